@@ -1,0 +1,76 @@
+# juvano_library(NAME DIR [LINKS ...]): a static library of every .cpp below DIR,
+# except main.cpp files (those belong to executables).
+function(juvano_library name dir)
+  cmake_parse_arguments(A "" "" "LINKS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  foreach(ex IN LISTS A_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  endforeach()
+  if(NOT srcs)
+    # A layer that has no code yet still exists, so others can link it.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${A_LINKS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINKS})
+endfunction()
+
+# juvano_app_executable(NAME SOURCES... LINKS ...): a program of build/app/.
+function(juvano_app_executable name)
+  cmake_parse_arguments(A "" "SUBDIR" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${JUVANO_APP_DIR}/${A_SUBDIR})
+  add_dependencies(juvano_app ${name})
+endfunction()
+
+# juvano_test_folder(DIR LINKS ...): one GoogleTest program per DIR/*_test.cpp.
+# Every test runs with the application folder and the source tree known, and
+# in a folder of its own, so that `ctest -j` runs never meet.
+function(juvano_test_folder dir)
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  set(full ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  if(NOT EXISTS ${full})
+    return()
+  endif()
+  if(EXISTS ${full}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${full}/*_test.cpp)
+  foreach(t IN LISTS tests)
+    get_filename_component(base ${t} NAME_WE)
+    string(REPLACE "/" "_" prefix ${dir})
+    set(exe ${prefix}_${base})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${A_LINKS} jvtestsupport GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE
+      JUVANO_APP_DIR="${JUVANO_APP_DIR}"
+      JUVANO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      JUVANO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${dir})
+    add_dependencies(${exe} juvano_app)
+    gtest_discover_tests(${exe}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${dir}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 600 LABELS ${prefix})
+  endforeach()
+endfunction()
+
+# juvano_benchmark(NAME SOURCE LINKS ...): a Google Benchmark program in build/bench/.
+function(juvano_benchmark name src)
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE JUVANO_APP_DIR="${JUVANO_APP_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(${name} juvano_app)
+endfunction()
+
+add_custom_target(juvano_app ALL)
+include(GoogleTest)
