@@ -30,7 +30,9 @@ std::string FromEnvironment(const char* variable, const char* fallback)
     return IsObjectName(value) ? std::string(value) : std::string(fallback);
 }
 
-// The semaphores hold at most 1: release only when the count is 0.
+// The semaphores hold at most 1: release only when the count is 0. Look and
+// release are two steps; only a plug-in waking its own fetch thread at a stop
+// can meet the controller's release there, and that thread ends anyway.
 void PostOnce(sem_t* sem)
 {
     if (!sem)
