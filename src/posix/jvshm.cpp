@@ -156,7 +156,9 @@ bool wxSHM::TryAllocate(size_t size, bool& retry)
         std::memset(view, 0, size); // what the dead owner left is no row
     m_fd = fd;
     SetView(view, size);
+    // The header words and the counter point into the view from the start.
     InitHeader();
+    ResetCounter();
     return true;
 }
 
