@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "src/jvcommon.h"
 #include "src/jvsocket.h"
 
 namespace yrk
@@ -26,20 +27,6 @@ const char* const kCodeNames[] = {
     "JVPROTOCOL_VIEWRECORDMODE", "JVPROTOCOL_NONEMODE",       "JVPROTOCOL_CONFIGMODE"};
 static_assert(sizeof(kCodeNames) / sizeof(kCodeNames[0]) == JVPROTOCOL_LAST_CODE,
               "one name per code");
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 int MsLeft(Clock::time_point deadline)
 {
@@ -128,12 +115,12 @@ bool ReadAll(JVSocket& socket, void* buffer, size_t count, int firstByteMs, int 
 std::vector<uint8_t> EncodeFrame(uint32_t code, const void* data, size_t length)
 {
     std::vector<uint8_t> frame(JVPROTOCOL_HEADER_SIZE + length + JVPROTOCOL_TRAILER_SIZE);
-    PutU32(&frame[0], JVPROTOCOL_START_MARK);
-    PutU32(&frame[4], code);
-    PutU32(&frame[8], static_cast<uint32_t>(length));
+    PutU32LE(&frame[0], JVPROTOCOL_START_MARK);
+    PutU32LE(&frame[4], code);
+    PutU32LE(&frame[8], static_cast<uint32_t>(length));
     if (length > 0)
         std::memcpy(&frame[JVPROTOCOL_HEADER_SIZE], data, length);
-    PutU32(&frame[JVPROTOCOL_HEADER_SIZE + length], JVPROTOCOL_END_MARK);
+    PutU32LE(&frame[JVPROTOCOL_HEADER_SIZE + length], JVPROTOCOL_END_MARK);
     return frame;
 }
 
@@ -186,8 +173,8 @@ bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet, const JVProtocolTi
     if (!ReadAll(socket, header + 4, 4, timeouts.m_stallMs, timeouts.m_stallMs) ||
         !ReadAll(socket, header + 8, 4, timeouts.m_stallMs, timeouts.m_stallMs))
         return abandon();
-    const uint32_t code = GetU32(header + 4);
-    const uint32_t length = GetU32(header + 8);
+    const uint32_t code = GetU32LE(header + 4);
+    const uint32_t length = GetU32LE(header + 8);
     if (length > JVPROTOCOL_MAX_LENGTH)
         return abandon();
     std::vector<uint8_t> data(length);

@@ -2,17 +2,15 @@
 
 #include <cstring>
 
+#include "src/jvcommon.h"
+
 namespace yrk
 {
 
+static_assert(JVPROTOCOL_RECORD_SIZE == JVRqRaw::Size, "a record is one raw request");
+
 namespace
 {
-
-uint32_t LoadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 JVRecordBlock RecordsAt(const JVPacketReader& reader, size_t count)
 {
@@ -71,7 +69,7 @@ bool JVPacketReader::ReadU32(uint32_t& value)
 {
     if (GetRemaining() < 4)
         return false;
-    value = LoadU32(m_data + m_pos);
+    value = GetU32LE(m_data + m_pos);
     m_pos += 4;
     return true;
 }
@@ -119,8 +117,8 @@ bool JVPacketReader::Skip(size_t count)
 
 JVPacketWriter& JVPacketWriter::AppendU32(uint32_t value)
 {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    uint8_t bytes[4];
+    PutU32LE(bytes, value);
     return AppendBytes(bytes, sizeof(bytes));
 }
 
@@ -207,6 +205,27 @@ bool DecodePluginConfig(const JVProtocol_Data& packet, std::string& path, std::s
 {
     JVPacketReader reader(packet);
     return reader.ReadText(path) && reader.ReadText(xml);
+}
+
+std::vector<uint8_t> EncodeRecords(const std::vector<JVRq>& requests)
+{
+    std::vector<uint8_t> bytes(requests.size() * JVPROTOCOL_RECORD_SIZE);
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        JVRqRaw raw;
+        requests[i].ToRaw(raw);
+        raw.CopyTo(&bytes[i * JVPROTOCOL_RECORD_SIZE]);
+    }
+    return bytes;
+}
+
+std::vector<JVRq> DecodeRecords(const JVRecordBlock& records)
+{
+    std::vector<JVRq> requests;
+    requests.reserve(records.m_count);
+    for (size_t i = 0; i < records.m_count; ++i)
+        requests.emplace_back(JVRqRaw::FromBytes(records.Record(i)));
+    return requests;
 }
 
 std::vector<uint8_t> EncodeRequestsAdded(uint32_t flag, const std::vector<uint8_t>& added,

@@ -15,6 +15,8 @@
 namespace yrk
 {
 
+class JVRq;
+
 // Who sends: several codes carry different data in the two directions.
 enum class JVProtocolDirection
 {
@@ -102,6 +104,10 @@ bool DecodeRequestsRemoved(const JVProtocol_Data& packet, JVRecordBlock& pairs,
                            JVRecordBlock& list);
 // Code 1 from a plug-in: its executable path, then its configuration XML, each a text.
 bool DecodePluginConfig(const JVProtocol_Data& packet, std::string& path, std::string& xml);
+
+// Requests to and from their raw records, in order.
+std::vector<uint8_t> EncodeRecords(const std::vector<JVRq>& requests);
+std::vector<JVRq> DecodeRecords(const JVRecordBlock& records);
 
 // Data blocks of the codes that carry records.
 std::vector<uint8_t> EncodeRequestsAdded(uint32_t flag, const std::vector<uint8_t>& added,

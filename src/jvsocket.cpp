@@ -96,12 +96,14 @@ bool JVSocket::Connect(uint16_t port, int timeoutMs)
 
 void JVSocket::MarkBroken()
 {
-    m_connected = false;
+    // Our side is shut down too, so that a peer waiting on the connection learns of its end.
+    Disconnect();
 }
 
 void JVSocket::Disconnect()
 {
-    if (m_connected.exchange(false) && m_fd >= 0)
+    m_connected = false;
+    if (m_fd >= 0)
         shutdown(m_fd, SHUT_RDWR);
 }
 
