@@ -1,5 +1,6 @@
 #include "controller/device/definitelengthblockparser.h"
 
+#include <algorithm>
 #include <new>
 
 namespace yrk
@@ -139,9 +140,43 @@ size_t DefiniteLengthBlockParser::Parse(const uint8_t* bytes, size_t length, siz
     {
         if (blockLimit != 0 && m_blocksFinished >= blockLimit)
             break;
+        if (m_state == STATE_DATA && m_taken % 4 == 0 && TakeWords(bytes, length))
+            continue;
         Feed(bytes[m_inputPos++]);
     }
     return 0;
+}
+
+// The fast path of the data state: whole words straight from the input, as many as both the
+// block and the input hold. Gives exactly what Feed would give byte by byte.
+bool DefiniteLengthBlockParser::TakeWords(const uint8_t* bytes, size_t length)
+{
+    const uint64_t inBlock = (m_blockLength - m_taken) / 4;
+    const size_t inInput = (length - m_inputPos) / 4;
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(inBlock, inInput));
+    if (count == 0)
+        return false;
+    if (m_writePos + count > m_words.size())
+    {
+        const size_t steps = (m_writePos + count - m_words.size() + GROW_WORDS - 1) / GROW_WORDS;
+        try
+        {
+            m_words.resize(m_words.size() + steps * GROW_WORDS);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false; // Feed takes the next byte and reports the failure
+        }
+    }
+    const uint8_t* p = bytes + m_inputPos;
+    uint32_t* out = m_words.data() + m_writePos;
+    for (size_t i = 0; i < count; ++i, p += 4)
+        out[i] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    m_writePos += count;
+    m_taken += 4 * count;
+    m_inputPos += 4 * count;
+    return true;
 }
 
 } // namespace yrk

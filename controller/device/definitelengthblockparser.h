@@ -55,6 +55,7 @@ private:
     bool Fail(const std::string& why);
     bool AppendWord(uint32_t word);
     bool FinishData(uint8_t byte);
+    bool TakeWords(const uint8_t* bytes, size_t length);
 
     std::vector<uint32_t> m_words;
     size_t m_writePos = 0;
