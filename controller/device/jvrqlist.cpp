@@ -279,6 +279,13 @@ int JVRqListManager::AddRequest(const JVRq& request, JVPluginRecord& plugin, JVR
         }
         pieces = std::move(left);
     }
+    if (pieces.empty())
+    {
+        // Everything is held already (the first-index test above sees to it
+        // that this does not happen).
+        plugin.m_lastRefusal = AlreadyReceived;
+        return AlreadyReceived;
+    }
     for (const JVIndexRange& piece : pieces)
     {
         entry->m_users.push_back({piece, &plugin});
@@ -365,9 +372,13 @@ int JVRqListManager::RemoveRequest(const JVRq& request, JVPluginRecord& plugin,
     JVRqListEntry* entry = range->GetEntry();
     plugin.m_ranges.erase(range);
     auto& users = entry->m_users;
-    users.erase(std::find_if(users.begin(), users.end(),
-                             [&plugin](const JVRqUser& u) { return u.plugin == &plugin; }));
-    --entry->m_refCount;
+    auto user = std::find_if(users.begin(), users.end(),
+                             [&plugin](const JVRqUser& u) { return u.plugin == &plugin; });
+    if (user != users.end())
+    {
+        users.erase(user);
+        --entry->m_refCount;
+    }
     // Old and new form of a value without list are the same.
     changed.push_back(ToRaw(request));
     changed.push_back(ToRaw(request));

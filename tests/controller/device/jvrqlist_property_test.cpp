@@ -3,6 +3,7 @@
 // holds exactly what it asked for and was not refused, and the places each
 // plug-in is told to read hold exactly its values.
 #include "controller/device/jvrqlist.h"
+#include "tests/controller/device/rqlistsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,31 +16,11 @@
 #include <tuple>
 
 using namespace yrk;
+using yrk::test::MakeValue;
+using yrk::test::Rq;
 
 namespace
 {
-
-CatalogueValue MakeValue(const char* name, int suffixCount, int first = -1, int last = -1)
-{
-    CatalogueValue value;
-    value.SetShortName(name);
-    value.SetRequestText(name);
-    value.GetModes().SetAll();
-    value.SetSuffix(suffixCount);
-    value.SetList(first, last);
-    return value;
-}
-
-JVRq Rq(const std::string& name, int channel, int first = -1, int last = -1)
-{
-    JVRq request;
-    request.SetName(name);
-    request.SetRequestString(name);
-    request.SetModes(MeasuringModeList(31));
-    request.SetChannel(channel);
-    request.SetList(first, last);
-    return request;
-}
 
 // One value of a row: name, channel, list index (-1 without list).
 using Cell = std::tuple<std::string, int, int>;

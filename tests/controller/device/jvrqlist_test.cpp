@@ -2,6 +2,7 @@
 // entries for several plug-ins and the controller, the query text, the
 // refusals and the limits, and the places each plug-in reads in a row.
 #include "controller/device/jvrqlist.h"
+#include "tests/controller/device/rqlistsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +15,11 @@
 #include <tuple>
 
 using namespace yrk;
+using yrk::test::MakeValue;
+using yrk::test::Rq;
 
 namespace
 {
-
-CatalogueValue MakeValue(const char* name, int suffixCount, int first = -1, int last = -1)
-{
-    CatalogueValue value;
-    value.SetShortName(name);
-    value.SetRequestText(name);
-    value.GetModes().SetAll();
-    value.SetSuffix(suffixCount);
-    value.SetList(first, last);
-    return value;
-}
-
-JVRq Rq(const char* name, int channel = -1, int first = -1, int last = -1,
-        const char* requestString = nullptr)
-{
-    JVRq request;
-    request.SetName(name);
-    request.SetRequestString(requestString ? requestString : name);
-    request.SetModes(MeasuringModeList(31));
-    request.SetChannel(channel);
-    request.SetList(first, last);
-    return request;
-}
 
 JVRq L(int first, int last)
 {
