@@ -185,11 +185,13 @@ TEST_F(RequestListTest, AddAndRemoveBySeveralClients)
            "A: L1 (0:10); B: L1 (20:30); C: "},
           {Op::Internal, 0, L(11, 19), 0, ";L1? (00:30)", "A: L1 (0:10); B: L1 (20:30); C: "},
           {Op::Drop, 0, JVRq(), 0, ";L1? (11:30)", "A: ; B: L1 (20:30); C: "},
-          {Op::Internal, 0, Rq("U", 1), 7, ";L1? (11:30);U1?", "A: ; B: L1 (20:30); C: "},
-          {Op::Add, 2, Rq("U", 1), 0, ";L1? (11:30);U1?", "A: ; B: L1 (20:30); C: U1"},
-          {Op::Release, 0, Rq("U", 1), 0, ";L1? (11:30);U1?", "A: ; B: L1 (20:30); C: U1"},
-          {Op::Release, 0, Rq("U", 1), 1, ";L1? (11:30);U1?", "A: ; B: L1 (20:30); C: U1"},
-          {Op::Remove, 2, Rq("U", 1), 0, ";L1? (11:30)", "A: ; B: L1 (20:30); C: ", "U1>U1"}}},
+          // The controller gives back what it asked for, though the entry grew.
+          {Op::Release, 0, L(11, 19), 0, ";L1? (20:30)", "A: ; B: L1 (20:30); C: "},
+          {Op::Internal, 0, Rq("U", 1), 7, ";L1? (20:30);U1?", "A: ; B: L1 (20:30); C: "},
+          {Op::Add, 2, Rq("U", 1), 0, ";L1? (20:30);U1?", "A: ; B: L1 (20:30); C: U1"},
+          {Op::Release, 0, Rq("U", 1), 0, ";L1? (20:30);U1?", "A: ; B: L1 (20:30); C: U1"},
+          {Op::Release, 0, Rq("U", 1), 1, ";L1? (20:30);U1?", "A: ; B: L1 (20:30); C: U1"},
+          {Op::Remove, 2, Rq("U", 1), 0, ";L1? (20:30)", "A: ; B: L1 (20:30); C: ", "U1>U1"}}},
         {"values without list, and values whose query fixes the range, join no neighbours",
          {{Op::Internal, 0, Rq("L", 1), 7, ";L1?", "A: ; B: ; C: "},
           {Op::Add, 0, L(0, 10), 0, ";L1?;L1? (00:10)", "A: L1 (0:10); B: ; C: "},
@@ -401,6 +403,17 @@ TEST_F(RequestListTest, PlacementsFollowMergesAndSplits)
     list.RemovePlugin(a);
     EXPECT_EQ((std::vector<JVPluginRecord*>{&b}), list.GetClients());
     EXPECT_EQ((std::vector<JVRqPlacement>{{2, 3}, {5, 3}}), list.GetPlacements(b));
+}
+
+TEST(PluginRecordTest, AnnouncedNameKeepsTheSerial)
+{
+    JVPluginRecord record(1003);
+    EXPECT_EQ("1003", record.GetName());
+    record.SetName("Table");
+    EXPECT_EQ("Table (ID: 1003)", record.GetName());
+    EXPECT_TRUE(record.IsStopAcknowledged() && record.IsCloseAcknowledged() &&
+                record.IsConfigAcknowledged());
+    EXPECT_FALSE(record.IsRemovePending());
 }
 
 } // namespace
