@@ -68,9 +68,16 @@ public:
     bool CanAdd(const JVRq& request) const;
     int IsOffered(const JVRq& request, const CatalogueValueList& values) const;
 
+    // 0 (accepted: the last new range's request), 7, 8, or 10 (not offered,
+    // or unusable: no modes, or a list that runs backwards or is half given).
+    // A plug-in that asks for part of what it holds gets the rest only.
     int AddRequest(const JVRq& request, JVPluginRecord& plugin, JVRq& accepted,
                    const CatalogueValueList& values);
+    // The controller's own value: 14 over the limits, 10 unusable, else 7
+    // without list and 0 with a list; the catalogue is not asked.
     int AddInternalRequest(const JVRq& request, const CatalogueValueList& values);
+    // The request names the entry as it stands or as the controller asked for
+    // it; 1 when no such entry holds the controller's reference.
     int ReleaseInternalRequest(const JVRq& request);
     // `changed` receives one old and one new raw record per changed range; it
     // stays empty when nothing was removed.
