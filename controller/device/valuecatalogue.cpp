@@ -133,6 +133,15 @@ void ValueCatalogue::AppendAllDatabaseValues()
     AppendUngrouped(values, m_all);
 }
 
+wxString ValueCatalogue::DatabaseFile() const
+{
+    if (m_appDir.empty())
+        return DatabasePath;
+    wxFileName file(m_appDir + wxFileName::GetPathSeparator() + DatabasePath);
+    file.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return file.GetFullPath();
+}
+
 void ValueCatalogue::Build(const DeviceData& device, const MeasuringMode& mode)
 {
     ResetOfferedAndAll();
@@ -151,8 +160,7 @@ void ValueCatalogue::Build(const DeviceData& device, const MeasuringMode& mode)
         if (m_supported.empty())
             return;
         m_mode = mode;
-        m_database.SetPath(m_appDir.empty() ? wxString(DatabasePath)
-                                            : wxFileName(m_appDir, DatabasePath).GetFullPath());
+        m_database.SetPath(DatabaseFile());
         m_database.SetContext(device, m_supported, m_language, OnlyMode(mode));
         m_modelValues = SupportedValues();
         current = m_modelValues;

@@ -90,6 +90,7 @@ public:
 
 private:
     void MakePseudoValues();
+    wxString DatabaseFile() const;
     VXMMeasuringValueArray SupportedValues();
     void AppendAllDatabaseValues();
     void ResetOfferedAndAll();

@@ -64,3 +64,11 @@ inline std::string InitTable(const std::string& name)
 }
 
 } // namespace yrk::test
+
+// Readable texts in failure messages.
+#include <ostream>
+#include <wx/string.h>
+inline void PrintTo(const wxString& text, std::ostream* os)
+{
+    *os << '"' << text.utf8_string() << '"';
+}
