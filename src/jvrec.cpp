@@ -157,7 +157,9 @@ bool JVRec::RowAdded()
 {
     m_header->AddRows(1);
     m_used += RowSize();
-    if (m_buffer.size() - m_used < RowSize())
+    // Written as soon as the next row would reach the buffer's end: with
+    // 48-byte rows, 624 rows (29952 bytes) go out together.
+    if (m_buffer.size() - m_used <= RowSize())
     {
         return WriteBuffer();
     }
