@@ -14,24 +14,13 @@
 #include <vector>
 
 using namespace yrk;
+using yrk::test::ColumnRq;
 using yrk::test::FileSize;
 using yrk::test::ReadBytes;
 using yrk::test::TempDir;
 
 namespace
 {
-
-JVRq Rq(const char* name, int channel, int type, int first = -1, int last = -1)
-{
-    JVRq rq;
-    rq.SetName(name);
-    rq.SetRequestString(name);
-    rq.GetModes().SetAll();
-    rq.SetChannel(channel);
-    rq.SetDataType(type);
-    rq.SetList(first, last);
-    return rq;
-}
 
 uint32_t U32At(const std::vector<uint8_t>& b, size_t at)
 {
@@ -73,7 +62,7 @@ TEST(JVRecTest, EmptyRecordingIsTheHeaderAreaOnly)
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const std::string path = dir.File("empty.jvr");
-    JVRec rec(JVREC_NORMAL, NewRecordHeader({Rq("U", 1, 2), Rq("I", 1, 2)}));
+    JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("U", 1, 2), ColumnRq("I", 1, 2)}));
     rec.GetHeader()->SetDeviceIdn("A,B,C,D");
     ASSERT_TRUE(rec.Create(path));
     ASSERT_TRUE(rec.Flush());
@@ -93,7 +82,8 @@ TEST(JVRecTest, RowsAtFixedOffsetsWithCellsByDataType)
 {
     TempDir dir;
     const std::string path = dir.File("cells.jvr");
-    JVRec rec(JVREC_NORMAL, NewRecordHeader({Rq("F", 1, 2), Rq("N", 1, 7), Rq("H", 1, 2, 1, 2)}));
+    JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("F", 1, 2), ColumnRq("N", 1, 7),
+                                             ColumnRq("H", 1, 2, 1, 2)}));
     ASSERT_TRUE(rec.Create(path));
     ASSERT_EQ(rec.GetHeader()->GetRowSize(), 24u); // 8 + 4 * 4 cells
     ASSERT_TRUE(rec.AppendRow(0x0102030405060708ull, {1.5, 2.9, -0.25, 1e300}));
@@ -185,7 +175,8 @@ TEST(JVRecTest, IntegerCellsOfValuesNoInt32Holds)
     // And on the way through a file.
     TempDir dir;
     const std::string path = dir.File("ints.jvr");
-    JVRec rec(JVREC_NORMAL, NewRecordHeader({Rq("A", 1, 0), Rq("B", 1, 0), Rq("C", 1, 0)}));
+    JVRec rec(JVREC_NORMAL,
+              NewRecordHeader({ColumnRq("A", 1, 0), ColumnRq("B", 1, 0), ColumnRq("C", 1, 0)}));
     ASSERT_TRUE(rec.Create(path));
     ASSERT_TRUE(rec.AppendRow(1, {std::nan(""), inf, -1e20}));
     ASSERT_TRUE(rec.Flush());
@@ -203,7 +194,7 @@ TEST(JVRecTest, RowBufferWritesWholeBlocks)
     std::vector<JVRq> ten;
     for (int c = 1; c <= 10; ++c)
     {
-        ten.push_back(Rq("V", c, 2));
+        ten.push_back(ColumnRq("V", c, 2));
     }
     JVRec rec(JVREC_NORMAL, NewRecordHeader(ten));
     ASSERT_TRUE(rec.Create(path));
@@ -296,20 +287,20 @@ TEST(JVRecTest, HeadersThatDoNotFitAreRefused)
     TempDir dir;
     // Find the comment length that makes the text, at the largest row count,
     // exactly 29999 bytes: one zero byte must stay before the rows.
-    JVRecordHeader probe({Rq("U", 1, 2)});
+    JVRecordHeader probe({ColumnRq("U", 1, 2)});
     probe.SetNumRows(4294967295u);
     const size_t base = probe.ToXml().size();
     ASSERT_LT(base, 29999u);
     const size_t fits = 29999 - base;
 
-    JVRec ok(JVREC_NORMAL, NewRecordHeader({Rq("U", 1, 2)}));
+    JVRec ok(JVREC_NORMAL, NewRecordHeader({ColumnRq("U", 1, 2)}));
     ok.GetHeader()->SetComment(wxString('c', fits));
     ASSERT_TRUE(ok.Create(dir.File("fits.jvr")));
     ASSERT_TRUE(ok.AppendRow(1, {1.0}));
     ASSERT_TRUE(ok.Flush());
     EXPECT_EQ(FileSize(dir.File("fits.jvr")), 30012);
 
-    JVRec tooLong(JVREC_NORMAL, NewRecordHeader({Rq("U", 1, 2)}));
+    JVRec tooLong(JVREC_NORMAL, NewRecordHeader({ColumnRq("U", 1, 2)}));
     tooLong.GetHeader()->SetComment(wxString('c', fits + 1));
     EXPECT_FALSE(tooLong.Create(dir.File("long.jvr")));
     EXPECT_EQ(FileSize(dir.File("long.jvr")), -1); // refused before the file is touched

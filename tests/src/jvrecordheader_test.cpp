@@ -3,6 +3,8 @@
 #include "src/jvrecordheader.h"
 #include "src/jvwaverecordheader.h"
 
+#include "tests/src/rec_test_support.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
@@ -12,6 +14,8 @@
 #include <vector>
 
 using namespace yrk;
+using yrk::test::AttributeNames;
+using yrk::test::ChildNames;
 
 namespace
 {
@@ -76,26 +80,6 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
         text.replace(at, what.size(), by);
     }
     return text;
-}
-
-std::vector<std::string> AttributeNames(const tinyxml2::XMLElement* e)
-{
-    std::vector<std::string> names;
-    for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
-    {
-        names.push_back(a->Name());
-    }
-    return names;
-}
-
-std::vector<std::string> ChildNames(const tinyxml2::XMLElement* e)
-{
-    std::vector<std::string> names;
-    for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
-    {
-        names.push_back(c->Name());
-    }
-    return names;
 }
 
 } // namespace

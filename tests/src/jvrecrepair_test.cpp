@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace yrk;
+using yrk::test::ColumnRq;
 using yrk::test::FileSize;
 using yrk::test::ReadBytes;
 using yrk::test::TempDir;
@@ -27,21 +28,10 @@ using yrk::test::WriteBytes;
 namespace
 {
 
-JVRq Rq(const char* name, int channel, int type)
-{
-    JVRq rq;
-    rq.SetName(name);
-    rq.SetRequestString(name);
-    rq.GetModes().SetAll();
-    rq.SetChannel(channel);
-    rq.SetDataType(type);
-    return rq;
-}
-
 // A flushed recording of two integer columns with rows (r, r, 10 r).
 void MakeRecording(const std::string& path, uint32_t rows)
 {
-    JVRec rec(JVREC_NORMAL, NewRecordHeader({Rq("A", 1, 0), Rq("B", 1, 0)}));
+    JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("A", 1, 0), ColumnRq("B", 1, 0)}));
     ASSERT_TRUE(rec.Create(path));
     for (uint32_t r = 0; r < rows; ++r)
     {
@@ -119,7 +109,7 @@ TEST_F(RecRepairTest, TornLastRowAndACountThatDisagrees)
     // The header says 5 rows; the file holds 7 whole rows and half of an eighth.
     std::vector<uint8_t> bytes = whole;
     {
-        JVRec five(JVREC_NORMAL, NewRecordHeader({Rq("A", 1, 0), Rq("B", 1, 0)}));
+        JVRec five(JVREC_NORMAL, NewRecordHeader({ColumnRq("A", 1, 0), ColumnRq("B", 1, 0)}));
         five.GetHeader()->SetNumRows(5);
         const std::string text = five.GetHeader()->ToXml();
         std::fill(bytes.begin(), bytes.begin() + 30000, 0);
@@ -176,8 +166,8 @@ TEST_F(RecRepairTest, TimeColumnsOfOldRecordingsAreRewritten)
     };
     const std::string path = m_dir.File("old.jvr");
     {
-        JVRec rec(JVREC_NORMAL,
-                  NewRecordHeader({Rq("DATE_MS", -1, 0), Rq("TIME_MS", -1, 0), Rq("U", 1, 2)}));
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("DATE_MS", -1, 0),
+                                                 ColumnRq("TIME_MS", -1, 0), ColumnRq("U", 1, 2)}));
         ASSERT_TRUE(rec.Create(path));
         ASSERT_TRUE(rec.AppendRow(wallMs(2025, 12, 18, 9, 51, 14, 250), {0, 0, 1.5}));
         ASSERT_TRUE(rec.AppendRow(wallMs(2025, 7, 1, 12, 0, 0, 0), {0, 0, 2.5}));
@@ -218,7 +208,7 @@ TEST_F(RecRepairTest, TimeColumnsOfOldRecordingsAreRewritten)
 TEST_F(RecRepairTest, DateTimeOfARow)
 {
     const std::string path = m_dir.File("dt.jvr");
-    JVRec rec(JVREC_NORMAL, NewRecordHeader({Rq("DATE_MS", -1, 0)}));
+    JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("DATE_MS", -1, 0)}));
     ASSERT_TRUE(rec.Create(path));
     ASSERT_TRUE(rec.AppendRow(345, {86400}));
     ASSERT_TRUE(rec.Flush());
@@ -241,7 +231,7 @@ TEST_F(RecRepairTest, KilledWriterLeavesEveryFlushedRow)
     if (child == 0)
     {
         close(report[0]);
-        JVRec rec(JVREC_NORMAL, NewRecordHeader({Rq("A", 1, 0), Rq("B", 1, 2)}));
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("A", 1, 0), ColumnRq("B", 1, 2)}));
         if (!rec.Create(path))
         {
             _exit(2);
@@ -303,7 +293,7 @@ TEST_F(RecRepairTest, FullDiskKeepsTheHeaderTrueAndLosesNoRow)
     if (child == 0)
     {
         signal(SIGXFSZ, SIG_IGN);
-        JVRec rec(JVREC_NORMAL, NewRecordHeader({Rq("A", 1, 0), Rq("B", 1, 0)}));
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("A", 1, 0), ColumnRq("B", 1, 0)}));
         if (!rec.Create(path))
         {
             _exit(10);

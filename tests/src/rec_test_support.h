@@ -1,5 +1,10 @@
 #pragma once
-// Temporary folders and whole-file reads for the recording-file tests.
+// Temporary folders, whole-file reads, requests and XML walks for the tests
+// (and the benchmark) of recording files and their headers.
+
+#include "src/jvcommon.h"
+
+#include <tinyxml2.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +71,40 @@ inline int64_t FileSize(const std::string& path)
 {
     struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// A single-value request of the given data type (or a list run).
+inline JVRq ColumnRq(const char* name, int channel, int type, int first = -1, int last = -1)
+{
+    JVRq rq;
+    rq.SetName(name);
+    rq.SetRequestString(name);
+    rq.GetModes().SetAll();
+    rq.SetChannel(channel);
+    rq.SetDataType(type);
+    rq.SetList(first, last);
+    return rq;
+}
+
+// The attribute names of an element in the order they stand.
+inline std::vector<std::string> AttributeNames(const tinyxml2::XMLElement* e)
+{
+    std::vector<std::string> names;
+    for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
+    {
+        names.push_back(a->Name());
+    }
+    return names;
+}
+
+inline std::vector<std::string> ChildNames(const tinyxml2::XMLElement* e)
+{
+    std::vector<std::string> names;
+    for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+    {
+        names.push_back(c->Name());
+    }
+    return names;
 }
 
 } // namespace yrk::test
