@@ -137,6 +137,10 @@ bool JVRec::SetComment(const wxString& comment)
 
 bool JVRec::RoomForRow()
 {
+    if (m_header->GetNumRows() == std::numeric_limits<uint32_t>::max())
+    {
+        return false; // the row count cannot grow any further
+    }
     const size_t s = RowSize();
     if (m_buffer.size() - m_used >= s)
     {

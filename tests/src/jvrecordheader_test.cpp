@@ -217,6 +217,8 @@ TEST_F(RecordHeaderTest, ReaderFailures)
          false},
         {"other element", HeaderText("/>\n<request value=\"I\"", "/><req/><request value=\"I\""),
          false},
+        {"a list of billions of columns",
+         HeaderText("minlist=\"1\" maxlist=\"3\"", "minlist=\"0\" maxlist=\"2000000000\""), false},
         {"no version", HeaderText(" version=\"1.18\"", ""), true},
         {"no idn", HeaderText(" idn=\"A,B,C,D\"", ""), true},
         {"no comment text", HeaderText(" text=\"c\"", ""), true},
