@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace yrk;
@@ -348,4 +350,47 @@ TEST_F(RecRepairTest, FullDiskKeepsTheHeaderTrueAndLosesNoRow)
         ASSERT_EQ(rec.GetTimeStamp(r), r);
         ASSERT_EQ(rec.GetValue(r, 1), 10.0 * r);
     }
+}
+
+TEST_F(RecRepairTest, ReaderOpensWhileTheWriterFlushes)
+{
+    // The plug-ins open a recording while the controller keeps appending and
+    // rewriting the header area: every open must succeed and see whole rows.
+    const std::string path = m_dir.File("live.jvr");
+    JVRec writer(JVREC_NORMAL, NewRecordHeader({ColumnRq("A", 1, 0), ColumnRq("B", 1, 2)}));
+    ASSERT_TRUE(writer.Create(path));
+    std::atomic<bool> done{false};
+    std::atomic<bool> writeFailed{false};
+    std::thread feeder(
+        [&]
+        {
+            for (uint32_t r = 0; r < 400; ++r)
+            {
+                if (!writer.AppendRow(r, {static_cast<double>(r), r + 0.5}) || !writer.Flush())
+                {
+                    writeFailed = true;
+                    break;
+                }
+            }
+            done = true;
+        });
+    // Failures end the loop, so the writer's thread is always joined.
+    int opens = 0;
+    bool good = true;
+    while (good && (!done || opens == 0))
+    {
+        JVRec reader;
+        good = reader.LoadFile(path);
+        EXPECT_TRUE(good) << "open " << opens;
+        const uint32_t rows = reader.GetNumRows();
+        if (good && rows > 0)
+        {
+            good = rows <= reader.ComputeNumRows() && reader.GetValue(rows - 1, 0) == rows - 1 &&
+                   reader.GetValue(rows - 1, 1) == rows - 0.5;
+            EXPECT_TRUE(good) << "rows " << rows;
+        }
+        ++opens;
+    }
+    feeder.join();
+    EXPECT_FALSE(writeFailed);
 }
