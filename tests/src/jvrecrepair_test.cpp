@@ -394,3 +394,31 @@ TEST_F(RecRepairTest, ReaderOpensWhileTheWriterFlushes)
     feeder.join();
     EXPECT_FALSE(writeFailed);
 }
+
+TEST_F(RecRepairTest, TimeColumnUpdateOfManyRows)
+{
+    // More rows than one pass of the update takes at a time.
+    const std::string path = m_dir.File("many.jvr");
+    const uint32_t rows = 70000;
+    const uint64_t base = 1766047874ull + 3600; // wall clock one hour ahead of UTC
+    {
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("D", -1, 0), ColumnRq("T", -1, 0)}));
+        ASSERT_TRUE(rec.Create(path));
+        for (uint32_t r = 0; r < rows; ++r)
+        {
+            ASSERT_TRUE(rec.AppendRow((base + r) * 1000 + 7, {0, 0}));
+        }
+        ASSERT_TRUE(rec.Flush());
+    }
+    JVRec rec;
+    ASSERT_TRUE(rec.LoadFile(path));
+    ASSERT_TRUE(rec.UpdateTimeColumns());
+    for (uint32_t r : {0u, 65535u, 65536u, 65537u, rows - 1})
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(rec.GetValue(r, 0), 1766047874.0 + r);
+        EXPECT_EQ(static_cast<int64_t>(rec.GetValue(r, 1)) % 1000, 7);
+        EXPECT_EQ(rec.GetTimeStamp(r), (base + r) * 1000 + 7);
+    }
+    EXPECT_TRUE(rec.CheckNumRows());
+}
