@@ -21,6 +21,8 @@ const char* ErrorText(int code)
         return "Missing parameter";
     case kUndefinedHeader:
         return "Undefined header";
+    case kHeaderSuffixOutOfRange:
+        return "Header suffix out of range";
     case kExecutionError:
         return "Execution error";
     case kSettingsConflict:
@@ -31,6 +33,8 @@ const char* ErrorText(int code)
         return "Illegal parameter value";
     case kQueueOverflow:
         return "Queue overflow";
+    case kInputBufferOverrun:
+        return "Input buffer overrun";
     case kQueryInterrupted:
         return "Query INTERRUPTED";
     default:

@@ -16,11 +16,13 @@ enum ErrorCode
     kParameterNotAllowed = -108,
     kMissingParameter = -109,
     kUndefinedHeader = -113,
+    kHeaderSuffixOutOfRange = -114,
     kExecutionError = -200,
     kSettingsConflict = -221,
     kDataOutOfRange = -222,
     kIllegalParameterValue = -224,
     kQueueOverflow = -350,
+    kInputBufferOverrun = -363,
     kQueryInterrupted = -410
 };
 

@@ -61,8 +61,8 @@ std::string CommandLog::Escape(const std::string& line)
     return out;
 }
 
-Session::Session(Instrument& instrument, const Fault& fault, CommandLog* log)
-    : m_instrument(instrument), m_fault(fault), m_log(log)
+Session::Session(Instrument& instrument, const Fault& fault, CommandLog* log, int id)
+    : m_instrument(instrument), m_fault(fault), m_log(log), m_id(id)
 {
 }
 
@@ -70,11 +70,13 @@ void Session::Receive(const char* data, size_t size, int64_t nowMs)
 {
     std::vector<std::string> lines;
     m_reader.Feed(data, size, lines);
+    for (size_t n = m_reader.TakeOverruns(); n > 0; --n)
+        m_instrument.Errors().Push(kInputBufferOverrun);
     for (const auto& line : lines)
     {
         if (m_log)
             m_log->Write(line);
-        Queue(m_instrument.ExecuteLine(line), nowMs);
+        Queue(m_instrument.ExecuteLine(line, m_id), nowMs);
     }
 }
 
