@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -55,21 +56,11 @@ bool ReadSupported(VXMDevice& dev, wxArrayString& lines)
 
 std::set<wxString> Names(const CatalogueValueList& list)
 {
-    std::set<wxString> names;
-    for (const CatalogueValue& v : list)
-        names.insert(v.GetShortName());
-    return names;
+    const std::vector<wxString> names = test::NameList(list);
+    return std::set<wxString>(names.begin(), names.end());
 }
 
-const CatalogueValue* Find(const CatalogueValueList& list, const wxString& name)
-{
-    for (const CatalogueValue& v : list)
-    {
-        if (v.GetShortName() == name)
-            return &v;
-    }
-    return nullptr;
-}
+auto Find = test::FindValue;
 
 struct ModelCase
 {
@@ -79,23 +70,34 @@ struct ModelCase
 
 class CatalogueAgainstSim : public ::testing::TestWithParam<ModelCase>
 {
+protected:
+    // Connects to the simulator, reads its command list and builds the
+    // catalogue for the normal mode.
+    void Connect(const std::vector<std::string>& simArgs)
+    {
+        m_sim = std::make_unique<test::SimProcess>(test::SimOptions{GetParam().model, simArgs});
+        m_dev =
+            std::make_unique<VXMDevice>(DeviceData(0, wxString::FromUTF8(m_sim->Link()), 115200));
+        ASSERT_EQ(m_dev->Connect(), 0);
+        ASSERT_EQ(m_dev->GetModel(), GetParam().model);
+        wxArrayString supported;
+        ASSERT_TRUE(ReadSupported(*m_dev, supported));
+        m_cat.SetApplicationDirectory(JUVANO_APP_DIR);
+        m_cat.SetSupportedCommands(supported);
+        m_cat.Build(m_dev->GetDeviceData(), MeasuringMode(0));
+    }
+
+    std::unique_ptr<test::SimProcess> m_sim;
+    std::unique_ptr<VXMDevice> m_dev;
+    ValueCatalogue m_cat;
 };
 
 TEST_P(CatalogueAgainstSim, OffersWhatTheInstrumentReports)
 {
     const ModelCase& m = GetParam();
-    test::SimProcess sim({m.model, {"--hide", "UHARM,FPST"}});
-    VXMDevice dev(DeviceData(0, wxString::FromUTF8(sim.Link()), 115200));
-    ASSERT_EQ(dev.Connect(), 0);
-    ASSERT_EQ(dev.GetModel(), m.model);
-
-    wxArrayString supported;
-    ASSERT_TRUE(ReadSupported(dev, supported));
-
-    ValueCatalogue cat;
-    cat.SetApplicationDirectory(JUVANO_APP_DIR);
-    cat.SetSupportedCommands(supported);
-    cat.Build(dev.GetDeviceData(), MeasuringMode(0));
+    ASSERT_NO_FATAL_FAILURE(Connect({"--hide", "UHARM,FPST"}));
+    ValueCatalogue& cat = m_cat;
+    VXMDevice& dev = *m_dev;
 
     // The hidden values are the only database values the instrument lacks.
     EXPECT_EQ(std::vector<wxString>(cat.GetMissingValues().begin(), cat.GetMissingValues().end()),
@@ -145,18 +147,9 @@ TEST_P(CatalogueAgainstSim, OffersWhatTheInstrumentReports)
 
 TEST_P(CatalogueAgainstSim, AddsTheScriptVariables)
 {
-    const ModelCase& m = GetParam();
-    test::SimProcess sim({m.model, {}});
-    VXMDevice dev(DeviceData(0, wxString::FromUTF8(sim.Link()), 115200));
-    ASSERT_EQ(dev.Connect(), 0);
-    ASSERT_EQ(dev.GetModel(), m.model);
-    wxArrayString supported;
-    ASSERT_TRUE(ReadSupported(dev, supported));
-
-    ValueCatalogue cat;
-    cat.SetApplicationDirectory(JUVANO_APP_DIR);
-    cat.SetSupportedCommands(supported);
-    cat.Build(dev.GetDeviceData(), MeasuringMode(0));
+    ASSERT_NO_FATAL_FAILURE(Connect({}));
+    ValueCatalogue& cat = m_cat;
+    VXMDevice& dev = *m_dev;
 
     wxString answer;
     ASSERT_EQ(dev.Query("*TST? 10", answer), 0);
