@@ -118,9 +118,9 @@ TEST_P(CatalogueAgainstSim, OffersWhatTheInstrumentReports)
     EXPECT_EQ(Find(offered, "UTRMS")->GetSuffix(), m.channels);
     EXPECT_EQ(Find(offered, "DIST")->GetSuffix(), m.channels == 1 ? 0 : 2);
 
-    // The instrument answers the query of every offered value, built as a
-    // request of its first channel would build it.
-    for (size_t i = 2; i < offered.size(); ++i)
+    // The instrument answers the query of every offered value (the pseudo
+    // values included), built as a request of its first channel would build it.
+    for (size_t i = 0; i < offered.size(); ++i)
     {
         JVRq rq;
         rq.SetRequestString(offered[i].GetRequestText());
@@ -129,6 +129,18 @@ TEST_P(CatalogueAgainstSim, OffersWhatTheInstrumentReports)
         wxString answer;
         EXPECT_EQ(dev.Query(rq.GetQueryString(), answer), 0) << rq.GetQueryString();
     }
+
+    // The instrument lists every setting of the model's configuration.
+    VXMCommandDatabase db(JUVANO_APP_DIR "/dist/vxmcommands.db");
+    wxArrayString lines;
+    ASSERT_TRUE(ReadSupported(dev, lines));
+    ASSERT_EQ(db.SetContext(dev.GetDeviceData(), lines, "en", MeasuringModeList(31)), 0);
+    VXMConfigValueArray settings = db.GetConfigValues(m.model);
+    const size_t count = settings.GetCount();
+    wxArrayString missingSettings;
+    db.FilterSupported(settings, missingSettings);
+    EXPECT_GT(count, 20u);
+    EXPECT_TRUE(missingSettings.empty()) << missingSettings[0];
 
     // All modes' values, without the hidden ones.
     const std::set<wxString> all = Names(cat.GetAllValues());
