@@ -103,6 +103,13 @@ TEST_P(VXMDeviceSim, ConnectIdentifyQueryClose)
     EXPECT_EQ(answer, dev.GetDeviceData().GetIdnString());
     EXPECT_FALSE(dev.QueryDate().empty());
     EXPECT_FALSE(dev.QueryTime().empty());
+    // ReadAnswer leaves what follows the line in place for the caller.
+    ASSERT_GE(dev.Write("*IDN?"), 0);
+    answer.clear();
+    const int count = dev.ReadAnswer(answer);
+    EXPECT_EQ(count, static_cast<int>(answer.length()));
+    EXPECT_EQ(answer, dev.GetDeviceData().GetIdnString());
+    EXPECT_EQ(dev.Reset(), 0);
 
     wxString errors;
     EXPECT_EQ(dev.SendAndWait("*RST", errors), 0);
@@ -186,6 +193,7 @@ TEST(VXMDeviceSilent, QueryReturnsMinusOneAfterItsTimeOuts)
         EXPECT_EQ(dev.Query("*IDN?", answer), -1) << type;
         EXPECT_EQ(answer, "") << type;
         EXPECT_EQ(dev.GetModel(), "invalid") << type;
+        EXPECT_EQ(dev.ReadAnswer(answer), -2) << type;
         EXPECT_TRUE(link.Logged("*IDN?")) << type;
         EXPECT_TRUE(link.Logged(":syst:err:all?")) << type;
     }
