@@ -199,6 +199,23 @@ TEST(VXMDeviceSilent, QueryReturnsMinusOneAfterItsTimeOuts)
     }
 }
 
+// Random bytes for answers: the identity is refused, nothing crashes or hangs.
+TEST(VXMDeviceGarbage, RandomAnswersGiveAnInvalidIdentity)
+{
+    for (int type : {INTERFACE_SERIAL, INTERFACE_GPIB_BUFFERED})
+    {
+        SimLink link({"VXM12", type}, {"--fault", "garbage"});
+        VXMDevice dev(link.Data());
+        ASSERT_EQ(dev.Connect(), 0) << type;
+        EXPECT_EQ(dev.GetModel(), "invalid") << type;
+        EXPECT_FALSE(dev.GetDeviceData().IsValid()) << type;
+        std::vector<uint8_t> out;
+        ASSERT_GE(dev.Write("*OPC?"), 0);
+        EXPECT_LT(dev.ReadBinary(out, 1), 0) << type;
+        EXPECT_EQ(dev.Close(), 0) << type;
+    }
+}
+
 TEST(VXMDeviceSimGpib, AnAddressWithoutListenerDoesNotConnect)
 {
     SimLink link({"VXM240", INTERFACE_GPIB});
