@@ -30,7 +30,7 @@ function(juvano_wx_target name libs)
     INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${incs}"
     INTERFACE_COMPILE_DEFINITIONS "${defs}"
     INTERFACE_COMPILE_OPTIONS "${opts}"
-    INTERFACE_LINK_OPTIONS "${ldflags}")
+    INTERFACE_LINK_LIBRARIES "${ldflags}")
 endfunction()
 juvano_wx_target(wx::base "base")
 juvano_wx_target(wx::net "net,base")

@@ -65,7 +65,8 @@ int DeviceData::ParseIdn(const wxString& idn)
     for (;;)
     {
         const size_t comma = idn.find(',', start);
-        fields.push_back(idn.substr(start, comma == wxString::npos ? wxString::npos : comma - start));
+        fields.push_back(
+            idn.substr(start, comma == wxString::npos ? wxString::npos : comma - start));
         if (comma == wxString::npos)
             break;
         start = comma + 1;

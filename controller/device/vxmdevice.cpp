@@ -45,7 +45,9 @@ wxString FromWire(const std::string& bytes)
 
 VXMDevice::VXMDevice() = default;
 
-VXMDevice::VXMDevice(const DeviceData& data) : m_data(data) {}
+VXMDevice::VXMDevice(const DeviceData& data) : m_data(data)
+{
+}
 
 VXMDevice::~VXMDevice()
 {

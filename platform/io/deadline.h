@@ -26,8 +26,7 @@ public:
         const auto left = m_end - Clock::now();
         if (left <= Clock::duration::zero())
             return 0;
-        return static_cast<long>(
-            std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        return static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     }
 
 private:

@@ -29,8 +29,8 @@ int wxGPIB::Open(const char* devname, const void* settings)
         m_settings = GpibSettings();
     const GpibSettings& s = m_settings;
     const int eos = (s.eosMode & 0xFF00) | s.eosChar;
-    const int ud =
-        m_lib->ibdev(board, s.primaryAddress, s.secondaryAddress, s.timeoutCode, s.eoi ? 1 : 0, eos);
+    const int ud = m_lib->ibdev(board, s.primaryAddress, s.secondaryAddress, s.timeoutCode,
+                                s.eoi ? 1 : 0, eos);
     if (ud < 0)
         return -1;
     m_ud = ud;

@@ -50,13 +50,12 @@ bool GpibLibrary::Load(const std::string& path, std::string& error)
         error = e ? e : ("cannot load " + path);
         return false;
     }
-    const bool ok = Resolve(h, "ibdev", ibdev) && Resolve(h, "ibonl", ibonl) &&
-                    Resolve(h, "ibclr", ibclr) && Resolve(h, "ibwrt", ibwrt) &&
-                    Resolve(h, "ibrd", ibrd) && Resolve(h, "ibtmo", ibtmo) &&
-                    Resolve(h, "ibeos", ibeos) && Resolve(h, "ibeot", ibeot) &&
-                    Resolve(h, "ibloc", ibloc) && Resolve(h, "ibrsc", ibrsc) &&
-                    Resolve(h, "ibsic", ibsic) && Resolve(h, "SendIFC", SendIFC) &&
-                    Resolve(h, "FindLstn", FindLstn);
+    const bool ok =
+        Resolve(h, "ibdev", ibdev) && Resolve(h, "ibonl", ibonl) && Resolve(h, "ibclr", ibclr) &&
+        Resolve(h, "ibwrt", ibwrt) && Resolve(h, "ibrd", ibrd) && Resolve(h, "ibtmo", ibtmo) &&
+        Resolve(h, "ibeos", ibeos) && Resolve(h, "ibeot", ibeot) && Resolve(h, "ibloc", ibloc) &&
+        Resolve(h, "ibrsc", ibrsc) && Resolve(h, "ibsic", ibsic) &&
+        Resolve(h, "SendIFC", SendIFC) && Resolve(h, "FindLstn", FindLstn);
     if (!ok)
     {
         error = path + " lacks a GPIB entry point";
