@@ -136,7 +136,7 @@ TEST(ModelRates, FixedMaximaAndWhatIsAllowed)
     EXPECT_EQ(m360.GetQueryChannelCount(), 4);
 }
 
-TEST(ModelQueries, LinesOfTheGroupAndIndexQueries)
+TEST(ModelQueryLines, GroupAndIndexQueries)
 {
     JVVXM12 m12;
     JVVXM360 m360;
@@ -145,7 +145,7 @@ TEST(ModelQueries, LinesOfTheGroupAndIndexQueries)
     EXPECT_EQ(JVVXMBase::IndexedQueryLine("TSRC", 3), "TSRC1?;TSRC2?;TSRC3?");
 }
 
-TEST(ModelQueries, NothingIsAskedWithoutAConnection)
+TEST(ModelOffline, NothingIsAskedWithoutAConnection)
 {
     JVVXM360 m360;
     int32_t i = 7;
