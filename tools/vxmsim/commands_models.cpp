@@ -125,9 +125,6 @@ void RegisterModelCommands(CommandTable& table)
             const long w = Whole(words, 0, -1, 15);
             const int g =
                 words.size() > 1 ? int(Whole(words, 1, 0, s.Profile().wiringGroups - 1)) : 0;
-            // The first group always measures.
-            if (g == 0 && w == -1)
-                throw CommandError{kDataOutOfRange};
             s.SetWiring(g, int32_t(w));
         },
         [state](Instrument& inst, const Invocation& call, Answer& answer)

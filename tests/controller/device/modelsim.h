@@ -19,11 +19,13 @@ class ModelOnSim
 public:
     // binary: answers as definite-length blocks ("FRMT 1"), as the controller runs after
     // connecting; else text answers ("FRMT 0").
+    // deviceModel: the model word of the object, when it is to differ from the instrument's.
     explicit ModelOnSim(const std::string& model, bool binary = true,
-                        std::vector<std::string> simArgs = {})
+                        std::vector<std::string> simArgs = {}, std::string deviceModel = "")
         : m_sim(SimOptions{model, std::move(simArgs)})
     {
-        const wxString idn = wxString::Format("YRK,%s,123456,1.180", model);
+        const wxString idn =
+            wxString::Format("YRK,%s,123456,1.180", deviceModel.empty() ? model : deviceModel);
         m_dev.reset(CreateModelObject(DeviceData(idn, m_sim.Link(), 115200, INTERFACE_SERIAL)));
         if (!m_dev || m_dev->Connect() != 0)
             throw std::runtime_error("cannot connect to the simulator");
