@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -31,6 +32,8 @@ float RateWithFilter(int32_t filter)
 std::vector<long> NumberList(const std::string& text)
 {
     std::vector<long> numbers;
+    if (text.empty())
+        return numbers;
     size_t start = 0;
     while (start <= text.size())
     {
@@ -38,9 +41,11 @@ std::vector<long> NumberList(const std::string& text)
         const std::string item = text.substr(start, comma - start);
         char* end = nullptr;
         const long v = std::strtol(item.c_str(), &end, 0);
+        // A malformed preset is reported and left out; the instrument still runs.
         if (item.empty() || *end != '\0')
-            throw std::invalid_argument("not a list of numbers: " + text);
-        numbers.push_back(v);
+            std::fprintf(stderr, "vxmsim: --set: \"%s\" is not a number\n", item.c_str());
+        else
+            numbers.push_back(v);
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -80,9 +85,15 @@ ModelState::ModelState(const ModelInfo& model, const std::map<std::string, std::
                     m_channels.push_back(int(c));
         }
         else if (name == "options")
-            m_options = uint32_t(NumberList(value).at(0)) & 0x00FFFFFFu;
+        {
+            for (long v : NumberList(value))
+                m_options = uint32_t(v) & 0x00FFFFFFu;
+        }
         else if (name == "memory")
-            m_memoryWords = int32_t(NumberList(value).at(0));
+        {
+            for (long v : NumberList(value))
+                m_memoryWords = int32_t(v);
+        }
         else if (name == "wiring")
         {
             const auto w = NumberList(value);
