@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+namespace yrk
+{
+
+// Turns one measuring value into text by its data type: whole numbers,
+// numbers with an SI prefix or in engineering notation, dates, times of day
+// and bit fields. One formatter serves one column; it reads no settings
+// itself. Each result is the formatter's own text, valid until the next call.
+class VXMDataFormatter
+{
+public:
+    VXMDataFormatter();
+    VXMDataFormatter(int digits, char separator, int dataType, const wxString& unit, bool gmt);
+
+    void SetDigits(int digits) { m_digits = digits; }
+    void SetSeparator(char separator) { m_separator = separator; }
+    void SetDataType(int dataType) { m_dataType = dataType; }
+    void SetUnit(const wxString& unit) { m_unit = unit; }
+    void SetShowUnit(bool show) { m_showUnit = show; }
+    void SetGmt(bool gmt) { m_gmt = gmt; }
+
+    int GetDigits() const { return m_digits; }
+    char GetSeparator() const { return m_separator; }
+    int GetDataType() const { return m_dataType; }
+    const wxString& GetUnit() const { return m_unit; }
+    bool GetShowUnit() const { return m_showUnit; }
+    bool GetGmt() const { return m_gmt; }
+
+    // By data type; "----" for a value that is not a number or infinite.
+    const wxString& Format(double value);
+    // The automatic SI prefix and the unit (the show-unit switch ends off).
+    const wxString& FormatNumber(double value);
+    // Scaled to the prefix, or in engineering notation for the empty prefix;
+    // "------" for a value that is not a number or infinite.
+    const wxString& FormatWithPrefix(double value, const wxString& prefix);
+    // The prefix that brings the value into [1, 1000), as far as the table
+    // ("p" to "T") reaches; the empty text for zero, NaN and infinity.
+    const wxString& GetAutoPrefix(double value) const;
+    // digits characters, the least significant bit leftmost.
+    const wxString& FormatBits(int32_t bits);
+
+private:
+    void FillPrefixes();
+    void FormatDate(double value);
+    void FormatTime(double value);
+
+    int m_digits = 6;
+    char m_separator = '.';
+    int m_dataType = 2;
+    wxString m_unit;
+    bool m_showUnit = false;
+    bool m_gmt = true;
+    wxString m_prefixes[9];
+    wxString m_result;
+};
+
+} // namespace yrk
