@@ -144,15 +144,7 @@ void VXMConfigDevice::QueryChannels(std::vector<int>& channels)
         m_channelList = {1, 2, 3, 4};
     else if (model == "VXM360")
     {
-        bool complete = true;
-        for (int n = 1; n <= 8 && complete; ++n)
-        {
-            wxString answer;
-            if (Query(wxString::Format("IDNI%d?", n), answer) != 0)
-                complete = false;
-            else if (!answer.Contains("Channel not available"))
-                m_channelList.push_back(n);
-        }
+        const bool complete = ProbePowerChannels(m_channelList);
         for (int g = 0; g < 2 && complete; ++g)
         {
             const int o = 9 + 3 * g;
@@ -258,6 +250,19 @@ void VXMConfigDevice::GetWiringChannels(std::vector<int>& channels)
     }
 }
 
+bool VXMConfigDevice::ProbePowerChannels(std::vector<int>& channels)
+{
+    for (int n = 1; n <= 8; ++n)
+    {
+        wxString answer;
+        if (Query(wxString::Format("IDNI%d?", n), answer) != 0)
+            return false;
+        if (!answer.Contains("Channel not available"))
+            channels.push_back(n);
+    }
+    return true;
+}
+
 void VXMConfigDevice::GetChannelList(std::vector<int>& channels)
 {
     channels.clear();
@@ -268,12 +273,16 @@ void VXMConfigDevice::GetChannelList(std::vector<int>& channels)
         channels = {1, 2, 3, 4};
     else if (model == "VXM360")
     {
-        // The installed power channels are those that answer their identity query.
-        std::vector<int> offered;
-        QueryChannels(offered);
-        for (int c : offered)
-            if (c >= 1 && c <= 8)
-                channels.push_back(c);
+        // The installed power channels are those that answer their identity query. The
+        // channel cache is not filled from here: its wiring answers are read as text, and
+        // this list is also asked while the instrument answers in binary blocks (the
+        // sampling memory), which would leave a cache without the wiring's channels.
+        if (m_channelList.empty())
+            ProbePowerChannels(channels);
+        else
+            for (int c : m_channelList)
+                if (c >= 1 && c <= 8)
+                    channels.push_back(c);
         std::sort(channels.begin(), channels.end());
     }
 }

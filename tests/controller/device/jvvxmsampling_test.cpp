@@ -106,6 +106,20 @@ TEST(ModelSampling, VXM360MemoryIsSharedByTheLargerHalfOfItsChannels)
     EXPECT_EQ(failing.Dev().QuerySamplingMemory(), 0u);
 }
 
+TEST(ModelSampling, MemoryAskedInBinaryLeavesTheChannelCacheAlone)
+{
+    // The power channels are probed with their identities; the wiring, whose answers are
+    // read as text, is not asked in binary answers.
+    ModelOnSim m("VXM360", true, Set("wiring=10,2"));
+    EXPECT_EQ(m.Dev().QuerySamplingMemory(), 262144u);
+    EXPECT_THAT(m.Sent(), ElementsAre("GMEM?", "IDNI1?", "IDNI2?", "IDNI3?", "IDNI4?", "IDNI5?",
+                                      "IDNI6?", "IDNI7?", "IDNI8?"));
+    m.Dev().Send("FRMT 0");
+    std::vector<int> channels;
+    m.Dev().QueryChannels(channels);
+    EXPECT_EQ(channels, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 17, 18}));
+}
+
 TEST(ModelSampling, FiltersWiringAndMaximumRateOfTheVXM360)
 {
     struct
