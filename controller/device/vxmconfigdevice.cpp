@@ -36,6 +36,36 @@ int GroupsOfWiring(long w)
     return 2;
 }
 
+// The channels a VXM360 group's wiring adds from its offset o (9 for group 0, 12 for 1).
+std::vector<int> OffsetChannels(const wxString& w, int o)
+{
+    if (w == "2")
+        return {o, o + 1};
+    if (w == "3" || w == "4" || w == "5" || w == "12" || w == "13" || w == "14")
+        return {o, o + 1, o + 2};
+    if (w == "9")
+        return {o};
+    if (w == "15")
+        return {o, o + 2};
+    return {};
+}
+
+// The sum channels of a VXM360 group's wiring, from s (15 for group 0, 17 for 1).
+std::vector<int> SumChannels(const wxString& w, int s)
+{
+    if (w == "2")
+        return {s, s + 1};
+    for (const char* one : {"0", "1", "11", "3", "4", "5", "12", "13", "14", "9", "15"})
+        if (w == one)
+            return {s};
+    return {};
+}
+
+void Append(std::vector<int>& list, const std::vector<int>& more)
+{
+    list.insert(list.end(), more.begin(), more.end());
+}
+
 bool Contains(const std::vector<int>& list, int value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -152,18 +182,8 @@ void VXMConfigDevice::QueryChannels(std::vector<int>& channels)
             wxString w;
             if (!QueryWiringText(g, w))
                 break;
-            std::vector<int> added;
-            if (w == "0" || w == "1" || w == "11")
-                added = {s};
-            else if (w == "2")
-                added = {o, o + 1, s, s + 1};
-            else if (w == "3" || w == "4" || w == "5" || w == "12" || w == "13" || w == "14")
-                added = {o, o + 1, o + 2, s};
-            else if (w == "9")
-                added = {o, s};
-            else if (w == "15")
-                added = {o, o + 2, s};
-            m_channelList.insert(m_channelList.end(), added.begin(), added.end());
+            Append(m_channelList, OffsetChannels(w, o));
+            Append(m_channelList, SumChannels(w, s));
         }
     }
     channels = m_channelList;
@@ -238,14 +258,7 @@ void VXMConfigDevice::GetWiringChannels(std::vector<int>& channels)
             wxString w;
             if (!QueryWiringText(g, w))
                 return;
-            if (w == "2")
-                channels.insert(channels.end(), {o, o + 1});
-            else if (w == "3" || w == "4" || w == "5" || w == "12" || w == "13" || w == "14")
-                channels.insert(channels.end(), {o, o + 1, o + 2});
-            else if (w == "9")
-                channels.push_back(o);
-            else if (w == "15")
-                channels.insert(channels.end(), {o, o + 2});
+            Append(channels, OffsetChannels(w, o));
         }
     }
 }
