@@ -18,6 +18,12 @@ class XMLElement;
 namespace yrk
 {
 
+class VXMDataFormatter;
+
+// The program's version, written into recording headers and project files.
+constexpr int JUVANO_VERSION_MAJOR = 1;
+constexpr int JUVANO_VERSION_MINOR = 18;
+
 // ---------------------------------------------------------------------------
 // Number and text helpers. Every number is formatted and parsed in the C
 // locale, whatever locale the program runs in.
@@ -181,6 +187,8 @@ public:
     wxString GetDisplayName() const;
     wxString GetDisplayName(int index) const;
     wxString GetQueryString() const;
+    // A formatter with 6 digits, "." as decimal mark, this data type and unit.
+    VXMDataFormatter GetFormatter() const;
     // True when every text keeps within the limits above.
     bool IsWithinRawLimits() const;
 

@@ -1,5 +1,6 @@
 // The request descriptor: derived texts, comparisons, wire record and XML form.
 #include "src/jvcommon.h"
+#include "src/vxmdataformatter.h"
 
 #include <tinyxml2.h>
 
@@ -139,6 +140,16 @@ wxString JVRq::GetQueryString() const
         text += wxString(FormatC(" (%.2i:%.2i)", m_minList, m_maxList));
     }
     return text;
+}
+
+VXMDataFormatter JVRq::GetFormatter() const
+{
+    VXMDataFormatter formatter;
+    formatter.SetDigits(6);
+    formatter.SetSeparator('.');
+    formatter.SetDataType(m_dataType);
+    formatter.SetUnit(m_unit);
+    return formatter;
 }
 
 bool JVRq::IsWithinRawLimits() const

@@ -87,8 +87,4 @@ protected:
     int m_groupCount = -1; // measuring groups, -1 unknown
 };
 
-// Instrument texts travel as ISO-8859-1 bytes.
-std::string ToWire(const wxString& text);
-wxString FromWire(const std::string& bytes);
-
 } // namespace yrk

@@ -103,6 +103,13 @@ TEST_P(VXMDeviceSim, ConnectIdentifyQueryClose)
     EXPECT_EQ(answer, dev.GetDeviceData().GetIdnString());
     EXPECT_FALSE(dev.QueryDate().empty());
     EXPECT_FALSE(dev.QueryTime().empty());
+    // ReadAnswer leaves what follows the line in place for the caller.
+    ASSERT_GE(dev.Write("*IDN?"), 0);
+    answer.clear();
+    const int count = dev.ReadAnswer(answer);
+    EXPECT_EQ(count, static_cast<int>(answer.length()));
+    EXPECT_EQ(answer, dev.GetDeviceData().GetIdnString());
+    EXPECT_EQ(dev.Reset(), 0);
 
     wxString errors;
     EXPECT_EQ(dev.SendAndWait("*RST", errors), 0);
@@ -186,8 +193,26 @@ TEST(VXMDeviceSilent, QueryReturnsMinusOneAfterItsTimeOuts)
         EXPECT_EQ(dev.Query("*IDN?", answer), -1) << type;
         EXPECT_EQ(answer, "") << type;
         EXPECT_EQ(dev.GetModel(), "invalid") << type;
+        EXPECT_EQ(dev.ReadAnswer(answer), -2) << type;
         EXPECT_TRUE(link.Logged("*IDN?")) << type;
         EXPECT_TRUE(link.Logged(":syst:err:all?")) << type;
+    }
+}
+
+// Random bytes for answers: the identity is refused, nothing crashes or hangs.
+TEST(VXMDeviceGarbage, RandomAnswersGiveAnInvalidIdentity)
+{
+    for (int type : {INTERFACE_SERIAL, INTERFACE_GPIB_BUFFERED})
+    {
+        SimLink link({"VXM12", type}, {"--fault", "garbage"});
+        VXMDevice dev(link.Data());
+        ASSERT_EQ(dev.Connect(), 0) << type;
+        EXPECT_EQ(dev.GetModel(), "invalid") << type;
+        EXPECT_FALSE(dev.GetDeviceData().IsValid()) << type;
+        std::vector<uint8_t> out;
+        ASSERT_GE(dev.Write("*OPC?"), 0);
+        EXPECT_LT(dev.ReadBinary(out, 1), 0) << type;
+        EXPECT_EQ(dev.Close(), 0) << type;
     }
 }
 

@@ -1,0 +1,156 @@
+// Checking a recording's row count against its size, repairing it, and the
+// update of the time columns of recordings made by older versions.
+#include "src/jvrec.h"
+
+#include "src/jvrecio.h"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace yrk
+{
+
+uint32_t JVRec::ComputeNumRows() const
+{
+    struct stat st = {};
+    const uint32_t s = RowSize();
+    if (m_fd < 0 || s == 0 || ::fstat(m_fd, &st) != 0 ||
+        st.st_size < static_cast<off_t>(HeaderSize))
+    {
+        return 0;
+    }
+    const uint64_t rows = (static_cast<uint64_t>(st.st_size) - HeaderSize) / s;
+    return rows > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                       : static_cast<uint32_t>(rows);
+}
+
+bool JVRec::CheckNumRows() const
+{
+    return m_header && ComputeNumRows() == m_header->GetNumRows();
+}
+
+bool JVRec::ReopenReadOnly()
+{
+    m_fd = ::open(m_path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+    return m_fd >= 0;
+}
+
+bool JVRec::RepairNumRows()
+{
+    // For opened recordings only: a writer's rows are its own to count.
+    if (m_fd < 0 || !m_header || !m_buffer.empty())
+    {
+        return false;
+    }
+    m_header->SetNumRows(ComputeNumRows());
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+    {
+        return false;
+    }
+    const int fd = ::open(m_path.utf8_str().data(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return false;
+    }
+    const bool written = WriteHeaderArea(fd, m_header->GetNumRows());
+    if (::close(fd) != 0 || !written)
+    {
+        return false;
+    }
+    return ReopenReadOnly();
+}
+
+namespace
+{
+
+// Seconds since 1970 read as a local wall-clock time, converted to UTC with
+// the zone's offset and summer time as they apply on that date.
+bool LocalToUtc(int64_t wallSeconds, time_t* utc)
+{
+    const time_t wall = static_cast<time_t>(wallSeconds);
+    struct tm fields = {};
+    if (!gmtime_r(&wall, &fields))
+    {
+        return false;
+    }
+    fields.tm_isdst = -1;
+    *utc = mktime(&fields);
+    return true;
+}
+
+} // namespace
+
+bool JVRec::UpdateTimeColumns()
+{
+    if (m_fd < 0 || !m_header || !m_buffer.empty())
+    {
+        return false;
+    }
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+    {
+        return false;
+    }
+    const int fd = ::open(m_path.utf8_str().data(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return false;
+    }
+    // Rows the header counts beyond the file's end are not written into.
+    struct stat st = {};
+    uint64_t inFile = 0;
+    if (::fstat(fd, &st) == 0 && st.st_size > static_cast<off_t>(HeaderSize) && RowSize() > 0)
+    {
+        inFile = (static_cast<uint64_t>(st.st_size) - HeaderSize) / RowSize();
+    }
+    const uint64_t rows = std::min<uint64_t>(m_header->GetNumRows(), inFile);
+    bool ok = m_header->GetNumCols() >= 2 || rows == 0;
+    for (uint64_t r = 0; ok && r < rows; ++r)
+    {
+        const uint64_t offset = RowOffset(static_cast<uint32_t>(r));
+        uint8_t bytes[8];
+        if (jvrecio::ReadAt(fd, bytes, 8, offset) != 8)
+        {
+            ok = false;
+            break;
+        }
+        const uint64_t t = static_cast<uint64_t>(GetU32LE(bytes)) |
+                           (static_cast<uint64_t>(GetU32LE(bytes + 4)) << 32);
+        const int64_t wall = static_cast<int64_t>(t / 1000);
+        const int32_t ms = static_cast<int32_t>(t % 1000);
+        time_t utc = -1;
+        int32_t seconds = -1;
+        int32_t ofDay = 0;
+        if (LocalToUtc(wall, &utc) && utc >= 0 && utc <= std::numeric_limits<int32_t>::max())
+        {
+            seconds = static_cast<int32_t>(utc);
+        }
+        struct tm local = {};
+        if (utc != static_cast<time_t>(-1) && localtime_r(&utc, &local))
+        {
+            ofDay = local.tm_hour * 3600000 + local.tm_min * 60000 + local.tm_sec * 1000 + ms;
+        }
+        uint8_t cells[8];
+        PutI32LE(cells, seconds);
+        PutI32LE(cells + 4, ofDay);
+        ok = jvrecio::WriteAt(fd, cells, 8, offset + 8) == 8;
+    }
+    ok = ok && ::fdatasync(fd) == 0;
+    // The header is rewritten with the running program's version.
+    ok = ok && WriteHeaderArea(fd, m_header->GetNumRows());
+    if (::close(fd) != 0 || !ok)
+    {
+        return false;
+    }
+    return ReopenReadOnly();
+}
+
+} // namespace yrk

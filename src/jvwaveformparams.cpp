@@ -1,0 +1,171 @@
+#include "src/jvwaveformparams.h"
+
+#include "src/jvxml.h"
+
+#include <tinyxml2.h>
+
+namespace yrk
+{
+
+namespace
+{
+
+std::string Number(int32_t v)
+{
+    return FormatC("%d", v);
+}
+
+std::string Number(uint32_t v)
+{
+    return FormatC("%u", v);
+}
+
+std::string Number(float v)
+{
+    return Fixed10(static_cast<double>(v));
+}
+
+std::string Number(bool v)
+{
+    return v ? "1" : "0";
+}
+
+bool Parse(const char* text, int32_t* v)
+{
+    return ParseLeadingInt32(text, v);
+}
+
+bool Parse(const char* text, uint32_t* v)
+{
+    return ParseLeadingUInt32(text, v);
+}
+
+bool Parse(const char* text, float* v)
+{
+    return ParseLeadingFloat(text, v);
+}
+
+template <typename T> bool Attr(const tinyxml2::XMLElement* e, const char* name, T* v)
+{
+    return Parse(e->Attribute(name), v);
+}
+
+// "0" or "1" (a leading number that is either); anything else gives false.
+bool Flag(const tinyxml2::XMLElement* e, const char* name)
+{
+    int32_t v = 0;
+    return Parse(e->Attribute(name), &v) && v == 1;
+}
+
+template <typename T>
+void SaveList(tinyxml2::XMLElement* parent, const char* list, const char* item,
+              const std::vector<T>& values)
+{
+    tinyxml2::XMLElement* g = parent->InsertNewChildElement(list);
+    for (const T& v : values)
+    {
+        g->InsertNewChildElement(item)->SetText(Number(v).c_str());
+    }
+}
+
+// Other children than the items are passed over.
+template <typename T>
+bool LoadList(const tinyxml2::XMLElement* parent, const char* list, const char* item,
+              std::vector<T>& values)
+{
+    values.clear();
+    const tinyxml2::XMLElement* g = Child(parent, list);
+    if (!g)
+    {
+        return false;
+    }
+    for (const tinyxml2::XMLElement* e = g->FirstChildElement(item); e;
+         e = e->NextSiblingElement(item))
+    {
+        T v{};
+        if (!Parse(e->GetText(), &v))
+        {
+            return false;
+        }
+        values.push_back(v);
+    }
+    return true;
+}
+
+} // namespace
+
+void JVWaveformParams::SaveXml(tinyxml2::XMLElement* parent) const
+{
+    tinyxml2::XMLElement* e = parent->InsertNewChildElement("waveformparams");
+    e->SetAttribute("memorysize", Number(m_memorySize).c_str());
+    e->SetAttribute("syncchannel", Number(m_syncChannel).c_str());
+    e->SetAttribute("recordrate", Number(m_recordRate).c_str());
+    e->SetAttribute("timebase", Number(m_timeBase).c_str());
+    e->SetAttribute("memorystart", Number(m_memoryStart).c_str());
+    e->SetAttribute("triggertime", Number(m_triggerTime).c_str());
+    e->SetAttribute("memorystop", Number(m_memoryStop).c_str());
+    e->SetAttribute("usetransientrecording", Number(m_useTransientRecording).c_str());
+    e->SetAttribute("fundamentalfrequency", Number(m_fundamentalFrequency).c_str());
+    e->SetAttribute("maximumharmonic", Number(m_maximumHarmonic).c_str());
+    e->SetAttribute("numberofinterharmonics", Number(m_numberOfInterharmonics).c_str());
+    e->SetAttribute("nofilter", Number(m_noFilter).c_str());
+    e->SetAttribute("usemaximumrecordingrate", Number(m_useMaximumRecordingRate).c_str());
+    SaveList(e, "physicalchannels", "channel", m_physicalChannels);
+    SaveList(e, "linkedchannels", "channel", m_linkedChannels);
+    SaveList(e, "basefrequencies", "frequency", m_baseFrequencies);
+    SaveList(e, "groupfilters", "filter", m_groupFilters);
+    tinyxml2::XMLElement* rqs = e->InsertNewChildElement("spectrumrequests");
+    for (const JVSpectrumRq& rq : m_spectrumRequests)
+    {
+        rq.SaveXml(rqs->InsertNewChildElement("rq"));
+    }
+    m_transientParams.SaveXml(e);
+}
+
+bool JVWaveformParams::LoadXml(const tinyxml2::XMLElement* parent)
+{
+    const tinyxml2::XMLElement* e = Child(parent, "waveformparams");
+    if (!e)
+    {
+        return false;
+    }
+    if (!Attr(e, "memorysize", &m_memorySize) || !Attr(e, "recordrate", &m_recordRate) ||
+        !Attr(e, "timebase", &m_timeBase) || !Attr(e, "memorystart", &m_memoryStart) ||
+        !Attr(e, "triggertime", &m_triggerTime) || !Attr(e, "memorystop", &m_memoryStop) ||
+        !Attr(e, "syncchannel", &m_syncChannel))
+    {
+        return false;
+    }
+    m_useTransientRecording = Flag(e, "usetransientrecording");
+    if (!Attr(e, "fundamentalfrequency", &m_fundamentalFrequency) ||
+        !Attr(e, "maximumharmonic", &m_maximumHarmonic) ||
+        !Attr(e, "numberofinterharmonics", &m_numberOfInterharmonics))
+    {
+        return false;
+    }
+    m_noFilter = Flag(e, "nofilter");
+    m_useMaximumRecordingRate = Flag(e, "usemaximumrecordingrate");
+    if (!LoadList(e, "physicalchannels", "channel", m_physicalChannels) ||
+        !LoadList(e, "linkedchannels", "channel", m_linkedChannels) ||
+        !LoadList(e, "basefrequencies", "frequency", m_baseFrequencies) ||
+        !LoadList(e, "groupfilters", "filter", m_groupFilters))
+    {
+        return false;
+    }
+    m_spectrumRequests.clear();
+    const tinyxml2::XMLElement* rqs = Child(e, "spectrumrequests");
+    if (!rqs)
+    {
+        return false;
+    }
+    for (const tinyxml2::XMLElement* r = rqs->FirstChildElement("rq"); r;
+         r = r->NextSiblingElement("rq"))
+    {
+        JVSpectrumRq rq;
+        rq.LoadXml(r); // taken as far as it could be read
+        m_spectrumRequests.push_back(rq);
+    }
+    return m_transientParams.LoadXml(e);
+}
+
+} // namespace yrk
