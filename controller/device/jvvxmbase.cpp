@@ -1,4 +1,5 @@
 #include "controller/device/jvvxmbase.h"
+#include "src/jvcommon.h"
 
 #include "controller/device/jvvxm12.h"
 #include "controller/device/jvvxm240.h"
@@ -51,7 +52,7 @@ bool JVVXMBase::WriteRaw(const wxString& text, int count)
     wxIOBase* io = GetIO();
     if (!IsConnected() || io == nullptr)
         return false;
-    const std::string bytes = ToWire(text);
+    const std::string bytes = ToLatin1(text);
     const size_t n = count < 0 ? bytes.size() : std::min(bytes.size(), static_cast<size_t>(count));
     if (n == 0)
         return true;

@@ -1,4 +1,5 @@
 #include "controller/device/vxmconfigdevice.h"
+#include "src/jvcommon.h"
 
 #include "platform/io/deadline.h"
 
@@ -23,7 +24,7 @@ constexpr long kSettingNamesStallMs = VXMDevice::kAnswerTimeoutMs;
 // A wiring answer read as a decimal integer; an answer without digits reads as 0.
 long WiringNumber(const wxString& answer)
 {
-    const std::string text = ToWire(answer);
+    const std::string text = ToLatin1(answer);
     return std::strtol(text.c_str(), nullptr, 10);
 }
 
@@ -125,7 +126,7 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
     }
     if (body.empty() || body.back() != '\n')
         return -4;
-    names = wxStringTokenize(FromWire(body), "\n", wxTOKEN_STRTOK);
+    names = wxStringTokenize(FromLatin1(body), "\n", wxTOKEN_STRTOK);
     return 0;
 }
 

@@ -8,7 +8,11 @@ CommandTable BuildCommandTable(const CommandSetOptions& options)
     CommandTable table;
     RegisterCommonCommands(table);
     RegisterSystemCommands(table);
+    RegisterOutputCommands(table);
+    // After the output commands: the model's own "OPTN?" replaces the plain one.
     RegisterModelCommands(table);
+    if (!options.database.empty())
+        RegisterDatabaseCommands(table, options.database);
     for (const auto& name : options.hidden)
         table.Remove(name);
     return table;

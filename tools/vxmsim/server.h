@@ -38,6 +38,9 @@ private:
     bool ServeGpib(GpibClient& client, int64_t now); // false: connection closed
     bool HandleGpibFrame(GpibClient& client, char type, const std::string& payload, int64_t now);
     int PollTimeoutMs(int64_t now) const;
+    // Sends the continuous-output records that are due to the connection that
+    // started the output; applies drop-after.
+    void ServeOutput(int64_t now);
 
     const Options& m_options;
     Instrument& m_instrument;
@@ -47,8 +50,8 @@ private:
     std::string m_ptyPending; // bytes due but not yet taken by the pseudo-terminal
     int m_gpibListen = -1;
     std::vector<GpibClient> m_gpibClients;
+    int m_nextGpibId = 100;
+    long m_recordsSent = 0;
 };
-
-int64_t SteadyNowMs();
 
 } // namespace yrk::sim

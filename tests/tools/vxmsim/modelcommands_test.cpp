@@ -90,8 +90,8 @@ TEST(ModelCommands, GroupsInTextAndBinaryAnswers)
     EXPECT_EQ(inst.ExecuteLine("WIRE? 0;:SENS:WIR? 1;WIRE?"), "3;-1;3\n");
     EXPECT_EQ(inst.ExecuteLine("IDNI2?"), "Channel not available\n");
     EXPECT_EQ(inst.ExecuteLine("IDNI3?"), "YRK,PCH3,123456,1.180\n");
-    // 8 DSP-board bits (4 boards) and two power channels besides option bits 0-7 and 16-20.
-    EXPECT_EQ(inst.ExecuteLine("OPTN?"), std::to_string(0x421F00FF) + "\n");
+    // The model's options, two installed power channels and its DSP-board bits.
+    EXPECT_EQ(inst.ExecuteLine("OPTN?"), std::to_string(0x4200007F) + "\n");
 
     inst.ExecuteLine("FRMT 1");
     EXPECT_EQ(inst.ExecuteLine("FILT? 0;FILT? 1"), Block(0) + Block(5) + "\n");
@@ -106,17 +106,17 @@ TEST(ModelCommands, SamplingRateFollowsTimeBaseOrCycleAndMultiplier)
 {
     Instrument m360 = Make("VXM360");
     m360.ExecuteLine("GBAS 0.000467");
-    EXPECT_EQ(m360.ExecuteLine("GFRQ?"), "428571.4\n"); // 3000000 / 7
-    m360.ExecuteLine("FILT 12,2");                      // group 2 is in use: 100000/s at most
+    EXPECT_EQ(m360.ExecuteLine("GFRQ?"), "428571.44\n"); // 3000000 / 7
+    m360.ExecuteLine("FILT 12,2");                       // group 2 is in use: 100000/s at most
     m360.ExecuteLine("GBAS 0.002");
     EXPECT_EQ(m360.ExecuteLine("GFRQ?"), "100000\n");
 
     Instrument m240 = Make("VXM240");
     m240.ExecuteLine("MODE 4;GMUL 49");
-    EXPECT_EQ(m240.ExecuteLine("GFRQ?"), "1006.982\n"); // 49342.105469 / 49
+    EXPECT_EQ(m240.ExecuteLine("GFRQ?"), "1006.98175\n"); // 49342.105469 / 49
     // Outside the sampling mode 194 cycles of 50 ms fill 10000 samples at 1/49 of the rate.
     m240.ExecuteLine("MODE 0;CYCL 0.05;GMUL 194;SSAM 16");
-    EXPECT_EQ(m240.ExecuteLine("GFRQ?"), "1006.982\n");
+    EXPECT_EQ(m240.ExecuteLine("GFRQ?"), "1006.98175\n");
     EXPECT_EQ(m240.ExecuteLine("GMUL?;SSAM?;MODE?"), "194;16;0\n");
     m240.ExecuteLine("FRZ ON");
     EXPECT_EQ(m240.ExecuteLine("FRZ?"), "1\n");
