@@ -171,3 +171,19 @@ TEST(ConfigDeviceOptions, NoInstalledOptionListsEveryOptionWithNo)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[1], "no");
 }
+
+TEST(ConfigDeviceNames, CommandListOfTheSimulatedInstrument)
+{
+    for (const char* model : {"VXM12", "VXM360"})
+    {
+        SCOPED_TRACE(model);
+        ModelOnSim m(model, true, {"--hide", "CYCL"});
+        wxArrayString names;
+        ASSERT_EQ(m.Dev().QuerySettingNames(names), 0);
+        EXPECT_NE(names.Index("FILT"), wxNOT_FOUND);
+        EXPECT_NE(names.Index("GMEM"), wxNOT_FOUND);
+        EXPECT_EQ(names.Index("CYCL"), wxNOT_FOUND);
+        EXPECT_EQ(names.Index("IDNI") != wxNOT_FOUND, std::string(model) == "VXM360");
+        EXPECT_THAT(m.Sent(), ElementsAre("shead? 1"));
+    }
+}
