@@ -149,6 +149,15 @@ TEST(ModelSampling, FiltersWiringAndMaximumRateOfTheVXM360)
         EXPECT_DOUBLE_EQ(m.Dev().GetMaxSamplingRate(), c.rate);
         EXPECT_EQ(m.Sent(), c.sent);
     }
+    // The other models have one fixed maximum and ask nothing.
+    for (const auto& [model, rate] :
+         {std::pair<const char*, double>{"VXM12", 99378.882813}, {"VXM240", 49342.105469}})
+    {
+        ModelOnSim fixed(model);
+        EXPECT_DOUBLE_EQ(fixed.Dev().GetMaxSamplingRate(), rate);
+        EXPECT_DOUBLE_EQ(fixed.Dev().GetMaxSamplingRateForFilter(3), rate);
+        EXPECT_TRUE(fixed.Sent().empty());
+    }
     // A filter query that fails makes the rate unknown.
     ModelOnSim m("VXM360", true, {"--hide", "FILT"});
     EXPECT_DOUBLE_EQ(m.Dev().GetMaxSamplingRate(), -1);

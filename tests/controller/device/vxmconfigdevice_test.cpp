@@ -94,6 +94,14 @@ TEST(ConfigDeviceChannels, ChannelsAddedByEachWiringAnswer)
         m.Dev().GetGroupChannels(list);
         EXPECT_EQ(list, c.groups);
         EXPECT_EQ(m.Dev().GetGroupCount(), c.groupCount);
+        // The power channels are the physical ones, whatever the wiring adds.
+        const std::string model = c.model;
+        const std::vector<int> power = model == "VXM12" ? std::vector<int>{1}
+                                       : model == "VXM240"
+                                           ? std::vector<int>{1, 2, 3, 4}
+                                           : std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8};
+        m.Dev().GetChannelList(list);
+        EXPECT_EQ(list, power);
     }
 }
 
