@@ -63,7 +63,11 @@ public:
     int SetLanguage(int language);
     int GoToLocal();
 
+    // The model word, asking "*IDN?" first when the identity is not valid;
+    // "invalid" when that query or its answer fails.
     wxString GetModel();
+    // The same question under the name the tool windows use.
+    wxString GetIdentity() { return GetModel(); }
     wxString GetSerialNumber();
     wxString GetFirmware() const { return m_data.GetFirmware(); }
     wxString QueryDate();

@@ -18,6 +18,12 @@ namespace
 {
 // The session number of the pseudo-terminal; GPIB connections count from 100.
 constexpr int kPtySession = 1;
+// How long drop-after waits for the controller to read the last records.
+constexpr int64_t kDropGraceMs = 5000;
+constexpr int kDropPollMs = 10;
+// Bytes written to the master side reach the controller's input queue a little
+// later, so that queue is not trusted to be empty before this.
+constexpr int64_t kDropSettleMs = 200;
 } // namespace
 
 Server::Server(const Options& options, Instrument& instrument, CommandLog* log)
@@ -74,6 +80,8 @@ int Server::PollTimeoutMs(int64_t now) const
     if (m_ptySession && m_pty.IsOpen())
         consider(m_ptySession->NextDueMs());
     consider(m_instrument.NextRecordDueMs());
+    if (m_dropAtMs >= 0)
+        consider(now + kDropPollMs);
     if (next < 0)
         return 1000;
     return int(std::max<int64_t>(0, std::min<int64_t>(next - now, 1000)));
@@ -109,6 +117,12 @@ void Server::Run(int stopFd)
             ServePty(now);
         ServeOutput(now);
         FlushPty(now);
+        if (m_dropAtMs >= 0 && m_ptyPending.empty() && now >= m_dropCheckFromMs &&
+            (m_pty.UnreadBytes() == 0 || now >= m_dropAtMs))
+        {
+            m_pty.Close();
+            m_dropAtMs = -1;
+        }
         if (m_gpibListen < 0)
             continue;
         const size_t clients = m_gpibClients.size();
@@ -152,9 +166,8 @@ void Server::ServeOutput(int64_t now)
             m_instrument.StopOutput();
             if (source == kPtySession)
             {
-                // What was already queued still goes out, then the line is gone.
-                FlushPty(now);
-                m_pty.Close();
+                m_dropAtMs = now + kDropGraceMs;
+                m_dropCheckFromMs = now + kDropSettleMs;
             }
             else
             {

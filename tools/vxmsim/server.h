@@ -51,6 +51,10 @@ private:
     int m_gpibListen = -1;
     std::vector<GpibClient> m_gpibClients;
     int m_nextGpibId = 100;
+    // drop-after: the line closes once the controller has read the last record
+    // (a hang-up discards what it has not read), or at this time at the latest.
+    int64_t m_dropAtMs = -1;
+    int64_t m_dropCheckFromMs = -1;
     long m_recordsSent = 0;
 };
 

@@ -93,6 +93,7 @@ TEST_P(VXMDeviceSim, ConnectIdentifyQueryClose)
     ASSERT_NE(dev.GetIO(), nullptr);
 
     EXPECT_EQ(dev.GetModel(), GetParam().model);
+    EXPECT_EQ(dev.GetIdentity(), GetParam().model);
     EXPECT_TRUE(dev.GetDeviceData().IsValid());
     EXPECT_EQ(dev.GetDeviceData().GetManufacturer(), "YRK");
     EXPECT_FALSE(dev.GetSerialNumber().empty());
