@@ -209,21 +209,20 @@ void RegisterModelCommands(CommandTable& table)
         [](Instrument& inst, const Invocation& call, Answer& answer)
         { answer.Int(FilterOf(inst, QueriedGroup(call, FilterGroups(inst)))); });
 
-    Both(
-        table, "IDNI", "SYSTem:CHANnel:IDN", nullptr,
-        [state](Instrument& inst, const Invocation& call, Answer& answer)
+    // A power channel that is not installed has no measuring board to answer for it.
+    if (CommandDef* idni = table.FindByName("IDNI"))
+    {
+        QueryHandler board = idni->query;
+        idni->query = [state, board](Instrument& inst, const Invocation& call, Answer& answer)
         {
-            ModelState& s = state(inst);
-            Require(s.Profile().channelIdentities);
-            if (call.suffix < 1 || call.suffix > inst.Model().powerChannels)
-                throw CommandError{kDataOutOfRange};
-            if (!s.ChannelInstalled(call.suffix))
+            const int channel = call.suffix < 0 ? 1 : call.suffix;
+            if (channel >= 1 && channel <= inst.Model().powerChannels &&
+                !state(inst).ChannelInstalled(channel))
                 answer.Text("Channel not available");
-            else
-                answer.Text("YRK,PCH" + std::to_string(call.suffix) + "," + inst.Config().serial +
-                            "," + inst.Config().firmware);
-        },
-        true);
+            else if (board)
+                board(inst, call, answer);
+        };
+    }
 
     Both(table, "OPTN", "*OPT", nullptr,
          [state](Instrument& inst, const Invocation&, Answer& answer)

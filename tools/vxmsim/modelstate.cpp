@@ -117,7 +117,7 @@ bool ModelState::ChannelInstalled(int channel) const
 uint32_t ModelState::OptionMask() const
 {
     uint32_t mask = m_options;
-    if (m_profile.channelIdentities)
+    if (m_profile.channelCounts)
     {
         mask |= (uint32_t(m_channels.size()) & 0xFu) << 24;
         mask |= m_model.options & 0xF0000000u;

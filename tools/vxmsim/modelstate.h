@@ -29,7 +29,7 @@ struct SamplingProfile
     int32_t memoryWords;     // "GMEM?"
     uint32_t wordsPerSignal; // memory words each sampled signal takes per sample
     bool timeBase;           // samples by time base ("GBAS") instead of cycle and multiplier
-    bool channelIdentities;  // power channels answer "IDNIn?"
+    bool channelCounts;      // "OPTN?" reports power channels and DSP boards
 };
 
 const SamplingProfile& ProfileOf(const ModelInfo& model);

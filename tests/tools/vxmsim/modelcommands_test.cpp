@@ -42,9 +42,8 @@ TEST(ModelCommands, WhatAModelDoesNotHaveIsAnUndefinedHeader)
         const char* model;
         const char* line;
     } cases[] = {
-        {"VXM12", "WIRE?"},  {"VXM12", "WIRE 2"},  {"VXM240", "IDNI1?"},
-        {"VXM240", "GBAS?"}, {"VXM240", "TCTL 1"}, {"VXM240", "TSTA?"},
-        {"VXM360", "GMUL?"}, {"VXM360", "SSAM 8"}, {"VXM12", "IDNI1?"},
+        {"VXM12", "WIRE?"},  {"VXM12", "WIRE 2"}, {"VXM240", "GBAS?"},  {"VXM240", "TCTL 1"},
+        {"VXM240", "TSTA?"}, {"VXM360", "GMUL?"}, {"VXM360", "SSAM 8"},
     };
     for (const auto& c : cases)
     {
@@ -69,8 +68,7 @@ TEST(ModelCommands, SettingsOutOfRangeAreRefused)
         {"VXM360", "WIRE 16 0", "-222"}, {"VXM240", "CYCL 0.01", "-222"},
         {"VXM240", "CYCL 61", "-222"},   {"VXM360", "GBAS 0", "-222"},
         {"VXM240", "MODE 5", "-222"},    {"VXM240", "FRZ MAYBE", "-224"},
-        {"VXM240", "GMUL x", "-104"},    {"VXM360", "IDNI9?", "-222"},
-        {"VXM240", "FILT", "-109"},
+        {"VXM240", "GMUL x", "-104"},    {"VXM240", "FILT", "-109"},
     };
     for (const auto& c : cases)
     {
@@ -89,7 +87,7 @@ TEST(ModelCommands, GroupsInTextAndBinaryAnswers)
     EXPECT_EQ(inst.ExecuteLine("FILT? 0;FILT? 1;FILT? 2;FILT? 3"), "0;5;7;9\n");
     EXPECT_EQ(inst.ExecuteLine("WIRE? 0;:SENS:WIR? 1;WIRE?"), "3;-1;3\n");
     EXPECT_EQ(inst.ExecuteLine("IDNI2?"), "Channel not available\n");
-    EXPECT_EQ(inst.ExecuteLine("IDNI3?"), "YRK,PCH3,123456,1.180\n");
+    EXPECT_EQ(inst.ExecuteLine("IDNI3?"), "YRK,VXM360-PC3,123456,1.180\n");
     // The model's options, two installed power channels and its DSP-board bits.
     EXPECT_EQ(inst.ExecuteLine("OPTN?"), std::to_string(0x4200007F) + "\n");
 
