@@ -217,7 +217,8 @@ bool JVVXM360::ProgramTimeBase(float achievable)
         return false;
     WaitOperationComplete();
     float base = 0.0f;
-    QueryFloat("GBAS?", base);
+    if (QueryFloat("GBAS?", base) != 0)
+        return Fail("\"GBAS?\" was not answered");
     if (std::fabs(base - timeBase) > kTimeBaseTolerance)
         return Fail(wxString::Format("\"GBAS?\" reported %g instead of %g", base, timeBase));
     return true;
@@ -243,8 +244,10 @@ bool JVVXM360::ConfigureSampling(float rate, float duration)
         !SendStep("CYCL " + wxString::FromCDouble(cycle, 2)) || !ProgramTimeBase(achievable))
         return false;
     float reported = 0.0f;
-    QueryFloat("GFRQ?", reported);
-    QueryFloat("GFRQ?", reported);
+    const bool first = QueryFloat("GFRQ?", reported) == 0;
+    const bool second = QueryFloat("GFRQ?", reported) == 0;
+    if (!first && !second)
+        return Fail("\"GFRQ?\" was not answered");
     if (std::fabs(reported - achievable) > kRateTolerance)
         return Fail(wxString::Format("\"GFRQ?\" reported %g instead of %g", reported, achievable));
     return true;

@@ -281,7 +281,7 @@ TEST(ModelSampling, AFailedCheckSaysWhichStepFailed)
     ModelOnSim m("VXM360", true, {"--hide", "GFRQ"});
     WarmChannelCache(m);
     EXPECT_FALSE(m.Dev().ConfigureSampling(1000000, 0.05f));
-    EXPECT_THAT(m.Dev().GetSetupFailure().ToStdString(), HasSubstr("\"GFRQ?\" reported 0"));
+    EXPECT_THAT(m.Dev().GetSetupFailure().ToStdString(), HasSubstr("\"GFRQ?\" was not answered"));
     const Lines sent = m.Sent();
     EXPECT_THAT(sent, testing::Contains("GBAS 0.000200"));
 
