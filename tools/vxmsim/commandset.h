@@ -26,6 +26,8 @@ void RegisterSystemCommands(CommandTable& table);
 // The command list ("shead? 1"), the test queries ("*TST? n"), script variables,
 // options and continuous output ("ACTN", "CONT").
 void RegisterOutputCommands(CommandTable& table);
+// Wiring, filters, channels, options and sampling memory, by model.
+void RegisterModelCommands(CommandTable& table);
 // Every database command not registered above: measuring values, settings, actions.
 void RegisterDatabaseCommands(CommandTable& table, const std::vector<DbCommand>& rows);
 

@@ -200,6 +200,32 @@ TEST(VXMDeviceSilent, QueryReturnsMinusOneAfterItsTimeOuts)
     }
 }
 
+// The command list comes as a length line followed by a body of many lines in
+// the same GPIB portion, so the buffered transport must hand out what it read
+// ahead past the line. It reads the same over every transport.
+TEST(VXMDeviceSimLongAnswer, CommandListIsTheSameOverEveryTransport)
+{
+    std::vector<std::string> bodies;
+    for (int type : {INTERFACE_SERIAL, INTERFACE_GPIB, INTERFACE_GPIB_BUFFERED})
+    {
+        SimLink link({"VXM360", type});
+        VXMDevice dev(link.Data());
+        ASSERT_EQ(dev.Connect(), 0) << type;
+        ASSERT_GE(dev.Write("shead? 1"), 0) << type;
+        wxString header;
+        ASSERT_GT(dev.ReadAnswer(header), 2) << type;
+        ASSERT_EQ(header[0], '#') << header;
+        long length = 0;
+        ASSERT_TRUE(header.Mid(2).ToCLong(&length)) << header;
+        std::string body(static_cast<size_t>(length), '\0');
+        EXPECT_EQ(dev.GetIO()->Readv(&body[0], body.size(), 10000), length) << type;
+        bodies.push_back(body);
+    }
+    EXPECT_GT(std::count(bodies[0].begin(), bodies[0].end(), '\n'), 10);
+    EXPECT_EQ(bodies[1], bodies[0]);
+    EXPECT_EQ(bodies[2], bodies[0]);
+}
+
 // Random bytes for answers: the identity is refused, nothing crashes or hangs.
 TEST(VXMDeviceGarbage, RandomAnswersGiveAnInvalidIdentity)
 {
