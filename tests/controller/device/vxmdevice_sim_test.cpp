@@ -226,6 +226,32 @@ TEST(VXMDeviceSimLongAnswer, CommandListIsTheSameOverEveryTransport)
     EXPECT_EQ(bodies[2], bodies[0]);
 }
 
+// The instrument drops the link in the middle of continuous output: reading the
+// records through the transport ends in an error, not a hang.
+TEST(VXMDeviceSimDrop, ContinuousOutputThatStopsEndsInAnError)
+{
+    SimLink link({"VXM240", INTERFACE_SERIAL}, {"--fault", "drop-after=3"});
+    VXMDevice dev(link.Data());
+    ASSERT_EQ(dev.Connect(), 0);
+    ASSERT_GE(dev.Send("FRMT 1"), 0);
+    ASSERT_GE(dev.Send("ACTN;DATE?;TIME?"), 0);
+    const std::string on = "CONT ON\n";
+    ASSERT_EQ(dev.GetIO()->Writev(on.data(), on.size(), 3000), 8);
+    auto result = std::async(std::launch::async,
+                             [&dev]
+                             {
+                                 int blocks = 0;
+                                 std::vector<uint8_t> out;
+                                 while (dev.ReadBinary(out) >= 0 && blocks < 1000)
+                                     ++blocks;
+                                 return blocks;
+                             });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    EXPECT_LT(result.get(), 1000);
+    wxString answer;
+    EXPECT_EQ(dev.Query("*IDN?", answer), -1);
+}
+
 // Random bytes for answers: the identity is refused, nothing crashes or hangs.
 TEST(VXMDeviceGarbage, RandomAnswersGiveAnInvalidIdentity)
 {
