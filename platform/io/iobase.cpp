@@ -1,0 +1,149 @@
+#include "platform/io/iobase.h"
+
+#include "platform/io/deadline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace yrk
+{
+
+size_t LineEndFinder::Find(const char* data, size_t size)
+{
+    const size_t n = m_eos.size();
+    while (m_pos < size)
+    {
+        if (!m_inQuote && n > 0)
+        {
+            // An end sequence that may still be completing waits for more bytes.
+            if (size - m_pos < n)
+            {
+                if (std::memcmp(data + m_pos, m_eos.data(), size - m_pos) == 0)
+                    return npos;
+            }
+            else if (std::memcmp(data + m_pos, m_eos.data(), n) == 0)
+            {
+                return m_pos;
+            }
+        }
+        if (m_quote != '\0' && data[m_pos] == m_quote)
+            m_inQuote = !m_inQuote;
+        ++m_pos;
+    }
+    return npos;
+}
+
+void LineEndFinder::Restart()
+{
+    m_pos = 0;
+    m_inQuote = false;
+}
+
+int wxIOBase::ReadUntilEOS(std::string& line, const std::string& eos, long timeoutMs, char quote)
+{
+    line.clear();
+    Deadline deadline(timeoutMs);
+    LineEndFinder finder(eos, quote);
+    char chunk[256];
+    for (;;)
+    {
+        const int got = Read(chunk, sizeof chunk);
+        if (got < 0)
+            return -1;
+        if (got > 0)
+        {
+            line.append(chunk, static_cast<size_t>(got));
+            const size_t end = finder.Find(line.data(), line.size());
+            if (end != LineEndFinder::npos)
+            {
+                // Whatever followed the end sequence belongs to the next read.
+                const size_t rest = end + eos.size();
+                if (rest < line.size())
+                    PutBack(line.data() + rest, line.size() - rest);
+                line.resize(end);
+                return 0;
+            }
+            continue;
+        }
+        if (deadline.Expired())
+            return 0;
+        if (WaitForInput(deadline.RemainingMs()) < 0)
+            return -1;
+    }
+}
+
+int wxIOBase::Readv(char* buf, size_t len, long timeoutMs)
+{
+    Deadline deadline(timeoutMs);
+    size_t done = 0;
+    while (done < len)
+    {
+        const int got = Read(buf + done, len - done);
+        if (got < 0)
+            return done > 0 ? static_cast<int>(done) : -1;
+        if (got > 0)
+        {
+            done += static_cast<size_t>(got);
+            continue;
+        }
+        if (deadline.Expired())
+            break;
+        const int w = WaitForInput(deadline.RemainingMs());
+        if (w < 0)
+            return done > 0 ? static_cast<int>(done) : -1;
+    }
+    return static_cast<int>(done);
+}
+
+int wxIOBase::Writev(const char* buf, size_t len, long timeoutMs)
+{
+    Deadline deadline(timeoutMs);
+    size_t done = 0;
+    while (done < len)
+    {
+        const int put = Write(buf + done, len - done);
+        if (put < 0)
+            return done > 0 ? static_cast<int>(done) : -1;
+        if (put > 0)
+        {
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        if (deadline.Expired())
+            break;
+        if (WaitForOutput(deadline.RemainingMs()) < 0)
+            return done > 0 ? static_cast<int>(done) : -1;
+    }
+    return static_cast<int>(done);
+}
+
+void wxIOBase::PutBack(const char* buf, size_t len)
+{
+    m_putBack.insert(0, buf, len);
+}
+
+size_t wxIOBase::TakePutBack(char* buf, size_t len)
+{
+    const size_t n = std::min(len, m_putBack.size());
+    if (n > 0)
+    {
+        std::memcpy(buf, m_putBack.data(), n);
+        m_putBack.erase(0, n);
+    }
+    return n;
+}
+
+int wxIOBase::WaitForInput(long timeoutMs)
+{
+    const long ms = timeoutMs < 0 ? 5L : std::min(timeoutMs, 5L);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return 1;
+}
+
+int wxIOBase::WaitForOutput(long timeoutMs)
+{
+    return WaitForInput(timeoutMs);
+}
+
+} // namespace yrk

@@ -1,0 +1,74 @@
+// Small command databases made by the tests themselves, in a folder of their own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace yrk::test
+{
+
+// A fresh folder below the system's temporary folder, removed at the end.
+class TempFolder
+{
+public:
+    explicit TempFolder(const std::string& tag)
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/jv_" + tag + "_XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Runs SQL text on a database file, creating it.
+inline void ExecSql(const std::string& file, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// The columns of a model table as the shipped database has them.
+inline std::string ModelTable(const std::string& name)
+{
+    return "CREATE TABLE \"" + name +
+           "\" (shortname TEXT, scpiname TEXT, scriptname TEXT, type TEXT, suffix INTEGER, "
+           "\"groups\" INTEGER, list TEXT, modes TEXT, unit TEXT, datatype TEXT, abstract TEXT, "
+           "abstract_de TEXT, scriptsyntax TEXT, minfirmware TEXT);";
+}
+
+inline std::string InitTable(const std::string& name)
+{
+    return "CREATE TABLE \"" + name + "_init\" (groupid INTEGER, commandlist TEXT);";
+}
+
+} // namespace yrk::test
+
+// Readable texts in failure messages.
+#include <ostream>
+#include <wx/string.h>
+inline void PrintTo(const wxString& text, std::ostream* os)
+{
+    *os << '"' << text.utf8_string() << '"';
+}

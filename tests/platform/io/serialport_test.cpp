@@ -1,0 +1,134 @@
+// wxSerialPort against a scripted instrument on a real pseudo-terminal.
+#include "platform/io/serialport.h"
+
+#include "tests/platform/io/ptyinstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace yrk
+{
+namespace
+{
+
+using test::PtyInstrument;
+
+class SerialPortTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SerialSettings s;
+        s.baudRate = 115200;
+        ASSERT_EQ(m_port.Open(m_pty.SlavePath().c_str(), &s), 0);
+        ASSERT_EQ(m_port.GetBaudRate(), 115200);
+    }
+    PtyInstrument m_pty;
+    wxSerialPort m_port;
+};
+
+TEST_F(SerialPortTest, ReadDoesNotWaitAndReadvCollectsWithinItsTimeOut)
+{
+    char buf[16];
+    EXPECT_EQ(m_port.Read(buf, sizeof buf), 0);
+
+    m_pty.Feed("abcdef");
+    EXPECT_EQ(m_port.Readv(buf, 6, 10000), 6);
+    EXPECT_EQ(std::string(buf, 6), "abcdef");
+
+    // Fewer bytes than asked for: the count that came once the time-out expired.
+    m_pty.Feed("xy");
+    EXPECT_EQ(m_port.Readv(buf, 5, 300), 2);
+    EXPECT_EQ(std::string(buf, 2), "xy");
+}
+
+TEST_F(SerialPortTest, LineReadHonoursQuotesAndKeepsTheNextLine)
+{
+    m_pty.Feed("0,\"No\nerror\"\nYRK,VXM240");
+    std::string line;
+    EXPECT_EQ(m_port.ReadUntilEOS(line, "\n", 10000, '"'), 0);
+    EXPECT_EQ(line, "0,\"No\nerror\"");
+
+    // The start of the next answer was put back; the line completes later.
+    m_pty.Feed(",1,2\n");
+    EXPECT_EQ(m_port.ReadUntilEOS(line, "\n", 10000, '"'), 0);
+    EXPECT_EQ(line, "YRK,VXM240,1,2");
+}
+
+TEST_F(SerialPortTest, LineReadReturnsThePartialLineAtTheTimeOut)
+{
+    m_pty.Feed("partial");
+    std::string line;
+    EXPECT_EQ(m_port.ReadUntilEOS(line, "\n", 300, '"'), 0);
+    EXPECT_EQ(line, "partial");
+}
+
+TEST_F(SerialPortTest, PutBackBytesComeFirst)
+{
+    m_pty.Feed("cd");
+    m_port.PutBack("ab", 2);
+    char buf[4];
+    EXPECT_EQ(m_port.Readv(buf, 4, 10000), 4);
+    EXPECT_EQ(std::string(buf, 4), "abcd");
+}
+
+TEST_F(SerialPortTest, WritevReachesTheInstrument)
+{
+    const std::string line = "*IDN?\n";
+    EXPECT_EQ(m_port.Writev(line.data(), line.size(), 3000), 6);
+    EXPECT_TRUE(m_pty.WaitReceived("*IDN?\n"));
+}
+
+TEST_F(SerialPortTest, RefusedBaudRatesKeepThePortAsItWas)
+{
+    for (int rate : {0, -9600, 12345, 115201})
+        EXPECT_EQ(m_port.SetBaudRate(rate), -1) << rate;
+    EXPECT_EQ(m_port.GetBaudRate(), 115200);
+    EXPECT_EQ(m_port.SetBaudRate(38400), 0);
+    EXPECT_EQ(m_port.GetBaudRate(), 38400);
+}
+
+TEST_F(SerialPortTest, ResetDropsPutBackBytes)
+{
+    m_port.PutBack("stale", 5);
+    EXPECT_EQ(m_port.Ioctl(IOCTL_RESET, nullptr), 0);
+    char buf[8];
+    EXPECT_EQ(m_port.Read(buf, sizeof buf), 0);
+    EXPECT_EQ(m_port.Ioctl(12345, nullptr), -1);
+}
+
+// With no time limit the only way out of a read is noticing that the device went
+// away; a generous wait for the result tells a hang from an answer.
+TEST_F(SerialPortTest, AVanishedDeviceGivesErrorsNotHangs)
+{
+    m_pty.CloseMaster();
+    auto line = std::async(std::launch::async,
+                           [this]
+                           {
+                               std::string text;
+                               return m_port.ReadUntilEOS(text, "\n", -1, '"');
+                           });
+    ASSERT_EQ(line.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_LT(line.get(), 0);
+
+    char buf[4];
+    EXPECT_LT(m_port.Readv(buf, sizeof buf, -1), 0);
+    EXPECT_LT(m_port.Read(buf, sizeof buf), 0);
+    EXPECT_LT(m_port.Writev("x\n", 2, 3000), 0);
+    EXPECT_EQ(m_port.Close(), 0);
+}
+
+TEST(SerialPortOpen, FailsForWhatIsNoTerminal)
+{
+    wxSerialPort port;
+    EXPECT_EQ(port.Open("/nonexistent/ttyS99"), -1);
+    EXPECT_EQ(port.Open("/dev/null"), -1); // not a terminal
+    EXPECT_FALSE(port.IsOpen());
+    char buf[1];
+    EXPECT_EQ(port.Read(buf, 1), -1);
+    EXPECT_EQ(port.Close(), -1);
+}
+
+} // namespace
+} // namespace yrk

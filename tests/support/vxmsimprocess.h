@@ -1,0 +1,53 @@
+#pragma once
+// Starting the simulated instrument from a test: a fresh temporary folder with
+// the tty link and the command log, the process stopped and the folder removed
+// again at the end.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace yrk::test
+{
+
+struct SimOptions
+{
+    std::string model = "VXM240";
+    std::vector<std::string>
+        args;          // extra arguments, e.g. {"--deterministic"}, {"--fault", "silent"}
+    bool gpib = false; // also serve the GPIB test double (--gpib-socket, --address)
+    int address = 5;
+};
+
+class SimProcess
+{
+public:
+    // Starts JUVANO_APP_DIR "/vxmsim" with --model, --link <fresh temp dir>/tty<model>,
+    // --log <temp>/sim.log and --db JUVANO_APP_DIR "/dist/vxmcommands.db" when that
+    // file exists; waits (up to 10 s) for "READY PATH"; throws std::runtime_error on failure.
+    explicit SimProcess(SimOptions opts = {});
+    ~SimProcess(); // SIGTERM, wait, remove the temp dir
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    const std::string& Link() const { return m_link; }             // the tty path
+    const std::string& GpibSocket() const { return m_gpibSocket; } // when opts.gpib
+    std::vector<std::string> LoggedLines() const; // contents of --log, one entry per received line
+    void Kill(int sig);
+    pid_t Pid() const { return m_pid; }
+
+private:
+    std::string m_dir;
+    std::string m_link;
+    std::string m_log;
+    std::string m_gpibSocket;
+    pid_t m_pid = -1;
+    int m_stdout = -1;
+};
+
+// Sets JUVANO_GPIB_LIBRARY to the double and JUVANO_GPIB_SOCKETS to the given sockets
+// for this process.
+void UseGpibDouble(const std::vector<std::string>& sockets);
+
+std::string MakeTempDir(const std::string& tag); // unique folder under $TMPDIR or /tmp
+
+} // namespace yrk::test

@@ -1,0 +1,25 @@
+// The IEEE 488.2 common commands.
+#include "tools/vxmsim/commandset.h"
+#include "tools/vxmsim/instrument.h"
+
+namespace yrk::sim
+{
+
+void RegisterCommonCommands(CommandTable& table)
+{
+    table.Add({"*IDN", false, nullptr,
+               [](Instrument& inst, const Invocation&, Answer& answer)
+               {
+                   const auto& c = inst.Config();
+                   answer.Text("YRK," + c.model + "," + c.serial + "," + c.firmware);
+               }});
+    table.Add({"*CLS", false, [](Instrument& inst, const Invocation&) { inst.Errors().Clear(); },
+               nullptr});
+    table.Add({"*RST", false, [](Instrument& inst, const Invocation&) { inst.Reset(); }, nullptr});
+    // Commands run one after the other, so an operation is complete as soon as
+    // the query is reached: the answer is 1 at once.
+    table.Add({"*OPC", false, [](Instrument&, const Invocation&) {},
+               [](Instrument&, const Invocation&, Answer& answer) { answer.Byte(1); }});
+}
+
+} // namespace yrk::sim

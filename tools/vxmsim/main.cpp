@@ -1,0 +1,73 @@
+// vxmsim: one simulated VXM instrument on a pseudo-terminal (and, on request,
+// as a listener for the GPIB test double).
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "tools/vxmsim/commandset.h"
+#include "tools/vxmsim/instrument.h"
+#include "tools/vxmsim/options.h"
+#include "tools/vxmsim/server.h"
+#include "tools/vxmsim/session.h"
+
+namespace
+{
+
+int g_stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace yrk::sim;
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "vxmsim: %s\n%s", error.c_str(), Usage());
+        return 2;
+    }
+    if (::pipe2(g_stopPipe, O_CLOEXEC) != 0)
+        return 1;
+    struct sigaction action
+    {
+    };
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CommandLog log;
+    if (!options.log.empty() && !log.Open(options.log))
+    {
+        std::fprintf(stderr, "vxmsim: cannot open the log %s\n", options.log.c_str());
+        return 1;
+    }
+    InstrumentConfig config;
+    config.model = options.model;
+    config.serial = options.serial;
+    config.firmware = options.firmware;
+    config.deterministic = options.deterministic;
+    CommandSetOptions commandOptions;
+    commandOptions.hidden = options.hidden;
+    Instrument instrument(config, BuildCommandTable(commandOptions));
+
+    Server server(options, instrument, options.log.empty() ? nullptr : &log);
+    if (!server.Open(error))
+    {
+        std::fprintf(stderr, "vxmsim: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("READY %s\n", options.link.c_str());
+    std::fflush(stdout);
+    server.Run(g_stopPipe[0]);
+    return 0;
+}

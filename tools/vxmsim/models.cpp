@@ -1,0 +1,19 @@
+#include "tools/vxmsim/models.h"
+
+namespace yrk::sim
+{
+
+const ModelInfo* FindModel(const std::string& name)
+{
+    static const ModelInfo kModels[] = {
+        {"VXM12", 1, 1, 100000.0},
+        {"VXM240", 4, 2, 100000.0},
+        {"VXM360", 8, 4, 200000.0},
+    };
+    for (const auto& model : kModels)
+        if (model.name == name)
+            return &model;
+    return nullptr;
+}
+
+} // namespace yrk::sim

@@ -1,0 +1,161 @@
+#include "tools/vxmsim/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "tools/vxmsim/lineparser.h"
+#include "tools/vxmsim/models.h"
+#include "tools/vxmsim/serialspeed.h"
+
+namespace yrk::sim
+{
+
+namespace
+{
+
+bool ToLong(const std::string& text, long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && errno != ERANGE;
+}
+
+bool IsNumber(const std::string& text)
+{
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0';
+}
+
+bool ParseFault(const std::string& text, Fault& fault)
+{
+    const std::string dropPrefix = "drop-after=";
+    if (text == "silent")
+        fault.kind = FaultKind::Silent;
+    else if (text == "slow")
+        fault.kind = FaultKind::Slow;
+    else if (text == "garbage")
+        fault.kind = FaultKind::Garbage;
+    else if (text.compare(0, dropPrefix.size(), dropPrefix) == 0)
+    {
+        fault.kind = FaultKind::DropAfter;
+        return ToLong(text.substr(dropPrefix.size()), fault.records) && fault.records >= 0;
+    }
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+const char* Usage()
+{
+    return "usage: vxmsim --model VXM12|VXM240|VXM360 --link PATH\n"
+           "              [--serial N] [--firmware X.YYY] [--baud RATE]\n"
+           "              [--db dist/vxmcommands.db] [--log FILE] [--deterministic]\n"
+           "              [--gpib-socket PATH --address N]\n"
+           "              [--fault silent|slow|garbage|drop-after=N] [--hide CMD,CMD]\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string name = argv[i];
+        if (name == "--deterministic")
+        {
+            options.deterministic = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+        {
+            error = name.compare(0, 2, "--") == 0 ? name + " needs a value"
+                                                  : "unknown argument " + name;
+            return false;
+        }
+        const std::string value = argv[++i];
+        long number = 0;
+        if (name == "--model")
+            options.model = value;
+        else if (name == "--link")
+            options.link = value;
+        else if (name == "--serial")
+            options.serial = value;
+        else if (name == "--firmware")
+            options.firmware = value;
+        else if (name == "--baud")
+        {
+            if (!ToLong(value, options.baud) || !IsSupportedBaudRate(options.baud))
+            {
+                error = "unsupported baud rate " + value;
+                return false;
+            }
+        }
+        else if (name == "--db")
+            options.db = value;
+        else if (name == "--log")
+            options.log = value;
+        else if (name == "--gpib-socket")
+            options.gpibSocket = value;
+        else if (name == "--address")
+        {
+            if (!ToLong(value, number) || number < 1 || number > 30)
+            {
+                error = "the GPIB address must be 1 to 30";
+                return false;
+            }
+            options.address = int(number);
+        }
+        else if (name == "--fault")
+        {
+            if (!ParseFault(value, options.fault))
+            {
+                error = "unknown fault " + value;
+                return false;
+            }
+        }
+        else if (name == "--hide")
+        {
+            size_t start = 0;
+            while (start <= value.size())
+            {
+                const size_t comma = value.find(',', start);
+                const std::string item = Trim(value.substr(start, comma - start));
+                if (!item.empty())
+                    options.hidden.push_back(item);
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+        }
+        else
+        {
+            error = "unknown option " + name;
+            return false;
+        }
+    }
+    if (!FindModel(options.model))
+    {
+        error = "--model must be VXM12, VXM240 or VXM360";
+        return false;
+    }
+    if (options.link.empty())
+    {
+        error = "--link is required";
+        return false;
+    }
+    if (options.serial.empty() || !IsNumber(options.serial) || !IsNumber(options.firmware))
+    {
+        error = "--serial and --firmware must be numbers";
+        return false;
+    }
+    if (options.gpibSocket.empty() != (options.address < 0))
+    {
+        error = "--gpib-socket and --address go together";
+        return false;
+    }
+    return true;
+}
+
+} // namespace yrk::sim

@@ -1,0 +1,44 @@
+#pragma once
+// The simulator's command line.
+#include <string>
+#include <vector>
+
+namespace yrk::sim
+{
+
+enum class FaultKind
+{
+    None,
+    Silent,   // never answers
+    Slow,     // answers after 2 s
+    Garbage,  // answers with random bytes
+    DropAfter // closes the pseudo-terminal after N records of continuous output
+};
+
+struct Fault
+{
+    FaultKind kind = FaultKind::None;
+    long records = 0; // for DropAfter
+};
+
+struct Options
+{
+    std::string model;
+    std::string link;
+    std::string serial = "123456";
+    std::string firmware = "1.180";
+    long baud = 115200;
+    std::string db;
+    std::string log;
+    bool deterministic = false;
+    std::string gpibSocket;
+    int address = -1;
+    Fault fault;
+    std::vector<std::string> hidden;
+};
+
+// Parses argv; on a mistake returns false with a message in `error`.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+const char* Usage();
+
+} // namespace yrk::sim

@@ -1,0 +1,139 @@
+#include "tools/vxmsim/reply.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace yrk::sim
+{
+
+Answer& Answer::Text(std::string text)
+{
+    AnswerItem item;
+    item.kind = AnswerItem::Text;
+    item.text = std::move(text);
+    m_items.push_back(std::move(item));
+    return *this;
+}
+
+Answer& Answer::Int(int32_t value)
+{
+    AnswerItem item;
+    item.kind = AnswerItem::Int;
+    item.intValue = value;
+    m_items.push_back(item);
+    return *this;
+}
+
+Answer& Answer::Float(float value)
+{
+    AnswerItem item;
+    item.kind = AnswerItem::Float;
+    item.floatValue = value;
+    m_items.push_back(item);
+    return *this;
+}
+
+Answer& Answer::Byte(uint8_t value)
+{
+    AnswerItem item;
+    item.kind = AnswerItem::Byte;
+    item.intValue = value;
+    m_items.push_back(item);
+    return *this;
+}
+
+std::string DefiniteLengthBlock(const std::string& body)
+{
+    const std::string count = std::to_string(body.size());
+    return "#" + std::to_string(count.size()) + count + body;
+}
+
+std::string FormatFloat(double value)
+{
+    // Seven significant digits: what a float32 carries, in the C locale's ".".
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", value);
+    return buffer;
+}
+
+namespace
+{
+
+void AppendWord(std::string& out, uint32_t word)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((word >> (8 * i)) & 0xFF));
+}
+
+std::string ItemText(const AnswerItem& item)
+{
+    switch (item.kind)
+    {
+    case AnswerItem::Text:
+        return item.text;
+    case AnswerItem::Int:
+    case AnswerItem::Byte:
+        return std::to_string(item.intValue);
+    case AnswerItem::Float:
+        return FormatFloat(item.floatValue);
+    }
+    return {};
+}
+
+std::string ItemBytes(const AnswerItem& item)
+{
+    std::string out;
+    switch (item.kind)
+    {
+    case AnswerItem::Text:
+        out = item.text;
+        break;
+    case AnswerItem::Int:
+        AppendWord(out, static_cast<uint32_t>(item.intValue));
+        break;
+    case AnswerItem::Float:
+    {
+        uint32_t word;
+        std::memcpy(&word, &item.floatValue, sizeof word);
+        AppendWord(out, word);
+        break;
+    }
+    case AnswerItem::Byte:
+        out.push_back(static_cast<char>(item.intValue));
+        break;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string RenderAnswers(const std::vector<Answer>& answers, OutputFormat format)
+{
+    if (answers.empty())
+        return {};
+    std::string out;
+    for (size_t a = 0; a < answers.size(); ++a)
+    {
+        const auto& items = answers[a].Items();
+        if (format == OutputFormat::Binary)
+        {
+            std::string body;
+            for (const auto& item : items)
+                body += ItemBytes(item);
+            out += DefiniteLengthBlock(body);
+            continue;
+        }
+        if (a > 0)
+            out += ";";
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            if (i > 0)
+                out += ",";
+            out += ItemText(items[i]);
+        }
+    }
+    out += "\n";
+    return out;
+}
+
+} // namespace yrk::sim

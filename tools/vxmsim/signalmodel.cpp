@@ -1,0 +1,125 @@
+#include "tools/vxmsim/signalmodel.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace yrk::sim
+{
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+double Radians(double degrees)
+{
+    return degrees * kPi / 180.0;
+}
+
+double VoltageAmplitude(int order)
+{
+    if (order == 1)
+        return SignalModel::kVoltage;
+    if (order == 3)
+        return SignalModel::kVoltage * SignalModel::kVoltageH3;
+    return 0.0;
+}
+
+double CurrentAmplitude(int channel, int order)
+{
+    const double fundamental = SignalModel::kCurrentPerChannel * channel;
+    if (order == 1)
+        return fundamental;
+    if (order == 5)
+        return fundamental * SignalModel::kCurrentH5;
+    return 0.0;
+}
+
+double ChannelPhaseDeg(int channel)
+{
+    return SignalModel::kPhaseStepDeg * channel;
+}
+
+} // namespace
+
+double SignalModel::Value(Quantity quantity, int channel, int order)
+{
+    if (channel < 1)
+        channel = 1;
+    const double u1 = VoltageAmplitude(1);
+    const double i1 = CurrentAmplitude(channel, 1);
+    const double urms = std::sqrt(u1 * u1 + std::pow(VoltageAmplitude(3), 2));
+    const double irms = std::sqrt(i1 * i1 + std::pow(CurrentAmplitude(channel, 5), 2));
+    const double phi = Radians(ChannelPhaseDeg(channel));
+    // Only equal orders carry power: the voltage has orders 1 and 3, the current
+    // 1 and 5, so active and reactive power come from the fundamental alone.
+    const double p = u1 * i1 * std::cos(phi);
+    const double q = u1 * i1 * std::sin(phi);
+    switch (quantity)
+    {
+    case Quantity::VoltageRms:
+        return urms;
+    case Quantity::CurrentRms:
+        return irms;
+    case Quantity::ActivePower:
+        return p;
+    case Quantity::ReactivePower:
+        return q;
+    case Quantity::ApparentPower:
+        return urms * irms;
+    case Quantity::PowerFactor:
+        return p / (urms * irms);
+    case Quantity::PhaseDeg:
+        return ChannelPhaseDeg(channel);
+    case Quantity::Frequency:
+        return kFrequency;
+    case Quantity::VoltageHarmonic:
+        return VoltageAmplitude(order);
+    case Quantity::CurrentHarmonic:
+        return CurrentAmplitude(channel, order);
+    case Quantity::VoltageHarmonicPhase:
+        return 0.0;
+    case Quantity::CurrentHarmonicPhase:
+        return order == 1 || order == 5 ? -ChannelPhaseDeg(channel) * order : 0.0;
+    case Quantity::Other:
+        return 1.0 * channel;
+    }
+    return 0.0;
+}
+
+double SignalModel::Voltage(int channel, double t)
+{
+    const double w = 2 * kPi * kFrequency * t;
+    return std::sqrt(2.0) *
+           (VoltageAmplitude(1) * std::sin(w) + VoltageAmplitude(3) * std::sin(3 * w));
+}
+
+double SignalModel::Current(int channel, double t)
+{
+    const double w = 2 * kPi * kFrequency * t;
+    const double phi = Radians(ChannelPhaseDeg(channel));
+    return std::sqrt(2.0) * (CurrentAmplitude(channel, 1) * std::sin(w - phi) +
+                             CurrentAmplitude(channel, 5) * std::sin(5 * (w - phi)));
+}
+
+double SignalModel::Deterministic(const std::string& name, int channel, int index, int64_t record)
+{
+    unsigned sum = 0;
+    for (char c : name)
+        sum += static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+    const int c = channel < 0 ? 0 : channel;
+    const int k = index < 0 ? 0 : index;
+    const int64_t n = record < 0 ? 0 : record;
+    return (sum % 100) * 10000.0 + c * 1000.0 + k + static_cast<double>(n % 8) / 8.0;
+}
+
+double SignalModel::Report(Quantity quantity, const std::string& name, int channel, int index,
+                           int64_t record)
+{
+    if (m_deterministic)
+        return Deterministic(name, channel, index, record);
+    std::normal_distribution<double> noise(0.0, 1e-4);
+    return Value(quantity, channel, index < 0 ? 1 : index) * (1.0 + noise(m_random));
+}
+
+} // namespace yrk::sim
