@@ -20,5 +20,7 @@ CommandTable BuildCommandTable(const CommandSetOptions& options);
 void RegisterCommonCommands(CommandTable& table);
 // Language, output format, error queue, date and time, return to local.
 void RegisterSystemCommands(CommandTable& table);
+// Wiring, filters, channels, options and sampling memory, by model.
+void RegisterModelCommands(CommandTable& table);
 
 } // namespace yrk::sim
