@@ -1,66 +1,81 @@
 #include "src/jvthread.h"
 
-#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace yrk
 {
 
-// The library thread: detached, so the library deletes it once its entry
-// function has returned. It touches its owner for the last time in Finish.
-class JVThread::JVThreadImpl : public wxThread
+// The operating-system thread. It is made by Create and waits there until
+// Run lets it enter the body, or until the owner gives up on it. The owner
+// joins it in its destructor, so no thread outlives its object.
+struct JVThread::JVThreadImpl
 {
-public:
-    explicit JVThreadImpl(JVThread* owner) : wxThread(wxTHREAD_DETACHED), m_owner(owner) {}
-
-protected:
-    ExitCode Entry() override
-    {
-        int rc = -1;
-        try
-        {
-            rc = m_owner->Entry();
-        }
-        catch (...)
-        {
-            // An exception must not leave the thread; it becomes the result.
-            rc = -1;
-        }
-        m_owner->Finish(rc);
-        return reinterpret_cast<ExitCode>(static_cast<wxIntPtr>(rc));
-    }
-
-private:
-    JVThread* m_owner;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable cond;
+    bool go = false;
+    bool cancel = false;
 };
 
-JVThread::JVThread() : m_impl(new JVThreadImpl(this))
+JVThread::JVThread() : m_impl(new JVThreadImpl)
 {
 }
 
 JVThread::~JVThread()
 {
     Stop();
-    if (!m_running)
     {
-        // A library thread that never ran is not deleted by the library: one
-        // without an operating-system thread is ours to delete, a created one
-        // is told to end without running its body (it then deletes itself).
-        if (m_created)
-            m_impl->Delete();
-        else
-            delete m_impl;
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->cancel = true;
     }
-    m_impl = nullptr;
+    m_impl->cond.notify_all();
+    if (m_impl->thread.joinable())
+    {
+        // A body that deletes its own object cannot join itself.
+        if (m_impl->thread.get_id() == std::this_thread::get_id())
+            m_impl->thread.detach();
+        else
+            m_impl->thread.join();
+    }
+    delete m_impl;
+}
+
+void JVThread::Main()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_impl->mutex);
+        m_impl->cond.wait(lock, [this] { return m_impl->go || m_impl->cancel; });
+        if (!m_impl->go)
+            return; // never run: the body is not entered
+    }
+    int rc = -1;
+    try
+    {
+        rc = Entry();
+    }
+    catch (...)
+    {
+        // An exception must not leave the thread; it becomes the result.
+        rc = -1;
+    }
+    Finish(rc);
 }
 
 wxThreadError JVThread::Create()
 {
-    if (m_created || m_running)
+    if (m_created)
         return wxTHREAD_RUNNING;
-    wxThreadError rc = m_impl->Create();
-    if (rc == wxTHREAD_NO_ERROR)
-        m_created = true;
-    return rc;
+    try
+    {
+        m_impl->thread = std::thread([this] { Main(); });
+    }
+    catch (const std::system_error&)
+    {
+        return wxTHREAD_NO_RESOURCE;
+    }
+    m_created = true;
+    return wxTHREAD_NO_ERROR;
 }
 
 wxThreadError JVThread::Run()
@@ -69,10 +84,13 @@ wxThreadError JVThread::Run()
         return wxTHREAD_MISC_ERROR;
     if (m_running)
         return wxTHREAD_RUNNING;
-    wxThreadError rc = m_impl->Run();
-    if (rc == wxTHREAD_NO_ERROR)
-        m_running = true;
-    return rc;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->go = true;
+    }
+    m_impl->cond.notify_all();
+    m_running = true;
+    return wxTHREAD_NO_ERROR;
 }
 
 bool JVThread::IsStopRequested() const

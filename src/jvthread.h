@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <wx/thread.h>
+#include <wx/thread.h> // wxThreadError: the results of Create and Run
 
 namespace yrk
 {
@@ -28,7 +28,8 @@ public:
     JVThread(const JVThread&) = delete;
     JVThread& operator=(const JVThread&) = delete;
 
-    // Creates the operating-system thread (default stack size); 0 on success.
+    // Creates the operating-system thread (default stack size), which waits
+    // for Run; 0 on success.
     wxThreadError Create();
     // Starts the body; 0 on success, which sets the running flag.
     wxThreadError Run();
@@ -50,11 +51,11 @@ protected:
     virtual int Entry() = 0;
 
 private:
-    class JVThreadImpl;
-    friend class JVThreadImpl;
+    struct JVThreadImpl;
 
-    // Called by the library thread when the body has returned; the last
-    // access of that thread to this object.
+    // What the operating-system thread runs: waits for Run, then the body.
+    void Main();
+    // Stores the body's result and wakes the waiting owner.
     void Finish(int exitCode);
 
     JVThreadImpl* m_impl;

@@ -30,7 +30,9 @@ std::string FromEnvironment(const char* variable, const char* fallback)
     return IsObjectName(value) ? std::string(value) : std::string(fallback);
 }
 
-// The semaphores hold at most 1: release only when the count is 0.
+// The semaphores hold at most 1: release only when the count is 0. Look and
+// release are two steps; only a plug-in waking its own fetch thread at a stop
+// can meet the controller's release there, and that thread ends anyway.
 void PostOnce(sem_t* sem)
 {
     if (!sem)
@@ -154,7 +156,9 @@ bool wxSHM::TryAllocate(size_t size, bool& retry)
         std::memset(view, 0, size); // what the dead owner left is no row
     m_fd = fd;
     SetView(view, size);
+    // The header words and the counter point into the view from the start.
     InitHeader();
+    ResetCounter();
     return true;
 }
 

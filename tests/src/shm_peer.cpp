@@ -1,7 +1,7 @@
 // The other processes of the shared-memory tests:
 //   reader <pair> <rows> <values> <stall after>   a plug-in that takes rows
 //   owner <pairs>                                 a controller that holds the memory
-//   spin                                          load: burns one core
+//   spin                                          load: burns one core (nice 19)
 // Each prints one line on stdout when it is set up and ends by itself after
 // a few minutes at the latest, so a failing test leaves nothing running.
 #include <sched.h>
@@ -102,8 +102,12 @@ int Owner(unsigned pairs)
         pause();
 }
 
+// Keeps a core busy at the lowest priority: the readers and the writer
+// compete with it for every wake-up, without the run time growing tenfold.
 int Spin()
 {
+    if (nice(19) == -1)
+        std::perror("nice");
     Say("spinning\n");
     volatile unsigned long n = 0;
     for (;;)
