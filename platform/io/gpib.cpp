@@ -71,16 +71,7 @@ int wxGPIB::DeviceRead(char* buf, size_t len)
     if (m_ud < 0)
         return -1;
     const long want = static_cast<long>(std::min<size_t>(len, INT_MAX));
-    const int sta = m_lib->ibrd(m_ud, buf, want);
-    const long count = std::clamp(m_lib->Count(), 0L, want);
-    if (sta & gpib::ERR)
-    {
-        // A time-out is no error: the bytes that came before it are handed out.
-        if (m_lib->Error() == gpib::EABO)
-            return static_cast<int>(count);
-        return count > 0 ? static_cast<int>(count) : -1;
-    }
-    return static_cast<int>(count);
+    return TransferResult(m_lib->ibrd(m_ud, buf, want), want);
 }
 
 int wxGPIB::Write(const char* buf, size_t len)
@@ -90,15 +81,16 @@ int wxGPIB::Write(const char* buf, size_t len)
     if (len == 0)
         return 0;
     const long want = static_cast<long>(std::min<size_t>(len, INT_MAX));
-    const int sta = m_lib->ibwrt(m_ud, buf, want);
+    return TransferResult(m_lib->ibwrt(m_ud, buf, want), want);
+}
+
+int wxGPIB::TransferResult(int status, long want) const
+{
     const long count = std::clamp(m_lib->Count(), 0L, want);
-    if (sta & gpib::ERR)
-    {
-        if (m_lib->Error() == gpib::EABO)
-            return static_cast<int>(count);
-        return count > 0 ? static_cast<int>(count) : -1;
-    }
-    return static_cast<int>(count);
+    // A time-out is no error: the bytes that went before it count.
+    if (!(status & gpib::ERR) || m_lib->Error() == gpib::EABO)
+        return static_cast<int>(count);
+    return count > 0 ? static_cast<int>(count) : -1;
 }
 
 int wxGPIB::WaitForInput(long timeoutMs)

@@ -49,6 +49,9 @@ protected:
     int WaitForInput(long timeoutMs) override;
 
 private:
+    // The count of a read or write from its status word.
+    int TransferResult(int status, long want) const;
+
     GpibLibrary* m_lib = nullptr;
     int m_ud = -1;
     GpibSettings m_settings;

@@ -73,49 +73,46 @@ int wxIOBase::ReadUntilEOS(std::string& line, const std::string& eos, long timeo
     }
 }
 
-int wxIOBase::Readv(char* buf, size_t len, long timeoutMs)
+namespace
+{
+
+// The loop of Readv and Writev: transfers until all bytes went, the time ran
+// out or the device failed. A failure before any byte is -1.
+template <class Transfer, class Wait>
+int TransferAll(size_t len, long timeoutMs, Transfer transfer, Wait wait)
 {
     Deadline deadline(timeoutMs);
     size_t done = 0;
-    while (done < len)
+    bool failed = false;
+    while (done < len && !failed)
     {
-        const int got = Read(buf + done, len - done);
-        if (got < 0)
-            return done > 0 ? static_cast<int>(done) : -1;
-        if (got > 0)
-        {
-            done += static_cast<size_t>(got);
-            continue;
-        }
-        if (deadline.Expired())
+        const int n = transfer(done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0)
+            failed = true;
+        else if (deadline.Expired())
             break;
-        const int w = WaitForInput(deadline.RemainingMs());
-        if (w < 0)
-            return done > 0 ? static_cast<int>(done) : -1;
+        else
+            failed = wait(deadline.RemainingMs()) < 0;
     }
-    return static_cast<int>(done);
+    return failed && done == 0 ? -1 : static_cast<int>(done);
+}
+
+} // namespace
+
+int wxIOBase::Readv(char* buf, size_t len, long timeoutMs)
+{
+    return TransferAll(
+        len, timeoutMs, [&](size_t done) { return Read(buf + done, len - done); },
+        [this](long ms) { return WaitForInput(ms); });
 }
 
 int wxIOBase::Writev(const char* buf, size_t len, long timeoutMs)
 {
-    Deadline deadline(timeoutMs);
-    size_t done = 0;
-    while (done < len)
-    {
-        const int put = Write(buf + done, len - done);
-        if (put < 0)
-            return done > 0 ? static_cast<int>(done) : -1;
-        if (put > 0)
-        {
-            done += static_cast<size_t>(put);
-            continue;
-        }
-        if (deadline.Expired())
-            break;
-        if (WaitForOutput(deadline.RemainingMs()) < 0)
-            return done > 0 ? static_cast<int>(done) : -1;
-    }
-    return static_cast<int>(done);
+    return TransferAll(
+        len, timeoutMs, [&](size_t done) { return Write(buf + done, len - done); },
+        [this](long ms) { return WaitForOutput(ms); });
 }
 
 void wxIOBase::PutBack(const char* buf, size_t len)

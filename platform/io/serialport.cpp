@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace yrk
@@ -102,6 +104,12 @@ int wxSerialPort::Close()
     ClearPutBack();
     if (m_fd < 0)
         return -1;
+    // Lets the last command go out before the port closes; bounded, because a
+    // line held by flow control may never drain (tcdrain could wait for ever).
+    Deadline drain(1000);
+    int queued = 0;
+    while (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0 && !drain.Expired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const int r = ::close(m_fd);
     m_fd = -1;
     m_baud = 0;
