@@ -39,25 +39,6 @@ void AppendUngrouped(const VXMMeasuringValueArray& values, CatalogueValueList& o
     }
 }
 
-// Splits at "," keeping empty items.
-wxArrayString SplitItems(const wxString& text, wxUniChar separator)
-{
-    wxArrayString items;
-    wxString item;
-    for (wxUniChar c : text)
-    {
-        if (c == separator)
-        {
-            items.Add(item);
-            item.clear();
-        }
-        else
-            item += c;
-    }
-    items.Add(item);
-    return items;
-}
-
 const CatalogueValue* FindByName(const CatalogueValueList& list, const wxString& name)
 {
     for (const CatalogueValue& v : list)
@@ -186,7 +167,7 @@ CatalogueValueList ValueCatalogue::ParseScriptVariables(const wxString& answer) 
 {
     wxString text = answer;
     text.Replace("\"", "");
-    const wxArrayString items = SplitItems(text, ',');
+    const wxArrayString items = SplitString(text, ",");
     size_t n = items.size();
     if (m_device.GetModel() == "VXM12")
         n = std::min(n, MaxVariablesVXM12);
@@ -197,7 +178,7 @@ CatalogueValueList ValueCatalogue::ParseScriptVariables(const wxString& answer) 
         const wxString& item = items[i];
         if (item.empty())
             continue;
-        const wxArrayString pieces = SplitItems(item, '.');
+        const wxArrayString pieces = SplitString(item, ".");
         CatalogueValue value;
         value.SetShortName(pieces.size() == 1 ? item : pieces[0]);
         value.SetUnit(pieces.size() == 1 ? wxString() : pieces[1]);

@@ -12,25 +12,6 @@ namespace yrk
 namespace
 {
 
-// Splits at every separator; empty pieces (also a trailing one) are kept.
-wxArrayString SplitKeepEmpty(const wxString& text, wxUniChar separator)
-{
-    wxArrayString pieces;
-    wxString piece;
-    for (wxUniChar c : text)
-    {
-        if (c == separator)
-        {
-            pieces.Add(piece);
-            piece.clear();
-        }
-        else
-            piece += c;
-    }
-    pieces.Add(piece);
-    return pieces;
-}
-
 // The decimal number made of the leading digits; 0 when the text does not start with one.
 int LeadingNumber(const wxString& text)
 {
@@ -112,7 +93,7 @@ wxString VXMCommandBase::BuildSet(const wxString& value) const
     if (m_type.Find('w') == wxNOT_FOUND)
         return wxString();
 
-    const wxArrayString pieces = SplitKeepEmpty(value, ';');
+    const wxArrayString pieces = SplitString(value, ";");
     wxString set;
     if (m_groups >= 1)
     {
@@ -179,7 +160,7 @@ void VXMMeasuringValue::ParseListText(const wxString& listText, int& first, int&
     last = -1;
     if (text.empty())
         return;
-    const wxArrayString pieces = SplitKeepEmpty(text, ':');
+    const wxArrayString pieces = SplitString(text, ":");
     first = LeadingNumber(pieces[0]);
     last = pieces.size() > 1 ? LeadingNumber(pieces[1]) : 0;
 }

@@ -34,20 +34,9 @@ bool IsAsciiLetter(wxUniChar c)
 // trailing empty piece is not.
 wxArrayString SplitCommandList(const wxString& list)
 {
-    wxArrayString pieces;
-    wxString piece;
-    for (wxUniChar c : list)
-    {
-        if (c == ',')
-        {
-            pieces.Add(piece);
-            piece.clear();
-        }
-        else
-            piece += c;
-    }
-    if (!piece.empty())
-        pieces.Add(piece);
+    wxArrayString pieces = SplitString(list, ",");
+    if (!pieces.empty() && pieces.back().empty())
+        pieces.pop_back();
     return pieces;
 }
 
