@@ -29,3 +29,39 @@ void ReleaseDevice()
 }
 
 } // namespace yrk
+
+#include "controller/app/core/jvsettings.h"
+#include "controller/device/devicedata.h"
+
+namespace yrk
+{
+
+namespace
+{
+std::string ParamKey(const char* name)
+{
+    return std::string(key::DeviceParams) + "/" + name;
+}
+} // namespace
+
+bool SaveDeviceParams(const DeviceData& device)
+{
+    JVSettings::Write(ParamKey(key::DeviceIdn).c_str(), device.GetIdnString());
+    JVSettings::Write(ParamKey(key::DeviceType).c_str(),
+                      static_cast<long>(device.GetInterfaceType()));
+    JVSettings::Write(ParamKey(key::DevicePort).c_str(), device.GetPort());
+    JVSettings::Write(ParamKey(key::DeviceBaud).c_str(), device.GetPortParameter());
+    return true;
+}
+
+DeviceData LoadDeviceParams()
+{
+    // A missing type reads as "no interface", a missing parameter as 0.
+    const wxString idn = JVSettings::ReadString(ParamKey(key::DeviceIdn).c_str());
+    const long type = JVSettings::ReadLong(ParamKey(key::DeviceType).c_str(), -1);
+    const wxString port = JVSettings::ReadString(ParamKey(key::DevicePort).c_str());
+    const long baud = JVSettings::ReadLong(ParamKey(key::DeviceBaud).c_str(), 0);
+    return DeviceData(idn, port, baud, static_cast<int>(type));
+}
+
+} // namespace yrk

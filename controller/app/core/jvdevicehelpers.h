@@ -16,3 +16,16 @@ int WriteToDevice(const wxString& line);
 void ReleaseDevice();
 
 } // namespace yrk
+
+namespace yrk
+{
+
+class DeviceData;
+
+// The instrument last connected, in "/device/params": identity, interface type, port and port
+// parameter (baud rate or primary address).
+bool SaveDeviceParams(const DeviceData& device);
+// Valid only when the stored identity parses.
+DeviceData LoadDeviceParams();
+
+} // namespace yrk
