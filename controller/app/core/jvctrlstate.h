@@ -8,21 +8,12 @@
 #include <cstdint>
 #include <map>
 
+#include "controller/app/core/jvmode.h"
+
 namespace yrk
 {
 
 class JVPluginRecord;
-
-enum JVMode
-{
-    JVMODE_NONE = 0,
-    JVMODE_INTERACTIVE = 1,
-    JVMODE_EXCLUSIVE = 2,
-    JVMODE_RECORDING = 3,
-    JVMODE_SAMPLED = 4, // sampling values captured, viewing pending
-    JVMODE_VIEWRECORD = 5,
-    JVMODE_CONFIG = 6
-};
 
 // State flags.
 enum : uint32_t
