@@ -74,6 +74,11 @@ public:
         m_changed.notify_all();
     }
 
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.clear();
+    }
     size_t Count(wxEventType type) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
