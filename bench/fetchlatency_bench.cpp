@@ -1,0 +1,215 @@
+// Time from the instrument writing a record into its pseudo-terminal to the decoded row in the
+// fetch thread (transport wait, read, block parser, decoder), median and 99th percentile.
+// Records come one at a time with a pause between them, as continuous output does, so the
+// fetch thread is idle in its wait when each one arrives. The baseline, measured in the same
+// run, is a bare thread that waits for input on the same kind of terminal and reads it.
+#include <benchmark/benchmark.h>
+
+#include "controller/device/jvfetch.h"
+#include "controller/device/jvfetchowner.h"
+#include "controller/device/valuerecorddecoder.h"
+#include "platform/io/serialport.h"
+#include "tests/platform/io/ptyinstrument.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRecords = 400;
+constexpr auto kPause = std::chrono::milliseconds(3);
+
+yrk::JVRq Rq(const wxString& name, int32_t type, int first = -1, int last = -1)
+{
+    yrk::JVRq request;
+    request.SetName(name);
+    request.SetRequestString(name);
+    request.SetModes(yrk::MeasuringModeList(31));
+    request.SetDataType(type);
+    request.SetList(first, last);
+    return request;
+}
+
+// A record of the clock words and 20 values; the clock moves on by 1 ms per record.
+std::string Record(int n)
+{
+    const uint64_t micros = 1765800000000000ull + uint64_t(n) * 1000;
+    std::vector<uint32_t> words = {uint32_t(micros >> 32), uint32_t(micros)};
+    for (int i = 0; i < 20; ++i)
+        words.push_back(uint32_t(n + i));
+    std::string data(words.size() * 4, '\0');
+    std::memcpy(&data[0], words.data(), data.size());
+    const std::string length = std::to_string(data.size());
+    return "#" + std::to_string(length.size()) + length + data + "\n";
+}
+
+// Notes when each row is complete.
+class TimingOwner : public yrk::JVFetchOwner
+{
+public:
+    TimingOwner() : m_decoder(this, yrk::JVRqListManager::EntryList{})
+    {
+        m_decoder.Rebuild({Rq("DATE_MS", 6), Rq("TIME_MS", 7), Rq("N", 1, 0, 19)});
+    }
+
+    int GetMode() const override { return yrk::JVMODE_RECORDING; }
+    yrk::wxSHM* GetSharedMemory() override { return nullptr; }
+    yrk::JVRec* GetRecording() override { return nullptr; }
+    unsigned GetPluginCount() const override { return 0; }
+    yrk::wxIOBase* GetDeviceIO() override { return m_io; }
+    void ForwardToExclusivePlugin(const char*, size_t) override {}
+    wxEvtHandler* GetFetchEventTarget() override { return nullptr; }
+    bool OnDeviceData(const uint32_t* words, size_t count) override
+    {
+        return m_decoder.AddWords(words, count, [this] { RowDone(); }) == 1;
+    }
+
+    void RowDone()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_doneAt = Clock::now();
+            ++m_rows;
+        }
+        m_changed.notify_all();
+    }
+    // Waits for row number n (1 based); when it was complete.
+    Clock::time_point WaitRow(int n)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_rows >= n; });
+        return m_doneAt;
+    }
+
+    yrk::ValueRecordDecoder m_decoder;
+    yrk::wxIOBase* m_io = nullptr;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Clock::time_point m_doneAt;
+    int m_rows = 0;
+};
+
+void Report(benchmark::State& state, std::vector<double> micros)
+{
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+void BM_RecordToDecodedRow(benchmark::State& state)
+{
+    yrk::test::PtyInstrument pty;
+    yrk::wxSerialPort port;
+    yrk::SerialSettings settings;
+    settings.baudRate = 115200;
+    if (port.Open(pty.SlavePath().c_str(), &settings) != 0)
+    {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    TimingOwner owner;
+    owner.m_io = &port;
+    yrk::JVFetch fetch(&owner, &owner.m_decoder);
+    fetch.Create();
+    fetch.Run();
+    std::vector<double> latencies;
+    int n = 0;
+    for (auto _ : state)
+    {
+        std::this_thread::sleep_for(kPause);
+        const std::string record = Record(n++);
+        const Clock::time_point written = Clock::now();
+        pty.Feed(record);
+        const Clock::time_point done = owner.WaitRow(n);
+        const std::chrono::duration<double> took = done - written;
+        state.SetIterationTime(took.count());
+        latencies.push_back(took.count() * 1e6);
+    }
+    fetch.Stop();
+    Report(state, latencies);
+}
+
+void BM_BareTerminalBaseline(benchmark::State& state)
+{
+    yrk::test::PtyInstrument pty;
+    yrk::wxSerialPort port;
+    yrk::SerialSettings settings;
+    settings.baudRate = 115200;
+    if (port.Open(pty.SlavePath().c_str(), &settings) != 0)
+    {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const size_t recordSize = Record(0).size();
+    std::mutex mutex;
+    std::condition_variable changed;
+    Clock::time_point doneAt;
+    int records = 0;
+    std::atomic<bool> stop{false};
+    std::thread reader(
+        [&]
+        {
+            char buf[4096];
+            size_t got = 0;
+            while (!stop)
+            {
+                const int n = port.Read(buf, sizeof buf);
+                if (n > 0)
+                    got += size_t(n);
+                else
+                    port.WaitReadable(25);
+                for (; got >= recordSize; got -= recordSize)
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    doneAt = Clock::now();
+                    ++records;
+                    changed.notify_all();
+                }
+            }
+        });
+    std::vector<double> latencies;
+    int n = 0;
+    for (auto _ : state)
+    {
+        std::this_thread::sleep_for(kPause);
+        const std::string record = Record(n++);
+        const Clock::time_point written = Clock::now();
+        pty.Feed(record);
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return records >= n; });
+        const std::chrono::duration<double> took = doneAt - written;
+        state.SetIterationTime(took.count());
+        latencies.push_back(took.count() * 1e6);
+    }
+    stop = true;
+    reader.join();
+    Report(state, latencies);
+}
+
+} // namespace
+
+BENCHMARK(BM_RecordToDecodedRow)
+    ->Iterations(kRecords)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareTerminalBaseline)
+    ->Iterations(kRecords)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
