@@ -38,6 +38,13 @@ constexpr int64_t kMsPerDay = 86400000;
 
 } // namespace
 
+int64_t SteadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool InstrumentClock::IsValidDate(int year, int month, int day)
 {
     if (year < 1970 || year > 2099 || month < 1 || month > 12 || day < 1)

@@ -35,6 +35,9 @@ private:
     int64_t m_lastMs = 0;
 };
 
+// The machine's steady clock in milliseconds: for cycles and delays.
+int64_t SteadyNowMs();
+
 // "2026,12,15" and "13,05,09": the forms of the date and time answers.
 std::string FormatDate(const CivilTime& t);
 std::string FormatTime(const CivilTime& t);

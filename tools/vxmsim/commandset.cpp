@@ -8,6 +8,9 @@ CommandTable BuildCommandTable(const CommandSetOptions& options)
     CommandTable table;
     RegisterCommonCommands(table);
     RegisterSystemCommands(table);
+    RegisterOutputCommands(table);
+    if (!options.database.empty())
+        RegisterDatabaseCommands(table, options.database);
     for (const auto& name : options.hidden)
         table.Remove(name);
     return table;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/vxmsim/commanddb.h"
 #include "tools/vxmsim/commandtable.h"
 
 namespace yrk::sim
@@ -11,6 +12,8 @@ namespace yrk::sim
 
 struct CommandSetOptions
 {
+    // The model's rows of the command database; empty without --db.
+    std::vector<DbCommand> database;
     std::vector<std::string> hidden; // commands left out (not understood, not listed)
 };
 
@@ -20,5 +23,13 @@ CommandTable BuildCommandTable(const CommandSetOptions& options);
 void RegisterCommonCommands(CommandTable& table);
 // Language, output format, error queue, date and time, return to local.
 void RegisterSystemCommands(CommandTable& table);
+// The command list ("shead? 1"), the test queries ("*TST? n"), script variables,
+// options and continuous output ("ACTN", "CONT").
+void RegisterOutputCommands(CommandTable& table);
+// Every database command not registered above: measuring values, settings, actions.
+void RegisterDatabaseCommands(CommandTable& table, const std::vector<DbCommand>& rows);
+
+// The value a setting has until it is set.
+std::string DefaultSetting(const DbCommand& row);
 
 } // namespace yrk::sim

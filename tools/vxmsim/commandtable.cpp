@@ -1,5 +1,6 @@
 #include "tools/vxmsim/commandtable.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace yrk::sim
@@ -47,10 +48,27 @@ std::vector<std::string> Spellings(const std::string& pattern)
 void CommandTable::Add(CommandDef def)
 {
     Remove(def.name);
-    const size_t index = m_defs.size();
-    for (const auto& spelling : Spellings(def.name))
-        m_headers[spelling] = index;
     m_defs.push_back(std::move(def));
+    Reindex();
+}
+
+bool CommandTable::AddAlias(const std::string& name, const std::string& alias)
+{
+    CommandDef* def = FindByName(name);
+    if (!def)
+        return false;
+    def->aliases.push_back(alias);
+    Reindex();
+    return true;
+}
+
+CommandDef* CommandTable::FindByName(const std::string& name)
+{
+    const std::string upper = ToUpper(name);
+    for (auto& def : m_defs)
+        if (ToUpper(def.name) == upper)
+            return &def;
+    return nullptr;
 }
 
 void CommandTable::Remove(const std::string& name)
@@ -58,14 +76,32 @@ void CommandTable::Remove(const std::string& name)
     const std::string upper = ToUpper(name);
     for (size_t i = 0; i < m_defs.size(); ++i)
     {
-        if (ToUpper(m_defs[i].name) != upper)
-            continue;
-        m_defs.erase(m_defs.begin() + static_cast<long>(i));
-        m_headers.clear();
-        for (size_t j = 0; j < m_defs.size(); ++j)
-            for (const auto& spelling : Spellings(m_defs[j].name))
-                m_headers[spelling] = j;
-        return;
+        if (ToUpper(m_defs[i].name) == upper)
+        {
+            m_defs.erase(m_defs.begin() + static_cast<long>(i));
+            Reindex();
+            return;
+        }
+    }
+}
+
+void CommandTable::Reindex()
+{
+    // Rebuilt as a whole, so a later registration of a spelling wins and a
+    // removed command leaves no spelling behind.
+    m_headers.clear();
+    for (size_t i = 0; i < m_defs.size(); ++i)
+    {
+        for (const auto& spelling : Spellings(m_defs[i].name))
+            m_headers[spelling] = i;
+        for (const auto& alias : m_defs[i].aliases)
+        {
+            std::string bare = alias;
+            if (!bare.empty() && bare.front() == ':')
+                bare.erase(0, 1);
+            for (const auto& spelling : Spellings(bare))
+                m_headers[spelling] = i;
+        }
     }
 }
 
@@ -86,11 +122,18 @@ CommandTable::Match CommandTable::Find(const std::string& header) const
     return {&m_defs[it->second], std::stoi(header.substr(digits))};
 }
 
-std::vector<std::string> CommandTable::Names() const
+std::vector<std::string> CommandTable::ListedNames() const
 {
-    std::vector<std::string> names;
+    std::vector<const CommandDef*> listed;
     for (const auto& def : m_defs)
-        names.push_back(def.name);
+        if (def.listed)
+            listed.push_back(&def);
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const CommandDef* a, const CommandDef* b)
+                     { return a->listOrder < b->listOrder; });
+    std::vector<std::string> names;
+    for (const CommandDef* def : listed)
+        names.push_back(def->name);
     return names;
 }
 

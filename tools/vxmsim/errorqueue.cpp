@@ -21,6 +21,8 @@ const char* ErrorText(int code)
         return "Missing parameter";
     case kUndefinedHeader:
         return "Undefined header";
+    case kHeaderSuffixOutOfRange:
+        return "Header suffix out of range";
     case kExecutionError:
         return "Execution error";
     case kSettingsConflict:

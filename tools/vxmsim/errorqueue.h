@@ -16,6 +16,7 @@ enum ErrorCode
     kParameterNotAllowed = -108,
     kMissingParameter = -109,
     kUndefinedHeader = -113,
+    kHeaderSuffixOutOfRange = -114,
     kExecutionError = -200,
     kSettingsConflict = -221,
     kDataOutOfRange = -222,

@@ -37,11 +37,48 @@ public:
     Instrument(InstrumentConfig config, CommandTable commands);
 
     // Executes every command of one received line (without its "\n") and returns
-    // the answer bytes, empty when the line asked nothing.
-    std::string ExecuteLine(const std::string& line);
+    // the answer bytes, empty when the line asked nothing. `source` names the
+    // connection the line came from (continuous output goes back to it).
+    std::string ExecuteLine(const std::string& line, int source = 0);
 
-    // *RST: the settings go back to their defaults.
+    // *RST: the settings go back to their defaults, continuous output stops.
     void Reset();
+
+    // Settings by key ("CYCL", "URNG2", "FILT 1"); unset keys read as `fallback`.
+    std::string Setting(const std::string& key, const std::string& fallback) const;
+    void SetSetting(const std::string& key, const std::string& value);
+
+    // The instant the current line (or output record) is answered for, in
+    // microseconds since 1970 on the instrument's clock; all time answers of one
+    // line or record use it, so date and time words always belong together.
+    int64_t AnswerTimeUs() const { return m_answerTimeUs; }
+    // The number of the output record being made (0 outside continuous output).
+    int64_t RecordNumber() const { return m_record; }
+
+    // Whether every command is a query that answers without error; answers are
+    // dropped, errors go to the queue.
+    bool CheckQueries(const std::vector<std::string>& queries);
+
+    // Continuous output: "ACTN;..." stores the queries, "CONT ON" starts one
+    // record per cycle for the connection that asked.
+    void SetOutputQueries(std::vector<std::string> queries)
+    {
+        m_outputQueries = std::move(queries);
+    }
+    const std::vector<std::string>& OutputQueries() const { return m_outputQueries; }
+    void StartOutput(int64_t nowMs);
+    void StopOutput() { m_outputRunning = false; }
+    bool IsOutputRunning() const { return m_outputRunning; }
+    int OutputSource() const { return m_outputSource; }
+    int CurrentSource() const { return m_source; }
+    // When the next record is due (steady clock ms), -1 when output is off.
+    int64_t NextRecordDueMs() const { return m_outputRunning ? m_nextRecordMs : -1; }
+    // Makes the next record (one definite-length block of every requested word
+    // in binary format, the answers joined by ";" in text format) and schedules
+    // the one after it.
+    std::string MakeRecord(int64_t nowMs);
+    // Output cycle in milliseconds, from the "CYCL" setting (default 0.2 s).
+    int64_t CycleMs() const;
 
     const InstrumentConfig& Config() const { return m_config; }
     const ModelInfo& Model() const { return *m_model; }
@@ -58,7 +95,10 @@ public:
     void GoToLocal() { m_remote = false; }
 
 private:
-    void Execute(const std::string& command, std::vector<Answer>& answers);
+    // Executes one command; returns how many of the following commands it took.
+    size_t Execute(const std::vector<std::string>& commands, size_t index,
+                   std::vector<Answer>& answers);
+    void LatchAnswerTime();
 
     InstrumentConfig m_config;
     const ModelInfo* m_model;
@@ -69,6 +109,15 @@ private:
     CommandLanguage m_language = CommandLanguage::Scpi;
     OutputFormat m_format = OutputFormat::Text;
     bool m_remote = false;
+    std::map<std::string, std::string> m_settings;
+    int64_t m_answerTimeUs = 0;
+    int64_t m_record = 0;
+    int m_source = 0;
+    std::vector<std::string> m_outputQueries;
+    bool m_outputRunning = false;
+    int m_outputSource = 0;
+    int64_t m_nextRecordMs = 0;
+    int64_t m_recordsMade = 0;
 };
 
 // Argument helpers for handlers; each throws CommandError with the standard code

@@ -58,6 +58,12 @@ int main(int argc, char** argv)
     config.deterministic = options.deterministic;
     CommandSetOptions commandOptions;
     commandOptions.hidden = options.hidden;
+    if (!options.db.empty() &&
+        !LoadCommandDatabase(options.db, options.model, commandOptions.database, error))
+    {
+        std::fprintf(stderr, "vxmsim: %s\n", error.c_str());
+        return 1;
+    }
     Instrument instrument(config, BuildCommandTable(commandOptions));
 
     Server server(options, instrument, options.log.empty() ? nullptr : &log);

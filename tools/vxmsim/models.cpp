@@ -6,9 +6,11 @@ namespace yrk::sim
 const ModelInfo* FindModel(const std::string& name)
 {
     static const ModelInfo kModels[] = {
-        {"VXM12", 1, 1, 100000.0},
-        {"VXM240", 4, 2, 100000.0},
-        {"VXM360", 8, 4, 200000.0},
+        // Options 0..23 are features; on the VXM360 bits 24..27 count the power
+        // channels and bits 28..31 twice the DSP boards.
+        {"VXM12", 1, 1, 100000.0, 0x00000003u},
+        {"VXM240", 4, 2, 100000.0, 0x0000001Fu},
+        {"VXM360", 8, 4, 200000.0, 0x0000007Fu | (8u << 24) | (4u << 28)},
     };
     for (const auto& model : kModels)
         if (model.name == name)

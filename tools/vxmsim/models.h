@@ -1,6 +1,7 @@
 #pragma once
 // What tells the three models apart, as data. Commands read these numbers; no
 // command branches on the model word itself.
+#include <cstdint>
 #include <string>
 
 namespace yrk::sim
@@ -12,6 +13,7 @@ struct ModelInfo
     int powerChannels;      // power channels 1..n
     int queryGroups;        // channel groups that indexed queries address (0..n-1)
     double maxSamplingRate; // samples per second
+    uint32_t options;       // the "OPTN?" mask of installed options
 };
 
 // The model by its exact word; null for an unknown one.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -81,6 +82,14 @@ void PtyLink::Close()
     if (m_slave >= 0)
         ::close(m_slave);
     m_master = m_slave = -1;
+}
+
+int PtyLink::UnreadBytes() const
+{
+    int count = 0;
+    if (m_slave < 0 || ioctl(m_slave, TIOCINQ, &count) != 0)
+        return 0;
+    return count;
 }
 
 bool PtyLink::SpeedMatches() const

@@ -19,6 +19,8 @@ public:
     // settings are those of the one terminal, so the descriptor we keep open on it
     // sees what the controller set with tcsetattr.
     bool SpeedMatches() const;
+    // Bytes sent to the controller that it has not read yet.
+    int UnreadBytes() const;
 
 private:
     int m_master = -1;

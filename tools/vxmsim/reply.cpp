@@ -1,6 +1,7 @@
 #include "tools/vxmsim/reply.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace yrk::sim
@@ -24,6 +25,15 @@ Answer& Answer::Int(int32_t value)
     return *this;
 }
 
+Answer& Answer::UInt(uint32_t value)
+{
+    AnswerItem item;
+    item.kind = AnswerItem::UInt;
+    item.intValue = value;
+    m_items.push_back(item);
+    return *this;
+}
+
 Answer& Answer::Float(float value)
 {
     AnswerItem item;
@@ -42,6 +52,13 @@ Answer& Answer::Byte(uint8_t value)
     return *this;
 }
 
+Answer& Answer::Raw(std::string bytes)
+{
+    Text(std::move(bytes));
+    m_raw = true;
+    return *this;
+}
+
 std::string DefiniteLengthBlock(const std::string& body)
 {
     const std::string count = std::to_string(body.size());
@@ -50,9 +67,17 @@ std::string DefiniteLengthBlock(const std::string& body)
 
 std::string FormatFloat(double value)
 {
-    // Seven significant digits: what a float32 carries, in the C locale's ".".
+    // The shortest text that reads back as the same float32, so the text and the
+    // binary format carry the same value (0.2 stays "0.2", 111000.125 keeps its
+    // last digit). printf uses the C locale's "." here: the program never sets one.
+    const float f = float(value);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", value);
+    for (int digits = 6; digits <= 9; ++digits)
+    {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(f));
+        if (std::strtof(buffer, nullptr) == f)
+            break;
+    }
     return buffer;
 }
 
@@ -72,6 +97,7 @@ std::string ItemText(const AnswerItem& item)
     case AnswerItem::Text:
         return item.text;
     case AnswerItem::Int:
+    case AnswerItem::UInt:
     case AnswerItem::Byte:
         return std::to_string(item.intValue);
     case AnswerItem::Float:
@@ -89,6 +115,7 @@ std::string ItemBytes(const AnswerItem& item)
         out = item.text;
         break;
     case AnswerItem::Int:
+    case AnswerItem::UInt:
         AppendWord(out, static_cast<uint32_t>(item.intValue));
         break;
     case AnswerItem::Float:
@@ -107,6 +134,14 @@ std::string ItemBytes(const AnswerItem& item)
 
 } // namespace
 
+std::string BinaryBody(const Answer& answer)
+{
+    std::string body;
+    for (const auto& item : answer.Items())
+        body += ItemBytes(item);
+    return body;
+}
+
 std::string RenderAnswers(const std::vector<Answer>& answers, OutputFormat format)
 {
     if (answers.empty())
@@ -115,15 +150,18 @@ std::string RenderAnswers(const std::vector<Answer>& answers, OutputFormat forma
     for (size_t a = 0; a < answers.size(); ++a)
     {
         const auto& items = answers[a].Items();
-        if (format == OutputFormat::Binary)
+        if (answers[a].IsRaw())
         {
-            std::string body;
             for (const auto& item : items)
-                body += ItemBytes(item);
-            out += DefiniteLengthBlock(body);
+                out += item.text;
             continue;
         }
-        if (a > 0)
+        if (format == OutputFormat::Binary)
+        {
+            out += DefiniteLengthBlock(BinaryBody(answers[a]));
+            continue;
+        }
+        if (a > 0 && !answers[a - 1].IsRaw())
             out += ";";
         for (size_t i = 0; i < items.size(); ++i)
         {
@@ -132,7 +170,8 @@ std::string RenderAnswers(const std::vector<Answer>& answers, OutputFormat forma
             out += ItemText(items[i]);
         }
     }
-    out += "\n";
+    if (!answers.back().IsRaw())
+        out += "\n";
     return out;
 }
 

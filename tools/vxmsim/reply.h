@@ -25,11 +25,12 @@ struct AnswerItem
         Text,
         Int,
         Float,
-        Byte
+        Byte,
+        UInt
     };
     Kind kind = Text;
     std::string text;
-    int32_t intValue = 0;
+    int64_t intValue = 0;
     float floatValue = 0;
 };
 
@@ -39,14 +40,22 @@ class Answer
 public:
     Answer& Text(std::string text);
     Answer& Int(int32_t value);
+    Answer& UInt(uint32_t value);
     Answer& Float(float value);
     Answer& Byte(uint8_t value);
+    // Bytes that go out exactly as given in both formats, with nothing added
+    // after them when they end the line (an answer that frames itself).
+    Answer& Raw(std::string bytes);
     const std::vector<AnswerItem>& Items() const { return m_items; }
+    bool IsRaw() const { return m_raw; }
 
 private:
     std::vector<AnswerItem> m_items;
+    bool m_raw = false;
 };
 
+// The bytes of an answer in binary format, without the block framing.
+std::string BinaryBody(const Answer& answer);
 // "#" + digit count + byte count + bytes.
 std::string DefiniteLengthBlock(const std::string& body);
 // A number as the text form sends it.

@@ -14,12 +14,17 @@
 namespace yrk::sim
 {
 
-int64_t SteadyNowMs()
+namespace
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// The session number of the pseudo-terminal; GPIB connections count from 100.
+constexpr int kPtySession = 1;
+// How long drop-after waits for the controller to read the last records.
+constexpr int64_t kDropGraceMs = 5000;
+constexpr int kDropPollMs = 10;
+// Bytes written to the master side reach the controller's input queue a little
+// later, so that queue is not trusted to be empty before this.
+constexpr int64_t kDropSettleMs = 200;
+} // namespace
 
 Server::Server(const Options& options, Instrument& instrument, CommandLog* log)
     : m_options(options), m_instrument(instrument), m_log(log)
@@ -41,7 +46,7 @@ bool Server::Open(std::string& error)
 {
     if (!m_pty.Open(m_options.link, m_options.baud, error))
         return false;
-    m_ptySession = std::make_unique<Session>(m_instrument, m_options.fault, m_log);
+    m_ptySession = std::make_unique<Session>(m_instrument, m_options.fault, m_log, kPtySession);
     if (m_options.gpibSocket.empty())
         return true;
     sockaddr_un addr{};
@@ -72,8 +77,11 @@ int Server::PollTimeoutMs(int64_t now) const
         if (due >= 0 && (next < 0 || due < next))
             next = due;
     };
-    if (m_ptySession)
+    if (m_ptySession && m_pty.IsOpen())
         consider(m_ptySession->NextDueMs());
+    consider(m_instrument.NextRecordDueMs());
+    if (m_dropAtMs >= 0)
+        consider(now + kDropPollMs);
     if (next < 0)
         return 1000;
     return int(std::max<int64_t>(0, std::min<int64_t>(next - now, 1000)));
@@ -107,7 +115,14 @@ void Server::Run(int stopFd)
         const int64_t now = SteadyNowMs();
         if (ptyOpen && (fds[1].revents & POLLIN))
             ServePty(now);
+        ServeOutput(now);
         FlushPty(now);
+        if (m_dropAtMs >= 0 && m_ptyPending.empty() && now >= m_dropCheckFromMs &&
+            (m_pty.UnreadBytes() == 0 || now >= m_dropAtMs))
+        {
+            m_pty.Close();
+            m_dropAtMs = -1;
+        }
         if (m_gpibListen < 0)
             continue;
         const size_t clients = m_gpibClients.size();
@@ -123,6 +138,45 @@ void Server::Run(int stopFd)
             }
         if (fds[gpibBase].revents & POLLIN)
             AcceptGpib();
+    }
+}
+
+void Server::ServeOutput(int64_t now)
+{
+    while (m_instrument.IsOutputRunning() && m_instrument.NextRecordDueMs() <= now)
+    {
+        const int source = m_instrument.OutputSource();
+        Session* target = nullptr;
+        if (source == kPtySession && m_pty.IsOpen())
+            target = m_ptySession.get();
+        for (auto& client : m_gpibClients)
+            if (client.session->Id() == source)
+                target = client.session.get();
+        if (!target)
+        {
+            // The connection that asked for the output is gone.
+            m_instrument.StopOutput();
+            return;
+        }
+        target->Queue(m_instrument.MakeRecord(now), now);
+        ++m_recordsSent;
+        if (m_options.fault.kind == FaultKind::DropAfter &&
+            m_recordsSent >= m_options.fault.records)
+        {
+            m_instrument.StopOutput();
+            if (source == kPtySession)
+            {
+                m_dropAtMs = now + kDropGraceMs;
+                m_dropCheckFromMs = now + kDropSettleMs;
+            }
+            else
+            {
+                for (auto& client : m_gpibClients)
+                    if (client.session->Id() == source)
+                        ::shutdown(client.fd, SHUT_RDWR);
+            }
+            return;
+        }
     }
 }
 
@@ -164,7 +218,7 @@ void Server::AcceptGpib()
     if (fd < 0)
         return;
     m_gpibClients.push_back(
-        {fd, {}, std::make_unique<Session>(m_instrument, m_options.fault, m_log)});
+        {fd, {}, std::make_unique<Session>(m_instrument, m_options.fault, m_log, m_nextGpibId++)});
 }
 
 bool Server::ServeGpib(GpibClient& client, int64_t now)

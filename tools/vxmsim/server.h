@@ -38,6 +38,9 @@ private:
     bool ServeGpib(GpibClient& client, int64_t now); // false: connection closed
     bool HandleGpibFrame(GpibClient& client, char type, const std::string& payload, int64_t now);
     int PollTimeoutMs(int64_t now) const;
+    // Sends the continuous-output records that are due to the connection that
+    // started the output; applies drop-after.
+    void ServeOutput(int64_t now);
 
     const Options& m_options;
     Instrument& m_instrument;
@@ -47,8 +50,12 @@ private:
     std::string m_ptyPending; // bytes due but not yet taken by the pseudo-terminal
     int m_gpibListen = -1;
     std::vector<GpibClient> m_gpibClients;
+    int m_nextGpibId = 100;
+    // drop-after: the line closes once the controller has read the last record
+    // (a hang-up discards what it has not read), or at this time at the latest.
+    int64_t m_dropAtMs = -1;
+    int64_t m_dropCheckFromMs = -1;
+    long m_recordsSent = 0;
 };
-
-int64_t SteadyNowMs();
 
 } // namespace yrk::sim

@@ -61,8 +61,8 @@ std::string CommandLog::Escape(const std::string& line)
     return out;
 }
 
-Session::Session(Instrument& instrument, const Fault& fault, CommandLog* log)
-    : m_instrument(instrument), m_fault(fault), m_log(log)
+Session::Session(Instrument& instrument, const Fault& fault, CommandLog* log, int id)
+    : m_instrument(instrument), m_fault(fault), m_log(log), m_id(id)
 {
 }
 
@@ -74,7 +74,7 @@ void Session::Receive(const char* data, size_t size, int64_t nowMs)
     {
         if (m_log)
             m_log->Write(line);
-        Queue(m_instrument.ExecuteLine(line), nowMs);
+        Queue(m_instrument.ExecuteLine(line, m_id), nowMs);
     }
 }
 

@@ -35,7 +35,8 @@ public:
     // How long the slow fault holds an answer back.
     static constexpr int64_t kSlowDelayMs = 2000;
 
-    Session(Instrument& instrument, const Fault& fault, CommandLog* log);
+    Session(Instrument& instrument, const Fault& fault, CommandLog* log, int id);
+    int Id() const { return m_id; }
 
     // Bytes from the controller, at time `nowMs` (steady clock).
     void Receive(const char* data, size_t size, int64_t nowMs);
@@ -65,6 +66,7 @@ private:
     Instrument& m_instrument;
     Fault m_fault;
     CommandLog* m_log;
+    int m_id;
     LineReader m_reader;
     std::deque<Message> m_output;
     std::mt19937 m_random{12345};

@@ -1,5 +1,6 @@
 #include "tools/vxmsim/signalmodel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -40,7 +41,59 @@ double ChannelPhaseDeg(int channel)
     return SignalModel::kPhaseStepDeg * channel;
 }
 
+double Peak(bool voltage, int channel)
+{
+    // Sampled over one period: fine enough for 7 digits at the crest.
+    double peak = 0;
+    const int n = 20000;
+    for (int k = 0; k < n; ++k)
+    {
+        const double t = k / (SignalModel::kFrequency * n);
+        const double v =
+            voltage ? SignalModel::Voltage(channel, t) : SignalModel::Current(channel, t);
+        peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
 } // namespace
+
+Quantity QuantityOf(const std::string& shortName)
+{
+    static const struct
+    {
+        const char* name;
+        Quantity quantity;
+    } kNames[] = {
+        {"UTRMS", Quantity::VoltageRms},
+        {"ITRMS", Quantity::CurrentRms},
+        {"P", Quantity::ActivePower},
+        {"Q", Quantity::ReactivePower},
+        {"S", Quantity::ApparentPower},
+        {"PF", Quantity::PowerFactor},
+        {"PHI", Quantity::PhaseDeg},
+        {"FREQ", Quantity::Frequency},
+        {"UDC", Quantity::Dc},
+        {"IDC", Quantity::Dc},
+        {"UPK", Quantity::VoltagePeak},
+        {"IPK", Quantity::CurrentPeak},
+        {"UCF", Quantity::VoltageCrestFactor},
+        {"ICF", Quantity::CurrentCrestFactor},
+        {"UTHD", Quantity::VoltageThd},
+        {"ITHD", Quantity::CurrentThd},
+        {"UHARM", Quantity::VoltageHarmonic},
+        {"IHARM", Quantity::CurrentHarmonic},
+        {"PHARM", Quantity::HarmonicPower},
+        {"UHPHI", Quantity::VoltageHarmonicPhase},
+        {"IHPHI", Quantity::CurrentHarmonicPhase},
+        {"UCEH", Quantity::VoltageHarmonic},
+        {"ICEH", Quantity::CurrentHarmonic},
+    };
+    for (const auto& entry : kNames)
+        if (shortName == entry.name)
+            return entry.quantity;
+    return Quantity::Other;
+}
 
 double SignalModel::Value(Quantity quantity, int channel, int order)
 {
@@ -81,6 +134,23 @@ double SignalModel::Value(Quantity quantity, int channel, int order)
         return 0.0;
     case Quantity::CurrentHarmonicPhase:
         return order == 1 || order == 5 ? -ChannelPhaseDeg(channel) * order : 0.0;
+    case Quantity::HarmonicPower:
+        // Only the fundamental is in both signals.
+        return order == 1 ? p : 0.0;
+    case Quantity::VoltagePeak:
+        return Peak(true, channel);
+    case Quantity::CurrentPeak:
+        return Peak(false, channel);
+    case Quantity::VoltageCrestFactor:
+        return Peak(true, channel) / urms;
+    case Quantity::CurrentCrestFactor:
+        return Peak(false, channel) / irms;
+    case Quantity::VoltageThd:
+        return 100.0 * kVoltageH3;
+    case Quantity::CurrentThd:
+        return 100.0 * kCurrentH5;
+    case Quantity::Dc:
+        return 0.0;
     case Quantity::Other:
         return 1.0 * channel;
     }

@@ -32,8 +32,20 @@ enum class Quantity
     CurrentHarmonic,
     VoltageHarmonicPhase, // degrees
     CurrentHarmonicPhase,
+    HarmonicPower, // active power of harmonic `order`
+    VoltagePeak,
+    CurrentPeak,
+    VoltageCrestFactor,
+    CurrentCrestFactor,
+    VoltageThd, // total harmonic distortion, percent of the fundamental
+    CurrentThd,
+    Dc,   // the signals have no DC component
     Other // a value the model does not describe: a steady, plausible number
 };
+
+// The quantity a measuring value of the command database stands for, by its
+// short name; Other for names the model does not describe.
+Quantity QuantityOf(const std::string& shortName);
 
 class SignalModel
 {
