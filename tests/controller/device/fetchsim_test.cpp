@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <thread>
 
 using namespace yrk;
@@ -88,8 +89,10 @@ protected:
         ASSERT_TRUE(WriteRaw(*m_owner.io, "CONT OFF\n"));
         ASSERT_TRUE(Logged("CONT OFF"));
         m_fetch->Stop();
+        // Text answers again, as after an acquisition; a cycle would have sent a block by now.
+        ASSERT_GT(m_device->Write("FRMT 0"), 0);
         wxString answer;
-        ASSERT_EQ(m_device->Query("*OPC?", answer), 1) << "no block after the answer's request";
+        ASSERT_EQ(m_device->Query("*OPC?", answer), 0);
         EXPECT_EQ(answer, "1");
         char byte;
         EXPECT_EQ(m_owner.io->Readv(&byte, 1, 1000), 0) << "output went on after CONT OFF";
@@ -257,8 +260,21 @@ TEST_P(FetchSim, AnInstrumentThatDiesMidRecordEndsTheAcquisition)
     m_fetch->Wait();
     EXPECT_EQ(m_owner.sink.Count(JVEVT_FETCH_END), 1u);
     const auto rows = m_owner.Rows();
-    EXPECT_LE(rows.size(), 3u);
+    EXPECT_EQ(rows.size(), 3u) << "the simulator drops the link once its records were read";
     CheckRows(rows);
+}
+
+TEST_P(FetchSim, AKilledSimulatorEndsTheAcquisition)
+{
+    Connect();
+    m_owner.mode = JVMODE_RECORDING;
+    StartOutput();
+    ASSERT_TRUE(m_owner.WaitRows(2));
+    m_sim->Kill(SIGKILL);
+    ASSERT_TRUE(m_owner.sink.WaitFor(JVEVT_FETCH_END));
+    m_fetch->Wait();
+    EXPECT_EQ(m_owner.sink.Count(JVEVT_FETCH_END), 1u);
+    CheckRows(m_owner.Rows());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, FetchSim, testing::Values("VXM12", "VXM240", "VXM360"), ModelName);
