@@ -1,15 +1,21 @@
-// Time from the instrument writing a record into its pseudo-terminal to the decoded row in the
-// fetch thread (transport wait, read, block parser, decoder), median and 99th percentile.
-// Records come one at a time with a pause between them, as continuous output does, so the
-// fetch thread is idle in its wait when each one arrives. The baseline, measured in the same
-// run, is a bare thread that waits for input on the same kind of terminal and reads it.
+// Time from the instrument writing a record to the decoded row in the fetch thread (transport
+// wait, read, block parser, decoder), median and 99th percentile.
+// BM_RecordToDecodedRow: this program writes each record into a pseudo-terminal, one at a time
+// with a pause between them as continuous output does, so the fetch thread is idle in its wait
+// when each one arrives; timed in microseconds. The baseline, measured in the same run, is a
+// bare thread that waits for input on the same kind of terminal and reads it.
+// BM_SimulatorRecordToRow: the simulated instrument's continuous output at its shortest cycle;
+// the record's own time stamp against the machine's clock when the row is complete. The
+// simulator stamps records in whole milliseconds, so this one is up to 1 ms high.
 #include <benchmark/benchmark.h>
 
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvfetchowner.h"
 #include "controller/device/valuerecorddecoder.h"
+#include "controller/device/vxmdevice.h"
 #include "platform/io/serialport.h"
 #include "tests/platform/io/ptyinstrument.h"
+#include "tests/support/vxmsimprocess.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,9 +87,18 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_doneAt = Clock::now();
             ++m_rows;
+            if (m_keepTimes)
+                m_rowTimes.emplace_back(std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count(),
+                                        m_decoder.GetTimeStamp());
         }
         m_changed.notify_all();
     }
+    // The machine's clock when each row was complete, and the rows' own time stamps.
+    std::vector<std::pair<int64_t, uint64_t>> m_rowTimes;
+    bool m_keepTimes = false;
+
     // Waits for row number n (1 based); when it was complete.
     Clock::time_point WaitRow(int n)
     {
@@ -201,12 +216,63 @@ void BM_BareTerminalBaseline(benchmark::State& state)
     Report(state, latencies);
 }
 
+void BM_SimulatorRecordToRow(benchmark::State& state)
+{
+    // The simulator's clock keeps UTC: read as local time that is UTC here.
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    std::unique_ptr<yrk::test::SimProcess> sim;
+    try
+    {
+        yrk::test::SimOptions options;
+        options.args = {"--deterministic"};
+        sim = std::make_unique<yrk::test::SimProcess>(options);
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError(e.what());
+        return;
+    }
+    yrk::VXMDevice device(
+        yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(sim->Link()), 115200));
+    if (device.Connect() != 0)
+    {
+        state.SkipWithError("no connection to the simulator");
+        return;
+    }
+    device.SetLanguage(yrk::VXMDevice::kLanguageShort);
+    device.Write("*CLS;FRMT 1;CYCL 0.05");
+    device.ClearStatus();
+    TimingOwner owner;
+    owner.m_io = device.GetIO();
+    owner.m_keepTimes = true;
+    owner.m_decoder.Rebuild({Rq("DATE_MS", 6), Rq("TIME_MS", 7), Rq("UTRMS", 2)});
+    yrk::JVFetch fetch(&owner, &owner.m_decoder);
+    fetch.Create();
+    fetch.Run();
+    const std::string start = "ACTN;*TST? 20;*TST? 21;UTRMS1?\nCONT ON\n";
+    owner.m_io->Writev(start.data(), start.size(), 3000);
+    int n = 0;
+    for (auto _ : state)
+    {
+        owner.WaitRow(++n);
+    }
+    const std::string stop = "CONT OFF\n";
+    owner.m_io->Writev(stop.data(), stop.size(), 3000);
+    fetch.Stop();
+    std::vector<double> latencies;
+    for (const auto& [decodedUs, stampMs] : owner.m_rowTimes)
+        latencies.push_back(double(decodedUs) - double(stampMs) * 1000.0);
+    Report(state, latencies);
+}
+
 } // namespace
 
 BENCHMARK(BM_RecordToDecodedRow)
     ->Iterations(kRecords)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimulatorRecordToRow)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTerminalBaseline)
     ->Iterations(kRecords)
     ->UseManualTime()
