@@ -3,6 +3,7 @@
 // list value), beside a plain copy of the same bytes in the same pieces (the baseline).
 #include <benchmark/benchmark.h>
 
+#include "bench/fetchbenchsupport.h"
 #include "controller/device/definitelengthblockparser.h"
 #include "controller/device/jvfetchowner.h"
 #include "controller/device/valuerecorddecoder.h"
@@ -18,22 +19,11 @@ namespace
 constexpr size_t kReadSize = 4095;
 constexpr size_t kStreamBytes = 4 * 1024 * 1024;
 
-yrk::JVRq Rq(const wxString& name, int32_t type, int first = -1, int last = -1)
-{
-    yrk::JVRq request;
-    request.SetName(name);
-    request.SetRequestString(name);
-    request.SetModes(yrk::MeasuringModeList(31));
-    request.SetDataType(type);
-    request.SetList(first, last);
-    return request;
-}
-
 std::vector<yrk::JVRq> Requests(size_t values)
 {
-    std::vector<yrk::JVRq> requests = {Rq("DATE_MS", 6), Rq("TIME_MS", 7)};
+    std::vector<yrk::JVRq> requests = {yrk::bench::Rq("DATE_MS", 6), yrk::bench::Rq("TIME_MS", 7)};
     if (values > 2)
-        requests.push_back(Rq("UHARM", 2, 0, int(values) - 3));
+        requests.push_back(yrk::bench::Rq("UHARM", 2, 0, int(values) - 3));
     return requests;
 }
 

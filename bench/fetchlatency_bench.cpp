@@ -9,6 +9,7 @@
 // simulator stamps records in whole milliseconds, so this one is up to 1 ms high.
 #include <benchmark/benchmark.h>
 
+#include "bench/fetchbenchsupport.h"
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvfetchowner.h"
 #include "controller/device/valuerecorddecoder.h"
@@ -36,17 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRecords = 400;
 constexpr auto kPause = std::chrono::milliseconds(3);
 
-yrk::JVRq Rq(const wxString& name, int32_t type, int first = -1, int last = -1)
-{
-    yrk::JVRq request;
-    request.SetName(name);
-    request.SetRequestString(name);
-    request.SetModes(yrk::MeasuringModeList(31));
-    request.SetDataType(type);
-    request.SetList(first, last);
-    return request;
-}
-
 // A record of the clock words and 20 values; the clock moves on by 1 ms per record.
 std::string Record(int n)
 {
@@ -66,7 +56,8 @@ class TimingOwner : public yrk::JVFetchOwner
 public:
     TimingOwner() : m_decoder(this, yrk::JVRqListManager::EntryList{})
     {
-        m_decoder.Rebuild({Rq("DATE_MS", 6), Rq("TIME_MS", 7), Rq("N", 1, 0, 19)});
+        m_decoder.Rebuild({yrk::bench::Rq("DATE_MS", 6), yrk::bench::Rq("TIME_MS", 7),
+                           yrk::bench::Rq("N", 1, 0, 19)});
     }
 
     int GetMode() const override { return yrk::JVMODE_RECORDING; }
@@ -126,22 +117,21 @@ void Report(benchmark::State& state, std::vector<double> micros)
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
-void BM_RecordToDecodedRow(benchmark::State& state)
+bool OpenTerminal(yrk::test::PtyInstrument& pty, yrk::wxSerialPort& port, benchmark::State& state)
 {
-    yrk::test::PtyInstrument pty;
-    yrk::wxSerialPort port;
     yrk::SerialSettings settings;
     settings.baudRate = 115200;
-    if (port.Open(pty.SlavePath().c_str(), &settings) != 0)
-    {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-    TimingOwner owner;
-    owner.m_io = &port;
-    yrk::JVFetch fetch(&owner, &owner.m_decoder);
-    fetch.Create();
-    fetch.Run();
+    if (port.Open(pty.SlavePath().c_str(), &settings) == 0)
+        return true;
+    state.SkipWithError("no pseudo-terminal");
+    return false;
+}
+
+// One record per iteration, after a pause; waitDone(n) gives when record n (1 based) was taken.
+template <class WaitDone>
+std::vector<double> TimeRecords(benchmark::State& state, yrk::test::PtyInstrument& pty,
+                                WaitDone waitDone)
+{
     std::vector<double> latencies;
     int n = 0;
     for (auto _ : state)
@@ -150,11 +140,26 @@ void BM_RecordToDecodedRow(benchmark::State& state)
         const std::string record = Record(n++);
         const Clock::time_point written = Clock::now();
         pty.Feed(record);
-        const Clock::time_point done = owner.WaitRow(n);
-        const std::chrono::duration<double> took = done - written;
+        const std::chrono::duration<double> took = waitDone(n) - written;
         state.SetIterationTime(took.count());
         latencies.push_back(took.count() * 1e6);
     }
+    return latencies;
+}
+
+void BM_RecordToDecodedRow(benchmark::State& state)
+{
+    yrk::test::PtyInstrument pty;
+    yrk::wxSerialPort port;
+    if (!OpenTerminal(pty, port, state))
+        return;
+    TimingOwner owner;
+    owner.m_io = &port;
+    yrk::JVFetch fetch(&owner, &owner.m_decoder);
+    fetch.Create();
+    fetch.Run();
+    const std::vector<double> latencies =
+        TimeRecords(state, pty, [&](int n) { return owner.WaitRow(n); });
     fetch.Stop();
     Report(state, latencies);
 }
@@ -163,13 +168,8 @@ void BM_BareTerminalBaseline(benchmark::State& state)
 {
     yrk::test::PtyInstrument pty;
     yrk::wxSerialPort port;
-    yrk::SerialSettings settings;
-    settings.baudRate = 115200;
-    if (port.Open(pty.SlavePath().c_str(), &settings) != 0)
-    {
-        state.SkipWithError("no pseudo-terminal");
+    if (!OpenTerminal(pty, port, state))
         return;
-    }
     const size_t recordSize = Record(0).size();
     std::mutex mutex;
     std::condition_variable changed;
@@ -197,20 +197,14 @@ void BM_BareTerminalBaseline(benchmark::State& state)
                 }
             }
         });
-    std::vector<double> latencies;
-    int n = 0;
-    for (auto _ : state)
-    {
-        std::this_thread::sleep_for(kPause);
-        const std::string record = Record(n++);
-        const Clock::time_point written = Clock::now();
-        pty.Feed(record);
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return records >= n; });
-        const std::chrono::duration<double> took = doneAt - written;
-        state.SetIterationTime(took.count());
-        latencies.push_back(took.count() * 1e6);
-    }
+    const std::vector<double> latencies = TimeRecords(
+        state, pty,
+        [&](int n)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return records >= n; });
+            return doneAt;
+        });
     stop = true;
     reader.join();
     Report(state, latencies);
@@ -246,7 +240,8 @@ void BM_SimulatorRecordToRow(benchmark::State& state)
     TimingOwner owner;
     owner.m_io = device.GetIO();
     owner.m_keepTimes = true;
-    owner.m_decoder.Rebuild({Rq("DATE_MS", 6), Rq("TIME_MS", 7), Rq("UTRMS", 2)});
+    owner.m_decoder.Rebuild(
+        {yrk::bench::Rq("DATE_MS", 6), yrk::bench::Rq("TIME_MS", 7), yrk::bench::Rq("UTRMS", 2)});
     yrk::JVFetch fetch(&owner, &owner.m_decoder);
     fetch.Create();
     fetch.Run();
