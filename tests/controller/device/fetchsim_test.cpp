@@ -41,6 +41,53 @@ bool WriteRaw(wxIOBase& io, const std::string& bytes)
     return io.Writev(bytes.data(), bytes.size(), VXMDevice::kWriteTimeoutMs) == int(bytes.size());
 }
 
+// A plug-in in a thread of its own that reads every row the controller hands over.
+class PluginReader
+{
+public:
+    explicit PluginReader(int pair) : m_pair(unsigned(pair))
+    {
+        m_thread = std::thread(
+            [this]
+            {
+                wxSHM reader(false);
+                if (!reader.Connect() || !reader.ConnectSemaphores(m_pair))
+                    return;
+                while (reader.WaitForController() && !m_stop)
+                {
+                    FetchTestOwner::Row row;
+                    row.values.resize(8);
+                    if (reader.ReadTimeStamp(row.timeStamp) &&
+                        reader.ReadValues(0, 8, row.values.data()))
+                        m_seen.push_back(row);
+                    reader.PostForController();
+                }
+            });
+    }
+    ~PluginReader() { Finish(); }
+
+    // Stops the reader and gives the rows it read.
+    std::vector<FetchTestOwner::Row> Finish()
+    {
+        if (m_thread.joinable())
+        {
+            m_stop = true;
+            // Wakes the reader's wait the way a plug-in's own stop does.
+            wxSHM waker(false);
+            if (waker.ConnectSemaphores(m_pair))
+                waker.PostForPlugin();
+            m_thread.join();
+        }
+        return m_seen;
+    }
+
+private:
+    unsigned m_pair;
+    std::atomic<bool> m_stop{false};
+    std::vector<FetchTestOwner::Row> m_seen;
+    std::thread m_thread;
+};
+
 class FetchSim : public testing::TestWithParam<const char*>
 {
 protected:
@@ -168,40 +215,14 @@ TEST_P(FetchSim, InteractiveRowsReachAPluginThroughSharedMemory)
     m_owner.shm = &shm;
     m_owner.plugins = 1;
 
-    // A plug-in that reads every row the controller hands over.
-    std::vector<FetchTestOwner::Row> seen;
-    std::atomic<bool> stop{false};
-    std::thread plugin(
-        [&]
-        {
-            wxSHM reader(false);
-            if (!reader.Connect() || !reader.ConnectSemaphores(unsigned(pair)))
-                return;
-            while (reader.WaitForController() && !stop)
-            {
-                FetchTestOwner::Row row;
-                row.values.resize(8);
-                if (reader.ReadTimeStamp(row.timeStamp) &&
-                    reader.ReadValues(0, 8, row.values.data()))
-                    seen.push_back(row);
-                reader.PostForController();
-            }
-        });
-
+    PluginReader plugin(pair);
     StartOutput();
     const std::string query = ToWire(m_list.BuildQuery());
     EXPECT_TRUE(Logged(query.substr(0, query.size() - 1)));
     EXPECT_TRUE(Logged("CONT ON"));
     ASSERT_TRUE(m_owner.WaitRows(6));
     StopOutput();
-    stop = true;
-    // Wakes the plug-in's wait the way a plug-in's own stop does.
-    {
-        wxSHM waker(false);
-        if (waker.ConnectSemaphores(unsigned(pair)))
-            waker.PostForPlugin();
-    }
-    plugin.join();
+    const std::vector<FetchTestOwner::Row> seen = plugin.Finish();
     shm.FreeAllSemaphores();
 
     const auto rows = m_owner.Rows();
