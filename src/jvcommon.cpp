@@ -275,17 +275,17 @@ wxString MeasuringMode::GetName() const
     switch (m_value)
     {
     case Norm:
-        return wxGetTranslation("Norm");
+        return _("Norm");
     case CEharm:
-        return wxGetTranslation("CEharm");
+        return _("CEharm");
     case Flick:
-        return wxGetTranslation("Flick");
+        return _("Flick");
     case Harm:
-        return wxGetTranslation("Harm");
+        return _("Harm");
     case Trans:
-        return wxGetTranslation("Trans");
+        return _("Trans");
     default:
-        return wxGetTranslation("Invalid");
+        return _("Invalid");
     }
 }
 

@@ -182,6 +182,42 @@ public:
     JVRq() = default;
     explicit JVRq(const JVRqRaw& raw) { FromRaw(raw); }
 
+    // From a value the controller offers (any type with GetShortName,
+    // GetDataType, GetModes, GetUnit and GetRequestText).
+    template <typename Value>
+    bool Init(const Value& value, int32_t channel, int32_t first, int32_t last)
+    {
+        m_name = value.GetShortName();
+        m_dataType = value.GetDataType();
+        m_modes = value.GetModes();
+        m_unit = value.GetUnit();
+        m_requestString = value.GetRequestText();
+        m_channel = channel;
+        SetList(first, last);
+        return true;
+    }
+    // From the first definition of that name (a list of measuring-value
+    // definitions with GetShortName, GetDataType and GetUnit; the request
+    // string is the short name). The modes stay; false and nothing changed
+    // when no definition has the name.
+    template <typename List> bool InitByName(const List& definitions, const wxString& name)
+    {
+        for (const auto& d : definitions)
+        {
+            if (d.GetShortName() == name)
+            {
+                m_name = d.GetShortName();
+                m_requestString = d.GetShortName();
+                m_dataType = d.GetDataType();
+                m_unit = d.GetUnit();
+                m_channel = -1;
+                SetList(-1, -1);
+                return true;
+            }
+        }
+        return false;
+    }
+
     bool IsValid() const { return !m_modes.IsEmpty(); }
     int GetValueCount() const;
     wxString GetDisplayName() const;

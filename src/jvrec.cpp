@@ -109,6 +109,14 @@ bool JVRec::Create(const wxString& path)
         ::close(fd);
         return false;
     }
+    // The new name itself must survive a power cut, not only the bytes.
+    const wxString folder = wxFileName(path).GetPath();
+    const int dirFd = ::open(folder.empty() ? "." : folder.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+    if (dirFd >= 0)
+    {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
     m_fd = fd;
     m_buffer.assign(std::max<size_t>(BufferSize, RowSize()), 0);
     m_used = 0;
@@ -137,6 +145,10 @@ bool JVRec::SetComment(const wxString& comment)
 
 bool JVRec::RoomForRow()
 {
+    if (m_header->GetNumRows() == std::numeric_limits<uint32_t>::max())
+    {
+        return false; // the row count cannot grow any further
+    }
     const size_t s = RowSize();
     if (m_buffer.size() - m_used >= s)
     {
@@ -157,7 +169,9 @@ bool JVRec::RowAdded()
 {
     m_header->AddRows(1);
     m_used += RowSize();
-    if (m_buffer.size() - m_used < RowSize())
+    // Written as soon as the next row would reach the buffer's end: with
+    // 48-byte rows, 624 rows (29952 bytes) go out together.
+    if (m_buffer.size() - m_used <= RowSize())
     {
         return WriteBuffer();
     }
@@ -349,24 +363,45 @@ bool JVRec::LoadFile(const wxString& path)
         ::close(fd);
         return false;
     }
-    const std::string text(area.data(), strnlen(area.data(), area.size()));
+    std::string text(area.data(), strnlen(area.data(), area.size()));
     const wxString ext = wxFileName(path).GetExt();
-    if (ext == "jvs")
+    auto newHeader = [this, &ext]()
     {
-        m_type = JVREC_SAMPLING;
-        m_header.reset(new JVWaveRecordHeader);
-    }
-    else if (ext == "jvh")
+        if (ext == "jvs")
+        {
+            m_type = JVREC_SAMPLING;
+            m_header.reset(new JVWaveRecordHeader);
+        }
+        else if (ext == "jvh")
+        {
+            m_type = JVREC_SPECTRUM;
+            m_header.reset(new JVSpectrumRecordHeader);
+        }
+        else
+        {
+            m_type = JVREC_NORMAL;
+            m_header.reset(new JVRecordHeader);
+        }
+    };
+    newHeader();
+    bool ok = m_header->FromXml(text);
+    // A writer rewrites the header area in place after every flush; a read
+    // that met such a rewrite is tried again while the text keeps changing.
+    for (int attempt = 0; !ok && attempt < 3; ++attempt)
     {
-        m_type = JVREC_SPECTRUM;
-        m_header.reset(new JVSpectrumRecordHeader);
+        if (jvrecio::ReadAt(fd, area.data(), area.size(), 0) != area.size())
+        {
+            break;
+        }
+        const std::string again(area.data(), strnlen(area.data(), area.size()));
+        if (again == text)
+        {
+            break; // the same text: it is damaged, not being written
+        }
+        text = again;
+        newHeader();
+        ok = m_header->FromXml(text);
     }
-    else
-    {
-        m_type = JVREC_NORMAL;
-        m_header.reset(new JVRecordHeader);
-    }
-    const bool ok = m_header->FromXml(text);
     if (ok)
     {
         m_fd = fd;

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -140,6 +141,16 @@ bool JVRecordHeader::LoadXml(const tinyxml2::XMLElement* head)
     std::vector<JVRq> list;
     if (!ReadRecordset(Child(head, "recordset"), &m_numRows, &list,
                        [](JVRq& rq, const tinyxml2::XMLElement* e) { rq.LoadXML(e); }))
+    {
+        return false;
+    }
+    // A damaged list range must not make a column map of billions of entries.
+    int64_t columns = 0;
+    for (const JVRq& rq : list)
+    {
+        columns += std::max(0, rq.GetValueCount());
+    }
+    if (columns > MaxColumns)
     {
         return false;
     }

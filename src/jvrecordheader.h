@@ -81,6 +81,10 @@ bool ReadRecordset(const tinyxml2::XMLElement* set, uint32_t* rows, std::vector<
 class JVRecordHeader : public JVRecordHeaderBase
 {
 public:
+    // More columns than a reader accepts from a file: far beyond the 4095
+    // values an instrument record can carry.
+    static constexpr int64_t MaxColumns = 1 << 20;
+
     JVRecordHeader() = default;
     explicit JVRecordHeader(const std::vector<JVRq>& requests) { SetRequests(requests); }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,6 +86,28 @@ bool LocalToUtc(int64_t wallSeconds, time_t* utc)
     return true;
 }
 
+// Cell 0: the UTC seconds of a time stamp that holds local wall-clock
+// milliseconds (-1 before 1970 or beyond int32); cell 1: the milliseconds
+// since local midnight.
+void TimeCells(uint64_t t, int32_t* seconds, int32_t* ofDay)
+{
+    const int32_t ms = static_cast<int32_t>(t % 1000);
+    time_t utc = -1;
+    if (!LocalToUtc(static_cast<int64_t>(t / 1000), &utc))
+    {
+        return;
+    }
+    if (utc >= 0 && utc <= std::numeric_limits<int32_t>::max())
+    {
+        *seconds = static_cast<int32_t>(utc);
+    }
+    struct tm local = {};
+    if (localtime_r(&utc, &local))
+    {
+        *ofDay = local.tm_hour * 3600000 + local.tm_min * 60000 + local.tm_sec * 1000 + ms;
+    }
+}
+
 } // namespace
 
 bool JVRec::UpdateTimeColumns()
@@ -113,35 +136,32 @@ bool JVRec::UpdateTimeColumns()
     }
     const uint64_t rows = std::min<uint64_t>(m_header->GetNumRows(), inFile);
     bool ok = m_header->GetNumCols() >= 2 || rows == 0;
-    for (uint64_t r = 0; ok && r < rows; ++r)
+    // Rows are read, changed and written back in chunks of whole rows.
+    const uint64_t s = RowSize();
+    const uint64_t chunkRows = std::max<uint64_t>(1, (1u << 20) / s);
+    std::vector<uint8_t> chunk;
+    for (uint64_t first = 0; ok && first < rows; first += chunkRows)
     {
-        const uint64_t offset = RowOffset(static_cast<uint32_t>(r));
-        uint8_t bytes[8];
-        if (jvrecio::ReadAt(fd, bytes, 8, offset) != 8)
+        const uint64_t n = std::min(chunkRows, rows - first);
+        const uint64_t offset = HeaderSize + first * s;
+        chunk.resize(n * s);
+        if (jvrecio::ReadAt(fd, chunk.data(), chunk.size(), offset) != chunk.size())
         {
             ok = false;
             break;
         }
-        const uint64_t t = static_cast<uint64_t>(GetU32LE(bytes)) |
-                           (static_cast<uint64_t>(GetU32LE(bytes + 4)) << 32);
-        const int64_t wall = static_cast<int64_t>(t / 1000);
-        const int32_t ms = static_cast<int32_t>(t % 1000);
-        time_t utc = -1;
-        int32_t seconds = -1;
-        int32_t ofDay = 0;
-        if (LocalToUtc(wall, &utc) && utc >= 0 && utc <= std::numeric_limits<int32_t>::max())
+        for (uint64_t k = 0; k < n; ++k)
         {
-            seconds = static_cast<int32_t>(utc);
+            uint8_t* row = &chunk[k * s];
+            const uint64_t t = static_cast<uint64_t>(GetU32LE(row)) |
+                               (static_cast<uint64_t>(GetU32LE(row + 4)) << 32);
+            int32_t seconds = -1;
+            int32_t ofDay = 0;
+            TimeCells(t, &seconds, &ofDay);
+            PutI32LE(row + 8, seconds);
+            PutI32LE(row + 12, ofDay);
         }
-        struct tm local = {};
-        if (utc != static_cast<time_t>(-1) && localtime_r(&utc, &local))
-        {
-            ofDay = local.tm_hour * 3600000 + local.tm_min * 60000 + local.tm_sec * 1000 + ms;
-        }
-        uint8_t cells[8];
-        PutI32LE(cells, seconds);
-        PutI32LE(cells + 4, ofDay);
-        ok = jvrecio::WriteAt(fd, cells, 8, offset + 8) == 8;
+        ok = jvrecio::WriteAt(fd, chunk.data(), chunk.size(), offset) == chunk.size();
     }
     ok = ok && ::fdatasync(fd) == 0;
     // The header is rewritten with the running program's version.

@@ -1,5 +1,6 @@
 // The request descriptor: texts, comparisons, the 62-byte record and the XML form.
 #include "src/jvcommon.h"
+#include "src/vxmdataformatter.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -74,6 +75,59 @@ TEST(JVRqTest, DefaultIsInvalidAndEqualToEverything)
     // Equality is not symmetric: a valid one is not equal to an invalid one
     // with other fields.
     EXPECT_FALSE(MakeRq("U", 1, 0, 3) == rq);
+}
+
+namespace
+{
+
+// Stands in for the controller's catalogue values and definitions.
+struct Definition
+{
+    wxString shortName, unit, requestText;
+    int dataType;
+    MeasuringModeList modes;
+    const wxString& GetShortName() const { return shortName; }
+    int GetDataType() const { return dataType; }
+    const MeasuringModeList& GetModes() const { return modes; }
+    const wxString& GetUnit() const { return unit; }
+    const wxString& GetRequestText() const { return requestText; }
+};
+
+} // namespace
+
+TEST(JVRqTest, InitFromValuesAndDefinitions)
+{
+    const Definition date{"DATE_MS", "", "*TST? 20", 9, MeasuringModeList(31)};
+    JVRq rq;
+    ASSERT_TRUE(rq.Init(date, 2, 1, 4));
+    EXPECT_EQ(rq.GetName(), "DATE_MS");
+    EXPECT_EQ(rq.GetRequestString(), "*TST? 20");
+    EXPECT_EQ(rq.GetDataType(), 9);
+    EXPECT_EQ(rq.GetModes().GetMask(), 31u);
+    EXPECT_EQ(rq.GetDisplayName(), "DATE_MS2 (1:4)");
+    const VXMDataFormatter f = rq.GetFormatter();
+    EXPECT_EQ(f.GetDigits(), 6);
+    EXPECT_EQ(f.GetSeparator(), '.');
+    EXPECT_EQ(f.GetDataType(), 9);
+
+    const std::vector<Definition> defs = {{"U", "V", "", 2, MeasuringModeList("0", ";")},
+                                          {"I", "A", "", 3, MeasuringModeList("1", ";")},
+                                          {"I", "mA", "", 4, MeasuringModeList()}};
+    JVRq byName = MakeRq("X", 5, 1, 2, "W", "XR");
+    byName.GetModes().SetMask(4);
+    ASSERT_TRUE(byName.InitByName(defs, "I"));
+    EXPECT_EQ(byName.GetName(), "I");
+    EXPECT_EQ(byName.GetRequestString(), "I");
+    EXPECT_EQ(byName.GetUnit(), "A"); // the first of that name
+    EXPECT_EQ(byName.GetDataType(), 3);
+    EXPECT_EQ(byName.GetModes().GetMask(), 4u); // the modes stay
+    EXPECT_EQ(byName.GetChannel(), -1);
+    EXPECT_EQ(byName.GetMinList(), -1);
+
+    JVRq unchanged = MakeRq("X", 5, 1, 2, "W", "XR");
+    EXPECT_FALSE(unchanged.InitByName(defs, "P"));
+    EXPECT_EQ(unchanged.GetDisplayName(), "X5 (1:2)");
+    EXPECT_EQ(unchanged.GetUnit(), "W");
 }
 
 TEST(JVRqTest, DisplayNamesAndQueryStrings)

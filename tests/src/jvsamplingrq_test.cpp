@@ -3,6 +3,8 @@
 #include "src/jvtransientparams.h"
 #include "src/jvwaveformparams.h"
 
+#include "tests/src/rec_test_support.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
@@ -10,6 +12,8 @@
 #include <vector>
 
 using namespace yrk;
+using yrk::test::AttributeNames;
+using yrk::test::ChildNames;
 
 namespace
 {
@@ -21,27 +25,6 @@ std::string Print(const tinyxml2::XMLDocument& doc)
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     return printer.CStr();
-}
-
-// The attribute names of an element in the order they stand.
-std::vector<std::string> AttributeNames(const tinyxml2::XMLElement* e)
-{
-    std::vector<std::string> names;
-    for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
-    {
-        names.push_back(a->Name());
-    }
-    return names;
-}
-
-std::vector<std::string> ChildNames(const tinyxml2::XMLElement* e)
-{
-    std::vector<std::string> names;
-    for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
-    {
-        names.push_back(c->Name());
-    }
-    return names;
 }
 
 } // namespace
