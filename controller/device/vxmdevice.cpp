@@ -4,6 +4,7 @@
 #include "platform/io/deadline.h"
 #include "platform/io/gpib.h"
 #include "platform/io/serialport.h"
+#include "src/jvcommon.h"
 
 #include <wx/intl.h>
 
@@ -25,23 +26,6 @@ wxString WithLineEnd(const wxString& line)
 }
 
 } // namespace
-
-std::string ToWire(const wxString& text)
-{
-    std::string bytes;
-    bytes.reserve(text.length());
-    for (wxUniChar c : text)
-    {
-        const auto v = c.GetValue();
-        bytes.push_back(v < 256 ? static_cast<char>(v) : '?');
-    }
-    return bytes;
-}
-
-wxString FromWire(const std::string& bytes)
-{
-    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
-}
 
 VXMDevice::VXMDevice() = default;
 
@@ -198,7 +182,7 @@ int VXMDevice::Write(const wxString& line)
     if (!m_connected || !m_io)
         return -1;
     FlushInput();
-    const std::string bytes = ToWire(WithLineEnd(line));
+    const std::string bytes = ToLatin1(WithLineEnd(line));
     return m_io->Writev(bytes.data(), bytes.size(), kWriteTimeoutMs);
 }
 
@@ -222,7 +206,7 @@ int VXMDevice::ReadLine(wxString& answer, long timeoutMs)
         answer.clear();
         return -1;
     }
-    answer = FromWire(bytes);
+    answer = FromLatin1(bytes);
     FlushInput();
     return bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
 }
@@ -234,7 +218,7 @@ int VXMDevice::ReadAnswer(wxString& answer)
         return -1;
     std::string bytes;
     const int r = m_io->ReadUntilEOS(bytes, "\n", kAnswerTimeoutMs, '"');
-    answer = FromWire(bytes);
+    answer = FromLatin1(bytes);
     if (r < 0)
         return -1;
     if (bytes.empty())

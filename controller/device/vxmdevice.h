@@ -63,7 +63,11 @@ public:
     int SetLanguage(int language);
     int GoToLocal();
 
+    // The model word, asking "*IDN?" first when the identity is not valid;
+    // "invalid" when that query or its answer fails.
     wxString GetModel();
+    // The same question under the name the tool windows use.
+    wxString GetIdentity() { return GetModel(); }
     wxString GetSerialNumber();
     wxString GetFirmware() const { return m_data.GetFirmware(); }
     wxString QueryDate();
@@ -86,9 +90,5 @@ protected:
     std::vector<int> m_channelList;
     int m_groupCount = -1; // measuring groups, -1 unknown
 };
-
-// Instrument texts travel as ISO-8859-1 bytes.
-std::string ToWire(const wxString& text);
-wxString FromWire(const std::string& bytes);
 
 } // namespace yrk

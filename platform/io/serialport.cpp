@@ -2,7 +2,9 @@
 
 #include "platform/io/deadline.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -195,7 +197,8 @@ int wxSerialPort::Wait(short events, long timeoutMs)
     for (;;)
     {
         pollfd p{m_fd, events, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(deadline.RemainingMs()));
+        const long wait = std::min(deadline.RemainingMs(), static_cast<long>(INT_MAX));
+        const int r = ::poll(&p, 1, static_cast<int>(wait));
         if (r < 0)
         {
             if (errno == EINTR)

@@ -98,6 +98,8 @@ TEST(VXMDeviceProtocol, AFiveFieldIdentityIsInvalid)
     ASSERT_EQ(dev.Connect(), 0);
     EXPECT_EQ(dev.GetModel(), "invalid");
     EXPECT_FALSE(dev.GetDeviceData().IsValid());
+    // No four-field answer was ever read.
+    EXPECT_EQ(dev.GetSerialNumber(), "");
 }
 
 struct BlockCase

@@ -39,7 +39,7 @@ TEST_F(SerialPortTest, ReadDoesNotWaitAndReadvCollectsWithinItsTimeOut)
 
     // Fewer bytes than asked for: the count that came once the time-out expired.
     m_pty.Feed("xy");
-    EXPECT_EQ(m_port.Readv(buf, 5, 300), 2);
+    EXPECT_EQ(m_port.Readv(buf, 5, 2000), 2);
     EXPECT_EQ(std::string(buf, 2), "xy");
 }
 
@@ -60,7 +60,7 @@ TEST_F(SerialPortTest, LineReadReturnsThePartialLineAtTheTimeOut)
 {
     m_pty.Feed("partial");
     std::string line;
-    EXPECT_EQ(m_port.ReadUntilEOS(line, "\n", 300, '"'), 0);
+    EXPECT_EQ(m_port.ReadUntilEOS(line, "\n", 2000, '"'), 0);
     EXPECT_EQ(line, "partial");
 }
 

@@ -1,0 +1,83 @@
+// The vxmprobe program of the demo against the simulator.
+#include "tests/support/vxmsimprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+// Runs the program with these arguments (no shell); its exit code and output.
+int RunProgram(const std::vector<std::string>& args, std::string& output)
+{
+    // Built before the fork: the child only calls what is safe after it.
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+        output.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::string kProbe = JUVANO_APP_DIR "/vxmprobe";
+
+TEST(VxmProbe, PrintsIdentityDateTimeAndErrorsOverSerialAndGpib)
+{
+    yrk::test::SimOptions opts;
+    opts.model = "VXM360";
+    opts.gpib = true;
+    yrk::test::SimProcess sim(opts);
+    yrk::test::UseGpibDouble({sim.GpibSocket()});
+    for (const auto& args : {std::vector<std::string>{kProbe, sim.Link()},
+                             std::vector<std::string>{kProbe, "--gpib", "5", "--buffered"}})
+    {
+        std::string out;
+        EXPECT_EQ(RunProgram(args, out), 0) << out;
+        EXPECT_NE(out.find("Identity   YRK,VXM360,"), std::string::npos) << out;
+        EXPECT_NE(out.find("Date       "), std::string::npos) << out;
+        EXPECT_NE(out.find("Time       "), std::string::npos) << out;
+        EXPECT_NE(out.find("Errors     0,\"No error\""), std::string::npos) << out;
+    }
+}
+
+TEST(VxmProbe, FailsClearly)
+{
+    ::setenv("JUVANO_GPIB_LIBRARY", "/nonexistent/libgpib.so", 1);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{kProbe, "/nonexistent/ttyZ"}, "the port did not open"},
+        {{kProbe, "--gpib", "5"}, "GPIB not available"},
+        {{kProbe}, "usage"},
+        {{kProbe, "--baud", "fast", "/dev/null"}, "usage"},
+    };
+    for (const auto& [args, text] : cases)
+    {
+        std::string out;
+        EXPECT_NE(RunProgram(args, out), 0) << text;
+        EXPECT_NE(out.find(text), std::string::npos) << out;
+    }
+}
+
+} // namespace
