@@ -10,6 +10,7 @@
 #include <fstream>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,11 +79,18 @@ SimProcess::SimProcess(SimOptions opts)
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     m_pid = ::fork();
     if (m_pid < 0)
         throw std::runtime_error("fork failed");
     if (m_pid == 0)
     {
+        // A test program that crashes takes its simulator with it (the signal
+        // comes when the forking thread ends, so start simulators from the
+        // thread that owns them for the test's length).
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::execv(argv[0], argv.data());
         ::_exit(127);

@@ -1,4 +1,4 @@
-// The IEEE 488.2 common commands.
+// The IEEE 488.2 common commands and the identity of the measuring boards.
 #include "tools/vxmsim/commandset.h"
 #include "tools/vxmsim/instrument.h"
 
@@ -13,6 +13,19 @@ void RegisterCommonCommands(CommandTable& table)
                    const auto& c = inst.Config();
                    answer.Text("YRK," + c.model + "," + c.serial + "," + c.firmware);
                }});
+    // The identity of one power channel's measuring board.
+    CommandDef idni{"IDNI", true, nullptr,
+                    [](Instrument& inst, const Invocation& call, Answer& answer)
+                    {
+                        const int channel = call.suffix < 0 ? 1 : call.suffix;
+                        const auto& c = inst.Config();
+                        if (channel < 1 || channel > inst.Model().powerChannels)
+                            answer.Text("Channel not available");
+                        else
+                            answer.Text("YRK," + c.model + "-PC" + std::to_string(channel) + "," +
+                                        c.serial + "," + c.firmware);
+                    }};
+    table.Add(idni);
     table.Add({"*CLS", false, [](Instrument& inst, const Invocation&) { inst.Errors().Clear(); },
                nullptr});
     table.Add({"*RST", false, [](Instrument& inst, const Invocation&) { inst.Reset(); }, nullptr});

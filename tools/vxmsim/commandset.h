@@ -19,7 +19,7 @@ struct CommandSetOptions
 
 CommandTable BuildCommandTable(const CommandSetOptions& options);
 
-// "*IDN?", "*CLS", "*RST", "*OPC?"
+// "*IDN?", "IDNI<n>?", "*CLS", "*RST", "*OPC?"
 void RegisterCommonCommands(CommandTable& table);
 // Language, output format, error queue, date and time, return to local.
 void RegisterSystemCommands(CommandTable& table);

@@ -33,6 +33,8 @@ const char* ErrorText(int code)
         return "Illegal parameter value";
     case kQueueOverflow:
         return "Queue overflow";
+    case kInputBufferOverrun:
+        return "Input buffer overrun";
     case kQueryInterrupted:
         return "Query INTERRUPTED";
     default:

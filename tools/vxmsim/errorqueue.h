@@ -22,6 +22,7 @@ enum ErrorCode
     kDataOutOfRange = -222,
     kIllegalParameterValue = -224,
     kQueueOverflow = -350,
+    kInputBufferOverrun = -363,
     kQueryInterrupted = -410
 };
 

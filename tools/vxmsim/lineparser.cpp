@@ -14,13 +14,25 @@ void LineReader::Feed(const char* data, size_t size, std::vector<std::string>& l
             m_inQuote = !m_inQuote;
         if (c == '\n' && !m_inQuote)
         {
-            if (!m_line.empty() && m_line.back() == '\r')
-                m_line.pop_back();
-            lines.push_back(std::move(m_line));
+            if (m_overrun)
+                ++m_overruns;
+            else
+            {
+                if (!m_line.empty() && m_line.back() == '\r')
+                    m_line.pop_back();
+                lines.push_back(std::move(m_line));
+            }
             m_line.clear();
+            m_overrun = false;
             continue;
         }
-        m_line.push_back(c);
+        if (m_line.size() >= kMaxLine)
+        {
+            m_overrun = true;
+            m_line.clear();
+        }
+        if (!m_overrun)
+            m_line.push_back(c);
     }
 }
 
@@ -28,6 +40,14 @@ void LineReader::Reset()
 {
     m_line.clear();
     m_inQuote = false;
+    m_overrun = false;
+}
+
+size_t LineReader::TakeOverruns()
+{
+    const size_t count = m_overruns;
+    m_overruns = 0;
+    return count;
 }
 
 namespace

@@ -14,15 +14,23 @@ namespace yrk::sim
 class LineReader
 {
 public:
+    // The instrument's input buffer: a longer line is dropped whole (up to its
+    // "\n") and counted, instead of growing without bound.
+    static constexpr size_t kMaxLine = 65536;
+
     // Feeds bytes and appends every line completed by them to `lines`.
     void Feed(const char* data, size_t size, std::vector<std::string>& lines);
     // Drops a partial line (device clear).
     void Reset();
     const std::string& Pending() const { return m_line; }
+    // Lines dropped for their length since the last call; resets the count.
+    size_t TakeOverruns();
 
 private:
     std::string m_line;
     bool m_inQuote = false;
+    bool m_overrun = false; // the current line passed kMaxLine
+    size_t m_overruns = 0;
 };
 
 // Splits one line at ";" outside double quotes. Empty pieces are dropped.

@@ -7,49 +7,40 @@
 namespace yrk::sim
 {
 
-Answer& Answer::Text(std::string text)
+Answer& Answer::Add(AnswerItem::Kind kind, int64_t intValue, float floatValue, std::string text)
 {
     AnswerItem item;
-    item.kind = AnswerItem::Text;
+    item.kind = kind;
+    item.intValue = intValue;
+    item.floatValue = floatValue;
     item.text = std::move(text);
     m_items.push_back(std::move(item));
     return *this;
 }
 
+Answer& Answer::Text(std::string text)
+{
+    return Add(AnswerItem::Text, 0, 0, std::move(text));
+}
+
 Answer& Answer::Int(int32_t value)
 {
-    AnswerItem item;
-    item.kind = AnswerItem::Int;
-    item.intValue = value;
-    m_items.push_back(item);
-    return *this;
+    return Add(AnswerItem::Int, value, 0, {});
 }
 
 Answer& Answer::UInt(uint32_t value)
 {
-    AnswerItem item;
-    item.kind = AnswerItem::UInt;
-    item.intValue = value;
-    m_items.push_back(item);
-    return *this;
+    return Add(AnswerItem::UInt, value, 0, {});
 }
 
 Answer& Answer::Float(float value)
 {
-    AnswerItem item;
-    item.kind = AnswerItem::Float;
-    item.floatValue = value;
-    m_items.push_back(item);
-    return *this;
+    return Add(AnswerItem::Float, 0, value, {});
 }
 
 Answer& Answer::Byte(uint8_t value)
 {
-    AnswerItem item;
-    item.kind = AnswerItem::Byte;
-    item.intValue = value;
-    m_items.push_back(item);
-    return *this;
+    return Add(AnswerItem::Byte, value, 0, {});
 }
 
 Answer& Answer::Raw(std::string bytes)

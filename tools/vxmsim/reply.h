@@ -50,6 +50,8 @@ public:
     bool IsRaw() const { return m_raw; }
 
 private:
+    Answer& Add(AnswerItem::Kind kind, int64_t intValue, float floatValue, std::string text);
+
     std::vector<AnswerItem> m_items;
     bool m_raw = false;
 };

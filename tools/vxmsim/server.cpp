@@ -128,8 +128,13 @@ void Server::Run(int stopFd)
         const size_t clients = m_gpibClients.size();
         std::vector<bool> keep(clients, true);
         for (size_t i = 0; i < clients; ++i)
+        {
+            GpibClient& client = m_gpibClients[i];
             if (fds[gpibBase + 1 + i].revents)
-                keep[i] = ServeGpib(m_gpibClients[i], now);
+                keep[i] = ServeGpib(client, now);
+            if (client.dropWhenRead && client.session->NextDueMs() < 0)
+                keep[i] = false;
+        }
         for (size_t i = clients; i-- > 0;)
             if (!keep[i])
             {
@@ -173,7 +178,7 @@ void Server::ServeOutput(int64_t now)
             {
                 for (auto& client : m_gpibClients)
                     if (client.session->Id() == source)
-                        ::shutdown(client.fd, SHUT_RDWR);
+                        client.dropWhenRead = true;
             }
             return;
         }

@@ -30,6 +30,7 @@ private:
         int fd;
         std::string input;
         std::unique_ptr<Session> session;
+        bool dropWhenRead = false; // drop-after: close once the last record was read
     };
 
     void ServePty(int64_t now);

@@ -70,6 +70,8 @@ void Session::Receive(const char* data, size_t size, int64_t nowMs)
 {
     std::vector<std::string> lines;
     m_reader.Feed(data, size, lines);
+    for (size_t n = m_reader.TakeOverruns(); n > 0; --n)
+        m_instrument.Errors().Push(kInputBufferOverrun);
     for (const auto& line : lines)
     {
         if (m_log)

@@ -72,3 +72,29 @@ inline void PrintTo(const wxString& text, std::ostream* os)
 {
     *os << '"' << text.utf8_string() << '"';
 }
+
+#include "controller/device/valuecatalogue.h"
+#include <vector>
+
+namespace yrk::test
+{
+
+inline std::vector<wxString> NameList(const CatalogueValueList& list)
+{
+    std::vector<wxString> names;
+    for (const CatalogueValue& v : list)
+        names.push_back(v.GetShortName());
+    return names;
+}
+
+inline const CatalogueValue* FindValue(const CatalogueValueList& list, const wxString& name)
+{
+    for (const CatalogueValue& v : list)
+    {
+        if (v.GetShortName() == name)
+            return &v;
+    }
+    return nullptr;
+}
+
+} // namespace yrk::test

@@ -23,23 +23,8 @@ INSERT INTO "VXM240" VALUES
  ('FILT', '', '', 'rw', 0, 1, '', '0', '', 'long', 'filter', 'Filter', '', '');
 )SQL";
 
-std::vector<wxString> Names(const CatalogueValueList& list)
-{
-    std::vector<wxString> names;
-    for (const CatalogueValue& v : list)
-        names.push_back(v.GetShortName());
-    return names;
-}
-
-const CatalogueValue* Find(const CatalogueValueList& list, const wxString& name)
-{
-    for (const CatalogueValue& v : list)
-    {
-        if (v.GetShortName() == name)
-            return &v;
-    }
-    return nullptr;
-}
+auto Names = yrk::test::NameList;
+auto Find = yrk::test::FindValue;
 
 wxArrayString Supported()
 {

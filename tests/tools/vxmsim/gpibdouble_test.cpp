@@ -200,6 +200,37 @@ TEST_F(GpibDouble, FindListenersAndMissingAddresses)
     EXPECT_EQ(d.ibdev(1, 5, 0, T1s, 1, 0), -1) << "there is one board only";
 }
 
+TEST(GpibDoubleOutput, ContinuousOutputThenDropAfter)
+{
+    SimOptions opts;
+    opts.gpib = true;
+    opts.address = 9;
+    opts.args = {"--fault", "drop-after=2"};
+    SimProcess sim(opts);
+    yrk::test::UseGpibDouble({sim.GpibSocket()});
+    Driver d;
+    d.Load();
+    const int ud = d.ibdev(0, 9, 0, T1s, 1, 0);
+    ASSERT_GE(ud, 0);
+    d.Write(ud, "FRMT 1;ACTN;*TST? 20;*TST? 21\n");
+    d.Write(ud, "CONT ON\n");
+    int status = 0;
+    for (int n = 0; n < 2; ++n)
+    {
+        // Each record is one message: a block of two words and its line end.
+        d.ibtmo(ud, 13); // T10s: a record comes every 0.2 s
+        const std::string record = d.Read(ud, 4096, status);
+        EXPECT_EQ(record.size(), 3 + 8 + 1u) << n;
+        EXPECT_EQ(record.substr(0, 3), "#18");
+        EXPECT_EQ(record.back(), '\n');
+        EXPECT_TRUE(status & END);
+    }
+    // Then the simulator drops the connection: an error, not a hang.
+    d.Read(ud, 4096, status);
+    EXPECT_TRUE(status & ERR);
+    d.ibonl(ud, 0);
+}
+
 TEST_F(GpibDouble, DeadSimulatorGivesErrorNotAHang)
 {
     Driver& d = m_driver;

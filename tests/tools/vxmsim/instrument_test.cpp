@@ -156,3 +156,12 @@ TEST(SignalModel, DeterministicFormula)
     const double v = SignalModel::Deterministic("P", 3, 0, 7);
     EXPECT_EQ(double(float(v)), v) << "exact in a float32";
 }
+
+TEST(Instrument, MeasuringBoardIdentityPerChannel)
+{
+    Instrument big = MakeInstrument("VXM360");
+    EXPECT_EQ(big.ExecuteLine("IDNI1?;IDNI8?;IDNI9?"),
+              "YRK,VXM360-PC1,123456,1.180;YRK,VXM360-PC8,123456,1.180;Channel not available\n");
+    Instrument small = MakeInstrument("VXM12");
+    EXPECT_EQ(small.ExecuteLine("IDNI2?"), "Channel not available\n");
+}

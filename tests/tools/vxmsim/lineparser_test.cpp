@@ -94,3 +94,16 @@ TEST(ParseCommand, HeaderQueryAndArguments)
         EXPECT_EQ(parsed.args, c.args) << c.text;
     }
 }
+
+TEST(LineReader, OverlongLineIsDroppedAndCounted)
+{
+    LineReader reader;
+    std::vector<std::string> lines;
+    const std::string huge(LineReader::kMaxLine + 10, 'A');
+    reader.Feed(huge.data(), huge.size(), lines);
+    EXPECT_LE(reader.Pending().size(), LineReader::kMaxLine) << "the buffer stays bounded";
+    reader.Feed("B\n*OPC?\n", 8, lines);
+    EXPECT_EQ(lines, std::vector<std::string>{"*OPC?"});
+    EXPECT_EQ(reader.TakeOverruns(), 1u);
+    EXPECT_EQ(reader.TakeOverruns(), 0u);
+}

@@ -180,7 +180,8 @@ TEST(PtySession, BadCommandLinesAreRefused)
                {"VXM240", {"--fault", "drop-after=x"}},
                {"VXM240", {"--address", "7"}}, // without --gpib-socket
                {"VXM240", {"--serial", "abc"}},
-               {"VXM240", {"--unknown"}}};
+               {"VXM240", {"--unknown"}},
+               {"VXM240", {"--db", "/nonexistent/vxmcommands.db"}}};
     for (const auto& c : bad)
     {
         SimOptions opts;
