@@ -388,7 +388,10 @@ void JVPlugApp::RebuildColumns()
     for (size_t i = 0; i < m_requests.size(); ++i)
     {
         const JVRq& r = m_requests[i];
-        for (int j = 0; j < r.GetValueCount(); ++j)
+        const int n = JVPlugColumnCount(r);
+        if (m_columns.size() + size_t(n) > size_t(JVPLUG_MAX_VALUES))
+            break;
+        for (int j = 0; j < n; ++j)
         {
             JVPlugColumn column;
             column.m_requestIndex = static_cast<int>(i);
@@ -422,7 +425,7 @@ int JVPlugApp::FindRequestBaseIndex(const JVRq& request) const
     {
         if (r == request)
             return base;
-        base += r.GetValueCount();
+        base += JVPlugColumnCount(r);
     }
     return 0;
 }

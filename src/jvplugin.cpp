@@ -176,7 +176,7 @@ void JVPlugApp::CleanUp()
     m_shm->DisconnectSemaphores();
 }
 
-void JVPlugApp::DeRegister(int timeoutMs)
+void JVPlugApp::DeRegister()
 {
     if (m_deregistered || m_serial == -1)
         return;
@@ -191,7 +191,7 @@ void JVPlugApp::DeRegister(int timeoutMs)
     JVProtocolTimeouts timeouts;
     timeouts.m_idleMs = 100;
     const auto start = Clock::now();
-    while (m_socket && m_socket->IsConnected() && ElapsedMs(start) < timeoutMs)
+    while (m_socket && m_socket->IsConnected() && ElapsedMs(start) < m_deregisterTimeoutMs)
     {
         JVProtocol_Data packet;
         if (!ReceivePacket(*m_socket, packet, timeouts))
@@ -321,7 +321,7 @@ JVProtocol_Data JVPlugApp::WaitForNextPacket(uint32_t code, int timeoutMs)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-    } while (timeoutMs == 0 || ElapsedMs(start) < timeoutMs);
+    } while (timeoutMs == 0 || ElapsedMs(start) < m_deregisterTimeoutMs);
     m_waiting = wasWaiting;
     if (m_pending.size() > queuedBefore)
         DispatchPending();

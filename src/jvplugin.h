@@ -80,7 +80,8 @@ public:
     // The event loop's socket hook: reads and dispatches what arrived; notices a lost link.
     void PollSocket();
     void CleanUp();
-    void DeRegister(int timeoutMs = DeRegisterTimeoutMs);
+    void DeRegister();
+    void SetDeRegisterTimeout(int ms) { m_deregisterTimeoutMs = ms; }
 
     // Protocol.
     void ParseJVProtocol(const JVProtocol_Data& packet);
@@ -218,6 +219,7 @@ private:
     bool m_socketHandlerRunning = false;
     bool m_readAgain = false;
     bool m_dispatching = false;
+    int m_deregisterTimeoutMs = DeRegisterTimeoutMs;
 };
 
 } // namespace yrk

@@ -60,7 +60,7 @@ void JVPlugRecSrc::BuildColumnMap()
     const int64_t recColumns = m_rec->GetNumCols();
     for (const JVRq& r : m_app->GetRequests())
     {
-        const int n = std::max(r.GetValueCount(), 0);
+        const int n = JVPlugColumnCount(r);
         const size_t base = m_map.size();
         // A value the recording lacks maps to -1 and shows as missing.
         m_map.resize(base + static_cast<size_t>(n), -1);
@@ -77,14 +77,14 @@ void JVPlugRecSrc::BuildColumnMap()
                     // Values of a list that overlaps the recorded one only in part lie outside
                     // that request's columns: missing, not another request's column.
                     const bool inside = column >= offset &&
-                                        column < offset + std::max(q.GetValueCount(), 0) &&
+                                        column < offset + JVPlugColumnCount(q) &&
                                         column < recColumns;
                     m_map[base + static_cast<size_t>(k)] =
                         inside ? static_cast<int32_t>(column) : -1;
                 }
                 break;
             }
-            offset += std::max(q.GetValueCount(), 0);
+            offset += JVPlugColumnCount(q);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "src/jvcommon.h"
 #include "src/jvplugin.h"
 
 namespace yrk
@@ -15,6 +16,12 @@ const wxString& EmptyText()
     return empty;
 }
 } // namespace
+
+int JVPlugColumnCount(const JVRq& request)
+{
+    const int n = request.GetValueCount();
+    return n >= 0 && n <= JVPLUG_MAX_VALUES ? n : 0;
+}
 
 const wxString& JVPlugSrc::GetValueText(uint32_t row, uint32_t column)
 {

@@ -12,6 +12,15 @@ namespace yrk
 {
 
 class JVPlugApp;
+class JVRq;
+
+// The most values one output record of the instrument carries, and so the most columns a plug-in
+// can be given.
+constexpr int JVPLUG_MAX_VALUES = 4095;
+
+// The number of columns of a request: its value count, or 0 for a list range no record could
+// carry (a damaged packet must not make the plug-in build millions of columns).
+int JVPlugColumnCount(const JVRq& request);
 
 // One (position, size) pair of code 3, counted in doubles from a shared row's first value.
 struct JVPlugValue

@@ -241,3 +241,12 @@ TEST_F(PlugLinkTest, MalformedPacketsAreIgnored)
         ASSERT_TRUE(SendAndPump(23, "", [&] { return m_app->GetMode() == JVPLUGIN_MODE_NONE; }));
     }
 }
+
+TEST_F(PlugLinkTest, AListRangeNoRecordCouldCarryGetsNoColumns)
+{
+    ASSERT_TRUE(Start());
+    const std::string list = U32(0) + U32(0) + RawRecord("U", 0, 0x7FFFFFF0) + RawRecord("I");
+    ASSERT_TRUE(SendAndPump(11, list, [&] { return m_app->GetRequests().size() == 2; }));
+    ASSERT_EQ(m_app->GetColumns().size(), 1u);
+    EXPECT_EQ(m_app->GetColumns()[0].m_requestIndex, 1);
+}
