@@ -2,7 +2,12 @@
 // and the checks of packets that are too short for their fields.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <wx/intl.h>
+
 #include "src/jvevent.h"
+#include "src/jvplugsettings.h"
 #include "src/jvplugsrc.h"
 #include "src/jvshmbase.h"
 #include "tests/src/plugtest_support.h"
@@ -249,4 +254,18 @@ TEST_F(PlugLinkTest, AListRangeNoRecordCouldCarryGetsNoColumns)
     ASSERT_TRUE(SendAndPump(11, list, [&] { return m_app->GetRequests().size() == 2; }));
     ASSERT_EQ(m_app->GetColumns().size(), 1u);
     EXPECT_EQ(m_app->GetColumns()[0].m_requestIndex, 1);
+}
+
+TEST_F(PlugLinkTest, MissingLanguageIsWrittenAsEnglishAndStoredNumbersMapToTheToolkits)
+{
+    ASSERT_TRUE(Start());
+    std::ifstream in(m_dir.File("home") + "/.Juvano");
+    const std::string stored((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(stored.find("language=56"), std::string::npos) << stored;
+    EXPECT_TRUE(JVPlugApp::IsGerman(88));
+    EXPECT_FALSE(JVPlugApp::IsGerman(56));
+    EXPECT_FALSE(JVPlugApp::IsGerman(93));
+    EXPECT_EQ(LanguageFromStoredNumber(88), wxLANGUAGE_GERMAN_AUSTRIAN);
+    EXPECT_EQ(LanguageFromStoredNumber(56), wxLANGUAGE_ENGLISH);
+    EXPECT_EQ(LanguageFromStoredNumber(12345), wxLANGUAGE_ENGLISH);
 }
