@@ -281,9 +281,9 @@ void JVPlugApp::SwitchToConfigMode()
     DeleteSource();
 }
 
-bool JVPlugApp::SwitchToRecordMode(const wxString& path)
+bool JVPlugApp::SwitchToRecordingSource(int mode, const wxString& path)
 {
-    m_mode = JVPLUGIN_MODE_RECORD;
+    m_mode = mode;
     DeleteSource();
     auto source = std::make_unique<JVPlugRecSrc>(this);
     if (!source->Connect(path))
@@ -293,28 +293,21 @@ bool JVPlugApp::SwitchToRecordMode(const wxString& path)
                        JVPLUG_ICON_WARNING);
         return false;
     }
-    if (m_shm->IsMapped())
+    if (mode == JVPLUGIN_MODE_RECORD && m_shm->IsMapped())
         m_shm->ResetCounter();
     source->BuildColumnMap();
     m_source = std::move(source);
     return true;
 }
 
+bool JVPlugApp::SwitchToRecordMode(const wxString& path)
+{
+    return SwitchToRecordingSource(JVPLUGIN_MODE_RECORD, path);
+}
+
 bool JVPlugApp::SwitchToViewRecordMode(const wxString& path)
 {
-    m_mode = JVPLUGIN_MODE_VIEWRECORD;
-    DeleteSource();
-    auto source = std::make_unique<JVPlugRecSrc>(this);
-    if (!source->Connect(path))
-    {
-        m_mode = JVPLUGIN_MODE_NONE;
-        ShowMessageBox(_("Error connecting to the recording file!"), _("Error"),
-                       JVPLUG_ICON_WARNING);
-        return false;
-    }
-    source->BuildColumnMap();
-    m_source = std::move(source);
-    return true;
+    return SwitchToRecordingSource(JVPLUGIN_MODE_VIEWRECORD, path);
 }
 
 void JVPlugApp::SwitchToSharedMode()

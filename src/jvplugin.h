@@ -175,6 +175,7 @@ private:
     void ProcessSimpleEvent(wxEventType type);
     void Send(uint32_t code, const std::vector<uint8_t>& data);
     void DeleteSource();
+    bool SwitchToRecordingSource(int mode, const wxString& path);
     void OnHello(const JVProtocol_Data& packet);
     void OnSaveConfig();
     void OnLoadConfig(const JVProtocol_Data& packet);
