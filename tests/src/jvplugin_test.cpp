@@ -269,3 +269,28 @@ TEST_F(PlugLinkTest, MissingLanguageIsWrittenAsEnglishAndStoredNumbersMapToTheTo
     EXPECT_EQ(LanguageFromStoredNumber(56), wxLANGUAGE_ENGLISH);
     EXPECT_EQ(LanguageFromStoredNumber(12345), wxLANGUAGE_ENGLISH);
 }
+
+TEST_F(PlugLinkTest, APollFromInsideAHandlerMakesTheRunningOneReadAgainInsteadOfNesting)
+{
+    ASSERT_TRUE(Start());
+    int depth = 0;
+    int deepest = 0;
+    int changes = 0;
+    m_app->GetEventTarget()->Bind(JVEVT_MODE_CHANGED,
+                                  [&](JVEvent&)
+                                  {
+                                      ++depth;
+                                      deepest = std::max(deepest, depth);
+                                      ++changes;
+                                      // A window's modal loop polls the link while the packet is
+                                      // still being handled.
+                                      if (changes == 1)
+                                          m_app->PollSocket();
+                                      --depth;
+                                  });
+    m_ctrl.Send(24);
+    m_ctrl.Send(23);
+    ASSERT_TRUE(Pump(*m_app, [&] { return changes == 2; }));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(m_app->GetMode(), JVPLUGIN_MODE_NONE);
+}
