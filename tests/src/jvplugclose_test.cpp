@@ -124,6 +124,12 @@ TEST_F(PlugLinkTest, ProxyTalksToTheInstrumentOnlyWhileExclusive)
     EXPECT_EQ(command, std::string("FRMT 0\n", 8));
     EXPECT_EQ(proxy->IsOpen(), 1);
 
+    // Opened again while exclusive: no new request, but the status and the text format.
+    m_ctrl.Send(6, U32(0));
+    EXPECT_EQ(proxy->Open(), 0);
+    EXPECT_EQ(m_ctrl.Read().code, 6u);
+    EXPECT_EQ(m_ctrl.Read().code, 18u);
+
     EXPECT_EQ(proxy->Write("FRMT 0", 6), 6);
     RawFrame f = m_ctrl.Read();
     EXPECT_EQ(f.code, 18u);
