@@ -1,0 +1,44 @@
+// The controller's instrument connection seen as a local transport: writes go to the controller
+// as packet code 18, the instrument's answers come back as code 2. Usable only while this plug-in
+// holds exclusive instrument access.
+#pragma once
+
+#include <deque>
+
+#include "platform/io/iobase.h"
+
+namespace yrk
+{
+
+class JVPlugApp;
+
+class wxIOProxy : public wxIOBase
+{
+public:
+    explicit wxIOProxy(JVPlugApp& app) : m_app(app) {}
+
+    const char* ClassName() const override { return "wxIOProxy"; }
+    int Open(const char* devname = nullptr, const void* settings = nullptr) override;
+    int Close() override;
+    int IsOpen() const override;
+    // The answer bytes held first, then at most one code-2 packet fetched now. The caller's
+    // buffer is cleared over len bytes.
+    int Read(char* buf, size_t len) override;
+    // Sends the bytes up to the first zero byte as one command text; the number of bytes that
+    // went out, -1 when not exclusive or the send failed.
+    int Write(const char* buf, size_t len) override;
+
+    // Answer bytes that arrived while no read waited: kept for the next Read.
+    void AppendReply(const char* data, size_t count);
+    size_t GetReplySize() const { return m_reply.size(); }
+
+protected:
+    // Read waits itself (one poll of the socket per call).
+    int WaitForInput(long timeoutMs) override;
+
+private:
+    JVPlugApp& m_app;
+    std::deque<char> m_reply;
+};
+
+} // namespace yrk
