@@ -19,6 +19,9 @@ function(juvano_wx_target name libs)
   foreach(f IN LISTS cflags)
     if(f MATCHES "^-I(.*)")
       list(APPEND incs ${CMAKE_MATCH_1})
+    elseif(f MATCHES "^-DwxUSE_GUI=0$")
+      # wx-config marks base-only builds with wxUSE_GUI=0; as a usage requirement it would
+      # reach the window layers that link the framework, so it is left out.
     elseif(f MATCHES "^-D(.*)")
       list(APPEND defs ${CMAKE_MATCH_1})
     else()
