@@ -9,6 +9,7 @@ CommandTable BuildCommandTable(const CommandSetOptions& options)
     RegisterCommonCommands(table);
     RegisterSystemCommands(table);
     RegisterOutputCommands(table);
+    RegisterModelCommands(table);
     if (!options.database.empty())
         RegisterDatabaseCommands(table, options.database);
     for (const auto& name : options.hidden)

@@ -31,5 +31,7 @@ void RegisterDatabaseCommands(CommandTable& table, const std::vector<DbCommand>&
 
 // The value a setting has until it is set.
 std::string DefaultSetting(const DbCommand& row);
+// Wiring, filters, channels, options and sampling memory, by model.
+void RegisterModelCommands(CommandTable& table);
 
 } // namespace yrk::sim

@@ -23,6 +23,7 @@ struct InstrumentConfig
     std::string serial = "123456";
     std::string firmware = "1.180";
     bool deterministic = false;
+    std::map<std::string, std::string> presets; // --set NAME=VALUE (see modelstate.h)
 };
 
 enum class CommandLanguage

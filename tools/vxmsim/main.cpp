@@ -56,6 +56,7 @@ int main(int argc, char** argv)
     config.serial = options.serial;
     config.firmware = options.firmware;
     config.deterministic = options.deterministic;
+    config.presets = options.presets;
     CommandSetOptions commandOptions;
     commandOptions.hidden = options.hidden;
     if (!options.db.empty() &&

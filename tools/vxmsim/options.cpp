@@ -55,7 +55,8 @@ const char* Usage()
            "              [--serial N] [--firmware X.YYY] [--baud RATE]\n"
            "              [--db dist/vxmcommands.db] [--log FILE] [--deterministic]\n"
            "              [--gpib-socket PATH --address N]\n"
-           "              [--fault silent|slow|garbage|drop-after=N] [--hide CMD,CMD]\n";
+           "              [--fault silent|slow|garbage|drop-after=N] [--hide CMD,CMD]\n"
+           "              [--set channels=1,3,..|options=MASK|memory=WORDS|wiring=W0,W1]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
@@ -114,6 +115,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
                 error = "unknown fault " + value;
                 return false;
             }
+        }
+        else if (name == "--set")
+        {
+            const size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0)
+            {
+                error = "--set needs NAME=VALUE";
+                return false;
+            }
+            options.presets[value.substr(0, eq)] = value.substr(eq + 1);
         }
         else if (name == "--hide")
         {

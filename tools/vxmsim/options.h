@@ -1,5 +1,6 @@
 #pragma once
 // The simulator's command line.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Options
     int address = -1;
     Fault fault;
     std::vector<std::string> hidden;
+    std::map<std::string, std::string> presets; // --set NAME=VALUE
 };
 
 // Parses argv; on a mistake returns false with a message in `error`.

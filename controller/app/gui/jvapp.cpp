@@ -1,0 +1,218 @@
+#include "controller/app/gui/jvapp.h"
+
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_mem.h>
+#include <wx/fs_zip.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/sysopt.h>
+#include <wx/translation.h>
+
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "controller/app/core/jvlanguage.h"
+#include "controller/app/core/jvsettings.h"
+#include "controller/app/gui/jvctrl.h"
+#include "controller/app/gui/jvmessagebox.h"
+#include "controller/app/gui/jvpictures.h"
+
+namespace yrk
+{
+
+int JVApp::s_earlyExit = -1;
+
+JVApp::~JVApp() = default;
+
+bool JVApp::OnInit()
+{
+    JVInstallTestRecorderFromEnvironment();
+
+    // 1. File systems, image handlers, pictures.
+    wxFileSystem::AddHandler(new wxZipFSHandler);
+    wxFileSystem::AddHandler(new wxMemoryFSHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPCXHandler);
+    AddBuiltInPictures();
+
+    // 2. and 3. The store and the working directory.
+    JVSettings::Open();
+    if (!LocateComponents())
+    {
+        JVSettings::Close();
+        s_earlyExit = 1;
+        return false;
+    }
+
+    // 4. to 7.
+    const JVCommandLine line = JVCommandLine::Parse(argc, argv);
+    if (line.version)
+    {
+        // The version is not printed; the switch only ends start-up.
+        DeleteStoreAndLocale();
+        s_earlyExit = 0;
+        return false;
+    }
+    StoreLanguage(line);
+
+    // 8. to 10.
+    InitLocale();
+    std::setlocale(LC_NUMERIC, "C");
+    wxSystemOptions::SetOption("msw.remap", 0);
+
+    // 11. to 13.
+    m_startupFailed = false;
+    m_inputIsRecording = line.inputIsRecording;
+    m_inputIsProject = line.inputIsProject;
+    m_main = new JVCtrl(m_startupFailed);
+    if (m_startupFailed)
+    {
+        m_main->Destroy();
+        m_main = nullptr;
+        DeleteStoreAndLocale();
+        s_earlyExit = 1;
+        return false;
+    }
+
+    // 14.
+    m_main->Show();
+    SetTopWindow(m_main);
+
+    JVTestNote(
+        wxString::Format("started language=%ld catalogue=%d restricted=%d mode=%d status=%s",
+                         JVSettings::ReadLong(key::Language, -1), IsCatalogueLoaded() ? 1 : 0,
+                         m_main->GetState().IsRestricted() ? 1 : 0, m_main->GetState().GetMode(),
+                         JVCtrlState::ModeText(m_main->GetState().GetMode())));
+    if (const char* quit = std::getenv("JUVANO_TEST_QUIT"); quit && *quit == '1')
+    {
+        // Tests of the start-up let the program end by itself once it runs.
+        CallAfter([this] { m_main->Close(); });
+    }
+    // 15. Opening the input file as a recording or a project comes with those files' handling.
+    return true;
+}
+
+bool JVApp::LocateComponents()
+{
+    const wxString dir = JVSettings::ReadString(key::AppDir);
+    if (!dir.empty())
+    {
+        if (!wxSetWorkingDirectory(dir))
+        {
+            JVMessageBox(_("Error setting directory!: ") + dir, _("Message"), wxOK);
+        }
+        return true;
+    }
+    if (wxFileName::FileExists("dist/vxmcommands.db"))
+    {
+        JVSettings::Write(key::AppDir, wxGetCwd());
+        return true;
+    }
+    JVMessageBox("Error locating application components.\nPlease reinstall Juvano for this user.",
+                 "Message", wxOK);
+    return false;
+}
+
+void JVApp::StoreLanguage(const JVCommandLine& line)
+{
+    if (line.hasLanguage)
+    {
+        // A value that names no language leaves the stored one.
+        if (const JVLanguageEntry* entry = JVLanguage::Lookup(line.language))
+        {
+            JVSettings::Write(key::Language, static_cast<long>(entry->number));
+        }
+        return;
+    }
+    const int system = wxLocale::GetSystemLanguage();
+    wxString name;
+    if (system != wxLANGUAGE_UNKNOWN && system != wxLANGUAGE_DEFAULT)
+    {
+        name = wxLocale::GetLanguageCanonicalName(system);
+    }
+    JVSettings::Write(key::Language, static_cast<long>(JVLanguage::FromSystemName(name)));
+}
+
+void JVApp::InitLocale()
+{
+    if (!JVSettings::Exists(key::Language))
+    {
+        JVSettings::Write(key::Language, static_cast<long>(JVLANGUAGE_ENGLISH));
+    }
+    const int number = static_cast<int>(JVSettings::ReadLong(key::Language, JVLANGUAGE_ENGLISH));
+    int language = JVLanguage::ToLibrary(number);
+    if (language < 0)
+    {
+        language = wxLANGUAGE_ENGLISH;
+    }
+    delete m_locale;
+    m_locale = new wxLocale;
+    {
+        // A system without that locale installed still gets the translations.
+        wxLogNull quiet;
+        m_locale->Init(language, wxLOCALE_LOAD_DEFAULT);
+    }
+    if (JVLanguage::IsGerman(number))
+    {
+        wxLocale::AddCatalogLookupPathPrefix(".");
+        wxLogNull quiet;
+        m_locale->AddCatalog("juvano_de");
+    }
+}
+
+bool JVApp::IsCatalogueLoaded() const
+{
+    return m_locale && m_locale->IsLoaded("juvano_de");
+}
+
+wxString JVApp::GetLanguageCode() const
+{
+    return JVLanguage::Code(
+        static_cast<int>(JVSettings::ReadLong(key::Language, JVLANGUAGE_ENGLISH)));
+}
+
+wxString JVApp::GetAppDirPath(const wxString& relative) const
+{
+    const wxString dir = JVSettings::ReadString(key::AppDir);
+    if (relative.StartsWith("/") || relative.StartsWith("\\"))
+    {
+        return dir + relative;
+    }
+    return dir + "/" + relative;
+}
+
+wxString JVApp::GetAppDir()
+{
+    char buffer[2048];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+    {
+        return wxString();
+    }
+    buffer[n] = '\0';
+    const wxFileName path(wxString::FromUTF8(buffer));
+    return path.IsAbsolute() ? path.GetPath() : wxString();
+}
+
+void JVApp::DeleteStoreAndLocale()
+{
+    JVSettings::Close();
+    delete m_locale;
+    m_locale = nullptr;
+}
+
+int JVApp::OnExit()
+{
+    JVTestNote("exit");
+    delete m_locale;
+    m_locale = nullptr;
+    JVSettings::Close();
+    return 0;
+}
+
+} // namespace yrk

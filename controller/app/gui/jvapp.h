@@ -1,0 +1,55 @@
+// The controller's application object: prepares the process before any window exists (file
+// systems, pictures, configuration store, working directory, command line, language, number
+// locale), creates and shows the main window, and at exit deletes the locale and the store.
+#pragma once
+
+#include <wx/app.h>
+
+#include "controller/app/core/jvcommandline.h"
+
+class wxLocale;
+
+namespace yrk
+{
+
+class JVCtrl;
+
+class JVApp : public wxApp
+{
+public:
+    ~JVApp() override;
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Reads "/misc/language" (56 when missing, written back) and loads the German catalogue
+    // "juvano_de" for the German numbers.
+    void InitLocale();
+    // "de" for the German numbers, else "en".
+    wxString GetLanguageCode() const;
+    // "/paths/appdir" joined with a relative path.
+    wxString GetAppDirPath(const wxString& relative) const;
+    // The folder of the running program (from /proc/self/exe), independent of "/paths/appdir".
+    static wxString GetAppDir();
+
+    bool IsCatalogueLoaded() const;
+    JVCtrl* GetMainWindow() const { return m_main; }
+
+    // The process's exit code when start-up ended early with one of its own; -1 otherwise.
+    static int GetEarlyExitCode() { return s_earlyExit; }
+
+private:
+    bool LocateComponents();
+    void StoreLanguage(const JVCommandLine& line);
+    void DeleteStoreAndLocale();
+
+    wxLocale* m_locale = nullptr;
+    bool m_inputIsRecording = false;
+    bool m_inputIsProject = false;
+    bool m_startupFailed = false;
+    JVCtrl* m_main = nullptr;
+    static int s_earlyExit;
+};
+
+wxDECLARE_APP(JVApp);
+
+} // namespace yrk

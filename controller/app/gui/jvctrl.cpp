@@ -1,0 +1,295 @@
+#include "controller/app/gui/jvctrl.h"
+
+#include <wx/app.h>
+#include <wx/intl.h>
+#include <wx/statusbr.h>
+
+#include "controller/app/core/jvdevicehelpers.h"
+#include "controller/app/gui/jvlogwnd.h"
+#include "controller/app/gui/jvmsgbubble.h"
+#include "controller/device/jvpluginrecord.h"
+#include "controller/device/jvrqlist.h"
+#include "controller/device/valuecatalogue.h"
+#include "controller/recording/recordingtriggerlist.h"
+#include "src/jvrec.h"
+#include "src/posix/jvshm.h"
+
+namespace yrk
+{
+
+namespace
+{
+JVRq PseudoValue(const char* name, const char* request, int dataType)
+{
+    JVRq rq;
+    rq.SetName(name);
+    rq.SetRequestString(request);
+    rq.GetModes().SetAll();
+    rq.SetDataType(dataType);
+    rq.SetList(-1, -1);
+    return rq;
+}
+} // namespace
+
+JVCtrl::JVCtrl(bool& startupFailed)
+    : m_shm(std::make_unique<wxSHM>(true)), m_state(this),
+      m_requestList(std::make_unique<JVRqListManager>()),
+      m_catalogue(std::make_unique<ValueCatalogue>()),
+      m_triggers(std::make_unique<RecordingTriggerList>())
+{
+    Create(nullptr, wxID_ANY, "Juvano", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+           "frame");
+    m_logWnd = new JVLogWnd(this);
+    JVLog::Get().SetTarget(this);
+
+    m_state.ReplaceFlags(JVSTATE_IDLE);
+    CreateStatusBar(3);
+
+    // A second controller finds the memory held and may only view recordings; one whose owner
+    // died is taken over by wxSHM.
+    if (m_shm->Allocate(SharedMemorySize))
+    {
+        m_state.SetRestricted(false);
+        m_shm->InitHeader();
+    }
+    else
+    {
+        m_state.SetRestricted(true);
+        JVLog::Warning(_(
+            "The controller is in <a href=\"help:// restricted\">restricted mode</a>. You can only "
+            "view existing records."));
+    }
+    m_state.SetMode(*JVNextMode(JVModeOccasion::Construction, m_state, false));
+
+    m_nextSerial = 1001;
+    m_requestList->AddInternalRequest(PseudoValue("DATE_MS", "*TST? 20", 6),
+                                      m_catalogue->GetAllValues());
+    m_requestList->AddInternalRequest(PseudoValue("TIME_MS", "*TST? 21", 7),
+                                      m_catalogue->GetAllValues());
+    m_triggers->SetOwner(this);
+    RecordingTriggerList::DebugLog debug;
+    debug.enabled = [] { return JVLog::IsDebugEnabled(); };
+    debug.write = [](const wxString& line) { JVLog::Debug(line); };
+    m_triggers->SetDebugLog(debug);
+
+    Bind(wxEVT_CLOSE_WINDOW, &JVCtrl::OnClose, this);
+    Bind(JVEVT_BUBBLE_EXPIRED, &JVCtrl::OnBubbleExpired, this);
+    startupFailed = false;
+}
+
+JVCtrl::~JVCtrl()
+{
+    // Plug-ins first (they point into the request list), then the instrument, the semaphores,
+    // the log window, the triggers, the catalogue and the request list; the shared memory last.
+    for (auto& plugin : m_plugins)
+    {
+        m_requestList->RemovePlugin(*plugin);
+    }
+    m_exclusive = nullptr;
+    m_plugins.clear();
+    m_requestList->DeleteAll();
+    DisconnectDevice();
+    if (!m_state.IsRestricted())
+    {
+        m_shm->FreeAllSemaphores();
+    }
+    JVLog::Get().SetTarget(nullptr);
+    for (JVMsgBubble* bubble : m_bubbles)
+    {
+        bubble->Destroy();
+    }
+    m_bubbles.clear();
+    if (m_logWnd)
+    {
+        m_logWnd->Destroy();
+        m_logWnd = nullptr;
+    }
+    m_triggers->SetOwner(nullptr);
+    m_triggers.reset();
+    m_catalogue.reset();
+    m_requestList.reset();
+    m_recording.reset();
+    m_shm->Disconnect();
+    m_shm.reset();
+}
+
+void JVCtrl::SetRecording(std::unique_ptr<JVRec> recording)
+{
+    m_recording = std::move(recording);
+}
+
+bool JVCtrl::IsInstrumentConnected() const
+{
+    return IsDeviceConnected();
+}
+
+void JVCtrl::ShowStatusText(const wxString& text, int field)
+{
+    if (wxStatusBar* bar = GetStatusBar(); bar && field < bar->GetFieldsCount())
+    {
+        bar->SetStatusText(text, field);
+    }
+}
+
+void JVCtrl::DisconnectDevice()
+{
+    ReleaseDevice();
+}
+
+// ---------------------------------------------------------------------------
+
+void JVCtrl::SendToAll(const JVProtocol_Data& packet, bool lastFirst)
+{
+    if (!m_sendPacket)
+    {
+        return;
+    }
+    if (lastFirst)
+    {
+        for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)
+        {
+            m_sendPacket(**it, packet);
+        }
+    }
+    else
+    {
+        for (auto& plugin : m_plugins)
+        {
+            m_sendPacket(*plugin, packet);
+        }
+    }
+}
+
+void JVCtrl::SendModeToPlugins(uint32_t code)
+{
+    const wxString path = m_recording ? m_recording->GetPath() : wxString();
+    const uint32_t serial = m_exclusive ? static_cast<uint32_t>(m_exclusive->GetSerial()) : 0u;
+    SendToAll(JVModePacket(code, path, serial), false);
+}
+
+void JVCtrl::SwitchToConfigMode()
+{
+    m_state.SetMode(JVMODE_CONFIG);
+    SendModeToPlugins(JVPROTOCOL_CONFIGMODE);
+    m_state.SetFlags(JVSTATE_HOLD);
+    m_state.ClearFlags(JVSTATE_RESTART);
+}
+
+bool JVCtrl::SwitchMode(JVModeOccasion occasion)
+{
+    const std::optional<JVMode> next = JVNextMode(occasion, m_state, !m_plugins.empty());
+    if (!next)
+    {
+        return false;
+    }
+    if (*next == JVMODE_CONFIG)
+    {
+        SwitchToConfigMode();
+        return true;
+    }
+    m_state.SetMode(*next);
+    if (*next == JVMODE_EXCLUSIVE)
+    {
+        JVLog::Message(_(
+            "Starting exclusive mode. <u>You cannot request new values until the plugin requiring "
+            "exclusive mode exits.</u>"));
+    }
+    if (const uint32_t code = JVCtrlState::ModeCode(*next))
+    {
+        SendModeToPlugins(code);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+void JVCtrl::OnClose(wxCloseEvent& event)
+{
+    switch (m_state.DecideClose(event.CanVeto()))
+    {
+    case JVCloseDecision::Veto:
+        event.Veto();
+        return;
+    case JVCloseDecision::Forced:
+        ShutDownNow();
+        return;
+    case JVCloseDecision::Quit:
+        break;
+    }
+    m_pendingQuit = true;
+    m_state.ClearFlags(JVSTATE_RESTART);
+    if (m_plugins.empty())
+    {
+        Destroy();
+        return;
+    }
+    // The plug-ins close last first; the window goes once every one has acknowledged.
+    m_state.SetFlags(JVSTATE_CLOSE_ACK);
+    for (auto& plugin : m_plugins)
+    {
+        plugin->SetCloseAcknowledged(false);
+    }
+    SendToAll(JVProtocol_Data(JVPROTOCOL_CLOSE), true);
+}
+
+void JVCtrl::ShutDownNow()
+{
+    // The session ends and the close cannot be refused: nothing may be left running or unwritten.
+    if (IsInstrumentConnected() && !m_state.HasFlags(JVSTATE_IDLE))
+    {
+        WriteToDevice("CONT OFF\n");
+    }
+    if (m_recording)
+    {
+        m_recording->Flush();
+        m_recording->Close();
+    }
+    SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
+    SendToAll(JVProtocol_Data(JVPROTOCOL_CLOSE), true);
+    m_pendingQuit = true;
+    Destroy();
+}
+
+// ---------------------------------------------------------------------------
+
+void JVCtrl::AddLogEntry(int level, const wxString& text)
+{
+    if (m_logWnd)
+    {
+        m_logWnd->AddEntry(level, text);
+    }
+}
+
+void JVCtrl::OpenBubble(int level, const wxString& text)
+{
+    m_bubbles.push_back(new JVMsgBubble(this, level, text));
+    LayoutBubbles();
+}
+
+void JVCtrl::LayoutBubbles()
+{
+    // Newest at the bottom of the window, older ones stacked above it.
+    const wxRect area = GetScreenRect();
+    int bottom = area.GetBottom() - 10;
+    for (auto it = m_bubbles.rbegin(); it != m_bubbles.rend(); ++it)
+    {
+        JVMsgBubble* bubble = *it;
+        const int h = std::max(bubble->GetOpeningHeight(), 1);
+        bubble->SetSize(area.x + 10, bottom - h, JVMsgBubble::Width, h);
+        bottom -= JVMsgBubble::FullHeight + 5;
+    }
+}
+
+void JVCtrl::OnBubbleExpired(JVEvent& event)
+{
+    auto* bubble = dynamic_cast<JVMsgBubble*>(event.GetEventObject());
+    const auto it = std::find(m_bubbles.begin(), m_bubbles.end(), bubble);
+    if (it != m_bubbles.end())
+    {
+        m_bubbles.erase(it);
+        bubble->Destroy();
+        LayoutBubbles();
+    }
+}
+
+} // namespace yrk

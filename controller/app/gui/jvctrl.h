@@ -1,0 +1,111 @@
+// The controller's one main window: the host of every plug-in program. It owns the shared
+// memory, the request list, the value catalogue, the current recording, the trigger list and the
+// controller state with its mode; every decision reaches it in the GUI thread.
+#pragma once
+
+#include <wx/frame.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controller/app/core/jvctrlstate.h"
+#include "controller/app/core/jvmodeswitch.h"
+#include "controller/app/gui/jvlog.h"
+#include "src/jvcommon.h"
+#include "src/jvprotocol.h"
+
+namespace yrk
+{
+
+class JVLogWnd;
+class JVMsgBubble;
+class JVPluginRecord;
+class JVRec;
+class JVRqListManager;
+class RecordingTriggerList;
+class TriggerEvent;
+class ValueCatalogue;
+class wxSHM;
+
+class JVCtrl : public wxFrame, public JVCtrlStateOwner, public JVLogTarget
+{
+public:
+    static constexpr size_t SharedMemorySize = 0x40000;
+
+    // Sets startupFailed when the window cannot serve (the application then ends).
+    explicit JVCtrl(bool& startupFailed);
+    ~JVCtrl() override;
+
+    JVCtrlState& GetState() { return m_state; }
+    JVLogWnd* GetLogWindow() const { return m_logWnd; }
+    RecordingTriggerList& GetTriggerList() { return *m_triggers; }
+    JVRqListManager& GetRequestList() { return *m_requestList; }
+    ValueCatalogue& GetCatalogue() { return *m_catalogue; }
+    const std::vector<JVMsgBubble*>& GetBubbles() const { return m_bubbles; }
+    std::vector<std::unique_ptr<JVPluginRecord>>& GetPlugins() { return m_plugins; }
+    // The recording being written or viewed; the window owns it.
+    void SetRecording(std::unique_ptr<JVRec> recording);
+    JVRec* GetRecording() const { return m_recording.get(); }
+
+    // How one packet reaches one plug-in; the plug-in server provides it. Without one nothing
+    // is sent (and no plug-in can be connected).
+    using PacketSender = std::function<void(JVPluginRecord&, const JVProtocol_Data&)>;
+    void SetPacketSender(const PacketSender& sender) { m_sendPacket = sender; }
+
+    // Announces the mode's code to every plug-in, in connection order.
+    void SendModeToPlugins(uint32_t code);
+    // Mode 6 with its code to every plug-in; holds the acquisition and drops a pending restart.
+    void SwitchToConfigMode();
+    // Goes to the mode the occasion leads to and announces it; false when the mode stays.
+    bool SwitchMode(JVModeOccasion occasion);
+    int CheckAccess(int kind, JVPluginRecord& record) { return m_state.CheckAccess(kind, record); }
+    void SetExclusivePlugin(JVPluginRecord* record) { m_exclusive = record; }
+    // Gives the instrument back to its front panel and drops the model object.
+    void DisconnectDevice();
+
+    // JVCtrlStateOwner
+    JVPluginRecord* GetExclusivePlugin() const override { return m_exclusive; }
+    bool IsInstrumentConnected() const override;
+    void ShowStatusText(const wxString& text, int field) override;
+
+    // JVLogTarget
+    void AddLogEntry(int level, const wxString& text) override;
+    void OpenBubble(int level, const wxString& text) override;
+    wxWindow* GetLogBoxParent() override { return this; }
+
+    bool IsQuitPending() const { return m_pendingQuit; }
+
+private:
+    void OnClose(wxCloseEvent& event);
+    void OnBubbleExpired(JVEvent& event);
+    void LayoutBubbles();
+    // A close that cannot be refused: output off, the recording flushed and closed, every
+    // plug-in told, then the window goes.
+    void ShutDownNow();
+    void SendToAll(const JVProtocol_Data& packet, bool lastFirst);
+
+    // Members in order of construction; the destructor tears them down in its own order.
+    int m_nextSerial = 1001;
+    std::unique_ptr<wxSHM> m_shm;
+    std::vector<std::unique_ptr<JVPluginRecord>> m_plugins;
+    MeasuringMode m_measuringMode;
+    bool m_pendingNewProject = false;
+    bool m_pendingCloseProject = false;
+    bool m_pendingOpenProject = false;
+    bool m_pendingQuit = false;
+    bool m_pendingOpenRecording = false;
+    wxString m_pendingProjectPath;
+    JVCtrlState m_state;
+    JVPluginRecord* m_exclusive = nullptr;
+    bool m_acquisitionEnded = false;
+    std::unique_ptr<JVRec> m_recording;
+    std::unique_ptr<JVRqListManager> m_requestList;
+    std::unique_ptr<ValueCatalogue> m_catalogue;
+    JVLogWnd* m_logWnd = nullptr;
+    std::unique_ptr<RecordingTriggerList> m_triggers;
+    PacketSender m_sendPacket;
+    std::vector<JVMsgBubble*> m_bubbles;
+};
+
+} // namespace yrk

@@ -1,0 +1,96 @@
+#include "controller/app/gui/jvlog.h"
+
+#include <wx/app.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include "controller/app/core/jvsettings.h"
+#include "controller/app/gui/jvmessagebox.h"
+
+namespace yrk
+{
+
+JVLog::JVLog()
+{
+    Bind(JVEVT_LOG, &JVLog::OnLogEvent, this);
+}
+
+JVLog& JVLog::Get()
+{
+    // A function-local object: its creation is safe even when the first call comes from a
+    // worker thread.
+    static JVLog* sink = new JVLog();
+    return *sink;
+}
+
+void JVLog::Post(int level, const wxString& text)
+{
+    auto* event = new JVEvent(JVEVT_LOG);
+    event->SetId(0);
+    event->SetInt(level);
+    // A deep copy: the event crosses threads.
+    event->SetString(wxString(text.wc_str()));
+    wxQueueEvent(&Get(), event);
+}
+
+bool JVLog::IsDebugEnabled()
+{
+    return JVSettings::IsDebugLogging();
+}
+
+void JVLog::Debug(const wxString& text)
+{
+    if (IsDebugEnabled())
+    {
+        Post(JVLOG_DEBUG, text);
+    }
+}
+
+wxWindow* JVLog::BoxParent()
+{
+    JVLog& sink = Get();
+    if (sink.m_target)
+    {
+        return sink.m_target->GetLogBoxParent();
+    }
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+void JVLog::ErrorBox(const wxString& text)
+{
+    Post(JVLOG_ERROR_BOX, text);
+    JVMessageBox(text, _("Error"), wxOK | wxICON_ERROR, Get().BoxParent());
+}
+
+int JVLog::ErrorQuery(const wxString& text)
+{
+    Post(JVLOG_ERROR_BOX, text);
+    return JVMessageBox(text, _("Error"), wxOK | wxCANCEL | wxICON_ERROR, Get().BoxParent());
+}
+
+void JVLog::WarningBox(const wxString& text)
+{
+    Post(JVLOG_WARNING_BOX, text);
+    JVMessageBox(text, _("Warning"), wxOK | wxICON_WARNING, Get().BoxParent());
+}
+
+void JVLog::OnLogEvent(JVEvent& event)
+{
+    Dispatch(event.GetInt(), event.GetString());
+}
+
+void JVLog::Dispatch(int level, const wxString& text)
+{
+    if (!m_target)
+    {
+        return;
+    }
+    m_target->AddLogEntry(level, text);
+    if (level == JVLOG_ERROR_BOX || level == JVLOG_WARNING_BOX || level == JVLOG_DEBUG)
+    {
+        return;
+    }
+    m_target->OpenBubble(level, text);
+}
+
+} // namespace yrk

@@ -1,0 +1,168 @@
+// Starting the real controller program for start-up tests: its own HOME, shared-memory and
+// semaphore names, a file that records its message boxes, and a time-out that never hangs a run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace apptest
+{
+
+inline std::string MakeTempDir()
+{
+    char pattern[] = "/tmp/juvano_app_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "";
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One run of build/app/Juvano.
+class AppProcess
+{
+public:
+    // home: the HOME folder; shm: the shared memory's name (its semaphores get a prefix from it).
+    AppProcess(const std::string& home, const std::string& shm, const std::string& cwd,
+               const std::vector<std::string>& args, bool quitByItself)
+        : m_messages(home + "/messages_" + std::to_string(++Counter()) + ".txt")
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+        {
+            const std::string v = *e;
+            if (v.rfind("HOME=", 0) != 0 && v.rfind("JUVANO_", 0) != 0)
+            {
+                env.push_back(v);
+            }
+        }
+        env.push_back("HOME=" + home);
+        env.push_back("JUVANO_SHM_NAME=" + shm);
+        env.push_back("JUVANO_SEM_PREFIX=" + shm + "_sem_");
+        env.push_back("JUVANO_TEST_MESSAGES=" + m_messages);
+        if (quitByItself)
+        {
+            env.push_back("JUVANO_TEST_QUIT=1");
+        }
+        std::vector<std::string> argv{std::string(JUVANO_APP_DIR) + "/Juvano"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv)
+        {
+            cargv.push_back(a.data());
+        }
+        cargv.push_back(nullptr);
+        for (auto& e : env)
+        {
+            cenv.push_back(e.data());
+        }
+        cenv.push_back(nullptr);
+        // The program runs in the given folder: what it finds there decides its start-up.
+        const std::string program = argv[0];
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            if (chdir(cwd.c_str()) != 0)
+            {
+                _exit(126);
+            }
+            execve(program.c_str(), cargv.data(), cenv.data());
+            _exit(127);
+        }
+    }
+    ~AppProcess() { Kill(SIGKILL); }
+
+    // Waits for the program to end; its exit code, or -1 after the time-out (then it is killed).
+    int Wait(int seconds = 60)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (m_pid > 0)
+        {
+            int status = 0;
+            const pid_t r = waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid)
+            {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() > end)
+            {
+                Kill(SIGKILL);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    // Waits until the message file holds the text; false after the time-out.
+    bool WaitForMessage(const std::string& text, int seconds = 60)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (Messages().find(text) != std::string::npos)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void Kill(int signal)
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, signal);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
+    std::string Messages() const { return ReadFile(m_messages); }
+
+private:
+    static int& Counter()
+    {
+        static int n = 0;
+        return n;
+    }
+
+    std::string m_messages;
+    pid_t m_pid = -1;
+};
+
+// A name no other run uses.
+inline std::string UniqueShmName(const char* what)
+{
+    return "/jvapp_" + std::to_string(getpid()) + "_" + what;
+}
+
+inline void RemoveShm(const std::string& name)
+{
+    shm_unlink(name.c_str());
+}
+
+} // namespace apptest

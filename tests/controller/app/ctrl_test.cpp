@@ -1,0 +1,239 @@
+// The main window: how it starts (restricted or not), announces modes to the plug-ins, and what
+// a close request does in each state.
+#include <wx/statusbr.h>
+
+#include "controller/app/gui/jvctrl.h"
+#include "controller/app/gui/jvlogwnd.h"
+#include "controller/device/jvpluginrecord.h"
+#include "src/jvrec.h"
+#include "src/jvrecordheader.h"
+#include "src/posix/jvshm.h"
+#include "tests/controller/app/guisupport.h"
+
+using namespace yrk;
+using guitest::Pump;
+using guitest::PumpUntil;
+
+static auto* const g_env = ::testing::AddGlobalTestEnvironment(new guitest::GuiEnvironment);
+
+namespace
+{
+
+struct Sent
+{
+    int serial;
+    uint32_t code;
+    std::vector<uint8_t> data;
+};
+
+// A main window with plug-in records whose packets are noted.
+class Ctrl : public ::testing::Test
+{
+protected:
+    void Make(int plugins)
+    {
+        bool failed = true;
+        m_ctrl = new JVCtrl(failed);
+        ASSERT_FALSE(failed);
+        m_destroyed = false;
+        m_ctrl->Bind(wxEVT_DESTROY,
+                     [this](wxWindowDestroyEvent& e)
+                     {
+                         if (e.GetEventObject() == m_ctrl)
+                         {
+                             m_destroyed = true;
+                         }
+                         e.Skip();
+                     });
+        for (int i = 0; i < plugins; ++i)
+        {
+            m_ctrl->GetPlugins().push_back(std::make_unique<JVPluginRecord>(1001 + i));
+        }
+        m_ctrl->SetPacketSender(
+            [this](JVPluginRecord& r, const JVProtocol_Data& p) {
+                m_sent.push_back({r.GetSerial(), p.m_code, p.m_data});
+            });
+        m_ctrl->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (!m_destroyed && m_ctrl)
+        {
+            delete m_ctrl;
+        }
+        Pump();
+    }
+    std::vector<uint32_t> Codes() const
+    {
+        std::vector<uint32_t> codes;
+        for (const Sent& s : m_sent)
+        {
+            codes.push_back(s.code);
+        }
+        return codes;
+    }
+
+    JVCtrl* m_ctrl = nullptr;
+    bool m_destroyed = false;
+    std::vector<Sent> m_sent;
+};
+
+JVRq Voltage()
+{
+    JVRq rq;
+    rq.SetName("UTRMS");
+    rq.SetRequestString("UTRMS?");
+    rq.GetModes().SetAll();
+    rq.SetDataType(2);
+    rq.SetChannel(1);
+    rq.SetList(-1, -1);
+    return rq;
+}
+
+} // namespace
+
+TEST_F(Ctrl, StartsInConfigurationModeWithTheMemoryItsOwn)
+{
+    Make(0);
+    EXPECT_FALSE(m_ctrl->GetState().IsRestricted());
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIG);
+    EXPECT_EQ(m_ctrl->GetState().GetFlags(), JVSTATE_IDLE);
+    EXPECT_EQ(m_ctrl->GetStatusBar()->GetStatusText(2), "config mode");
+    EXPECT_EQ(m_ctrl->GetTitle(), "Juvano");
+}
+
+TEST_F(Ctrl, ASecondControllerIsRestricted)
+{
+    wxSHM other(true);
+    ASSERT_TRUE(other.Allocate(JVCtrl::SharedMemorySize));
+    Make(1);
+    EXPECT_TRUE(m_ctrl->GetState().IsRestricted());
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_NONE);
+    EXPECT_EQ(m_ctrl->GetStatusBar()->GetStatusText(2), "none mode");
+    ASSERT_TRUE(PumpUntil([&] { return !m_ctrl->GetLogWindow()->GetEntries().empty(); }));
+    EXPECT_TRUE(m_ctrl->GetLogWindow()->GetEntries().back().text.Contains("restricted mode"));
+    EXPECT_EQ(m_ctrl->GetLogWindow()->GetEntries().back().level, 1);
+    // The first value request of a plug-in is refused.
+    EXPECT_EQ(m_ctrl->CheckAccess(JVACCESS_ADD_VALUES, *m_ctrl->GetPlugins()[0]), 3);
+    delete m_ctrl;
+    m_ctrl = nullptr;
+    // The restricted one left the other's memory alone.
+    wxSHM plugin(false);
+    EXPECT_TRUE(plugin.Connect());
+}
+
+TEST_F(Ctrl, ModesAreAnnouncedToEveryPluginInOrder)
+{
+    Make(3);
+    ASSERT_TRUE(m_ctrl->SwitchMode(JVModeOccasion::PluginConnected));
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+    EXPECT_EQ(m_ctrl->GetStatusBar()->GetStatusText(2), "interactive mode");
+    ASSERT_EQ(m_sent.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(m_sent[i].serial, 1001 + i);
+        EXPECT_EQ(m_sent[i].code, static_cast<uint32_t>(JVPROTOCOL_SHAREDMODE));
+    }
+    EXPECT_FALSE(m_ctrl->SwitchMode(JVModeOccasion::PluginConnected)) << "already interactive";
+
+    m_sent.clear();
+    m_ctrl->SetExclusivePlugin(m_ctrl->GetPlugins()[1].get());
+    m_ctrl->GetState().SetFlags(JVSTATE_EXCLUSIVE_PENDING);
+    ASSERT_TRUE(m_ctrl->SwitchMode(JVModeOccasion::AllStopped));
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_EXCLUSIVE);
+    ASSERT_EQ(m_sent.size(), 3u);
+    EXPECT_EQ(m_sent[0].code, static_cast<uint32_t>(JVPROTOCOL_EXCLUSIVEMODE));
+    EXPECT_EQ(m_sent[0].data, (std::vector<uint8_t>{0xEA, 0x03, 0, 0}));
+    ASSERT_TRUE(PumpUntil([&] { return !m_ctrl->GetLogWindow()->GetEntries().empty(); }));
+    EXPECT_TRUE(
+        m_ctrl->GetLogWindow()->GetEntries().back().text.StartsWith("Starting exclusive mode."));
+
+    m_sent.clear();
+    m_ctrl->GetState().SetFlags(JVSTATE_RESTART);
+    m_ctrl->GetPlugins().clear();
+    m_ctrl->SetExclusivePlugin(nullptr);
+    ASSERT_TRUE(m_ctrl->SwitchMode(JVModeOccasion::ModeEnded));
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIG)
+        << "exclusive mode ended without plug-ins";
+    EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_HOLD));
+    EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_RESTART));
+}
+
+TEST_F(Ctrl, CloseRequestsThatAreRefused)
+{
+    struct Case
+    {
+        JVMode mode;
+        uint32_t flags;
+    };
+    const Case cases[] = {{JVMODE_RECORDING, 0},
+                          {JVMODE_CONFIG, JVSTATE_RECORD_ARMED},
+                          {JVMODE_INTERACTIVE, JVSTATE_CLOSE_ACK},
+                          {JVMODE_CONFIG, JVSTATE_CONFIG_ACK}};
+    Make(1);
+    for (const Case& c : cases)
+    {
+        const uint32_t keep = m_ctrl->GetState().GetFlags();
+        m_ctrl->GetState().SetMode(c.mode);
+        m_ctrl->GetState().SetFlags(c.flags);
+        EXPECT_FALSE(m_ctrl->Close()) << "mode " << c.mode << " flags " << c.flags;
+        Pump();
+        EXPECT_FALSE(m_destroyed);
+        EXPECT_FALSE(m_ctrl->IsQuitPending());
+        EXPECT_TRUE(m_sent.empty());
+        m_ctrl->GetState().ReplaceFlags(keep);
+    }
+}
+
+TEST_F(Ctrl, QuitWithoutPluginsDestroysTheWindow)
+{
+    Make(0);
+    m_ctrl->GetState().SetFlags(JVSTATE_RESTART);
+    EXPECT_TRUE(m_ctrl->Close());
+    ASSERT_TRUE(PumpUntil([&] { return m_destroyed; }));
+}
+
+TEST_F(Ctrl, QuitWithPluginsClosesThemLastFirstAndWaits)
+{
+    Make(3);
+    m_ctrl->GetState().SetFlags(JVSTATE_RESTART);
+    EXPECT_TRUE(m_ctrl->Close());
+    Pump();
+    EXPECT_FALSE(m_destroyed) << "the window goes once every plug-in has closed";
+    EXPECT_TRUE(m_ctrl->IsQuitPending());
+    EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_CLOSE_ACK));
+    EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_RESTART));
+    ASSERT_EQ(m_sent.size(), 3u);
+    EXPECT_EQ(m_sent[0].serial, 1003);
+    EXPECT_EQ(m_sent[2].serial, 1001);
+    EXPECT_EQ(m_sent[0].code, static_cast<uint32_t>(JVPROTOCOL_CLOSE));
+    // A second request while the acknowledgements are awaited is refused.
+    EXPECT_FALSE(m_ctrl->Close());
+}
+
+TEST_F(Ctrl, AForcedCloseDuringARecordingWritesItAndTellsThePlugins)
+{
+    char pattern[] = "/tmp/juvano_rec_XXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const wxString path = dir + "/forced.jvr";
+    Make(2);
+    auto rec = std::make_unique<JVRec>(JVREC_NORMAL, NewRecordHeader({Voltage()}));
+    ASSERT_TRUE(rec->Create(path));
+    ASSERT_TRUE(rec->AppendRow(1000, {230.5}));
+    ASSERT_TRUE(rec->AppendRow(1200, {231.0}));
+    m_ctrl->SetRecording(std::move(rec));
+    m_ctrl->GetState().SetMode(JVMODE_RECORDING);
+    m_ctrl->GetState().ClearFlags(JVSTATE_IDLE);
+
+    // The session ends: the close cannot be refused.
+    m_ctrl->Close(true);
+    ASSERT_TRUE(PumpUntil([&] { return m_destroyed; }));
+    EXPECT_EQ(Codes(), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_STOP, JVPROTOCOL_CLOSE,
+                                              JVPROTOCOL_CLOSE}));
+    EXPECT_EQ(m_sent[2].serial, 1002) << "closed last first";
+
+    JVRec back;
+    ASSERT_TRUE(back.LoadFile(path));
+    EXPECT_EQ(back.GetNumRows(), 2u) << "the buffered rows reached the file";
+}

@@ -1,0 +1,115 @@
+// Real windows in the test process: a wx application started once per test program (under the
+// test run's X server), HOME and the shared-memory names of its own, the built-in pictures, and
+// message boxes switched to recording.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/filesys.h>
+#include <wx/fs_mem.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "controller/app/core/jvsettings.h"
+#include "controller/app/gui/jvmessagebox.h"
+#include "controller/app/gui/jvpictures.h"
+
+namespace guitest
+{
+
+struct Box
+{
+    wxString caption, text;
+    long style;
+};
+
+// The boxes shown since the last Take, and the answer the next ones get (0: the default).
+struct Boxes
+{
+    std::vector<Box> shown;
+    int answer = 0;
+};
+
+inline Boxes& RecordedBoxes()
+{
+    static Boxes boxes;
+    return boxes;
+}
+
+class GuiEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/juvano_gui_XXXXXX";
+        const char* home = mkdtemp(pattern);
+        ASSERT_NE(home, nullptr);
+        setenv("HOME", home, 1);
+        const std::string shm = "/jvgui_" + std::to_string(getpid());
+        setenv("JUVANO_SHM_NAME", shm.c_str(), 1);
+        setenv("JUVANO_SEM_PREFIX", (shm + "_sem_").c_str(), 1);
+        // The command database is found relative to the working directory.
+        ASSERT_EQ(chdir(JUVANO_APP_DIR), 0);
+        static int argc = 1;
+        static char name[] = "guitest";
+        static char* argv[] = {name, nullptr};
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        wxFileSystem::AddHandler(new wxMemoryFSHandler);
+        wxImage::AddHandler(new wxPNGHandler);
+        yrk::AddBuiltInPictures();
+        yrk::JVSettings::Open();
+        yrk::JVSetMessageBoxRecorder(
+            [](const wxString& text, const wxString& caption, long style)
+            {
+                RecordedBoxes().shown.push_back({caption, text, style});
+                return RecordedBoxes().answer ? RecordedBoxes().answer
+                                              : yrk::JVDefaultAnswer(style);
+            });
+    }
+    void TearDown() override
+    {
+        yrk::JVSettings::Close();
+        wxEntryCleanup();
+    }
+};
+
+// Runs what the event loop would: queued events, then idle processing (delayed deletions).
+inline void Pump()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+        {
+            wxTheApp->Dispatch();
+        }
+        wxTheApp->ProcessIdle();
+    }
+}
+
+template <typename F> bool PumpUntil(F condition, int seconds = 30)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+        {
+            return false;
+        }
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace guitest

@@ -1,0 +1,110 @@
+// The real program started as a user would: its configuration in a HOME of its own, under the
+// test run's X server.
+#include "tests/controller/app/appprocess.h"
+
+using namespace apptest;
+
+namespace
+{
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_home = MakeTempDir();
+        ASSERT_FALSE(m_home.empty());
+        m_shm = UniqueShmName(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override { RemoveShm(m_shm); }
+    std::string Config() const { return ReadFile(m_home + "/.Juvano"); }
+
+    std::string m_home;
+    std::string m_shm;
+};
+
+const std::string AppDir = JUVANO_APP_DIR;
+
+} // namespace
+
+TEST_F(Startup, WithoutTheCommandDatabaseItEndsWithCodeOneAndTheMessage)
+{
+    const std::string empty = MakeTempDir();
+    AppProcess app(m_home, m_shm, empty, {}, true);
+    EXPECT_EQ(app.Wait(), 1);
+    EXPECT_NE(app.Messages().find("box Message: Error locating application components.\\nPlease "
+                                  "reinstall Juvano for this user."),
+              std::string::npos)
+        << app.Messages();
+    EXPECT_EQ(Config().find("appdir"), std::string::npos) << "nothing stored:\n" << Config();
+}
+
+TEST_F(Startup, FromTheApplicationFolderItStoresTheFolderAndLaterStartsFromAnywhere)
+{
+    {
+        AppProcess app(m_home, m_shm, AppDir, {}, true);
+        EXPECT_EQ(app.Wait(), 0) << app.Messages();
+        EXPECT_NE(app.Messages().find("started"), std::string::npos) << app.Messages();
+        EXPECT_NE(app.Messages().find("exit"), std::string::npos) << app.Messages();
+    }
+    EXPECT_NE(Config().find("appdir=" + AppDir), std::string::npos) << Config();
+    // Now the stored folder is the working directory, wherever the program starts.
+    AppProcess again(m_home, m_shm, MakeTempDir(), {}, true);
+    EXPECT_EQ(again.Wait(), 0) << again.Messages();
+    EXPECT_NE(again.Messages().find("started"), std::string::npos) << again.Messages();
+}
+
+TEST_F(Startup, VersionSwitchEndsWithoutAWindow)
+{
+    AppProcess app(m_home, m_shm, AppDir, {"-v"}, false);
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_EQ(app.Messages().find("started"), std::string::npos) << app.Messages();
+}
+
+TEST_F(Startup, LanguageOption)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* stored;
+        const char* started;
+    };
+    const Case cases[] = {
+        // German: the catalogue is loaded and the mode shows translated.
+        {{"-l", "de"},
+         "language=87",
+         "language=87 catalogue=1 restricted=0 mode=6 status=Konfigurationsmodus"},
+        {{"-l", "xx"}, "language=87", "language=87 catalogue=1"}, // not in the table: unchanged
+        {{"-l", "German (Swiss)"}, "language=92", "language=92 catalogue=1"},
+        {{"--lang=en"},
+         "language=56",
+         "language=56 catalogue=0 restricted=0 mode=6 status=config mode"},
+        {{"-l", "de_AT", "-h"}, "language=88", "language=88 catalogue=1"},
+    };
+    for (const Case& c : cases)
+    {
+        AppProcess app(m_home, m_shm, AppDir, c.args, true);
+        EXPECT_EQ(app.Wait(), 0) << c.args[0];
+        EXPECT_NE(Config().find(c.stored), std::string::npos) << c.args.back() << "\n" << Config();
+        EXPECT_NE(app.Messages().find(c.started), std::string::npos) << c.args.back() << "\n"
+                                                                     << app.Messages();
+    }
+}
+
+TEST_F(Startup, ASecondControllerIsRestrictedAndAKilledOneLeavesNoRestriction)
+{
+    AppProcess first(m_home, m_shm, AppDir, {"-l", "en"}, false);
+    ASSERT_TRUE(first.WaitForMessage("started")) << first.Messages();
+    EXPECT_NE(first.Messages().find("restricted=0 mode=6"), std::string::npos) << first.Messages();
+    {
+        AppProcess second(m_home, m_shm, AppDir, {"-l", "en"}, true);
+        EXPECT_EQ(second.Wait(), 0);
+        EXPECT_NE(second.Messages().find("restricted=1 mode=0 status=none mode"), std::string::npos)
+            << second.Messages();
+    }
+    // Killed: its shared memory stays behind, with no owner holding it.
+    first.Kill(SIGKILL);
+    AppProcess third(m_home, m_shm, AppDir, {"-l", "en"}, true);
+    EXPECT_EQ(third.Wait(), 0);
+    EXPECT_NE(third.Messages().find("restricted=0 mode=6"), std::string::npos) << third.Messages();
+}

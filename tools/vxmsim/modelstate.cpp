@@ -1,0 +1,195 @@
+#include "tools/vxmsim/modelstate.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace yrk::sim
+{
+
+namespace
+{
+
+// Which wirings use the second channel pair of a group (so its filter counts).
+bool UsesSecondPair(int32_t w)
+{
+    return (w >= 1 && w <= 5) || w == 10 || w == 15;
+}
+
+// The fastest rate a VXM360 filter allows.
+float RateWithFilter(int32_t filter)
+{
+    if (filter == 0)
+        return 3000000.0f;
+    if (filter <= 9)
+        return 1500000.0f;
+    return 100000.0f;
+}
+
+std::vector<long> NumberList(const std::string& text)
+{
+    std::vector<long> numbers;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma - start);
+        char* end = nullptr;
+        const long v = std::strtol(item.c_str(), &end, 0);
+        if (item.empty() || *end != '\0')
+            throw std::invalid_argument("not a list of numbers: " + text);
+        numbers.push_back(v);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return numbers;
+}
+
+} // namespace
+
+const SamplingProfile& ProfileOf(const ModelInfo& model)
+{
+    static const SamplingProfile kProfiles[] = {
+        {"VXM12", 0, 1, 13, 100000, 1, false, false, 0x00000A0Bu, 0},
+        {"VXM240", 1, 2, 13, 30000, 3, false, false, 0x001F00FFu, 0},
+        {"VXM360", 2, 4, 26, 8388608, 0, true, true, 0x001F00FFu, 4},
+    };
+    for (const auto& p : kProfiles)
+        if (p.model == model.name)
+            return p;
+    throw std::invalid_argument("no sampling profile for " + model.name);
+}
+
+ModelState::ModelState(const ModelInfo& model, const std::map<std::string, std::string>& presets)
+    : m_model(model), m_profile(ProfileOf(model)), m_wiring(size_t(m_profile.wiringGroups), 0),
+      m_filters(size_t(m_profile.filterGroups), 0), m_options(m_profile.options),
+      m_memoryWords(m_profile.memoryWords), m_timeBase(200.0f / float(model.maxSamplingRate))
+{
+    for (int c = 1; c <= model.powerChannels; ++c)
+        m_channels.push_back(c);
+    for (const auto& [name, value] : presets)
+    {
+        if (name == "channels")
+        {
+            m_channels.clear();
+            for (long c : NumberList(value))
+                if (c >= 1 && c <= model.powerChannels)
+                    m_channels.push_back(int(c));
+        }
+        else if (name == "options")
+            m_options = uint32_t(NumberList(value).at(0)) & 0x00FFFFFFu;
+        else if (name == "memory")
+            m_memoryWords = int32_t(NumberList(value).at(0));
+        else if (name == "wiring")
+        {
+            const auto w = NumberList(value);
+            for (size_t g = 0; g < w.size() && g < m_wiring.size(); ++g)
+                m_wiring[g] = int32_t(w[g]);
+        }
+    }
+}
+
+bool ModelState::ChannelInstalled(int channel) const
+{
+    return std::find(m_channels.begin(), m_channels.end(), channel) != m_channels.end();
+}
+
+uint32_t ModelState::OptionMask() const
+{
+    uint32_t mask = m_options;
+    if (m_profile.timeBase)
+    {
+        mask |= (uint32_t(m_channels.size()) & 0xFu) << 24;
+        mask |= (uint32_t(m_profile.dspBoards) & 0xFu) << 28;
+    }
+    return mask;
+}
+
+float ModelState::MaxRate() const
+{
+    if (!m_profile.timeBase)
+        return float(m_model.maxSamplingRate);
+    std::vector<int> groups{0};
+    if (UsesSecondPair(m_wiring[0]))
+        groups.push_back(1);
+    if (m_wiring[1] != -1)
+        groups.push_back(2);
+    if (UsesSecondPair(m_wiring[1]))
+        groups.push_back(3);
+    float rate = float(m_model.maxSamplingRate);
+    for (int g : groups)
+        rate = std::min(rate, RateWithFilter(m_filters[size_t(g)]));
+    return rate;
+}
+
+float ModelState::SamplingRate() const
+{
+    const float top = MaxRate();
+    if (m_profile.timeBase)
+    {
+        // The time base is the time of 200 samples; the instrument takes the nearest whole
+        // divisor of its fastest rate.
+        const double k = std::max(1.0, std::round(double(m_timeBase) * top / 200.0));
+        return top / float(k);
+    }
+    if (m_mode == 4)
+        return top / float(std::max<int32_t>(1, m_multiplier));
+    // Outside the sampling mode the memory holds one multiplier of cycles.
+    const uint32_t signals =
+        std::max<uint32_t>(1, uint32_t(std::bitset<32>(uint32_t(m_signals)).count()));
+    const uint32_t words = m_profile.wordsPerSignal * signals;
+    const float perSignal = float(std::max<int32_t>(1, m_memoryWords / int32_t(words)));
+    const float decimation =
+        std::trunc(std::ceil(float(m_multiplier) * m_cycle * (top / perSignal))) + 1.0f;
+    return top / decimation;
+}
+
+void ModelState::Freeze(bool on, Clock::time_point now)
+{
+    UpdateSearch(now);
+    m_frozen = on;
+    if (!on)
+        m_found = false;
+}
+
+bool ModelState::Frozen(Clock::time_point now)
+{
+    UpdateSearch(now);
+    return m_frozen;
+}
+
+void ModelState::StartSearch(Clock::time_point now)
+{
+    m_searching = true;
+    m_found = false;
+    m_frozen = false;
+    m_searchStart = now;
+}
+
+void ModelState::StopSearch()
+{
+    m_searching = false;
+}
+
+int32_t ModelState::SearchState(Clock::time_point now)
+{
+    UpdateSearch(now);
+    if (m_found)
+        return 3;
+    return m_searching ? 1 : 0;
+}
+
+void ModelState::UpdateSearch(Clock::time_point now)
+{
+    if (m_searching && !m_found && now - m_searchStart >= kTransientDelay)
+    {
+        m_found = true;
+        m_frozen = true;
+        m_searching = false;
+    }
+}
+
+} // namespace yrk::sim
