@@ -77,6 +77,11 @@ public:
     // error came before any byte).
     int Writev(const char* buf, size_t len, long timeoutMs);
 
+    // Waits up to timeoutMs for input to read: > 0 input may be there (bytes put
+    // back count), 0 none came, < 0 the device is gone. Lets a reader hand on
+    // what arrives at once instead of sleeping between empty reads.
+    int WaitReadable(long timeoutMs) { return m_putBack.empty() ? WaitForInput(timeoutMs) : 1; }
+
     // Puts bytes back in front of the input: the next reads hand them out first.
     void PutBack(const char* buf, size_t len);
     size_t PutBackSize() const { return m_putBack.size(); }

@@ -200,6 +200,58 @@ TEST(VXMDeviceSilent, QueryReturnsMinusOneAfterItsTimeOuts)
     }
 }
 
+// The command list comes as a length line followed by a body of many lines in
+// the same GPIB portion, so the buffered transport must hand out what it read
+// ahead past the line. It reads the same over every transport.
+TEST(VXMDeviceSimLongAnswer, CommandListIsTheSameOverEveryTransport)
+{
+    std::vector<std::string> bodies;
+    for (int type : {INTERFACE_SERIAL, INTERFACE_GPIB, INTERFACE_GPIB_BUFFERED})
+    {
+        SimLink link({"VXM360", type});
+        VXMDevice dev(link.Data());
+        ASSERT_EQ(dev.Connect(), 0) << type;
+        ASSERT_GE(dev.Write("shead? 1"), 0) << type;
+        wxString header;
+        ASSERT_GT(dev.ReadAnswer(header), 2) << type;
+        ASSERT_EQ(header[0], '#') << header;
+        long length = 0;
+        ASSERT_TRUE(header.Mid(2).ToCLong(&length)) << header;
+        std::string body(static_cast<size_t>(length), '\0');
+        EXPECT_EQ(dev.GetIO()->Readv(&body[0], body.size(), 10000), length) << type;
+        bodies.push_back(body);
+    }
+    EXPECT_GT(std::count(bodies[0].begin(), bodies[0].end(), '\n'), 10);
+    EXPECT_EQ(bodies[1], bodies[0]);
+    EXPECT_EQ(bodies[2], bodies[0]);
+}
+
+// The instrument drops the link in the middle of continuous output: reading the
+// records through the transport ends in an error, not a hang.
+TEST(VXMDeviceSimDrop, ContinuousOutputThatStopsEndsInAnError)
+{
+    SimLink link({"VXM240", INTERFACE_SERIAL}, {"--fault", "drop-after=3"});
+    VXMDevice dev(link.Data());
+    ASSERT_EQ(dev.Connect(), 0);
+    ASSERT_GE(dev.Send("FRMT 1"), 0);
+    ASSERT_GE(dev.Send("ACTN;DATE?;TIME?"), 0);
+    const std::string on = "CONT ON\n";
+    ASSERT_EQ(dev.GetIO()->Writev(on.data(), on.size(), 3000), 8);
+    auto result = std::async(std::launch::async,
+                             [&dev]
+                             {
+                                 int blocks = 0;
+                                 std::vector<uint8_t> out;
+                                 while (dev.ReadBinary(out) >= 0 && blocks < 1000)
+                                     ++blocks;
+                                 return blocks;
+                             });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    EXPECT_LT(result.get(), 1000);
+    wxString answer;
+    EXPECT_EQ(dev.Query("*IDN?", answer), -1);
+}
+
 // Random bytes for answers: the identity is refused, nothing crashes or hangs.
 TEST(VXMDeviceGarbage, RandomAnswersGiveAnInvalidIdentity)
 {
