@@ -30,18 +30,12 @@ int JVVXM12::GetQueryChannelCount()
 // The VXM12 has a single filter for all its inputs: the group is not part of the query.
 double JVVXM12::QueryFilterCutoff(int /*group*/)
 {
-    int32_t filter = 0;
-    if (QueryInt("FILT?", filter) != 0)
-        return -1.0;
-    return GetFilterCutoff(filter);
+    return QueryFilterProperty("FILT?", true);
 }
 
 double JVVXM12::QueryFilterSamplingRate(int /*group*/)
 {
-    int32_t filter = 0;
-    if (QueryInt("FILT?", filter) != 0)
-        return -1.0;
-    return GetSamplingRateForFilter(filter);
+    return QueryFilterProperty("FILT?", false);
 }
 
 double JVVXM12::GetFilterCutoff(int filter)

@@ -29,18 +29,12 @@ int JVVXM240::GetQueryChannelCount()
 
 double JVVXM240::QueryFilterCutoff(int group)
 {
-    int32_t filter = 0;
-    if (QueryInt(wxString::Format("FILT? %i", group), filter) != 0)
-        return -1.0;
-    return GetFilterCutoff(filter);
+    return QueryFilterProperty(wxString::Format("FILT? %i", group), true);
 }
 
 double JVVXM240::QueryFilterSamplingRate(int group)
 {
-    int32_t filter = 0;
-    if (QueryInt(wxString::Format("FILT? %i", group), filter) != 0)
-        return -1.0;
-    return GetSamplingRateForFilter(filter);
+    return QueryFilterProperty(wxString::Format("FILT? %i", group), false);
 }
 
 double JVVXM240::GetFilterCutoff(int filter)

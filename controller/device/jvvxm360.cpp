@@ -66,18 +66,12 @@ int JVVXM360::GetQueryChannelCount()
 
 double JVVXM360::QueryFilterCutoff(int group)
 {
-    int32_t filter = 0;
-    if (QueryInt(wxString::Format("FILT? %i", group), filter) != 0)
-        return -1.0;
-    return GetFilterCutoff(filter);
+    return QueryFilterProperty(wxString::Format("FILT? %i", group), true);
 }
 
 double JVVXM360::QueryFilterSamplingRate(int group)
 {
-    int32_t filter = 0;
-    if (QueryInt(wxString::Format("FILT? %i", group), filter) != 0)
-        return -1.0;
-    return GetSamplingRateForFilter(filter);
+    return QueryFilterProperty(wxString::Format("FILT? %i", group), false);
 }
 
 double JVVXM360::GetFilterCutoff(int filter)
@@ -195,15 +189,47 @@ uint32_t JVVXM360::QuerySamplingMemory()
     return static_cast<uint32_t>((memory / 8) / larger);
 }
 
-bool JVVXM360::ConfigureSampling(float rate, float duration)
+bool JVVXM360::BeginSetup(uint32_t& memory, float& maxRate)
 {
     ClearFailure();
     if (!SendStep("FRZ OFF"))
         return false;
-    const uint32_t memory = QuerySamplingMemory();
-    const float maxRate = static_cast<float>(GetMaxSamplingRate());
+    memory = QuerySamplingMemory();
+    maxRate = static_cast<float>(GetMaxSamplingRate());
     if (!(maxRate > 0.0f))
         return Fail("the maximum sampling rate could not be asked");
+    return true;
+}
+
+bool JVVXM360::HoldsCycles(uint32_t memory, float achievable, float cycle)
+{
+    if ((static_cast<float>(memory) / kCyclesInMemory) / cycle >= achievable)
+        return true;
+    return Fail(wxString::Format("the sampling memory (%u) cannot hold 1.7 cycles at %g samples/s",
+                                 memory, achievable));
+}
+
+bool JVVXM360::ProgramTimeBase(float achievable)
+{
+    const float timeBase = kTimeBaseSamples / achievable;
+    if (!SendStep("FRZ ON") || !SendStep("FRZ OFF") ||
+        !SendStep("GBAS " + wxString::FromCDouble(timeBase, 6)))
+        return false;
+    WaitOperationComplete();
+    float base = 0.0f;
+    if (QueryFloat("GBAS?", base) != 0)
+        return Fail("\"GBAS?\" was not answered");
+    if (std::fabs(base - timeBase) > kTimeBaseTolerance)
+        return Fail(wxString::Format("\"GBAS?\" reported %g instead of %g", base, timeBase));
+    return true;
+}
+
+bool JVVXM360::ConfigureSampling(float rate, float duration)
+{
+    uint32_t memory = 0;
+    float maxRate = 0.0f;
+    if (!BeginSetup(memory, maxRate))
+        return false;
     if (rate > maxRate)
         return Fail(wxString::Format("the rate %g is above the maximum rate %g", rate, maxRate));
     const float achievable = vxmrate::AchievableRate(maxRate, rate);
@@ -214,22 +240,14 @@ bool JVVXM360::ConfigureSampling(float rate, float duration)
         return Fail(wxString::Format("the sampling memory (%u) cannot hold %g s at %g samples/s",
                                      memory, duration, achievable));
     const float cycle = vxmrate::kCycleStep;
-    if ((static_cast<float>(memory) / kCyclesInMemory) / cycle < achievable)
-        return Fail(wxString::Format("the sampling memory (%u) cannot hold 1.7 cycles at %g "
-                                     "samples/s",
-                                     memory, achievable));
-    const float timeBase = kTimeBaseSamples / achievable;
-    if (!SendStep("CYCL " + wxString::FromCDouble(cycle, 2)) || !SendStep("FRZ ON") ||
-        !SendStep("FRZ OFF") || !SendStep("GBAS " + wxString::FromCDouble(timeBase, 6)))
+    if (!HoldsCycles(memory, achievable, cycle) ||
+        !SendStep("CYCL " + wxString::FromCDouble(cycle, 2)) || !ProgramTimeBase(achievable))
         return false;
-    WaitOperationComplete();
-    float base = 0.0f;
-    QueryFloat("GBAS?", base);
-    if (std::fabs(base - timeBase) > kTimeBaseTolerance)
-        return Fail(wxString::Format("\"GBAS?\" reported %g instead of %g", base, timeBase));
     float reported = 0.0f;
-    QueryFloat("GFRQ?", reported);
-    QueryFloat("GFRQ?", reported);
+    const bool first = QueryFloat("GFRQ?", reported) == 0;
+    const bool second = QueryFloat("GFRQ?", reported) == 0;
+    if (!first && !second)
+        return Fail("\"GFRQ?\" was not answered");
     if (std::fabs(reported - achievable) > kRateTolerance)
         return Fail(wxString::Format("\"GFRQ?\" reported %g instead of %g", reported, achievable));
     return true;
@@ -237,13 +255,10 @@ bool JVVXM360::ConfigureSampling(float rate, float duration)
 
 bool JVVXM360::SetRecordingRate(float& rate)
 {
-    ClearFailure();
-    if (!SendStep("FRZ OFF"))
+    uint32_t memory = 0;
+    float maxRate = 0.0f;
+    if (!BeginSetup(memory, maxRate))
         return false;
-    const uint32_t memory = QuerySamplingMemory();
-    const float maxRate = static_cast<float>(GetMaxSamplingRate());
-    if (!(maxRate > 0.0f))
-        return Fail("the maximum sampling rate could not be asked");
     rate = std::min(rate, maxRate);
     const float achievable = vxmrate::AchievableRate(maxRate, rate);
     if (achievable <= 0.0f)
@@ -253,19 +268,8 @@ bool JVVXM360::SetRecordingRate(float& rate)
         return Fail("\"CYCL?\" was not answered");
     if (!std::isfinite(cycle) || cycle <= 0.0f)
         return Fail(wxString::Format("\"CYCL?\" reported the cycle %g", cycle));
-    if (achievable > (static_cast<float>(memory) / kCyclesInMemory) / cycle)
-        return Fail(wxString::Format("the sampling memory (%u) cannot hold 1.7 cycles at %g "
-                                     "samples/s",
-                                     memory, achievable));
-    const float timeBase = kTimeBaseSamples / achievable;
-    if (!SendStep("FRZ ON") || !SendStep("FRZ OFF") ||
-        !SendStep("GBAS " + wxString::FromCDouble(timeBase, 6)))
+    if (!HoldsCycles(memory, achievable, cycle) || !ProgramTimeBase(achievable))
         return false;
-    WaitOperationComplete();
-    float base = 0.0f;
-    QueryFloat("GBAS?", base);
-    if (std::fabs(base - timeBase) > kTimeBaseTolerance)
-        return Fail(wxString::Format("\"GBAS?\" reported %g instead of %g", base, timeBase));
     float reported = 0.0f;
     const bool first = QueryFloat("GFRQ?", reported) == 0;
     const bool second = QueryFloat("GFRQ?", reported) == 0;

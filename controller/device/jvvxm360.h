@@ -30,6 +30,14 @@ public:
     bool SetSamplingRunning(bool on) override;
     int QuerySamplingState() override;
     uint32_t QuerySamplingMemory() override;
+
+private:
+    // "FRZ OFF", the memory and the maximum rate, as both set-ups begin.
+    bool BeginSetup(uint32_t& memory, float& maxRate);
+    // The memory must hold 1.7 measuring cycles at the rate.
+    bool HoldsCycles(uint32_t memory, float achievable, float cycle);
+    // Restarts the memory with the time base of the rate and checks it ("GBAS?").
+    bool ProgramTimeBase(float achievable);
 };
 
 } // namespace yrk

@@ -1,4 +1,5 @@
 #include "controller/device/jvvxmbase.h"
+#include "src/jvcommon.h"
 
 #include "controller/device/jvvxm12.h"
 #include "controller/device/jvvxm240.h"
@@ -25,18 +26,12 @@ uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t index)
            (static_cast<uint32_t>(bytes[p + 3]) << 24);
 }
 
-int32_t IntAt(const std::vector<uint8_t>& bytes, size_t index)
+// A little-endian word as the type it carries (int32_t or float).
+template <class T> T ValueAt(const std::vector<uint8_t>& bytes, size_t index)
 {
+    static_assert(sizeof(T) == 4, "answers are 4-byte words");
     const uint32_t w = WordAt(bytes, index);
-    int32_t v;
-    std::memcpy(&v, &w, sizeof v);
-    return v;
-}
-
-float FloatAt(const std::vector<uint8_t>& bytes, size_t index)
-{
-    const uint32_t w = WordAt(bytes, index);
-    float v;
+    T v;
     std::memcpy(&v, &w, sizeof v);
     return v;
 }
@@ -57,29 +52,30 @@ bool JVVXMBase::WriteRaw(const wxString& text, int count)
     wxIOBase* io = GetIO();
     if (!IsConnected() || io == nullptr)
         return false;
-    const std::string bytes = ToWire(text);
+    const std::string bytes = ToLatin1(text);
     const size_t n = count < 0 ? bytes.size() : std::min(bytes.size(), static_cast<size_t>(count));
     if (n == 0)
         return true;
     return io->Writev(bytes.data(), n, kWriteTimeoutMs) == static_cast<int>(n);
 }
 
-int JVVXMBase::QueryInt(const wxString& command, int32_t& value)
+template <class T> int JVVXMBase::QueryWord(const wxString& command, T& value)
 {
     std::vector<uint8_t> bytes;
     if (Write(command) <= 0 || ReadBinary(bytes, 4) != 4 || bytes.size() != 4)
         return -1;
-    value = IntAt(bytes, 0);
+    value = ValueAt<T>(bytes, 0);
     return 0;
+}
+
+int JVVXMBase::QueryInt(const wxString& command, int32_t& value)
+{
+    return QueryWord(command, value);
 }
 
 int JVVXMBase::QueryFloat(const wxString& command, float& value)
 {
-    std::vector<uint8_t> bytes;
-    if (Write(command) <= 0 || ReadBinary(bytes, 4) != 4 || bytes.size() != 4)
-        return -1;
-    value = FloatAt(bytes, 0);
-    return 0;
+    return QueryWord(command, value);
 }
 
 int JVVXMBase::QueryByte(const wxString& command, uint8_t& value)
@@ -151,54 +147,48 @@ bool JVVXMBase::QueryWords(const wxString& line, size_t count, std::vector<uint8
 {
     if (count == 0 || !WriteRaw(line + "\n"))
         return false;
-    const int got = ReadBinary(bytes, static_cast<int>(count * 4));
+    const int got = ReadBinary(bytes, count * 4);
     return got >= 0 && bytes.size() == count * 4;
+}
+
+template <class T>
+bool JVVXMBase::QueryList(const wxString& line, int count, std::vector<T>& values)
+{
+    values.clear();
+    std::vector<uint8_t> bytes;
+    if (count < 1 || !QueryWords(line, static_cast<size_t>(count), bytes))
+        return false;
+    for (int i = 0; i < count; ++i)
+        values.push_back(ValueAt<T>(bytes, static_cast<size_t>(i)));
+    return true;
 }
 
 bool JVVXMBase::QueryChannelInts(const wxString& name, std::vector<int32_t>& values)
 {
-    values.clear();
-    const int n = GetQueryChannelCount();
-    std::vector<uint8_t> bytes;
-    if (n < 1 || !QueryWords(ChannelQueryLine(name), static_cast<size_t>(n), bytes))
-        return false;
-    for (int i = 0; i < n; ++i)
-        values.push_back(IntAt(bytes, i));
-    return true;
+    return QueryList(ChannelQueryLine(name), GetQueryChannelCount(), values);
 }
 
 bool JVVXMBase::QueryChannelFloats(const wxString& name, std::vector<float>& values)
 {
-    values.clear();
-    const int n = GetQueryChannelCount();
-    std::vector<uint8_t> bytes;
-    if (n < 1 || !QueryWords(ChannelQueryLine(name), static_cast<size_t>(n), bytes))
-        return false;
-    for (int i = 0; i < n; ++i)
-        values.push_back(FloatAt(bytes, i));
-    return true;
+    return QueryList(ChannelQueryLine(name), GetQueryChannelCount(), values);
 }
 
 bool JVVXMBase::QueryIndexedInts(const wxString& name, std::vector<int32_t>& values, int count)
 {
-    values.clear();
-    std::vector<uint8_t> bytes;
-    if (count < 1 || !QueryWords(IndexedQueryLine(name, count), static_cast<size_t>(count), bytes))
-        return false;
-    for (int i = 0; i < count; ++i)
-        values.push_back(IntAt(bytes, i));
-    return true;
+    return QueryList(IndexedQueryLine(name, count), count, values);
 }
 
 bool JVVXMBase::QueryIndexedFloats(const wxString& name, std::vector<float>& values, int count)
 {
-    values.clear();
-    std::vector<uint8_t> bytes;
-    if (count < 1 || !QueryWords(IndexedQueryLine(name, count), static_cast<size_t>(count), bytes))
-        return false;
-    for (int i = 0; i < count; ++i)
-        values.push_back(FloatAt(bytes, i));
-    return true;
+    return QueryList(IndexedQueryLine(name, count), count, values);
+}
+
+double JVVXMBase::QueryFilterProperty(const wxString& query, bool cutoff)
+{
+    int32_t filter = 0;
+    if (QueryInt(query, filter) != 0)
+        return -1.0;
+    return cutoff ? GetFilterCutoff(filter) : GetSamplingRateForFilter(filter);
 }
 
 bool JVVXMBase::Fail(const wxString& step)

@@ -83,8 +83,13 @@ protected:
     bool ConfigureCycleSampling(float rate, float duration);
     bool SetCycleRecordingRate(float& rate);
 
+    // QueryInt of a filter query, then the filter's cut-off or its rate; -1 on failure.
+    double QueryFilterProperty(const wxString& query, bool cutoff);
+
 private:
     bool QueryWords(const wxString& line, size_t count, std::vector<uint8_t>& bytes);
+    template <class T> int QueryWord(const wxString& command, T& value);
+    template <class T> bool QueryList(const wxString& line, int count, std::vector<T>& values);
 
     wxString m_setupFailure;
 };

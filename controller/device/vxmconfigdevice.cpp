@@ -1,4 +1,5 @@
 #include "controller/device/vxmconfigdevice.h"
+#include "src/jvcommon.h"
 
 #include "platform/io/deadline.h"
 
@@ -23,7 +24,7 @@ constexpr long kSettingNamesStallMs = VXMDevice::kAnswerTimeoutMs;
 // A wiring answer read as a decimal integer; an answer without digits reads as 0.
 long WiringNumber(const wxString& answer)
 {
-    const std::string text = ToWire(answer);
+    const std::string text = ToLatin1(answer);
     return std::strtol(text.c_str(), nullptr, 10);
 }
 
@@ -34,6 +35,36 @@ int GroupsOfWiring(long w)
     if (w == 0 || w == 8 || w == 9 || (w >= 11 && w <= 14))
         return 1;
     return 2;
+}
+
+// The channels a VXM360 group's wiring adds from its offset o (9 for group 0, 12 for 1).
+std::vector<int> OffsetChannels(const wxString& w, int o)
+{
+    if (w == "2")
+        return {o, o + 1};
+    if (w == "3" || w == "4" || w == "5" || w == "12" || w == "13" || w == "14")
+        return {o, o + 1, o + 2};
+    if (w == "9")
+        return {o};
+    if (w == "15")
+        return {o, o + 2};
+    return {};
+}
+
+// The sum channels of a VXM360 group's wiring, from s (15 for group 0, 17 for 1).
+std::vector<int> SumChannels(const wxString& w, int s)
+{
+    if (w == "2")
+        return {s, s + 1};
+    for (const char* one : {"0", "1", "11", "3", "4", "5", "12", "13", "14", "9", "15"})
+        if (w == one)
+            return {s};
+    return {};
+}
+
+void Append(std::vector<int>& list, const std::vector<int>& more)
+{
+    list.insert(list.end(), more.begin(), more.end());
 }
 
 bool Contains(const std::vector<int>& list, int value)
@@ -95,7 +126,7 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
     }
     if (body.empty() || body.back() != '\n')
         return -4;
-    names = wxStringTokenize(FromWire(body), "\n", wxTOKEN_STRTOK);
+    names = wxStringTokenize(FromLatin1(body), "\n", wxTOKEN_STRTOK);
     return 0;
 }
 
@@ -144,15 +175,7 @@ void VXMConfigDevice::QueryChannels(std::vector<int>& channels)
         m_channelList = {1, 2, 3, 4};
     else if (model == "VXM360")
     {
-        bool complete = true;
-        for (int n = 1; n <= 8 && complete; ++n)
-        {
-            wxString answer;
-            if (Query(wxString::Format("IDNI%d?", n), answer) != 0)
-                complete = false;
-            else if (!answer.Contains("Channel not available"))
-                m_channelList.push_back(n);
-        }
+        const bool complete = ProbePowerChannels(m_channelList);
         for (int g = 0; g < 2 && complete; ++g)
         {
             const int o = 9 + 3 * g;
@@ -160,18 +183,8 @@ void VXMConfigDevice::QueryChannels(std::vector<int>& channels)
             wxString w;
             if (!QueryWiringText(g, w))
                 break;
-            std::vector<int> added;
-            if (w == "0" || w == "1" || w == "11")
-                added = {s};
-            else if (w == "2")
-                added = {o, o + 1, s, s + 1};
-            else if (w == "3" || w == "4" || w == "5" || w == "12" || w == "13" || w == "14")
-                added = {o, o + 1, o + 2, s};
-            else if (w == "9")
-                added = {o, s};
-            else if (w == "15")
-                added = {o, o + 2, s};
-            m_channelList.insert(m_channelList.end(), added.begin(), added.end());
+            Append(m_channelList, OffsetChannels(w, o));
+            Append(m_channelList, SumChannels(w, s));
         }
     }
     channels = m_channelList;
@@ -246,16 +259,22 @@ void VXMConfigDevice::GetWiringChannels(std::vector<int>& channels)
             wxString w;
             if (!QueryWiringText(g, w))
                 return;
-            if (w == "2")
-                channels.insert(channels.end(), {o, o + 1});
-            else if (w == "3" || w == "4" || w == "5" || w == "12" || w == "13" || w == "14")
-                channels.insert(channels.end(), {o, o + 1, o + 2});
-            else if (w == "9")
-                channels.push_back(o);
-            else if (w == "15")
-                channels.insert(channels.end(), {o, o + 2});
+            Append(channels, OffsetChannels(w, o));
         }
     }
+}
+
+bool VXMConfigDevice::ProbePowerChannels(std::vector<int>& channels)
+{
+    for (int n = 1; n <= 8; ++n)
+    {
+        wxString answer;
+        if (Query(wxString::Format("IDNI%d?", n), answer) != 0)
+            return false;
+        if (!answer.Contains("Channel not available"))
+            channels.push_back(n);
+    }
+    return true;
 }
 
 void VXMConfigDevice::GetChannelList(std::vector<int>& channels)
@@ -268,12 +287,16 @@ void VXMConfigDevice::GetChannelList(std::vector<int>& channels)
         channels = {1, 2, 3, 4};
     else if (model == "VXM360")
     {
-        // The installed power channels are those that answer their identity query.
-        std::vector<int> offered;
-        QueryChannels(offered);
-        for (int c : offered)
-            if (c >= 1 && c <= 8)
-                channels.push_back(c);
+        // The installed power channels are those that answer their identity query. The
+        // channel cache is not filled from here: its wiring answers are read as text, and
+        // this list is also asked while the instrument answers in binary blocks (the
+        // sampling memory), which would leave a cache without the wiring's channels.
+        if (m_channelList.empty())
+            ProbePowerChannels(channels);
+        else
+            for (int c : m_channelList)
+                if (c >= 1 && c <= 8)
+                    channels.push_back(c);
         std::sort(channels.begin(), channels.end());
     }
 }

@@ -51,6 +51,8 @@ public:
     wxString WiringQuery(int group) const;
 
 private:
+    // Appends the power channels that answer "IDNIn?"; false when a query failed.
+    bool ProbePowerChannels(std::vector<int>& channels);
     // One wiring answer as text; false when the query failed.
     bool QueryWiringText(int group, wxString& answer);
 

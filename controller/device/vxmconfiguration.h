@@ -2,30 +2,27 @@
 // identity of the instrument and the time they were taken.
 #pragma once
 
+#include "controller/device/vxmcommand.h"
+
 #include <wx/datetime.h>
 #include <wx/string.h>
 
-#include <vector>
-
 namespace yrk
 {
-
-class VXMConfigValue;
-using VXMConfigValueArray = std::vector<VXMConfigValue*>;
 
 class VXMConfiguration
 {
 public:
     VXMConfiguration() = default;
-    VXMConfiguration(const VXMConfiguration&) = delete;
-    VXMConfiguration& operator=(const VXMConfiguration&) = delete;
-    ~VXMConfiguration();
+    VXMConfiguration(const VXMConfiguration&) = default;
+    VXMConfiguration& operator=(const VXMConfiguration&) = default;
+    ~VXMConfiguration() = default;
 
     VXMConfigValueArray& GetValues() { return m_values; }
     const VXMConfigValueArray& GetValues() const { return m_values; }
     // Deletes the values held and takes copies of the given ones.
-    void SetValues(const VXMConfigValueArray& values);
-    void ClearValues();
+    void SetValues(const VXMConfigValueArray& values) { m_values = values; }
+    void ClearValues() { m_values.Clear(); }
 
     const wxString& GetIdentity() const { return m_identity; }
     void SetIdentity(const wxString& identity) { m_identity = identity; }
@@ -33,7 +30,7 @@ public:
     void SetTakenAt(const wxDateTime& when) { m_takenAt = when; }
 
 private:
-    VXMConfigValueArray m_values;
+    VXMConfigValueArray m_values; // owns its values
     wxString m_identity;
     wxDateTime m_takenAt; // invalid until the configuration is read
 };

@@ -1,5 +1,6 @@
 // The installed options of the instrument ("OPTN?") as the problem report lists them.
 #include "controller/device/vxmconfigdevice.h"
+#include "src/jvcommon.h"
 
 #include <wx/intl.h>
 
@@ -78,7 +79,7 @@ wxArrayString VXMConfigDevice::QueryOptions()
     wxString answer;
     if (Query("OPTN?", answer) == 0)
     {
-        const std::string text = ToWire(answer);
+        const std::string text = ToLatin1(answer);
         char* end = nullptr;
         const long long value = std::strtoll(text.c_str(), &end, 10);
         if (end != text.c_str())

@@ -1,9 +1,12 @@
 // What the models differ in: wiring, filters, installed power channels and options, and
 // sampling into the memory ("GMEM?", "SSAM", "FRZ", "CYCL", "GMUL", "GBAS", "GFRQ?", "MODE",
 // "START"/"STOP", "TCTL", "TSTA?"). A command a model does not have is an undefined header
-// there. The state behind them is one ModelState per command table, made at first use.
+// there. Settings are kept in the instrument's settings store under the keys the
+// database's settings use ("FILT 1", "CYCL"); the rest (installed channels, memory, the
+// freeze and search state) in one ModelState per command table, made at first use.
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -93,6 +96,65 @@ int QueriedGroup(const Invocation& call, int groups)
     return words.empty() ? 0 : int(Whole(words, 0, 0, groups - 1));
 }
 
+// The settings key of a group: the name alone on a model with one group.
+std::string GroupKey(const std::string& name, int group, int groups)
+{
+    return groups <= 1 ? name : name + " " + std::to_string(group);
+}
+
+std::string FloatText(double value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    return buffer;
+}
+
+int32_t IntSetting(const Instrument& inst, const std::string& key, int32_t fallback)
+{
+    return int32_t(std::strtol(inst.Setting(key, std::to_string(fallback)).c_str(), nullptr, 10));
+}
+
+float FloatSetting(const Instrument& inst, const std::string& key, double fallback)
+{
+    return float(std::strtod(inst.Setting(key, FloatText(fallback)).c_str(), nullptr));
+}
+
+int FilterGroups(const Instrument& inst)
+{
+    return inst.Model().queryGroups;
+}
+
+int32_t WiringOf(const Instrument& inst, const ModelState& s, int group)
+{
+    return IntSetting(inst, GroupKey("WIRE", group, s.Profile().wiringGroups),
+                      s.InitialWiring(group));
+}
+
+int32_t FilterOf(const Instrument& inst, int group)
+{
+    return IntSetting(inst, GroupKey("FILT", group, FilterGroups(inst)), 0);
+}
+
+float DefaultTimeBase(const Instrument& inst)
+{
+    return float(200.0 / inst.Model().maxSamplingRate);
+}
+
+SamplingSettings Current(const Instrument& inst, const ModelState& s)
+{
+    SamplingSettings now;
+    for (int g = 0; g < s.Profile().wiringGroups; ++g)
+        now.wiring.push_back(WiringOf(inst, s, g));
+    for (int g = 0; g < FilterGroups(inst); ++g)
+        now.filters.push_back(FilterOf(inst, g));
+    now.cycle = FloatSetting(inst, "CYCL", 0.2);
+    now.multiplier = IntSetting(inst, "GMUL", 1);
+    now.timeBase = FloatSetting(inst, "GBAS", DefaultTimeBase(inst));
+    now.mode = IntSetting(inst, "MODE", 0);
+    now.signals = IntSetting(inst, "SSAM", 1 << 4);
+    return now;
+}
+
 void Require(bool available)
 {
     if (!available)
@@ -102,8 +164,7 @@ void Require(bool available)
 void Both(CommandTable& table, const std::string& shortName, const std::string& scpi,
           SetHandler set, QueryHandler query, bool suffix = false)
 {
-    table.Add({shortName, suffix, set, query});
-    table.Add({scpi, suffix, set, query});
+    table.Add({shortName, suffix, std::move(set), std::move(query), {scpi}});
 }
 
 } // namespace
@@ -120,21 +181,18 @@ void RegisterModelCommands(CommandTable& table)
         [state](Instrument& inst, const Invocation& call)
         {
             ModelState& s = state(inst);
-            Require(s.HasWiring());
+            const int groups = s.Profile().wiringGroups;
+            Require(groups > 0);
             const auto words = Words(call);
             const long w = Whole(words, 0, -1, 15);
-            const int g =
-                words.size() > 1 ? int(Whole(words, 1, 0, s.Profile().wiringGroups - 1)) : 0;
-            // The first group always measures.
-            if (g == 0 && w == -1)
-                throw CommandError{kDataOutOfRange};
-            s.SetWiring(g, int32_t(w));
+            const int g = words.size() > 1 ? int(Whole(words, 1, 0, groups - 1)) : 0;
+            inst.SetSetting(GroupKey("WIRE", g, groups), std::to_string(w));
         },
         [state](Instrument& inst, const Invocation& call, Answer& answer)
         {
             ModelState& s = state(inst);
-            Require(s.HasWiring());
-            answer.Int(s.Wiring(QueriedGroup(call, s.Profile().wiringGroups)));
+            Require(s.Profile().wiringGroups > 0);
+            answer.Int(WiringOf(inst, s, QueriedGroup(call, s.Profile().wiringGroups)));
         });
 
     // "FILT f" sets group 0, "FILT f,g" group g.
@@ -145,35 +203,30 @@ void RegisterModelCommands(CommandTable& table)
             ModelState& s = state(inst);
             const auto words = Words(call);
             const long f = Whole(words, 0, 0, s.Profile().maxFilter);
-            const int g =
-                words.size() > 1 ? int(Whole(words, 1, 0, s.Profile().filterGroups - 1)) : 0;
-            s.SetFilter(g, int32_t(f));
+            const int g = words.size() > 1 ? int(Whole(words, 1, 0, FilterGroups(inst) - 1)) : 0;
+            inst.SetSetting(GroupKey("FILT", g, FilterGroups(inst)), std::to_string(f));
         },
-        [state](Instrument& inst, const Invocation& call, Answer& answer)
-        {
-            ModelState& s = state(inst);
-            answer.Int(s.Filter(QueriedGroup(call, s.Profile().filterGroups)));
-        });
+        [](Instrument& inst, const Invocation& call, Answer& answer)
+        { answer.Int(FilterOf(inst, QueriedGroup(call, FilterGroups(inst)))); });
 
-    Both(
-        table, "IDNI", "SYSTem:CHANnel:IDN", nullptr,
-        [state](Instrument& inst, const Invocation& call, Answer& answer)
+    // A power channel that is not installed has no measuring board to answer for it.
+    if (CommandDef* idni = table.FindByName("IDNI"))
+    {
+        QueryHandler board = idni->query;
+        idni->query = [state, board](Instrument& inst, const Invocation& call, Answer& answer)
         {
-            ModelState& s = state(inst);
-            Require(s.Profile().channelIdentities);
-            if (call.suffix < 1 || call.suffix > inst.Model().powerChannels)
-                throw CommandError{kDataOutOfRange};
-            if (!s.ChannelInstalled(call.suffix))
+            const int channel = call.suffix < 0 ? 1 : call.suffix;
+            if (channel >= 1 && channel <= inst.Model().powerChannels &&
+                !state(inst).ChannelInstalled(channel))
                 answer.Text("Channel not available");
-            else
-                answer.Text("YRK,PCH" + std::to_string(call.suffix) + "," + inst.Config().serial +
-                            "," + inst.Config().firmware);
-        },
-        true);
+            else if (board)
+                board(inst, call, answer);
+        };
+    }
 
     Both(table, "OPTN", "*OPT", nullptr,
          [state](Instrument& inst, const Invocation&, Answer& answer)
-         { answer.Int(int32_t(state(inst).OptionMask())); });
+         { answer.UInt(state(inst).OptionMask()); });
 
     Both(table, "GMEM", "SAMPle:MEMory", nullptr,
          [state](Instrument& inst, const Invocation&, Answer& answer)
@@ -183,15 +236,13 @@ void RegisterModelCommands(CommandTable& table)
         table, "SSAM", "SAMPle:SIGNals",
         [state](Instrument& inst, const Invocation& call)
         {
-            ModelState& s = state(inst);
-            Require(!s.Profile().timeBase);
-            s.SetSignalMask(int32_t(Whole(Words(call), 0, 0, 0x38) & 0x38));
+            Require(!state(inst).Profile().timeBase);
+            inst.SetSetting("SSAM", std::to_string(Whole(Words(call), 0, 0, 0x38) & 0x38));
         },
         [state](Instrument& inst, const Invocation&, Answer& answer)
         {
-            ModelState& s = state(inst);
-            Require(!s.Profile().timeBase);
-            answer.Int(s.SignalMask());
+            Require(!state(inst).Profile().timeBase);
+            answer.Int(IntSetting(inst, "SSAM", 1 << 4));
         });
 
     Both(
@@ -201,57 +252,57 @@ void RegisterModelCommands(CommandTable& table)
         [state, now](Instrument& inst, const Invocation&, Answer& answer)
         { answer.Int(state(inst).Frozen(now()) ? 1 : 0); });
 
+    // The measuring cycle, in steps of 0.05 s; it also paces the continuous output.
     Both(
         table, "CYCL", "SENSe:CYCLe",
-        [state](Instrument& inst, const Invocation& call)
-        { state(inst).SetCycle(Real(Words(call), 0, 0.05 - 1e-6, 60.0 + 1e-6)); },
-        [state](Instrument& inst, const Invocation&, Answer& answer)
-        { answer.Float(state(inst).Cycle()); });
+        [](Instrument& inst, const Invocation& call)
+        { inst.SetSetting("CYCL", FloatText(Real(Words(call), 0, 0.05 - 1e-6, 60.0 + 1e-6))); },
+        [](Instrument& inst, const Invocation&, Answer& answer)
+        { answer.Float(FloatSetting(inst, "CYCL", 0.2)); });
 
     // The multiplier is asked back as a number with a fraction, like the time base.
     Both(
         table, "GMUL", "SAMPle:GMUL",
         [state](Instrument& inst, const Invocation& call)
         {
-            ModelState& s = state(inst);
-            Require(!s.Profile().timeBase);
-            s.SetMultiplier(int32_t(Whole(Words(call), 0, 1, 1000)));
+            Require(!state(inst).Profile().timeBase);
+            inst.SetSetting("GMUL", std::to_string(Whole(Words(call), 0, 1, 1000)));
         },
         [state](Instrument& inst, const Invocation&, Answer& answer)
         {
-            ModelState& s = state(inst);
-            Require(!s.Profile().timeBase);
-            answer.Float(float(s.Multiplier()));
+            Require(!state(inst).Profile().timeBase);
+            answer.Float(float(IntSetting(inst, "GMUL", 1)));
         });
 
     Both(
         table, "GBAS", "SAMPle:GBAS",
         [state](Instrument& inst, const Invocation& call)
         {
-            ModelState& s = state(inst);
-            Require(s.Profile().timeBase);
+            Require(state(inst).Profile().timeBase);
             const float base = Real(Words(call), 0, 0.0, 1.0e6);
             if (base <= 0.0f)
                 throw CommandError{kDataOutOfRange};
-            s.SetTimeBase(base);
+            inst.SetSetting("GBAS", FloatText(base));
         },
         [state](Instrument& inst, const Invocation&, Answer& answer)
         {
-            ModelState& s = state(inst);
-            Require(s.Profile().timeBase);
-            answer.Float(s.TimeBase());
+            Require(state(inst).Profile().timeBase);
+            answer.Float(FloatSetting(inst, "GBAS", DefaultTimeBase(inst)));
         });
 
     Both(table, "GFRQ", "SAMPle:FREQuency", nullptr,
          [state](Instrument& inst, const Invocation&, Answer& answer)
-         { answer.Float(state(inst).SamplingRate()); });
+         {
+             ModelState& s = state(inst);
+             answer.Float(s.SamplingRate(Current(inst, s)));
+         });
 
     Both(
         table, "MODE", "INSTrument:MODE",
-        [state](Instrument& inst, const Invocation& call)
-        { state(inst).SetMode(int32_t(Whole(Words(call), 0, 0, 4))); },
-        [state](Instrument& inst, const Invocation&, Answer& answer)
-        { answer.Int(state(inst).Mode()); });
+        [](Instrument& inst, const Invocation& call)
+        { inst.SetSetting("MODE", std::to_string(Whole(Words(call), 0, 0, 4))); },
+        [](Instrument& inst, const Invocation&, Answer& answer)
+        { answer.Int(IntSetting(inst, "MODE", 0)); });
 
     // The transient search of the models that sample by cycle: START arms it, the event
     // freezes the memory ("FRZ?" 1). On the VXM360 they only start and stop measuring.

@@ -26,12 +26,12 @@ void RegisterSystemCommands(CommandTable& table);
 // The command list ("shead? 1"), the test queries ("*TST? n"), script variables,
 // options and continuous output ("ACTN", "CONT").
 void RegisterOutputCommands(CommandTable& table);
+// Wiring, filters, channels, options and sampling memory, by model.
+void RegisterModelCommands(CommandTable& table);
 // Every database command not registered above: measuring values, settings, actions.
 void RegisterDatabaseCommands(CommandTable& table, const std::vector<DbCommand>& rows);
 
 // The value a setting has until it is set.
 std::string DefaultSetting(const DbCommand& row);
-// Wiring, filters, channels, options and sampling memory, by model.
-void RegisterModelCommands(CommandTable& table);
 
 } // namespace yrk::sim

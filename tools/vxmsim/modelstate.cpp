@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -31,6 +32,8 @@ float RateWithFilter(int32_t filter)
 std::vector<long> NumberList(const std::string& text)
 {
     std::vector<long> numbers;
+    if (text.empty())
+        return numbers;
     size_t start = 0;
     while (start <= text.size())
     {
@@ -38,9 +41,11 @@ std::vector<long> NumberList(const std::string& text)
         const std::string item = text.substr(start, comma - start);
         char* end = nullptr;
         const long v = std::strtol(item.c_str(), &end, 0);
+        // A malformed preset is reported and left out; the instrument still runs.
         if (item.empty() || *end != '\0')
-            throw std::invalid_argument("not a list of numbers: " + text);
-        numbers.push_back(v);
+            std::fprintf(stderr, "vxmsim: --set: \"%s\" is not a number\n", item.c_str());
+        else
+            numbers.push_back(v);
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -53,9 +58,9 @@ std::vector<long> NumberList(const std::string& text)
 const SamplingProfile& ProfileOf(const ModelInfo& model)
 {
     static const SamplingProfile kProfiles[] = {
-        {"VXM12", 0, 1, 13, 100000, 1, false, false, 0x00000A0Bu, 0},
-        {"VXM240", 1, 2, 13, 30000, 3, false, false, 0x001F00FFu, 0},
-        {"VXM360", 2, 4, 26, 8388608, 0, true, true, 0x001F00FFu, 4},
+        {"VXM12", 0, 13, 100000, 1, false, false},
+        {"VXM240", 1, 13, 30000, 3, false, false},
+        {"VXM360", 2, 26, 8388608, 0, true, true},
     };
     for (const auto& p : kProfiles)
         if (p.model == model.name)
@@ -64,9 +69,9 @@ const SamplingProfile& ProfileOf(const ModelInfo& model)
 }
 
 ModelState::ModelState(const ModelInfo& model, const std::map<std::string, std::string>& presets)
-    : m_model(model), m_profile(ProfileOf(model)), m_wiring(size_t(m_profile.wiringGroups), 0),
-      m_filters(size_t(m_profile.filterGroups), 0), m_options(m_profile.options),
-      m_memoryWords(m_profile.memoryWords), m_timeBase(200.0f / float(model.maxSamplingRate))
+    : m_model(model), m_profile(ProfileOf(model)),
+      m_initialWiring(size_t(m_profile.wiringGroups), 0), m_options(model.options & 0x00FFFFFFu),
+      m_memoryWords(m_profile.memoryWords)
 {
     for (int c = 1; c <= model.powerChannels; ++c)
         m_channels.push_back(c);
@@ -80,16 +85,28 @@ ModelState::ModelState(const ModelInfo& model, const std::map<std::string, std::
                     m_channels.push_back(int(c));
         }
         else if (name == "options")
-            m_options = uint32_t(NumberList(value).at(0)) & 0x00FFFFFFu;
+        {
+            for (long v : NumberList(value))
+                m_options = uint32_t(v) & 0x00FFFFFFu;
+        }
         else if (name == "memory")
-            m_memoryWords = int32_t(NumberList(value).at(0));
+        {
+            for (long v : NumberList(value))
+                m_memoryWords = int32_t(v);
+        }
         else if (name == "wiring")
         {
             const auto w = NumberList(value);
-            for (size_t g = 0; g < w.size() && g < m_wiring.size(); ++g)
-                m_wiring[g] = int32_t(w[g]);
+            for (size_t g = 0; g < w.size() && g < m_initialWiring.size(); ++g)
+                m_initialWiring[g] = int32_t(w[g]);
         }
     }
+}
+
+int32_t ModelState::InitialWiring(int group) const
+{
+    return group >= 0 && size_t(group) < m_initialWiring.size() ? m_initialWiring[size_t(group)]
+                                                                : 0;
 }
 
 bool ModelState::ChannelInstalled(int channel) const
@@ -100,50 +117,50 @@ bool ModelState::ChannelInstalled(int channel) const
 uint32_t ModelState::OptionMask() const
 {
     uint32_t mask = m_options;
-    if (m_profile.timeBase)
+    if (m_profile.channelCounts)
     {
         mask |= (uint32_t(m_channels.size()) & 0xFu) << 24;
-        mask |= (uint32_t(m_profile.dspBoards) & 0xFu) << 28;
+        mask |= m_model.options & 0xF0000000u;
     }
     return mask;
 }
 
-float ModelState::MaxRate() const
+float ModelState::MaxRate(const SamplingSettings& s) const
 {
-    if (!m_profile.timeBase)
+    if (!m_profile.timeBase || s.wiring.size() < 2 || s.filters.size() < 4)
         return float(m_model.maxSamplingRate);
     std::vector<int> groups{0};
-    if (UsesSecondPair(m_wiring[0]))
+    if (UsesSecondPair(s.wiring[0]))
         groups.push_back(1);
-    if (m_wiring[1] != -1)
+    if (s.wiring[1] != -1)
         groups.push_back(2);
-    if (UsesSecondPair(m_wiring[1]))
+    if (UsesSecondPair(s.wiring[1]))
         groups.push_back(3);
     float rate = float(m_model.maxSamplingRate);
     for (int g : groups)
-        rate = std::min(rate, RateWithFilter(m_filters[size_t(g)]));
+        rate = std::min(rate, RateWithFilter(s.filters[size_t(g)]));
     return rate;
 }
 
-float ModelState::SamplingRate() const
+float ModelState::SamplingRate(const SamplingSettings& s) const
 {
-    const float top = MaxRate();
+    const float top = MaxRate(s);
     if (m_profile.timeBase)
     {
         // The time base is the time of 200 samples; the instrument takes the nearest whole
         // divisor of its fastest rate.
-        const double k = std::max(1.0, std::round(double(m_timeBase) * top / 200.0));
+        const double k = std::max(1.0, std::round(double(s.timeBase) * top / 200.0));
         return top / float(k);
     }
-    if (m_mode == 4)
-        return top / float(std::max<int32_t>(1, m_multiplier));
+    if (s.mode == 4)
+        return top / float(std::max<int32_t>(1, s.multiplier));
     // Outside the sampling mode the memory holds one multiplier of cycles.
     const uint32_t signals =
-        std::max<uint32_t>(1, uint32_t(std::bitset<32>(uint32_t(m_signals)).count()));
-    const uint32_t words = m_profile.wordsPerSignal * signals;
+        std::max<uint32_t>(1, uint32_t(std::bitset<32>(uint32_t(s.signals)).count()));
+    const uint32_t words = std::max<uint32_t>(1, m_profile.wordsPerSignal * signals);
     const float perSignal = float(std::max<int32_t>(1, m_memoryWords / int32_t(words)));
     const float decimation =
-        std::trunc(std::ceil(float(m_multiplier) * m_cycle * (top / perSignal))) + 1.0f;
+        std::trunc(std::ceil(float(s.multiplier) * s.cycle * (top / perSignal))) + 1.0f;
     return top / decimation;
 }
 

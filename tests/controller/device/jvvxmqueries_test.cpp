@@ -91,3 +91,26 @@ TEST(ModelQueries, AFailedQueryLeavesTheValueAndEmptiesLists)
     EXPECT_FALSE(m.Dev().QueryMeasuringMode(mode));
     EXPECT_EQ(mode, 2);
 }
+
+TEST(ModelQueries, TheSameOverGpibAndBufferedGpib)
+{
+    for (int type : {INTERFACE_GPIB, INTERFACE_GPIB_BUFFERED})
+    {
+        SCOPED_TRACE(type);
+        ModelOnSim m("VXM360", true, {"--set", "wiring=3,-1"}, "", type);
+        m.Dev().Send("FILT 5,1");
+        m.Mark();
+        std::vector<int32_t> filters;
+        ASSERT_TRUE(m.Dev().QueryChannelInts("FILT", filters));
+        EXPECT_THAT(filters, ElementsAre(0, 5, 0, 0));
+        EXPECT_DOUBLE_EQ(m.Dev().GetMaxSamplingRate(), 1500000);
+        wxArrayString names;
+        EXPECT_EQ(m.Dev().QuerySettingNames(names), 0);
+        EXPECT_NE(names.Index("GBAS"), wxNOT_FOUND);
+        EXPECT_TRUE(m.Dev().ConfigureSampling(500000, 0.1f)) << m.Dev().GetSetupFailure();
+        m.Dev().Send("FRMT 0");
+        std::vector<int> channels;
+        m.Dev().QueryChannels(channels);
+        EXPECT_EQ(channels, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15}));
+    }
+}

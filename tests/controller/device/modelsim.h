@@ -19,12 +19,22 @@ class ModelOnSim
 public:
     // binary: answers as definite-length blocks ("FRMT 1"), as the controller runs after
     // connecting; else text answers ("FRMT 0").
+    // deviceModel: the model word of the object, when it is to differ from the instrument's.
+    // interfaceType: serial over the pseudo-terminal, or (buffered) GPIB through the double.
     explicit ModelOnSim(const std::string& model, bool binary = true,
-                        std::vector<std::string> simArgs = {})
-        : m_sim(SimOptions{model, std::move(simArgs)})
+                        std::vector<std::string> simArgs = {}, std::string deviceModel = "",
+                        int interfaceType = INTERFACE_SERIAL)
+        : m_sim(SimOptions{model, std::move(simArgs), interfaceType != INTERFACE_SERIAL})
     {
-        const wxString idn = wxString::Format("YRK,%s,123456,1.180", model);
-        m_dev.reset(CreateModelObject(DeviceData(idn, m_sim.Link(), 115200, INTERFACE_SERIAL)));
+        const wxString idn =
+            wxString::Format("YRK,%s,123456,1.180", deviceModel.empty() ? model : deviceModel);
+        DeviceData data(idn, m_sim.Link(), 115200, INTERFACE_SERIAL);
+        if (interfaceType != INTERFACE_SERIAL)
+        {
+            UseGpibDouble({m_sim.GpibSocket()});
+            data = DeviceData(idn, "gpib0", SimOptions{}.address, interfaceType);
+        }
+        m_dev.reset(CreateModelObject(data));
         if (!m_dev || m_dev->Connect() != 0)
             throw std::runtime_error("cannot connect to the simulator");
         m_dev->SetLanguage(VXMDevice::kLanguageShort);

@@ -122,7 +122,8 @@ TEST_F(DatabaseCommands, SettingsByChannelAndGroup)
               "150;600;300;3;5;3;0.5\n");
     EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
 
-    inst.ExecuteLine("FILT 3;FILT 3 2;FILT x 1;URNG2 high;URNG9 1;CYCL");
+    // "FILT f" without a group sets group 0 (the sampling set-up sends it so).
+    inst.ExecuteLine("FILT;FILT 3 2;FILT x 1;URNG2 high;URNG9 1;CYCL");
     EXPECT_EQ(inst.ExecuteLine("ERRALL?"),
               "-109,\"Missing parameter\",-222,\"Data out of range\",-104,\"Data type "
               "error\",-104,\"Data type error\",-114,\"Header suffix out of range\",-109,"
