@@ -8,21 +8,17 @@
 #include <cstdint>
 #include <map>
 
+#include "controller/device/jvfetchowner.h"
+
 namespace yrk
 {
 
 class JVPluginRecord;
 
-enum JVMode
-{
-    JVMODE_NONE = 0,
-    JVMODE_INTERACTIVE = 1,
-    JVMODE_EXCLUSIVE = 2,
-    JVMODE_RECORDING = 3,
-    JVMODE_SAMPLED = 4, // sampling values captured, viewing pending
-    JVMODE_VIEWRECORD = 5,
-    JVMODE_CONFIG = 6
-};
+// The modes are the fetch thread's owner interface's; the controller's shorter names follow.
+constexpr JVMode JVMODE_SAMPLED = JVMODE_CAPTURED; // sampling values captured, viewing pending
+constexpr JVMode JVMODE_VIEWRECORD = JVMODE_VIEW_RECORD;
+constexpr JVMode JVMODE_CONFIG = JVMODE_CONFIGURATION;
 
 // State flags.
 enum : uint32_t

@@ -126,7 +126,7 @@ protected:
         m_fetch = std::make_unique<JVFetch>(&m_owner, &m_owner.decoder);
         ASSERT_EQ(m_fetch->Create(), wxTHREAD_NO_ERROR);
         ASSERT_EQ(m_fetch->Run(), wxTHREAD_NO_ERROR);
-        ASSERT_TRUE(WriteRaw(*m_owner.io, ToWire(m_list.BuildQuery())));
+        ASSERT_TRUE(WriteRaw(*m_owner.io, ToLatin1(m_list.BuildQuery())));
         ASSERT_TRUE(WriteRaw(*m_owner.io, "CONT ON\n"));
     }
 
@@ -217,7 +217,7 @@ TEST_P(FetchSim, InteractiveRowsReachAPluginThroughSharedMemory)
 
     PluginReader plugin(pair);
     StartOutput();
-    const std::string query = ToWire(m_list.BuildQuery());
+    const std::string query = ToLatin1(m_list.BuildQuery());
     EXPECT_TRUE(Logged(query.substr(0, query.size() - 1)));
     EXPECT_TRUE(Logged("CONT ON"));
     ASSERT_TRUE(m_owner.WaitRows(6));
