@@ -55,9 +55,9 @@ wxString JVCtrlState::ModeText(int mode)
         return _("exclusive mode");
     case JVMODE_RECORDING:
         return _("recording mode");
-    case JVMODE_VIEWRECORD:
+    case JVMODE_VIEW_RECORD:
         return _("view record mode");
-    case JVMODE_CONFIG:
+    case JVMODE_CONFIGURATION:
         return _("config mode");
     default:
         return _("unknown mode");
@@ -76,9 +76,9 @@ uint32_t JVCtrlState::ModeCode(int mode)
         return JVPROTOCOL_EXCLUSIVEMODE;
     case JVMODE_RECORDING:
         return JVPROTOCOL_RECORDMODE;
-    case JVMODE_VIEWRECORD:
+    case JVMODE_VIEW_RECORD:
         return JVPROTOCOL_VIEWRECORDMODE;
-    case JVMODE_CONFIG:
+    case JVMODE_CONFIGURATION:
         return JVPROTOCOL_CONFIGMODE;
     default:
         return 0;
@@ -108,7 +108,7 @@ int JVCtrlState::Access(int kind, const JVPluginRecord& record) const
         {
             return 5;
         }
-        return (connected || m_mode == JVMODE_VIEWRECORD) ? 0 : 12;
+        return (connected || m_mode == JVMODE_VIEW_RECORD) ? 0 : 12;
     case JVACCESS_COMMAND_TEXT:
         if (m_mode == JVMODE_EXCLUSIVE && isExclusive)
         {
@@ -128,7 +128,7 @@ int JVCtrlState::Access(int kind, const JVPluginRecord& record) const
         {
             return isExclusive ? 0 : 5;
         }
-        if (m_mode == JVMODE_RECORDING || m_mode == JVMODE_VIEWRECORD)
+        if (m_mode == JVMODE_RECORDING || m_mode == JVMODE_VIEW_RECORD)
         {
             return 4;
         }

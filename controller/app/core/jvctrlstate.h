@@ -8,17 +8,12 @@
 #include <cstdint>
 #include <map>
 
-#include "controller/device/jvfetchowner.h"
+#include "controller/app/core/jvmode.h"
 
 namespace yrk
 {
 
 class JVPluginRecord;
-
-// The modes are the fetch thread's owner interface's; the controller's shorter names follow.
-constexpr JVMode JVMODE_SAMPLED = JVMODE_CAPTURED; // sampling values captured, viewing pending
-constexpr JVMode JVMODE_VIEWRECORD = JVMODE_VIEW_RECORD;
-constexpr JVMode JVMODE_CONFIG = JVMODE_CONFIGURATION;
 
 // State flags.
 enum : uint32_t

@@ -12,9 +12,9 @@ std::optional<JVMode> JVNextMode(JVModeOccasion occasion, const JVCtrlState& sta
     switch (occasion)
     {
     case JVModeOccasion::Construction:
-        return state.IsRestricted() ? JVMODE_NONE : JVMODE_CONFIG;
+        return state.IsRestricted() ? JVMODE_NONE : JVMODE_CONFIGURATION;
     case JVModeOccasion::PluginConnected:
-        if (mode == JVMODE_CONFIG)
+        if (mode == JVMODE_CONFIGURATION)
         {
             return JVMODE_INTERACTIVE;
         }
@@ -30,21 +30,21 @@ std::optional<JVMode> JVNextMode(JVModeOccasion occasion, const JVCtrlState& sta
         }
         if (state.HasFlags(JVSTATE_VIEWRECORD_PENDING))
         {
-            return JVMODE_VIEWRECORD;
+            return JVMODE_VIEW_RECORD;
         }
         return std::nullopt;
     case JVModeOccasion::ModeEnded:
-        if (mode == JVMODE_VIEWRECORD && state.IsRestricted())
+        if (mode == JVMODE_VIEW_RECORD && state.IsRestricted())
         {
             return JVMODE_NONE;
         }
-        if (mode == JVMODE_VIEWRECORD && state.GetPreviousMode() != JVMODE_RECORDING)
+        if (mode == JVMODE_VIEW_RECORD && state.GetPreviousMode() != JVMODE_RECORDING)
         {
-            return JVMODE_CONFIG;
+            return JVMODE_CONFIGURATION;
         }
-        if (mode == JVMODE_RECORDING || mode == JVMODE_EXCLUSIVE || mode == JVMODE_VIEWRECORD)
+        if (mode == JVMODE_RECORDING || mode == JVMODE_EXCLUSIVE || mode == JVMODE_VIEW_RECORD)
         {
-            return pluginsConnected ? JVMODE_INTERACTIVE : JVMODE_CONFIG;
+            return pluginsConnected ? JVMODE_INTERACTIVE : JVMODE_CONFIGURATION;
         }
         return std::nullopt;
     case JVModeOccasion::OpenRecording:
@@ -52,7 +52,7 @@ std::optional<JVMode> JVNextMode(JVModeOccasion occasion, const JVCtrlState& sta
     case JVModeOccasion::CloseAll:
         if (mode == JVMODE_INTERACTIVE)
         {
-            return JVMODE_CONFIG;
+            return JVMODE_CONFIGURATION;
         }
         return std::nullopt;
     }

@@ -31,6 +31,7 @@ JVApp::~JVApp() = default;
 bool JVApp::OnInit()
 {
     JVInstallTestRecorderFromEnvironment();
+    JVInstallLibraryLogForwarding();
 
     // 1. File systems, image handlers, pictures.
     wxFileSystem::AddHandler(new wxZipFSHandler);

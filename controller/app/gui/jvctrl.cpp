@@ -169,7 +169,7 @@ void JVCtrl::SendModeToPlugins(uint32_t code)
 
 void JVCtrl::SwitchToConfigMode()
 {
-    m_state.SetMode(JVMODE_CONFIG);
+    m_state.SetMode(JVMODE_CONFIGURATION);
     SendModeToPlugins(JVPROTOCOL_CONFIGMODE);
     m_state.SetFlags(JVSTATE_HOLD);
     m_state.ClearFlags(JVSTATE_RESTART);
@@ -182,7 +182,7 @@ bool JVCtrl::SwitchMode(JVModeOccasion occasion)
     {
         return false;
     }
-    if (*next == JVMODE_CONFIG)
+    if (*next == JVMODE_CONFIGURATION)
     {
         SwitchToConfigMode();
         return true;

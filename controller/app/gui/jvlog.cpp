@@ -4,6 +4,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include <wx/log.h>
+
+#include "controller/app/core/jvhtml.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvmessagebox.h"
 
@@ -79,10 +82,30 @@ void JVLog::OnLogEvent(JVEvent& event)
     Dispatch(event.GetInt(), event.GetString());
 }
 
+void JVLog::SetTarget(JVLogTarget* target)
+{
+    m_target = target;
+    if (!m_target)
+    {
+        return;
+    }
+    std::vector<std::pair<int, wxString>> waiting;
+    waiting.swap(m_waiting);
+    for (const auto& [level, text] : waiting)
+    {
+        Dispatch(level, text);
+    }
+}
+
 void JVLog::Dispatch(int level, const wxString& text)
 {
     if (!m_target)
     {
+        // Kept, within reason, for the window that comes.
+        if (m_waiting.size() < 1000)
+        {
+            m_waiting.emplace_back(level, text);
+        }
         return;
     }
     m_target->AddLogEntry(level, text);
@@ -91,6 +114,36 @@ void JVLog::Dispatch(int level, const wxString& text)
         return;
     }
     m_target->OpenBubble(level, text);
+}
+
+namespace
+{
+class LibraryLog : public wxLog
+{
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override
+    {
+        // The library's texts are plain: escaped for the bubbles.
+        const wxString html = JVHtmlEscape(text);
+        if (level <= wxLOG_Error)
+        {
+            JVLog::Error(html);
+        }
+        else if (level == wxLOG_Warning)
+        {
+            JVLog::Warning(html);
+        }
+        else
+        {
+            JVLog::Debug(html);
+        }
+    }
+};
+} // namespace
+
+void JVInstallLibraryLogForwarding()
+{
+    delete wxLog::SetActiveTarget(new LibraryLog);
 }
 
 } // namespace yrk

@@ -8,6 +8,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include <utility>
+#include <vector>
+
 #include "src/jvevent.h"
 
 class wxWindow;
@@ -54,8 +57,9 @@ public:
     static int ErrorQuery(const wxString& text);
     static void WarningBox(const wxString& text);
 
-    // The main window registers itself while it lives; without a target entries are dropped.
-    void SetTarget(JVLogTarget* target) { m_target = target; }
+    // The main window registers itself while it lives. Entries that arrive while there is no
+    // target wait for the next one (log calls made before the main window exists).
+    void SetTarget(JVLogTarget* target);
     void Dispatch(int level, const wxString& text);
 
 private:
@@ -65,6 +69,11 @@ private:
     wxWindow* BoxParent();
 
     JVLogTarget* m_target = nullptr;
+    std::vector<std::pair<int, wxString>> m_waiting;
 };
+
+// The window library's own log lines (a database it could not open, a file it could not read)
+// go into our log too, instead of into modal boxes of the library's own.
+void JVInstallLibraryLogForwarding();
 
 } // namespace yrk

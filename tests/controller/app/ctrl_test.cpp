@@ -97,7 +97,7 @@ TEST_F(Ctrl, StartsInConfigurationModeWithTheMemoryItsOwn)
 {
     Make(0);
     EXPECT_FALSE(m_ctrl->GetState().IsRestricted());
-    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIG);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIGURATION);
     EXPECT_EQ(m_ctrl->GetState().GetFlags(), JVSTATE_IDLE);
     EXPECT_EQ(m_ctrl->GetStatusBar()->GetStatusText(2), "config mode");
     EXPECT_EQ(m_ctrl->GetTitle(), "Juvano");
@@ -154,7 +154,7 @@ TEST_F(Ctrl, ModesAreAnnouncedToEveryPluginInOrder)
     m_ctrl->GetPlugins().clear();
     m_ctrl->SetExclusivePlugin(nullptr);
     ASSERT_TRUE(m_ctrl->SwitchMode(JVModeOccasion::ModeEnded));
-    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIG)
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIGURATION)
         << "exclusive mode ended without plug-ins";
     EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_HOLD));
     EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_RESTART));
@@ -168,9 +168,9 @@ TEST_F(Ctrl, CloseRequestsThatAreRefused)
         uint32_t flags;
     };
     const Case cases[] = {{JVMODE_RECORDING, 0},
-                          {JVMODE_CONFIG, JVSTATE_RECORD_ARMED},
+                          {JVMODE_CONFIGURATION, JVSTATE_RECORD_ARMED},
                           {JVMODE_INTERACTIVE, JVSTATE_CLOSE_ACK},
-                          {JVMODE_CONFIG, JVSTATE_CONFIG_ACK}};
+                          {JVMODE_CONFIGURATION, JVSTATE_CONFIG_ACK}};
     Make(1);
     for (const Case& c : cases)
     {

@@ -53,14 +53,14 @@ TEST(CtrlState, AccessCheck)
         {JVACCESS_REMOVE_VALUES, JVMODE_NONE, 0, Nobody, true, 3},
         {JVACCESS_ADD_VALUES, JVMODE_EXCLUSIVE, 0, Me, true, 5},
         {JVACCESS_ADD_VALUES, JVMODE_INTERACTIVE, 0, Nobody, true, 0},
-        {JVACCESS_ADD_VALUES, JVMODE_CONFIG, 0, Nobody, false, 12},
-        {JVACCESS_ADD_VALUES, JVMODE_VIEWRECORD, 0, Nobody, false, 0},
+        {JVACCESS_ADD_VALUES, JVMODE_CONFIGURATION, 0, Nobody, false, 12},
+        {JVACCESS_ADD_VALUES, JVMODE_VIEW_RECORD, 0, Nobody, false, 0},
         // Command text: only from the exclusive plug-in, in exclusive mode.
         {JVACCESS_COMMAND_TEXT, JVMODE_EXCLUSIVE, 0, Me, true, 0},
         {JVACCESS_COMMAND_TEXT, JVMODE_EXCLUSIVE, 0, Me, false, 12},
         {JVACCESS_COMMAND_TEXT, JVMODE_EXCLUSIVE, 0, Other, true, 6},
         {JVACCESS_COMMAND_TEXT, JVMODE_INTERACTIVE, 0, Nobody, true, 6},
-        {JVACCESS_COMMAND_TEXT, JVMODE_CONFIG, 0, Me, true, 6},
+        {JVACCESS_COMMAND_TEXT, JVMODE_CONFIGURATION, 0, Me, true, 6},
         // Exclusive mode.
         {JVACCESS_EXCLUSIVE, JVMODE_INTERACTIVE, JVSTATE_CLOSE_ACK, Nobody, true, 2},
         {JVACCESS_EXCLUSIVE, JVMODE_EXCLUSIVE, JVSTATE_CLOSE_ACK, Me, true, 2},
@@ -68,8 +68,8 @@ TEST(CtrlState, AccessCheck)
         {JVACCESS_EXCLUSIVE, JVMODE_EXCLUSIVE, 0, Me, true, 0},
         {JVACCESS_EXCLUSIVE, JVMODE_EXCLUSIVE, 0, Other, true, 5},
         {JVACCESS_EXCLUSIVE, JVMODE_RECORDING, 0, Nobody, true, 4},
-        {JVACCESS_EXCLUSIVE, JVMODE_VIEWRECORD, 0, Nobody, true, 4},
-        {JVACCESS_EXCLUSIVE, JVMODE_CONFIG, 0, Nobody, false, 12},
+        {JVACCESS_EXCLUSIVE, JVMODE_VIEW_RECORD, 0, Nobody, true, 4},
+        {JVACCESS_EXCLUSIVE, JVMODE_CONFIGURATION, 0, Nobody, false, 12},
         {JVACCESS_EXCLUSIVE, JVMODE_INTERACTIVE, 0, Nobody, true, 0},
     };
     for (const Case& c : cases)
@@ -99,12 +99,12 @@ TEST(CtrlState, ModesStatusTextsAndThePreviousMode)
     FakeOwner owner;
     JVCtrlState state(&owner);
     EXPECT_EQ(state.GetMode(), JVMODE_NONE);
-    state.SetMode(JVMODE_CONFIG);
+    state.SetMode(JVMODE_CONFIGURATION);
     EXPECT_EQ(owner.status, "config mode");
     state.SetMode(JVMODE_RECORDING);
-    EXPECT_EQ(state.GetPreviousMode(), JVMODE_CONFIG);
+    EXPECT_EQ(state.GetPreviousMode(), JVMODE_CONFIGURATION);
     state.SetMode(JVMODE_NONE);
-    state.SetMode(JVMODE_VIEWRECORD);
+    state.SetMode(JVMODE_VIEW_RECORD);
     EXPECT_EQ(state.GetPreviousMode(), JVMODE_RECORDING) << "none never becomes the previous mode";
     const std::pair<int, const char*> texts[] = {
         {0, "none mode"},      {1, "interactive mode"}, {2, "exclusive mode"},
@@ -142,16 +142,16 @@ TEST(CtrlState, CloseRequests)
         JVCloseDecision decision;
     };
     const Case cases[] = {
-        {JVMODE_CONFIG, JVSTATE_IDLE, true, JVCloseDecision::Quit},
+        {JVMODE_CONFIGURATION, JVSTATE_IDLE, true, JVCloseDecision::Quit},
         {JVMODE_INTERACTIVE, 0, true, JVCloseDecision::Quit},
         {JVMODE_NONE, JVSTATE_STOP_ACK, true, JVCloseDecision::Quit},
         {JVMODE_RECORDING, 0, true, JVCloseDecision::Veto},
-        {JVMODE_CONFIG, JVSTATE_RECORD_ARMED, true, JVCloseDecision::Veto},
-        {JVMODE_CONFIG, JVSTATE_CLOSE_ACK, true, JVCloseDecision::Veto},
-        {JVMODE_CONFIG, JVSTATE_CONFIG_ACK, true, JVCloseDecision::Veto},
+        {JVMODE_CONFIGURATION, JVSTATE_RECORD_ARMED, true, JVCloseDecision::Veto},
+        {JVMODE_CONFIGURATION, JVSTATE_CLOSE_ACK, true, JVCloseDecision::Veto},
+        {JVMODE_CONFIGURATION, JVSTATE_CONFIG_ACK, true, JVCloseDecision::Veto},
         // The session ends: nothing can refuse it, so what runs is shut down.
         {JVMODE_RECORDING, JVSTATE_RECORD_ARMED, false, JVCloseDecision::Forced},
-        {JVMODE_CONFIG, 0, false, JVCloseDecision::Forced},
+        {JVMODE_CONFIGURATION, 0, false, JVCloseDecision::Forced},
     };
     for (const Case& c : cases)
     {
@@ -178,30 +178,34 @@ TEST(CtrlState, ModeSwitches)
     };
     using O = JVModeOccasion;
     const Case cases[] = {
-        {O::Construction, JVMODE_NONE, JVMODE_NONE, 0, false, false, JVMODE_CONFIG},
+        {O::Construction, JVMODE_NONE, JVMODE_NONE, 0, false, false, JVMODE_CONFIGURATION},
         {O::Construction, JVMODE_NONE, JVMODE_NONE, 0, true, false, JVMODE_NONE},
-        {O::PluginConnected, JVMODE_CONFIG, JVMODE_NONE, 0, false, true, JVMODE_INTERACTIVE},
-        {O::PluginConnected, JVMODE_VIEWRECORD, JVMODE_NONE, 0, false, true, stay},
+        {O::PluginConnected, JVMODE_CONFIGURATION, JVMODE_NONE, 0, false, true, JVMODE_INTERACTIVE},
+        {O::PluginConnected, JVMODE_VIEW_RECORD, JVMODE_NONE, 0, false, true, stay},
         {O::PluginConnected, JVMODE_NONE, JVMODE_NONE, 0, true, true, stay},
-        {O::AllStopped, JVMODE_INTERACTIVE, JVMODE_CONFIG, JVSTATE_EXCLUSIVE_PENDING, false, true,
-         JVMODE_EXCLUSIVE},
-        {O::AllStopped, JVMODE_INTERACTIVE, JVMODE_CONFIG, JVSTATE_RECORD_ARMED, false, true,
+        {O::AllStopped, JVMODE_INTERACTIVE, JVMODE_CONFIGURATION, JVSTATE_EXCLUSIVE_PENDING, false,
+         true, JVMODE_EXCLUSIVE},
+        {O::AllStopped, JVMODE_INTERACTIVE, JVMODE_CONFIGURATION, JVSTATE_RECORD_ARMED, false, true,
          JVMODE_RECORDING},
-        {O::AllStopped, JVMODE_NONE, JVMODE_CONFIG, JVSTATE_VIEWRECORD_PENDING, false, true,
-         JVMODE_VIEWRECORD},
-        {O::AllStopped, JVMODE_INTERACTIVE, JVMODE_CONFIG, JVSTATE_RESTART, false, true, stay},
+        {O::AllStopped, JVMODE_NONE, JVMODE_CONFIGURATION, JVSTATE_VIEWRECORD_PENDING, false, true,
+         JVMODE_VIEW_RECORD},
+        {O::AllStopped, JVMODE_INTERACTIVE, JVMODE_CONFIGURATION, JVSTATE_RESTART, false, true,
+         stay},
         {O::ModeEnded, JVMODE_RECORDING, JVMODE_INTERACTIVE, 0, false, true, JVMODE_INTERACTIVE},
-        {O::ModeEnded, JVMODE_RECORDING, JVMODE_CONFIG, 0, false, false, JVMODE_CONFIG},
+        {O::ModeEnded, JVMODE_RECORDING, JVMODE_CONFIGURATION, 0, false, false,
+         JVMODE_CONFIGURATION},
         {O::ModeEnded, JVMODE_EXCLUSIVE, JVMODE_INTERACTIVE, 0, false, true, JVMODE_INTERACTIVE},
-        {O::ModeEnded, JVMODE_EXCLUSIVE, JVMODE_INTERACTIVE, 0, false, false, JVMODE_CONFIG},
-        {O::ModeEnded, JVMODE_VIEWRECORD, JVMODE_RECORDING, 0, false, true, JVMODE_INTERACTIVE},
-        {O::ModeEnded, JVMODE_VIEWRECORD, JVMODE_RECORDING, 0, false, false, JVMODE_CONFIG},
-        {O::ModeEnded, JVMODE_VIEWRECORD, JVMODE_CONFIG, 0, false, true, JVMODE_CONFIG},
-        {O::ModeEnded, JVMODE_VIEWRECORD, JVMODE_RECORDING, 0, true, true, JVMODE_NONE},
-        {O::ModeEnded, JVMODE_CONFIG, JVMODE_NONE, 0, false, true, stay},
-        {O::OpenRecording, JVMODE_INTERACTIVE, JVMODE_CONFIG, 0, false, true, JVMODE_NONE},
-        {O::CloseAll, JVMODE_INTERACTIVE, JVMODE_CONFIG, 0, false, true, JVMODE_CONFIG},
-        {O::CloseAll, JVMODE_RECORDING, JVMODE_CONFIG, 0, false, true, stay},
+        {O::ModeEnded, JVMODE_EXCLUSIVE, JVMODE_INTERACTIVE, 0, false, false, JVMODE_CONFIGURATION},
+        {O::ModeEnded, JVMODE_VIEW_RECORD, JVMODE_RECORDING, 0, false, true, JVMODE_INTERACTIVE},
+        {O::ModeEnded, JVMODE_VIEW_RECORD, JVMODE_RECORDING, 0, false, false, JVMODE_CONFIGURATION},
+        {O::ModeEnded, JVMODE_VIEW_RECORD, JVMODE_CONFIGURATION, 0, false, true,
+         JVMODE_CONFIGURATION},
+        {O::ModeEnded, JVMODE_VIEW_RECORD, JVMODE_RECORDING, 0, true, true, JVMODE_NONE},
+        {O::ModeEnded, JVMODE_CONFIGURATION, JVMODE_NONE, 0, false, true, stay},
+        {O::OpenRecording, JVMODE_INTERACTIVE, JVMODE_CONFIGURATION, 0, false, true, JVMODE_NONE},
+        {O::CloseAll, JVMODE_INTERACTIVE, JVMODE_CONFIGURATION, 0, false, true,
+         JVMODE_CONFIGURATION},
+        {O::CloseAll, JVMODE_RECORDING, JVMODE_CONFIGURATION, 0, false, true, stay},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
     {
@@ -232,7 +236,7 @@ TEST(CtrlState, ModePackets)
         EXPECT_EQ(p.m_code, code);
         EXPECT_TRUE(p.m_data.empty()) << code;
     }
-    EXPECT_EQ(JVCtrlState::ModeCode(JVMODE_SAMPLED), 0u);
+    EXPECT_EQ(JVCtrlState::ModeCode(JVMODE_CAPTURED), 0u);
     EXPECT_EQ(JVCtrlState::ModeCode(JVMODE_INTERACTIVE),
               static_cast<uint32_t>(JVPROTOCOL_SHAREDMODE));
 }

@@ -267,3 +267,17 @@ TEST(LogWrap, LinesBreakAtBlanksCommasSemicolonsAndNewlines)
     EXPECT_EQ(LogCharsPerLine(9, 7), 0);
     EXPECT_EQ(LogCharsPerLine(80, 7), 10);
 }
+
+TEST_F(Log, EntriesWithoutAWindowWaitForTheNextOne)
+{
+    delete m_ctrl;
+    m_ctrl = nullptr;
+    JVLog::Warning("said before the window");
+    Pump();
+    bool failed = true;
+    m_ctrl = new JVCtrl(failed);
+    ASSERT_FALSE(failed);
+    ASSERT_FALSE(m_ctrl->GetLogWindow()->GetEntries().empty());
+    EXPECT_EQ(m_ctrl->GetLogWindow()->GetEntries().front().text, "said before the window");
+    EXPECT_EQ(m_ctrl->GetBubbles().size(), 1u);
+}

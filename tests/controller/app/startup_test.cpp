@@ -54,6 +54,20 @@ TEST_F(Startup, FromTheApplicationFolderItStoresTheFolderAndLaterStartsFromAnywh
     EXPECT_NE(again.Messages().find("started"), std::string::npos) << again.Messages();
 }
 
+TEST_F(Startup, AStoredFolderThatCannotBeEnteredIsReportedAndStartUpGoesOn)
+{
+    {
+        std::ofstream config(m_home + "/.Juvano");
+        config << "[paths]\nappdir=/nonexistent/juvano\n";
+    }
+    AppProcess app(m_home, m_shm, AppDir, {"-l", "en"}, true);
+    EXPECT_EQ(app.Wait(), 0) << app.Messages();
+    EXPECT_NE(app.Messages().find("box Message: Error setting directory!: /nonexistent/juvano"),
+              std::string::npos)
+        << app.Messages();
+    EXPECT_NE(app.Messages().find("started"), std::string::npos) << app.Messages();
+}
+
 TEST_F(Startup, VersionSwitchEndsWithoutAWindow)
 {
     AppProcess app(m_home, m_shm, AppDir, {"-v"}, false);
