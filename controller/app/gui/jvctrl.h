@@ -23,6 +23,8 @@ class JVMsgBubble;
 class JVPluginRecord;
 class JVRec;
 class JVRqListManager;
+class JVServer;
+class JVSocket;
 class RecordingTriggerList;
 class TriggerEvent;
 class ValueCatalogue;
@@ -76,6 +78,19 @@ public:
 
     bool IsQuitPending() const { return m_pendingQuit; }
 
+    // Plug-in host (jvctrl_server.cpp, jvctrl_messages.cpp).
+    // The port plug-ins connect to; 0 without a server.
+    uint16_t GetServerPort() const;
+    void RemovePlugin(JVPluginRecord& record);
+    void RemoveAllPlugins();
+    void ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data& packet);
+    std::vector<int> AddRequests(const std::vector<JVRq>& requests, JVPluginRecord* record,
+                                 bool flag);
+    int AddRequest(const JVRq& request, JVPluginRecord* record, bool flag);
+    int RemoveRequest(const JVRq& request, JVPluginRecord* record);
+    void EnterExclusiveMode(JVPluginRecord& record);
+    void LeaveExclusiveMode();
+
 private:
     void OnClose(wxCloseEvent& event);
     void OnBubbleExpired(JVEvent& event);
@@ -84,6 +99,18 @@ private:
     // plug-in told, then the window goes.
     void ShutDownNow();
     void SendToAll(const JVProtocol_Data& packet, bool lastFirst);
+
+    // Plug-in host.
+    bool OpenPluginServer();
+    void OnAcceptPlugin(std::unique_ptr<JVSocket> socket);
+    void OnPluginMessage(JVEvent& event);
+    void OnPluginConnectionLost(JVPluginRecord& record);
+    JVPluginRecord* FindPlugin(int serial) const;
+    void SendPacketTo(JVPluginRecord& record, const JVProtocol_Data& packet);
+    std::string BuildDefaultConfiguration() const;
+    void HandleCloseRequest(JVPluginRecord& record);
+    void HandleStopAck(JVPluginRecord& record);
+    void HandleCloseAck(JVPluginRecord& record);
 
     // Members in order of construction; the destructor tears them down in its own order.
     int m_nextSerial = 1001;
@@ -106,6 +133,7 @@ private:
     std::unique_ptr<RecordingTriggerList> m_triggers;
     PacketSender m_sendPacket;
     std::vector<JVMsgBubble*> m_bubbles;
+    std::unique_ptr<JVServer> m_server;
 };
 
 } // namespace yrk
