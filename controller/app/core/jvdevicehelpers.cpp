@@ -15,6 +15,22 @@ int WriteToDevice(const wxString& line)
     return IsDeviceConnected() ? g_device->Write(line) : -1;
 }
 
+void CloseDevice()
+{
+    if (g_device)
+    {
+        g_device->Close();
+    }
+}
+
+void ReopenDevice()
+{
+    if (g_device)
+    {
+        g_device->Connect();
+    }
+}
+
 void ReleaseDevice()
 {
     if (IsDeviceConnected())

@@ -14,6 +14,10 @@ int WriteToDevice(const wxString& line);
 // "FRMT 0", "LANG SCPI" and "GTL" to a connected instrument, the connection closed, the object
 // deleted and the global pointer null.
 void ReleaseDevice();
+// Closes the current instrument's connection, or reconnects it with its stored connection data
+// (the script editor uses a connection of its own meanwhile); nothing without an instrument.
+void CloseDevice();
+void ReopenDevice();
 
 } // namespace yrk
 

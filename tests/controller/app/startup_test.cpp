@@ -2,6 +2,8 @@
 // test run's X server.
 #include "tests/controller/app/appprocess.h"
 
+#include <filesystem>
+
 using namespace apptest;
 
 namespace
@@ -16,7 +18,12 @@ protected:
         ASSERT_FALSE(m_home.empty());
         m_shm = UniqueShmName(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    void TearDown() override { RemoveShm(m_shm); }
+    void TearDown() override
+    {
+        RemoveShm(m_shm);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_home, ignored);
+    }
     std::string Config() const { return ReadFile(m_home + "/.Juvano"); }
 
     std::string m_home;
