@@ -6,6 +6,8 @@
 
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvserver.h"
+#include "controller/device/jvfetch.h"
+#include "controller/device/valuerecorddecoder.h"
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmsgbubble.h"
 #include "controller/device/jvpluginrecord.h"
@@ -90,6 +92,7 @@ JVCtrl::~JVCtrl()
     // Plug-ins first (they point into the request list), then the instrument, the semaphores,
     // the log window, the triggers, the catalogue and the request list; the shared memory last.
     m_server.reset();
+    StopAcquisitionThread();
     for (auto& plugin : m_plugins)
     {
         m_requestList->RemovePlugin(*plugin);

@@ -12,6 +12,7 @@
 #include "controller/app/core/jvctrlstate.h"
 #include "controller/app/core/jvmodeswitch.h"
 #include "controller/app/gui/jvlog.h"
+#include "controller/device/jvfetchowner.h"
 #include "src/jvcommon.h"
 #include "src/jvprotocol.h"
 
@@ -24,13 +25,19 @@ class JVPluginRecord;
 class JVRec;
 class JVRqListManager;
 class JVServer;
+class JVFetch;
+class DeviceData;
+class ValueRecordDecoder;
 class JVSocket;
 class RecordingTriggerList;
 class TriggerEvent;
 class ValueCatalogue;
 class wxSHM;
 
-class JVCtrl : public wxFrame, public JVCtrlStateOwner, public JVLogTarget
+class JVCtrl : public wxFrame,
+               public JVCtrlStateOwner,
+               public JVLogTarget,
+               public JVFetchOwner
 {
 public:
     static constexpr size_t SharedMemorySize = 0x40000;
@@ -91,6 +98,32 @@ public:
     void EnterExclusiveMode(JVPluginRecord& record);
     void LeaveExclusiveMode();
 
+    // Instrument connection and acquisition (jvctrl_acquisition.cpp).
+    int CreateDevice(const DeviceData& identity);
+    int ConnectToDevice(const DeviceData& identity);
+    bool InitSession();
+    bool StartContinuousOutput();
+    void StopContinuousOutput();
+    unsigned SetUpSharedMemory();
+    void SendShmLayout(JVPluginRecord& record, unsigned semaphoreNumber);
+    void StartAcquisition();
+    void SendStartToPlugins();
+    void EndAcquisition();
+    // Command 1006: leaves the hold and starts the acquisition.
+    void OnStartAll();
+    // Stops a running fetch thread (shut-down).
+    void StopAcquisitionThread();
+
+    // JVFetchOwner (fetch thread)
+    int GetMode() const override { return m_state.GetMode(); }
+    wxSHM* GetSharedMemory() override { return m_shm.get(); }
+    JVRec* GetRecording() override { return m_recording.get(); }
+    unsigned GetPluginCount() const override { return m_shmPlugins; }
+    wxIOBase* GetDeviceIO() override;
+    bool OnDeviceData(const uint32_t* words, size_t count) override;
+    void ForwardToExclusivePlugin(const char* bytes, size_t length) override;
+    wxEvtHandler* GetFetchEventTarget() override { return this; }
+
 private:
     void OnClose(wxCloseEvent& event);
     void OnBubbleExpired(JVEvent& event);
@@ -111,6 +144,11 @@ private:
     void HandleCloseRequest(JVPluginRecord& record);
     void HandleStopAck(JVPluginRecord& record);
     void HandleCloseAck(JVPluginRecord& record);
+    void StartFetchThread();
+    void OnFetchEnd(JVEvent& event);
+    // Tests: JUVANO_TEST_DEVICE names a tty to connect to at start; JUVANO_TEST_AUTOSTART=1
+    // starts the acquisition after each accepted value request.
+    void ConnectForTest(const wxString& port);
 
     // Members in order of construction; the destructor tears them down in its own order.
     int m_nextSerial = 1001;
@@ -134,6 +172,12 @@ private:
     PacketSender m_sendPacket;
     std::vector<JVMsgBubble*> m_bubbles;
     std::unique_ptr<JVServer> m_server;
+    std::unique_ptr<ValueRecordDecoder> m_decoder;
+    std::unique_ptr<JVFetch> m_fetch;
+    // Semaphore pairs of the running acquisition, one per plug-in holding requests.
+    unsigned m_shmPlugins = 0;
+    // True while EndAcquisition runs: a failing write inside it does not end it again.
+    bool m_ending = false;
 };
 
 } // namespace yrk

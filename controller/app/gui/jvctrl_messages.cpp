@@ -8,6 +8,8 @@
 
 #include <tinyxml2.h>
 
+#include <cstdlib>
+
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/device/jvpluginrecord.h"
@@ -317,6 +319,20 @@ std::vector<int> JVCtrl::AddRequests(const std::vector<JVRq>& requests, JVPlugin
         if (otherMode)
         {
             SendPacketTo(*record, JVProtocol_Data(JVPROTOCOL_START));
+        }
+        if (const char* autostart = std::getenv("JUVANO_TEST_AUTOSTART");
+            autostart && *autostart == '1')
+        {
+            // As the user's "Start all" on an idle controller.
+            CallAfter(
+                [this]
+                {
+                    if (m_state.HasFlags(JVSTATE_IDLE))
+                    {
+                        m_state.SetFlags(JVSTATE_HOLD);
+                        OnStartAll();
+                    }
+                });
         }
     }
     return results;

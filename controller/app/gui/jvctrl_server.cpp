@@ -4,6 +4,8 @@
 
 #include <wx/intl.h>
 
+#include <cstdlib>
+
 #include "controller/app/core/jvctrlpluginthread.h"
 #include "controller/app/core/jvserver.h"
 #include "controller/app/gui/jvmessagebox.h"
@@ -32,6 +34,12 @@ bool JVCtrl::OpenPluginServer()
     SetPacketSender([this](JVPluginRecord& record, const JVProtocol_Data& packet)
                     { SendPacketTo(record, packet); });
     Bind(JVEVT_PLUGIN_MESSAGE, &JVCtrl::OnPluginMessage, this);
+    Bind(JVEVT_FETCH_END, &JVCtrl::OnFetchEnd, this);
+    if (const char* tty = std::getenv("JUVANO_TEST_DEVICE"); tty && *tty)
+    {
+        const wxString port = wxString::FromUTF8(tty);
+        CallAfter([this, port] { ConnectForTest(port); });
+    }
     JVTestNote(wxString::Format("server port=%u", unsigned(m_server->GetPort())));
     return true;
 }

@@ -52,8 +52,8 @@ inline std::vector<uint8_t> RequestRecord(const std::string& name, const std::st
     };
     text(name, 16);
     text(request, 16);
-    PutU32(r, 0xFFFFFFFFu); // every mode
-    PutU32(r, 2);           // float
+    PutU32(r, 31); // every mode
+    PutU32(r, 2);  // float
     text("V", 10);
     PutU32(r, channel);
     PutU32(r, 0xFFFFFFFFu);
