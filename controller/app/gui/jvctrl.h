@@ -34,10 +34,7 @@ class TriggerEvent;
 class ValueCatalogue;
 class wxSHM;
 
-class JVCtrl : public wxFrame,
-               public JVCtrlStateOwner,
-               public JVLogTarget,
-               public JVFetchOwner
+class JVCtrl : public wxFrame, public JVCtrlStateOwner, public JVLogTarget, public JVFetchOwner
 {
 public:
     static constexpr size_t SharedMemorySize = 0x40000;
@@ -146,8 +143,8 @@ private:
     void HandleCloseAck(JVPluginRecord& record);
     void StartFetchThread();
     void OnFetchEnd(JVEvent& event);
-    // Tests: JUVANO_TEST_DEVICE names a tty to connect to at start; JUVANO_TEST_AUTOSTART=1
-    // starts the acquisition after each accepted value request.
+    // Tests: JUVANO_TEST_DEVICE names a tty to connect to at start; JUVANO_TEST_AUTOSTART=N
+    // starts the acquisition once N plug-ins hold values.
     void ConnectForTest(const wxString& port);
 
     // Members in order of construction; the destructor tears them down in its own order.

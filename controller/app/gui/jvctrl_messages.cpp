@@ -321,7 +321,7 @@ std::vector<int> JVCtrl::AddRequests(const std::vector<JVRq>& requests, JVPlugin
             SendPacketTo(*record, JVProtocol_Data(JVPROTOCOL_START));
         }
         if (const char* autostart = std::getenv("JUVANO_TEST_AUTOSTART");
-            autostart && *autostart == '1')
+            autostart && m_requestList->GetClients().size() >= size_t(std::atoi(autostart)))
         {
             // As the user's "Start all" on an idle controller.
             CallAfter(

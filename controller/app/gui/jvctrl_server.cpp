@@ -9,6 +9,7 @@
 #include "controller/app/core/jvctrlpluginthread.h"
 #include "controller/app/core/jvserver.h"
 #include "controller/app/gui/jvmessagebox.h"
+#include "controller/device/jvfetch.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
 #include "src/jvevent.h"
@@ -129,7 +130,21 @@ void JVCtrl::OnPluginConnectionLost(JVPluginRecord& record)
     // close waits for its acknowledgement.
     JVLog::Trace(wxString::Format("plug-in %s disconnected", record.GetName()));
     JVTestNote(wxString::Format("plugin lost %d", record.GetSerial()));
+    const bool restart = m_state.GetMode() == JVMODE_INTERACTIVE &&
+                         !m_state.HasFlags(JVSTATE_IDLE) && m_fetch && !record.GetRanges().empty();
+    if (restart)
+    {
+        // The rows must not wait on its semaphore pair: the others are stopped, the output
+        // ends, and the acquisition starts again with a layout without it.
+        SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
+        StopContinuousOutput();
+        m_state.SetFlags(JVSTATE_IDLE);
+    }
     RemovePlugin(record);
+    if (restart && !m_acquisitionEnded)
+    {
+        StartAcquisition();
+    }
 }
 
 void JVCtrl::RemovePlugin(JVPluginRecord& record)
