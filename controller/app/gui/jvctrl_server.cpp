@@ -186,17 +186,35 @@ void JVCtrl::RemoveAllPlugins()
 
 void JVCtrl::EnterExclusiveMode(JVPluginRecord& record)
 {
+    // Whatever runs stops first; the instrument then belongs to this plug-in alone.
+    if (m_fetch)
+    {
+        SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
+        StopContinuousOutput();
+    }
     m_exclusive = &record;
     m_state.SetMode(JVMODE_EXCLUSIVE);
     JVLog::Message(_("Starting exclusive mode. <u>You cannot request new values until the plugin "
                      "requiring exclusive mode exits.</u>"));
     SendModeToPlugins(JVPROTOCOL_EXCLUSIVEMODE);
+    if (IsInstrumentConnected() && StartContinuousOutput())
+    {
+        SendPacketTo(record, JVProtocol_Data(JVPROTOCOL_START));
+    }
 }
 
 void JVCtrl::LeaveExclusiveMode()
 {
+    // The relay ends before the pointer goes: the fetch thread reads it.
+    if (m_fetch)
+    {
+        m_fetch->Stop();
+        m_fetch.reset();
+    }
     m_exclusive = nullptr;
+    InitSession();
     SwitchMode(JVModeOccasion::ModeEnded);
+    m_state.SetFlags(JVSTATE_IDLE);
 }
 
 } // namespace yrk

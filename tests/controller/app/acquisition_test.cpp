@@ -107,3 +107,50 @@ TEST(Acquisition, ConnectStartAndEndWhenAPluginStopsTakingRows)
     EXPECT_TRUE(stopSequenceLogged()) << Joined(sim.LoggedLines());
     RemoveShm(shm);
 }
+
+TEST(Acquisition, ExclusiveModeRelaysInstrumentTextBothWays)
+{
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    const std::string home = MakeTempDir();
+    const std::string shm = UniqueShmName("exclusive");
+    AppProcess app(home, shm, AppDir, {}, false,
+                   {"JUVANO_PLUGIN_PORTS=24200-24299", "JUVANO_TEST_DEVICE=" + sim.Link()});
+    ASSERT_TRUE(app.WaitForMessage("connected VXM240")) << app.Messages();
+    const std::string m = app.Messages();
+    const uint16_t port = uint16_t(std::stoi(m.substr(m.find("server port=") + 12)));
+    FakePlugin exclusive(port), other(port);
+    RawPacket p;
+    ASSERT_TRUE(exclusive.ReceiveCode(13, p));
+    ASSERT_TRUE(other.ReceiveCode(13, p));
+
+    ASSERT_TRUE(exclusive.Send(2));
+    ASSERT_TRUE(exclusive.ReceiveCode(9, p));
+    EXPECT_EQ(p.U32(0), 1001u);
+    ASSERT_TRUE(other.ReceiveCode(9, p));
+    ASSERT_TRUE(exclusive.ReceiveCode(16, p));
+    EXPECT_EQ(exclusive.Status(), 0u);
+
+    // Only the exclusive plug-in may talk to the instrument.
+    ASSERT_TRUE(other.SendText(18, "*IDN?\n"));
+    EXPECT_EQ(other.Status(), 6u);
+    ASSERT_TRUE(other.Send(2));
+    EXPECT_EQ(other.Status(), 5u);
+
+    ASSERT_TRUE(exclusive.SendText(18, "*IDN?\n"));
+    std::string answer;
+    while (answer.find('\n') == std::string::npos && exclusive.ReceiveCode(2, p, 10000))
+        answer += p.Text();
+    // The session runs with binary answers: the identity comes as a definite-length block.
+    EXPECT_NE(answer.find("YRK,VXM240,"), std::string::npos) << answer;
+    // The text went out without its terminating zero.
+    for (const std::string& line : sim.LoggedLines())
+        EXPECT_EQ(line.find("\\x00"), std::string::npos) << line;
+    EXPECT_FALSE(WaitForLine(sim, "CONT ON", 1)) << "no continuous output in exclusive mode";
+
+    // Code 2 again leaves exclusive mode.
+    ASSERT_TRUE(exclusive.Send(2));
+    ASSERT_TRUE(exclusive.ReceiveCode(8, p));
+    RemoveShm(shm);
+}
