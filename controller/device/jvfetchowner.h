@@ -49,7 +49,9 @@ public:
     virtual wxIOBase* GetDeviceIO() = 0;
 
     // Binary mode: one batch of words that the block parser produced. False stops reading
-    // (the owner has then posted the fetch end itself when the acquisition must end).
+    // (the owner has then posted the fetch end itself when the acquisition must end). The
+    // main window passes them to its decoder's AddWords, evaluates its triggers after each row,
+    // and on a result other than 1 calls PostFetchEnd and answers false.
     virtual bool OnDeviceData(const uint32_t* words, size_t count) = 0;
     // Text mode: bytes as the instrument sent them, for the exclusive plug-in.
     virtual void ForwardToExclusivePlugin(const char* bytes, size_t length) = 0;

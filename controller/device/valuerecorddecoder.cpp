@@ -4,6 +4,7 @@
 #include "src/jvrec.h"
 #include "src/posix/jvshm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
