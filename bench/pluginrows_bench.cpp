@@ -51,8 +51,7 @@ void RunPlugins(benchmark::State& state)
         state.SkipWithError("controller did not connect");
         return;
     }
-    const std::string m = app.Messages();
-    const uint16_t port = uint16_t(std::stoi(m.substr(m.find("server port=") + 12)));
+    const uint16_t port = ServerPort(app);
     std::vector<std::unique_ptr<FakePlugin>> fakes;
     RawPacket p;
     for (int i = 0; i < plugins; ++i)

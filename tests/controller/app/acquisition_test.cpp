@@ -58,8 +58,7 @@ TEST(Acquisition, ConnectStartAndEndWhenAPluginStopsTakingRows)
         EXPECT_EQ(std::find(lines.begin(), lines.end(), "LEN"), lines.end()) << Joined(lines);
     }
 
-    const std::string m = app.Messages();
-    const uint16_t port = uint16_t(std::stoi(m.substr(m.find("server port=") + 12)));
+    const uint16_t port = ServerPort(app);
     FakePlugin plugin(port);
     ASSERT_TRUE(plugin.IsConnected());
     RawPacket p;
@@ -118,8 +117,7 @@ TEST(Acquisition, ExclusiveModeRelaysInstrumentTextBothWays)
     AppProcess app(home, shm, AppDir, {}, false,
                    {"JUVANO_PLUGIN_PORTS=24200-24299", "JUVANO_TEST_DEVICE=" + sim.Link()});
     ASSERT_TRUE(app.WaitForMessage("connected VXM240")) << app.Messages();
-    const std::string m = app.Messages();
-    const uint16_t port = uint16_t(std::stoi(m.substr(m.find("server port=") + 12)));
+    const uint16_t port = ServerPort(app);
     FakePlugin exclusive(port), other(port);
     RawPacket p;
     ASSERT_TRUE(exclusive.ReceiveCode(13, p));

@@ -116,8 +116,7 @@ TEST(AcquisitionRows, PluginsReadTheSimulatorsValuesAndAKilledOneIsRemoved)
                    {"JUVANO_PLUGIN_PORTS=24300-24399", "JUVANO_TEST_DEVICE=" + sim.Link(),
                     "JUVANO_TEST_AUTOSTART=2"});
     ASSERT_TRUE(app.WaitForMessage("connected VXM240")) << app.Messages();
-    const std::string m = app.Messages();
-    const uint16_t port = uint16_t(std::stoi(m.substr(m.find("server port=") + 12)));
+    const uint16_t port = ServerPort(app);
 
     FakePlugin staying(port), killed(port);
     RawPacket p;

@@ -3,6 +3,8 @@
 // endian), without the project's own packet classes, so that it checks the wire itself.
 #pragma once
 
+#include "tests/controller/app/appprocess.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -194,5 +196,15 @@ private:
 
     int m_fd = -1;
 };
+
+// The port the controller's plug-in server listens on, from its start-up note; 0 when it never
+// said.
+inline uint16_t ServerPort(AppProcess& app)
+{
+    if (!app.WaitForMessage("server port="))
+        return 0;
+    const std::string m = app.Messages();
+    return uint16_t(std::stoi(m.substr(m.find("server port=") + 12)));
+}
 
 } // namespace apptest

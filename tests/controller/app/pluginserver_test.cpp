@@ -15,14 +15,6 @@ const std::string AppDir = JUVANO_APP_DIR;
 // Any free port in the range will do: the controller takes the first it can listen on.
 const std::string PortRange = "JUVANO_PLUGIN_PORTS=24100-24199";
 
-uint16_t ServerPort(AppProcess& app)
-{
-    if (!app.WaitForMessage("server port="))
-        return 0;
-    const std::string m = app.Messages();
-    return uint16_t(std::stoi(m.substr(m.find("server port=") + 12)));
-}
-
 class PluginServer : public ::testing::Test
 {
 protected:
