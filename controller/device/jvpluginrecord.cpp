@@ -1,10 +1,46 @@
 #include "controller/device/jvpluginrecord.h"
 
+#include "src/jvsocket.h"
+#include "src/jvthread.h"
+
 namespace yrk
 {
 
 JVPluginRecord::JVPluginRecord(int serial) : m_serial(serial), m_name(IntToString(serial))
 {
+}
+
+JVPluginRecord::~JVPluginRecord()
+{
+    StopThread();
+}
+
+void JVPluginRecord::SetSocket(std::unique_ptr<JVSocket> socket)
+{
+    StopThread();
+    m_socket = std::move(socket);
+}
+
+void JVPluginRecord::SetThread(std::unique_ptr<JVThread> thread)
+{
+    if (m_thread)
+    {
+        StopThread();
+    }
+    m_thread = std::move(thread);
+}
+
+void JVPluginRecord::StopThread()
+{
+    if (m_socket)
+    {
+        m_socket->Disconnect();
+    }
+    if (m_thread)
+    {
+        m_thread->Stop();
+        m_thread.reset();
+    }
 }
 
 void JVPluginRecord::SetName(const wxString& name)

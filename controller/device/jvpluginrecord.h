@@ -6,16 +6,22 @@
 
 #include <wx/string.h>
 
+#include <memory>
 #include <vector>
 
 namespace yrk
 {
+
+class JVSocket;
+class JVThread;
 
 class JVPluginRecord
 {
 public:
     // Serials start at 1001 and are never reused during a run.
     explicit JVPluginRecord(int serial);
+    // Wakes and ends the reader thread before its socket goes.
+    ~JVPluginRecord();
     // The request list's entries and users point at the record.
     JVPluginRecord(const JVPluginRecord&) = delete;
     JVPluginRecord& operator=(const JVPluginRecord&) = delete;
@@ -52,6 +58,14 @@ public:
     int GetLastRefusal() const { return m_lastRefusal; }
     void SetLastRefusal(int code) { m_lastRefusal = code; }
 
+    // The accepted connection, owned; null for a record without a connection.
+    JVSocket* GetSocket() const { return m_socket.get(); }
+    void SetSocket(std::unique_ptr<JVSocket> socket);
+    // The thread that reads the socket, owned; started by whoever sets it.
+    void SetThread(std::unique_ptr<JVThread> thread);
+    // Disconnects the socket (the reader wakes), then stops, waits for and deletes the thread.
+    void StopThread();
+
 private:
     friend class JVRqListManager;
 
@@ -67,6 +81,8 @@ private:
     bool m_removePending = false;
     int m_lastResult = 0;
     int m_lastRefusal = 0;
+    std::unique_ptr<JVSocket> m_socket;
+    std::unique_ptr<JVThread> m_thread;
 };
 
 } // namespace yrk

@@ -5,11 +5,14 @@
 #include <wx/statusbr.h>
 
 #include "controller/app/core/jvdevicehelpers.h"
+#include "controller/app/core/jvserver.h"
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmsgbubble.h"
+#include "controller/device/jvfetch.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
 #include "controller/device/valuecatalogue.h"
+#include "controller/device/valuerecorddecoder.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "src/jvrec.h"
 #include "src/posix/jvshm.h"
@@ -61,6 +64,13 @@ JVCtrl::JVCtrl(bool& startupFailed)
     }
     m_state.SetMode(*JVNextMode(JVModeOccasion::Construction, m_state, false));
 
+    // Without the plug-in server the controller cannot serve anyone.
+    if (!OpenPluginServer())
+    {
+        startupFailed = true;
+        return;
+    }
+
     m_nextSerial = 1001;
     m_requestList->AddInternalRequest(PseudoValue("DATE_MS", "*TST? 20", 6),
                                       m_catalogue->GetAllValues());
@@ -81,6 +91,8 @@ JVCtrl::~JVCtrl()
 {
     // Plug-ins first (they point into the request list), then the instrument, the semaphores,
     // the log window, the triggers, the catalogue and the request list; the shared memory last.
+    m_server.reset();
+    StopAcquisitionThread();
     for (auto& plugin : m_plugins)
     {
         m_requestList->RemovePlugin(*plugin);

@@ -12,6 +12,7 @@
 #include "controller/app/core/jvctrlstate.h"
 #include "controller/app/core/jvmodeswitch.h"
 #include "controller/app/gui/jvlog.h"
+#include "controller/device/jvfetchowner.h"
 #include "src/jvcommon.h"
 #include "src/jvprotocol.h"
 
@@ -23,12 +24,17 @@ class JVMsgBubble;
 class JVPluginRecord;
 class JVRec;
 class JVRqListManager;
+class JVServer;
+class JVFetch;
+class DeviceData;
+class ValueRecordDecoder;
+class JVSocket;
 class RecordingTriggerList;
 class TriggerEvent;
 class ValueCatalogue;
 class wxSHM;
 
-class JVCtrl : public wxFrame, public JVCtrlStateOwner, public JVLogTarget
+class JVCtrl : public wxFrame, public JVCtrlStateOwner, public JVLogTarget, public JVFetchOwner
 {
 public:
     static constexpr size_t SharedMemorySize = 0x40000;
@@ -76,6 +82,45 @@ public:
 
     bool IsQuitPending() const { return m_pendingQuit; }
 
+    // Plug-in host (jvctrl_server.cpp, jvctrl_messages.cpp).
+    // The port plug-ins connect to; 0 without a server.
+    uint16_t GetServerPort() const;
+    void RemovePlugin(JVPluginRecord& record);
+    void RemoveAllPlugins();
+    void ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data& packet);
+    std::vector<int> AddRequests(const std::vector<JVRq>& requests, JVPluginRecord* record,
+                                 bool flag);
+    int AddRequest(const JVRq& request, JVPluginRecord* record, bool flag);
+    int RemoveRequest(const JVRq& request, JVPluginRecord* record);
+    void EnterExclusiveMode(JVPluginRecord& record);
+    void LeaveExclusiveMode();
+
+    // Instrument connection and acquisition (jvctrl_acquisition.cpp).
+    int CreateDevice(const DeviceData& identity);
+    int ConnectToDevice(const DeviceData& identity);
+    bool InitSession();
+    bool StartContinuousOutput();
+    void StopContinuousOutput();
+    unsigned SetUpSharedMemory();
+    void SendShmLayout(JVPluginRecord& record, unsigned semaphoreNumber);
+    void StartAcquisition();
+    void SendStartToPlugins();
+    void EndAcquisition();
+    // Command 1006: leaves the hold and starts the acquisition.
+    void OnStartAll();
+    // Stops a running fetch thread (shut-down).
+    void StopAcquisitionThread();
+
+    // JVFetchOwner (fetch thread)
+    int GetMode() const override { return m_state.GetMode(); }
+    wxSHM* GetSharedMemory() override { return m_shm.get(); }
+    JVRec* GetRecording() override { return m_recording.get(); }
+    unsigned GetPluginCount() const override { return m_shmPlugins; }
+    wxIOBase* GetDeviceIO() override;
+    bool OnDeviceData(const uint32_t* words, size_t count) override;
+    void ForwardToExclusivePlugin(const char* bytes, size_t length) override;
+    wxEvtHandler* GetFetchEventTarget() override { return this; }
+
 private:
     void OnClose(wxCloseEvent& event);
     void OnBubbleExpired(JVEvent& event);
@@ -84,6 +129,23 @@ private:
     // plug-in told, then the window goes.
     void ShutDownNow();
     void SendToAll(const JVProtocol_Data& packet, bool lastFirst);
+
+    // Plug-in host.
+    bool OpenPluginServer();
+    void OnAcceptPlugin(std::unique_ptr<JVSocket> socket);
+    void OnPluginMessage(JVEvent& event);
+    void OnPluginConnectionLost(JVPluginRecord& record);
+    JVPluginRecord* FindPlugin(int serial) const;
+    void SendPacketTo(JVPluginRecord& record, const JVProtocol_Data& packet);
+    std::string BuildDefaultConfiguration() const;
+    void HandleCloseRequest(JVPluginRecord& record);
+    void HandleStopAck(JVPluginRecord& record);
+    void HandleCloseAck(JVPluginRecord& record);
+    void StartFetchThread();
+    void OnFetchEnd(JVEvent& event);
+    // Tests: JUVANO_TEST_DEVICE names a tty to connect to at start; JUVANO_TEST_AUTOSTART=N
+    // starts the acquisition once N plug-ins hold values.
+    void ConnectForTest(const wxString& port);
 
     // Members in order of construction; the destructor tears them down in its own order.
     int m_nextSerial = 1001;
@@ -106,6 +168,13 @@ private:
     std::unique_ptr<RecordingTriggerList> m_triggers;
     PacketSender m_sendPacket;
     std::vector<JVMsgBubble*> m_bubbles;
+    std::unique_ptr<JVServer> m_server;
+    std::unique_ptr<ValueRecordDecoder> m_decoder;
+    std::unique_ptr<JVFetch> m_fetch;
+    // Semaphore pairs of the running acquisition, one per plug-in holding requests.
+    unsigned m_shmPlugins = 0;
+    // True while EndAcquisition runs: a failing write inside it does not end it again.
+    bool m_ending = false;
 };
 
 } // namespace yrk

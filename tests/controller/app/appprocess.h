@@ -44,7 +44,8 @@ class AppProcess
 public:
     // home: the HOME folder; shm: the shared memory's name (its semaphores get a prefix from it).
     AppProcess(const std::string& home, const std::string& shm, const std::string& cwd,
-               const std::vector<std::string>& args, bool quitByItself)
+               const std::vector<std::string>& args, bool quitByItself,
+               const std::vector<std::string>& extraEnv = {})
         : m_messages(home + "/messages_" + std::to_string(++Counter()) + ".txt")
     {
         std::vector<std::string> env;
@@ -60,6 +61,7 @@ public:
         env.push_back("JUVANO_SHM_NAME=" + shm);
         env.push_back("JUVANO_SEM_PREFIX=" + shm + "_sem_");
         env.push_back("JUVANO_TEST_MESSAGES=" + m_messages);
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         if (quitByItself)
         {
             env.push_back("JUVANO_TEST_QUIT=1");

@@ -1,0 +1,58 @@
+// The plug-in server: a listening socket on the loopback interface and the thread that accepts
+// connections on it. Every accepted connection is handed to the main window in its own thread
+// (the GUI thread), never to a window from the accepting thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "src/jvsocket.h"
+
+class wxEvtHandler;
+
+namespace yrk
+{
+
+class JVServer
+{
+public:
+    // Called in the target's thread with each accepted connection.
+    using AcceptHandler = std::function<void(std::unique_ptr<JVSocket>)>;
+
+    static constexpr uint16_t FirstPort = 4141;
+    static constexpr uint16_t LastPort = 4199;
+
+    // The ports tried, first to last: JUVANO_PLUGIN_PORTS ("first-last") when it holds a valid
+    // range (tests run several controllers at once), else 4141 to 4199.
+    static std::pair<uint16_t, uint16_t> PortRange();
+
+    JVServer(wxEvtHandler* target, AcceptHandler onAccept);
+    ~JVServer();
+    JVServer(const JVServer&) = delete;
+    JVServer& operator=(const JVServer&) = delete;
+
+    // Listens on the first free port of the range and starts accepting; false when no port of
+    // the range can be taken.
+    bool Open(std::pair<uint16_t, uint16_t> range = PortRange());
+    // The port every plug-in is given; 0 when not listening.
+    uint16_t GetPort() const { return m_socket.GetPort(); }
+    // Ends the accepting thread and closes the listening socket.
+    void Close();
+
+private:
+    void AcceptLoop();
+
+    wxEvtHandler* m_target;
+    AcceptHandler m_onAccept;
+    JVServerSocket m_socket;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    // Shared with the queued calls, which may run after this object is gone only if the
+    // target outlives it; they check it before calling the handler.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+} // namespace yrk

@@ -1,0 +1,399 @@
+// The main window and the instrument: connecting to it, preparing its continuous output, running
+// an acquisition (rows to the plug-ins through shared memory), the relay to the exclusive
+// plug-in, and the end of an acquisition.
+#include "controller/app/gui/jvctrl.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "controller/app/core/jvdevicehelpers.h"
+#include "controller/app/core/jvsettings.h"
+#include "controller/app/core/jvshmplacement.h"
+#include "controller/app/gui/jvmessagebox.h"
+#include "controller/device/jvfetch.h"
+#include "controller/device/jvpluginrecord.h"
+#include "controller/device/jvrqlist.h"
+#include "controller/device/jvvxm12.h"
+#include "controller/device/jvvxm240.h"
+#include "controller/device/jvvxm360.h"
+#include "controller/device/valuecatalogue.h"
+#include "controller/device/valuerecorddecoder.h"
+#include "platform/io/iobase.h"
+#include "src/jvevent.h"
+#include "src/jvprotocolpayload.h"
+#include "src/posix/jvshm.h"
+
+namespace yrk
+{
+
+namespace
+{
+bool IsKnownModel(const wxString& model)
+{
+    return model == "VXM12" || model == "VXM240" || model == "VXM360";
+}
+
+// While the fetch thread reads the transport, the GUI thread only writes: a write that first
+// flushed the input would take bytes the fetch thread is waiting for.
+bool WriteOnly(const char* line)
+{
+    wxIOBase* io = g_device && g_device->IsConnected() ? g_device->GetIO() : nullptr;
+    if (!io)
+    {
+        return false;
+    }
+    const size_t n = std::char_traits<char>::length(line);
+    return io->Writev(line, n, VXMDevice::kWriteTimeoutMs) == static_cast<int>(n);
+}
+} // namespace
+
+wxIOBase* JVCtrl::GetDeviceIO()
+{
+    return g_device && g_device->IsConnected() ? g_device->GetIO() : nullptr;
+}
+
+int JVCtrl::CreateDevice(const DeviceData& identity)
+{
+    if (g_device)
+    {
+        DisconnectDevice();
+    }
+    const wxString model = identity.GetModel();
+    if (model == "VXM12")
+    {
+        g_device = new JVVXM12(identity);
+    }
+    else if (model == "VXM240")
+    {
+        g_device = new JVVXM240(identity);
+    }
+    else
+    {
+        g_device = new JVVXM360(identity);
+    }
+    return g_device->Connect();
+}
+
+int JVCtrl::ConnectToDevice(const DeviceData& identity)
+{
+    if (!IsKnownModel(identity.GetModel()))
+    {
+        JVLog::Error(_("No compatible VXM selected for connection."));
+        return -1;
+    }
+    if (CreateDevice(identity) < 0)
+    {
+        return -1;
+    }
+    g_device->SetLanguage(1);
+    g_device->Write("*CLS;FRMT 1\n");
+    g_device->ClearStatus();
+    int mode = 0;
+    if (g_device->QueryMeasuringMode(mode))
+    {
+        m_measuringMode = MeasuringMode(mode);
+    }
+    else
+    {
+        JVLog::Error(_("Error updating measuring mode"));
+    }
+    if (JVSettings::ReadBool(key::LocaleEnable, false))
+    {
+        g_device->Write("LEN\n");
+    }
+    SaveDeviceParams(identity);
+    m_catalogue->Clear();
+    if (!m_catalogue->HasSupportedCommands())
+    {
+        // The instrument's own command list decides which database values it offers.
+        wxArrayString names;
+        if (g_device->QuerySettingNames(names) == 0)
+        {
+            m_catalogue->SetSupportedCommands(names);
+        }
+    }
+    m_catalogue->Build(identity, m_measuringMode);
+    JVTestNote("connected " + identity.GetModel());
+    return 0;
+}
+
+bool JVCtrl::InitSession()
+{
+    if (!IsInstrumentConnected())
+    {
+        return true;
+    }
+    g_device->FlushInput();
+    g_device->SetLanguage(1);
+    const bool local = JVSettings::ReadBool(key::LocaleEnable, false);
+    if (g_device->Write("*CLS;SYST:LANG YRK\n") <= 0)
+    {
+        return false;
+    }
+    if (local && g_device->Write("LEN\n") <= 0)
+    {
+        return false;
+    }
+    return g_device->Write("FRMT 1\n") > 0;
+}
+
+void JVCtrl::StartFetchThread()
+{
+    m_fetch = std::make_unique<JVFetch>(this, m_decoder.get());
+    if (m_fetch->Create() != wxTHREAD_NO_ERROR || m_fetch->Run() != wxTHREAD_NO_ERROR)
+    {
+        m_fetch.reset();
+    }
+}
+
+bool JVCtrl::StartContinuousOutput()
+{
+    if (IsInstrumentConnected())
+    {
+        g_device->FlushInput();
+    }
+    if (m_acquisitionEnded)
+    {
+        EndAcquisition();
+        return false;
+    }
+    if (!m_decoder)
+    {
+        m_decoder = std::make_unique<ValueRecordDecoder>(this, m_requestList->GetEntries());
+    }
+    const JVMode mode = m_state.GetMode();
+    if (mode == JVMODE_INTERACTIVE)
+    {
+        m_decoder->Rebuild(m_requestList->GetEntries());
+    }
+    StartFetchThread();
+    if (mode == JVMODE_INTERACTIVE || mode == JVMODE_RECORDING)
+    {
+        const std::string query = ToLatin1(m_requestList->BuildQuery());
+        if (!WriteOnly(query.c_str()) || !WriteOnly("CONT ON\n"))
+        {
+            if (!m_acquisitionEnded)
+            {
+                EndAcquisition();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void JVCtrl::StopContinuousOutput()
+{
+    if (IsInstrumentConnected() && !WriteOnly("CONT OFF\n") && !m_acquisitionEnded)
+    {
+        EndAcquisition();
+        return;
+    }
+    if (m_fetch)
+    {
+        m_fetch->Stop();
+        m_fetch.reset();
+    }
+    if (!m_state.IsRestricted())
+    {
+        m_shm->FreeAllSemaphores();
+    }
+    m_shmPlugins = 0;
+}
+
+unsigned JVCtrl::SetUpSharedMemory()
+{
+    const std::vector<JVPluginRecord*> clients = m_requestList->GetClients();
+    const int first = m_shm->AllocAllSemaphores(static_cast<unsigned>(clients.size()));
+    m_shmPlugins = first < 0 ? 0u : static_cast<unsigned>(clients.size());
+    const unsigned total = static_cast<unsigned>(m_requestList->GetValueCount());
+    m_shm->SetValueCount(total);
+    for (size_t i = 0; i < clients.size() && first >= 0; ++i)
+    {
+        SendShmLayout(*clients[i], static_cast<unsigned>(first) + static_cast<unsigned>(i));
+    }
+    return total;
+}
+
+void JVCtrl::SendShmLayout(JVPluginRecord& record, unsigned semaphoreNumber)
+{
+    const uint32_t rowValues = static_cast<uint32_t>(m_requestList->GetValueCount());
+    JVPacketWriter layout;
+    for (const auto& [position, size] :
+         ClipPlacements(m_requestList->GetPlacements(record), rowValues))
+    {
+        layout.AppendU32(position);
+        layout.AppendU32(size);
+    }
+    SendPacketTo(record, layout.Take(JVPROTOCOL_VALUEPOS));
+    JVPacketWriter number;
+    number.AppendU32(semaphoreNumber);
+    SendPacketTo(record, number.Take(JVPROTOCOL_SEMAPHORE));
+}
+
+void JVCtrl::StartAcquisition()
+{
+    const JVMode mode = m_state.GetMode();
+    if (m_state.HasFlags(JVSTATE_RECORD_ARMED))
+    {
+        if (!StartContinuousOutput())
+        {
+            return;
+        }
+        m_state.ClearFlags(JVSTATE_RECORD_ARMED);
+    }
+    else if (mode == JVMODE_VIEW_RECORD)
+    {
+        m_state.ClearFlags(JVSTATE_VIEWRECORD_PENDING);
+        return;
+    }
+    else if (mode == JVMODE_EXCLUSIVE)
+    {
+        if (!StartContinuousOutput())
+        {
+            return;
+        }
+        m_state.ClearFlags(JVSTATE_EXCLUSIVE_PENDING);
+    }
+    else
+    {
+        const bool haveValues = m_requestList->GetValueCount() > 0;
+        if (haveValues)
+        {
+            SetUpSharedMemory();
+        }
+        if (!m_plugins.empty() && !m_state.HasFlags(JVSTATE_HOLD) && haveValues &&
+            !StartContinuousOutput())
+        {
+            return;
+        }
+    }
+    if (!m_state.HasFlags(JVSTATE_HOLD))
+    {
+        SendStartToPlugins();
+    }
+    m_state.ClearFlags(JVSTATE_IDLE);
+}
+
+void JVCtrl::SendStartToPlugins()
+{
+    if (m_state.GetMode() == JVMODE_EXCLUSIVE)
+    {
+        if (m_exclusive)
+        {
+            SendPacketTo(*m_exclusive, JVProtocol_Data(JVPROTOCOL_START));
+        }
+        return;
+    }
+    SendToAll(JVProtocol_Data(JVPROTOCOL_START), false);
+}
+
+bool JVCtrl::OnDeviceData(const uint32_t* words, size_t count)
+{
+    const int result = m_decoder->AddWords(words, count);
+    if (result == ValueRecordDecoder::RecordHandled)
+    {
+        return true;
+    }
+    PostFetchEnd(*this);
+    return false;
+}
+
+void JVCtrl::ForwardToExclusivePlugin(const char* bytes, size_t length)
+{
+    // Read in the fetch thread while the exclusive plug-in cannot change: every mode switch
+    // stops this thread first.
+    JVPluginRecord* exclusive = m_exclusive;
+    if (!exclusive || !exclusive->GetSocket())
+    {
+        return;
+    }
+    for (size_t at = 0; at < length; at += JVFetch::ReadSize)
+    {
+        const size_t n = std::min(JVFetch::ReadSize, length - at);
+        SendPacket(*exclusive->GetSocket(), JVPROTOCOL_EXCLUSIVEIO, bytes + at, n);
+    }
+}
+
+void JVCtrl::OnStartAll()
+{
+    if (m_state.HasFlags(JVSTATE_CLOSE_ACK) || !m_state.HasFlags(JVSTATE_HOLD))
+    {
+        return;
+    }
+    JVLog::Message(_("You are starting the interactive mode. The values will not be saved to "
+                     "disk. Please press the record button to record the selected values."));
+    m_state.ClearFlags(JVSTATE_HOLD);
+    if (!m_state.HasFlags(JVSTATE_RESTART))
+    {
+        StartAcquisition();
+    }
+}
+
+void JVCtrl::StopAcquisitionThread()
+{
+    if (m_fetch)
+    {
+        m_fetch->Stop();
+        m_fetch.reset();
+    }
+}
+
+void JVCtrl::ConnectForTest(const wxString& port)
+{
+    VXMDevice probe(DeviceData(INTERFACE_SERIAL, port, 115200));
+    if (probe.Connect() < 0)
+    {
+        JVTestNote("connect failed");
+        return;
+    }
+    probe.GetModel();
+    const DeviceData identity = probe.GetDeviceData();
+    probe.Close();
+    if (ConnectToDevice(identity) == 0)
+    {
+        InitSession();
+    }
+}
+
+void JVCtrl::OnFetchEnd(JVEvent&)
+{
+    EndAcquisition();
+}
+
+void JVCtrl::EndAcquisition()
+{
+    // One end at a time: a write that fails inside this stop does not start another.
+    if (m_ending)
+    {
+        return;
+    }
+    m_ending = true;
+    m_acquisitionEnded = true;
+    m_state.SetFlags(JVSTATE_HOLD);
+    SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
+    WriteOnly("STOP\n");
+    WriteOnly("RESET\n");
+    StopContinuousOutput();
+    if (IsInstrumentConnected())
+    {
+        g_device->Write("FRMT 0\n");
+        wxString answer;
+        g_device->Write("ERRALL?");
+        g_device->ReadLine(answer, VXMDevice::kWriteTimeoutMs);
+        g_device->Write("FRMT 1\n");
+    }
+    m_state.SetFlags(JVSTATE_IDLE);
+    JVLog::Error(_("There was an error during communication with the device. Please check:\n\n#1 "
+                   "Is a device present?\n#2 Is the connection fast enough?\n#3 Is your PC fast "
+                   "enough to handle the incoming data?\n#4 If you are in record mode: Do you "
+                   "have enough diskspace available?\n#5 Are you requesting invalid values?\n\n"
+                   "You can restart to receive data by clicking on 'Plugins->Start all'"));
+    m_acquisitionEnded = false;
+    m_state.ClearFlags(JVSTATE_RESTART);
+    m_ending = false;
+}
+
+} // namespace yrk

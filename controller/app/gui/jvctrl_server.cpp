@@ -1,0 +1,220 @@
+// The main window as the plug-ins' host: the server, accepting a plug-in, its reader thread's
+// events and its removal.
+#include "controller/app/gui/jvctrl.h"
+
+#include <wx/intl.h>
+
+#include <cstdlib>
+
+#include "controller/app/core/jvctrlpluginthread.h"
+#include "controller/app/core/jvserver.h"
+#include "controller/app/gui/jvmessagebox.h"
+#include "controller/device/jvfetch.h"
+#include "controller/device/jvpluginrecord.h"
+#include "controller/device/jvrqlist.h"
+#include "src/jvevent.h"
+#include "src/jvprotocolpayload.h"
+#include "src/jvrec.h"
+#include "src/jvsocket.h"
+
+namespace yrk
+{
+
+bool JVCtrl::OpenPluginServer()
+{
+    m_server = std::make_unique<JVServer>(this, [this](std::unique_ptr<JVSocket> socket)
+                                          { OnAcceptPlugin(std::move(socket)); });
+    if (!m_server->Open())
+    {
+        m_server.reset();
+        JVMessageBox(_("Failed to initialize network. Please make sure that your firewall is not "
+                       "blocking Juvano"),
+                     _("Error"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    SetPacketSender([this](JVPluginRecord& record, const JVProtocol_Data& packet)
+                    { SendPacketTo(record, packet); });
+    Bind(JVEVT_PLUGIN_MESSAGE, &JVCtrl::OnPluginMessage, this);
+    Bind(JVEVT_FETCH_END, &JVCtrl::OnFetchEnd, this);
+    if (const char* tty = std::getenv("JUVANO_TEST_DEVICE"); tty && *tty)
+    {
+        const wxString port = wxString::FromUTF8(tty);
+        CallAfter([this, port] { ConnectForTest(port); });
+    }
+    JVTestNote(wxString::Format("server port=%u", unsigned(m_server->GetPort())));
+    return true;
+}
+
+uint16_t JVCtrl::GetServerPort() const
+{
+    return m_server ? m_server->GetPort() : 0;
+}
+
+void JVCtrl::SendPacketTo(JVPluginRecord& record, const JVProtocol_Data& packet)
+{
+    // SendPacket holds the socket's send lock: the fetch thread's code 2 never interleaves.
+    if (JVSocket* socket = record.GetSocket())
+    {
+        SendPacket(*socket, packet);
+    }
+}
+
+JVPluginRecord* JVCtrl::FindPlugin(int serial) const
+{
+    for (const auto& plugin : m_plugins)
+    {
+        if (plugin->GetSerial() == serial)
+        {
+            return plugin.get();
+        }
+    }
+    return nullptr;
+}
+
+void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
+{
+    auto owned = std::make_unique<JVPluginRecord>(m_nextSerial);
+    JVPluginRecord& record = *owned;
+    record.SetSocket(std::move(socket));
+    m_plugins.push_back(std::move(owned));
+
+    JVPacketWriter hello;
+    hello.AppendU32(static_cast<uint32_t>(record.GetSerial()));
+    hello.AppendU32(m_state.IsRestricted() ? 1u : 0u);
+    SendPacketTo(record, hello.Take(JVPROTOCOL_HELLO));
+
+    if (m_state.GetMode() == JVMODE_CONFIGURATION)
+    {
+        SwitchMode(JVModeOccasion::PluginConnected);
+    }
+    // In the transient mode, and in exclusive mode before its plug-in is known, the next switch
+    // reaches the new plug-in.
+    const JVMode mode = m_state.GetMode();
+    const uint32_t code = JVCtrlState::ModeCode(mode);
+    if (code != 0 && !(mode == JVMODE_EXCLUSIVE && !m_exclusive))
+    {
+        const wxString path = m_recording ? m_recording->GetPath() : wxString();
+        const uint32_t serial = m_exclusive ? static_cast<uint32_t>(m_exclusive->GetSerial()) : 0u;
+        SendPacketTo(record, JVModePacket(code, path, serial));
+    }
+
+    auto thread =
+        std::make_unique<JVCtrlPluginThread>(*record.GetSocket(), record.GetSerial(), this);
+    if (thread->Create() == wxTHREAD_NO_ERROR && thread->Run() == wxTHREAD_NO_ERROR)
+    {
+        record.SetThread(std::move(thread));
+    }
+    ++m_nextSerial;
+}
+
+void JVCtrl::OnPluginMessage(JVEvent& event)
+{
+    std::unique_ptr<JVProtocol_Data> packet(static_cast<JVProtocol_Data*>(event.GetExtra()));
+    JVPluginRecord* record = FindPlugin(event.GetId());
+    if (!record)
+    {
+        return;
+    }
+    if (!packet)
+    {
+        OnPluginConnectionLost(*record);
+        return;
+    }
+    ProcessPluginMessage(*record, *packet);
+}
+
+void JVCtrl::OnPluginConnectionLost(JVPluginRecord& record)
+{
+    // A plug-in whose connection ended (it died, or closed without CLOSE) answers nothing any
+    // more: it goes now, as if it had closed, so no row waits on its semaphore and no stop or
+    // close waits for its acknowledgement.
+    JVLog::Trace(wxString::Format("plug-in %s disconnected", record.GetName()));
+    JVTestNote(wxString::Format("plugin lost %d", record.GetSerial()));
+    const bool restart = m_state.GetMode() == JVMODE_INTERACTIVE &&
+                         !m_state.HasFlags(JVSTATE_IDLE) && m_fetch && !record.GetRanges().empty();
+    if (restart)
+    {
+        // The rows must not wait on its semaphore pair: the others are stopped, the output
+        // ends, and the acquisition starts again with a layout without it.
+        SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
+        StopContinuousOutput();
+        m_state.SetFlags(JVSTATE_IDLE);
+    }
+    RemovePlugin(record);
+    if (restart && !m_acquisitionEnded)
+    {
+        StartAcquisition();
+    }
+}
+
+void JVCtrl::RemovePlugin(JVPluginRecord& record)
+{
+    const auto it = std::find_if(m_plugins.begin(), m_plugins.end(),
+                                 [&](const auto& p) { return p.get() == &record; });
+    if (it == m_plugins.end())
+    {
+        return;
+    }
+    std::unique_ptr<JVPluginRecord> owned = std::move(*it);
+    m_plugins.erase(it);
+    m_requestList->RemovePlugin(record);
+    if (m_exclusive == &record)
+    {
+        // Cleared before the record goes: nothing may send to it afterwards.
+        LeaveExclusiveMode();
+        m_exclusive = nullptr;
+    }
+    owned->StopThread();
+    owned.reset();
+    if (m_pendingQuit && m_plugins.empty())
+    {
+        Destroy();
+    }
+}
+
+void JVCtrl::RemoveAllPlugins()
+{
+    m_exclusive = nullptr;
+    for (auto& plugin : m_plugins)
+    {
+        m_requestList->RemovePlugin(*plugin);
+        plugin->StopThread();
+    }
+    m_plugins.clear();
+    m_requestList->DeleteAll();
+}
+
+void JVCtrl::EnterExclusiveMode(JVPluginRecord& record)
+{
+    // Whatever runs stops first; the instrument then belongs to this plug-in alone.
+    if (m_fetch)
+    {
+        SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
+        StopContinuousOutput();
+    }
+    m_exclusive = &record;
+    m_state.SetMode(JVMODE_EXCLUSIVE);
+    JVLog::Message(_("Starting exclusive mode. <u>You cannot request new values until the plugin "
+                     "requiring exclusive mode exits.</u>"));
+    SendModeToPlugins(JVPROTOCOL_EXCLUSIVEMODE);
+    if (IsInstrumentConnected() && StartContinuousOutput())
+    {
+        SendPacketTo(record, JVProtocol_Data(JVPROTOCOL_START));
+    }
+}
+
+void JVCtrl::LeaveExclusiveMode()
+{
+    // The relay ends before the pointer goes: the fetch thread reads it.
+    if (m_fetch)
+    {
+        m_fetch->Stop();
+        m_fetch.reset();
+    }
+    m_exclusive = nullptr;
+    InitSession();
+    SwitchMode(JVModeOccasion::ModeEnded);
+    m_state.SetFlags(JVSTATE_IDLE);
+}
+
+} // namespace yrk

@@ -1,0 +1,209 @@
+// The real controller as its plug-ins meet it: a fake plug-in connects over TCP and speaks the
+// packet frame byte by byte; hello, mode codes, the default configuration, the status of every
+// message kind (malformed ones included), the close handshake and a plug-in that just vanishes.
+#include "tests/controller/app/appprocess.h"
+#include "tests/controller/app/fakeplugin.h"
+
+#include <memory>
+
+using namespace apptest;
+
+namespace
+{
+
+const std::string AppDir = JUVANO_APP_DIR;
+// Any free port in the range will do: the controller takes the first it can listen on.
+const std::string PortRange = "JUVANO_PLUGIN_PORTS=24100-24199";
+
+class PluginServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_home = MakeTempDir();
+        ASSERT_FALSE(m_home.empty());
+        m_shm = UniqueShmName(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_app = std::make_unique<AppProcess>(m_home, m_shm, AppDir, std::vector<std::string>{},
+                                             false, std::vector<std::string>{PortRange});
+        m_port = ServerPort(*m_app);
+        ASSERT_NE(m_port, 0) << m_app->Messages();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        RemoveShm(m_shm);
+    }
+
+    // Connects and reads the hello; the serial it carried.
+    std::unique_ptr<FakePlugin> Connect(uint32_t& serial, uint32_t& restricted, uint16_t port = 0)
+    {
+        auto plugin = std::make_unique<FakePlugin>(port ? port : m_port);
+        RawPacket hello;
+        EXPECT_TRUE(plugin->IsConnected());
+        EXPECT_TRUE(plugin->Receive(hello));
+        EXPECT_EQ(hello.code, 13u);
+        EXPECT_EQ(hello.data.size(), 8u);
+        serial = hello.U32(0);
+        restricted = hello.U32(4);
+        return plugin;
+    }
+
+    std::string m_home;
+    std::string m_shm;
+    std::unique_ptr<AppProcess> m_app;
+    uint16_t m_port = 0;
+};
+
+} // namespace
+
+TEST_F(PluginServer, HelloSerialsAndModeCodes)
+{
+    uint32_t serial = 0, restricted = 9;
+    auto first = Connect(serial, restricted);
+    EXPECT_EQ(serial, 1001u);
+    EXPECT_EQ(restricted, 0u);
+    // In configuration mode the first plug-in switches everyone to interactive mode: code 8 with
+    // all plug-ins, then once more as its current mode.
+    RawPacket p;
+    ASSERT_TRUE(first->Receive(p));
+    EXPECT_EQ(p.code, 8u);
+    EXPECT_TRUE(p.data.empty());
+    ASSERT_TRUE(first->Receive(p));
+    EXPECT_EQ(p.code, 8u);
+
+    ASSERT_TRUE(first->SendText(13, "Table"));
+    EXPECT_TRUE(m_app->WaitForMessage("plugin name Table (ID: 1001)")) << m_app->Messages();
+
+    auto second = Connect(serial, restricted);
+    EXPECT_EQ(serial, 1002u);
+    ASSERT_TRUE(second->Receive(p));
+    EXPECT_EQ(p.code, 8u);
+
+    // A serial is never given twice, even after its plug-in went.
+    second->Close();
+    EXPECT_TRUE(m_app->WaitForMessage("plugin lost 1002")) << m_app->Messages();
+    auto third = Connect(serial, restricted);
+    EXPECT_EQ(serial, 1003u);
+
+    // A second controller finds the shared memory held: restricted, mode none (23).
+    const std::string home2 = MakeTempDir();
+    AppProcess other(home2, m_shm, AppDir, {}, false, {PortRange});
+    const uint16_t otherPort = ServerPort(other);
+    ASSERT_NE(otherPort, 0) << other.Messages();
+    ASSERT_NE(otherPort, m_port);
+    auto viewer = Connect(serial, restricted, otherPort);
+    EXPECT_EQ(serial, 1001u);
+    EXPECT_EQ(restricted, 1u);
+    ASSERT_TRUE(viewer->Receive(p));
+    EXPECT_EQ(p.code, 23u);
+    // Values cannot be requested there.
+    std::vector<uint8_t> add;
+    PutU32(add, 0);
+    const auto record = RequestRecord("U", "U?", 1);
+    add.insert(add.end(), record.begin(), record.end());
+    ASSERT_TRUE(viewer->Send(4, add));
+    EXPECT_EQ(viewer->Status(), 3u);
+}
+
+TEST_F(PluginServer, DefaultConfigurationHoldsGeometryAndThePseudoValues)
+{
+    uint32_t serial = 0, restricted = 0;
+    auto plugin = Connect(serial, restricted);
+    ASSERT_TRUE(plugin->SendU32(14, 0xFFFFFFFFu));
+    RawPacket p;
+    ASSERT_TRUE(plugin->ReceiveCode(1, p));
+    ASSERT_FALSE(p.data.empty());
+    EXPECT_EQ(p.data.back(), 0) << "the document ends with its zero byte";
+    const std::string xml = p.Text();
+    EXPECT_NE(xml.find("<?xml version=\"1.0\" encoding=\"iso8859-1\"?>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<config>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("w=\"640\" h=\"480\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("value=\"DATE_MS\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("value=\"TIME_MS\""), std::string::npos) << xml;
+
+    // A number that no project entry has gets no answer: the next answer is the status.
+    ASSERT_TRUE(plugin->SendU32(14, 7));
+    ASSERT_TRUE(plugin->Send(6));
+    ASSERT_TRUE(plugin->Receive(p));
+    EXPECT_EQ(p.code, 6u);
+}
+
+TEST_F(PluginServer, StatusAfterEachMessageKind)
+{
+    uint32_t serial = 0, restricted = 0;
+    auto plugin = Connect(serial, restricted);
+    const auto record = RequestRecord("U", "U?", 1);
+    auto flagged = [&](uint32_t flag, size_t recordBytes)
+    {
+        std::vector<uint8_t> d;
+        PutU32(d, flag);
+        d.insert(d.end(), record.begin(),
+                 record.begin() + long(std::min(recordBytes, record.size())));
+        return d;
+    };
+    auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    struct Case
+    {
+        const char* what;
+        uint32_t code;
+        std::vector<uint8_t> data;
+        uint32_t status;
+    };
+    std::vector<uint8_t> removeTail = record;
+    removeTail.insert(removeTail.end(), 38, 0);
+    const Case cases[] = {
+        // Interactive mode without an instrument: value requests are refused with 12.
+        {"add one value", 4, flagged(1, 62), 12},
+        {"add without flag or records", 4, {}, 10},
+        {"add with a cut record", 4, flagged(0, 61), 10},
+        {"add with only two bytes", 4, {1, 0}, 10},
+        {"remove with a trailing part", 5, removeTail, 12},
+        {"remove nothing", 5, {}, 0},
+        {"select values", 10, {5, 0, 0, 0}, 12},
+        {"select values without a maximum", 10, {}, 10},
+        {"instrument text from a non-exclusive plug-in", 18, bytes(std::string("*IDN?\n") + '\0'),
+         6},
+        {"instrument text without its zero", 18, bytes("*IDN?"), 6},
+        {"exclusive mode without an instrument", 2, {}, 12},
+        {"name without its zero", 13, bytes("Table"), 10},
+        {"a code only the controller sends", 3, {}, 10},
+        {"stop from a plug-in", 15, {}, 10},
+        {"an unknown code", 99, {1, 2, 3}, 10},
+        {"code zero", 0, {}, 10},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(plugin->Send(c.code, c.data)) << c.what;
+        EXPECT_EQ(plugin->Status(), c.status) << c.what;
+    }
+    // The status is reported once, then cleared.
+    ASSERT_TRUE(plugin->Send(99));
+    EXPECT_EQ(plugin->Status(), 10u);
+    EXPECT_EQ(plugin->Status(), 0u);
+    // Refused selections never reach the value selection.
+    EXPECT_EQ(m_app->Messages().find("select values"), std::string::npos) << m_app->Messages();
+}
+
+TEST_F(PluginServer, CloseHandshakeAndAVanishedPluginLeaveTheOthersServed)
+{
+    uint32_t serial = 0, restricted = 0;
+    auto closing = Connect(serial, restricted);
+    auto killed = Connect(serial, restricted);
+    auto staying = Connect(serial, restricted);
+
+    // A plug-in that closes itself is stopped, and removed at its stop acknowledgement.
+    ASSERT_TRUE(closing->Send(19));
+    RawPacket p;
+    ASSERT_TRUE(closing->ReceiveCode(15, p));
+    ASSERT_TRUE(closing->Send(17));
+    ASSERT_TRUE(closing->ReceiveCode(20, p));
+    EXPECT_TRUE(closing->WaitForClose());
+
+    // One that just disappears is removed as well, without any packet.
+    killed->Close();
+    EXPECT_TRUE(m_app->WaitForMessage("plugin lost 1002")) << m_app->Messages();
+
+    // The remaining plug-in is still answered.
+    ASSERT_TRUE(staying->Send(99));
+    EXPECT_EQ(staying->Status(), 10u);
+}
