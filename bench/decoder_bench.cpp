@@ -3,6 +3,7 @@
 // list value), beside a plain copy of the same bytes in the same pieces (the baseline).
 #include <benchmark/benchmark.h>
 
+#include "bench/benchsupport.h"
 #include "bench/fetchbenchsupport.h"
 #include "controller/device/definitelengthblockparser.h"
 #include "controller/device/jvfetchowner.h"
@@ -99,18 +100,7 @@ void BM_ParseAndDecode(benchmark::State& state)
 
 void BM_CopyBaseline(benchmark::State& state)
 {
-    const std::string& stream = Stream(static_cast<size_t>(state.range(0)));
-    std::vector<char> buffer(kReadSize);
-    for (auto _ : state)
-    {
-        for (size_t pos = 0; pos < stream.size(); pos += kReadSize)
-        {
-            const size_t n = std::min(kReadSize, stream.size() - pos);
-            std::memcpy(buffer.data(), stream.data() + pos, n);
-            benchmark::ClobberMemory();
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+    CopyInPieces(state, Stream(static_cast<size_t>(state.range(0))), kReadSize);
 }
 
 } // namespace

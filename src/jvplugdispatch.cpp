@@ -8,7 +8,7 @@
 #include "src/jvplugfifosrc.h"
 #include "src/jvplugin.h"
 #include "src/jvplugrecsrc.h"
-#include "src/jvplugsettings.h"
+#include "src/jvconfig.h"
 #include "src/jvplugthreads.h"
 #include "src/jvprotocolpayload.h"
 #include "src/jvshmbase.h"

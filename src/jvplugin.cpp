@@ -12,10 +12,11 @@
 #include <wx/log.h>
 #include <wx/translation.h>
 
+#include "src/jvconfig.h"
 #include "src/jvevent.h"
+#include "src/jvlanguage.h"
 #include "src/jvplugfifosrc.h"
 #include "src/jvplugrecsrc.h"
-#include "src/jvplugsettings.h"
 #include "src/jvplugthreads.h"
 #include "src/jvprotocolpayload.h"
 #include "src/jvshmbase.h"
@@ -116,7 +117,7 @@ bool JVPlugApp::ConnectToController(uint16_t port)
 
 void JVPlugApp::SetUpConfigAndLanguage()
 {
-    m_config = OpenPluginConfig();
+    m_config = OpenJuvanoConfig();
     const long number = ReadLanguageNumber(*m_config);
     const int language = LanguageFromStoredNumber(number);
     if (wxLocale::IsAvailable(language))

@@ -16,6 +16,22 @@
 namespace yrk
 {
 
+namespace
+{
+// Closes the recording's read-only descriptor (left at -1) and opens the file for writing; -1
+// when either fails.
+int ReopenForWriting(int& readOnly, const wxString& path)
+{
+    const int closed = ::close(readOnly);
+    readOnly = -1;
+    if (closed != 0)
+    {
+        return -1;
+    }
+    return ::open(path.utf8_str().data(), O_RDWR | O_CLOEXEC);
+}
+} // namespace
+
 uint32_t JVRec::ComputeNumRows() const
 {
     struct stat st = {};
@@ -49,13 +65,7 @@ bool JVRec::RepairNumRows()
         return false;
     }
     m_header->SetNumRows(ComputeNumRows());
-    const int closed = ::close(m_fd);
-    m_fd = -1;
-    if (closed != 0)
-    {
-        return false;
-    }
-    const int fd = ::open(m_path.utf8_str().data(), O_RDWR | O_CLOEXEC);
+    const int fd = ReopenForWriting(m_fd, m_path);
     if (fd < 0)
     {
         return false;
@@ -116,13 +126,7 @@ bool JVRec::UpdateTimeColumns()
     {
         return false;
     }
-    const int closed = ::close(m_fd);
-    m_fd = -1;
-    if (closed != 0)
-    {
-        return false;
-    }
-    const int fd = ::open(m_path.utf8_str().data(), O_RDWR | O_CLOEXEC);
+    const int fd = ReopenForWriting(m_fd, m_path);
     if (fd < 0)
     {
         return false;

@@ -1,6 +1,7 @@
 #include "src/jvtransientparams.h"
 
 #include "src/jvxml.h"
+#include "src/jvxmllist.h"
 
 #include <tinyxml2.h>
 
@@ -14,60 +15,10 @@ namespace yrk
 namespace
 {
 
-std::string Number(int32_t v)
-{
-    return FormatC("%d", v);
-}
-
-std::string Number(float v)
-{
-    return Fixed10(static_cast<double>(v));
-}
-
-bool Parse(const char* text, int32_t* v)
-{
-    return ParseLeadingInt32(text, v);
-}
-
-bool Parse(const char* text, float* v)
-{
-    return ParseLeadingFloat(text, v);
-}
-
-template <typename T>
-void SaveList(tinyxml2::XMLElement* parent, const char* group, const char* item,
-              const std::vector<T>& list)
-{
-    tinyxml2::XMLElement* g = parent->InsertNewChildElement(group);
-    for (const T& v : list)
-    {
-        g->InsertNewChildElement(item)->SetText(Number(v).c_str());
-    }
-}
-
-// An item without text does not parse, as any other text that is no number.
-template <typename T>
-bool LoadList(const tinyxml2::XMLElement* parent, const char* group, const char* item,
-              std::vector<T>& list)
-{
-    list.clear();
-    const tinyxml2::XMLElement* g = Child(parent, group);
-    if (!g)
-    {
-        return false;
-    }
-    for (const tinyxml2::XMLElement* e = g->FirstChildElement(item); e;
-         e = e->NextSiblingElement(item))
-    {
-        T v{};
-        if (!Parse(e->GetText(), &v))
-        {
-            return false;
-        }
-        list.push_back(v);
-    }
-    return true;
-}
+using xmlnum::LoadList;
+using xmlnum::Number;
+using xmlnum::Parse;
+using xmlnum::SaveList;
 
 // Floors a total into the int32 range; NaN gives 0.
 int32_t FloorToInt32(double v)

@@ -1,6 +1,7 @@
 #include "src/jvwaveformparams.h"
 
 #include "src/jvxml.h"
+#include "src/jvxmllist.h"
 
 #include <tinyxml2.h>
 
@@ -10,40 +11,10 @@ namespace yrk
 namespace
 {
 
-std::string Number(int32_t v)
-{
-    return FormatC("%d", v);
-}
-
-std::string Number(uint32_t v)
-{
-    return FormatC("%u", v);
-}
-
-std::string Number(float v)
-{
-    return Fixed10(static_cast<double>(v));
-}
-
-std::string Number(bool v)
-{
-    return v ? "1" : "0";
-}
-
-bool Parse(const char* text, int32_t* v)
-{
-    return ParseLeadingInt32(text, v);
-}
-
-bool Parse(const char* text, uint32_t* v)
-{
-    return ParseLeadingUInt32(text, v);
-}
-
-bool Parse(const char* text, float* v)
-{
-    return ParseLeadingFloat(text, v);
-}
+using xmlnum::LoadList;
+using xmlnum::Number;
+using xmlnum::Parse;
+using xmlnum::SaveList;
 
 template <typename T> bool Attr(const tinyxml2::XMLElement* e, const char* name, T* v)
 {
@@ -55,41 +26,6 @@ bool Flag(const tinyxml2::XMLElement* e, const char* name)
 {
     int32_t v = 0;
     return Parse(e->Attribute(name), &v) && v == 1;
-}
-
-template <typename T>
-void SaveList(tinyxml2::XMLElement* parent, const char* list, const char* item,
-              const std::vector<T>& values)
-{
-    tinyxml2::XMLElement* g = parent->InsertNewChildElement(list);
-    for (const T& v : values)
-    {
-        g->InsertNewChildElement(item)->SetText(Number(v).c_str());
-    }
-}
-
-// Other children than the items are passed over.
-template <typename T>
-bool LoadList(const tinyxml2::XMLElement* parent, const char* list, const char* item,
-              std::vector<T>& values)
-{
-    values.clear();
-    const tinyxml2::XMLElement* g = Child(parent, list);
-    if (!g)
-    {
-        return false;
-    }
-    for (const tinyxml2::XMLElement* e = g->FirstChildElement(item); e;
-         e = e->NextSiblingElement(item))
-    {
-        T v{};
-        if (!Parse(e->GetText(), &v))
-        {
-            return false;
-        }
-        values.push_back(v);
-    }
-    return true;
 }
 
 } // namespace

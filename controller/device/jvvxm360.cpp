@@ -224,6 +224,16 @@ bool JVVXM360::ProgramTimeBase(float achievable)
     return true;
 }
 
+bool JVVXM360::QueryRate(float& reported)
+{
+    const bool first = QueryFloat("GFRQ?", reported) == 0;
+    const bool second = QueryFloat("GFRQ?", reported) == 0;
+    // Without any answer the instrument's rate is unknown: that is no success.
+    if (!first && !second)
+        return Fail("\"GFRQ?\" was not answered");
+    return true;
+}
+
 bool JVVXM360::ConfigureSampling(float rate, float duration)
 {
     uint32_t memory = 0;
@@ -244,10 +254,8 @@ bool JVVXM360::ConfigureSampling(float rate, float duration)
         !SendStep("CYCL " + wxString::FromCDouble(cycle, 2)) || !ProgramTimeBase(achievable))
         return false;
     float reported = 0.0f;
-    const bool first = QueryFloat("GFRQ?", reported) == 0;
-    const bool second = QueryFloat("GFRQ?", reported) == 0;
-    if (!first && !second)
-        return Fail("\"GFRQ?\" was not answered");
+    if (!QueryRate(reported))
+        return false;
     if (std::fabs(reported - achievable) > kRateTolerance)
         return Fail(wxString::Format("\"GFRQ?\" reported %g instead of %g", reported, achievable));
     return true;
@@ -271,11 +279,8 @@ bool JVVXM360::SetRecordingRate(float& rate)
     if (!HoldsCycles(memory, achievable, cycle) || !ProgramTimeBase(achievable))
         return false;
     float reported = 0.0f;
-    const bool first = QueryFloat("GFRQ?", reported) == 0;
-    const bool second = QueryFloat("GFRQ?", reported) == 0;
-    // Without any answer the instrument's rate is unknown: that is no success.
-    if (!first && !second)
-        return Fail("\"GFRQ?\" was not answered");
+    if (!QueryRate(reported))
+        return false;
     if (!std::isfinite(reported) || reported <= 0.0f)
         return Fail(wxString::Format("\"GFRQ?\" reported the rate %g", reported));
     rate = reported;

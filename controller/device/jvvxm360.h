@@ -38,6 +38,8 @@ private:
     bool HoldsCycles(uint32_t memory, float achievable, float cycle);
     // Restarts the memory with the time base of the rate and checks it ("GBAS?").
     bool ProgramTimeBase(float achievable);
+    // The rate the instrument reports ("GFRQ?" is asked twice; one answer is enough).
+    bool QueryRate(float& reported);
 };
 
 } // namespace yrk

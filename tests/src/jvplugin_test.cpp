@@ -6,8 +6,9 @@
 
 #include <wx/intl.h>
 
+#include "src/jvconfig.h"
 #include "src/jvevent.h"
-#include "src/jvplugsettings.h"
+#include "src/jvlanguage.h"
 #include "src/jvplugsrc.h"
 #include "src/jvshmbase.h"
 #include "tests/src/plugtest_support.h"

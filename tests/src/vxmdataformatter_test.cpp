@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "src/vxmdataformatter.h"
+#include "tests/support/timezone.h"
 
 namespace yrk
 {
@@ -18,28 +19,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // A zone ten hours east of UTC, so local dates and times differ from UTC ones.
 class LocalZone : public ::testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        m_had = tz != nullptr;
-        if (m_had)
-            m_old = tz;
-        setenv("TZ", "JVT-10", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
 private:
-    bool m_had = false;
-    std::string m_old;
+    test::TimeZone m_zone{"JVT-10"};
 };
 
 struct NumberCase

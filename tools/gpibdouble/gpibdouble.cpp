@@ -177,6 +177,18 @@ int Connect(const std::string& path)
     return fd;
 }
 
+// The address the simulator on the connection listens at.
+bool AskAddress(int fd, int& address)
+{
+    char type = 0;
+    std::string reply;
+    if (!Exchange(fd, proto::kAddress, "", type, reply) || type != proto::kAddress ||
+        reply.size() != 4)
+        return false;
+    address = int(proto::GetU32(reply.data()));
+    return true;
+}
+
 // A connection to the simulator at `pad`, or -1.
 int ConnectToAddress(int pad)
 {
@@ -185,10 +197,8 @@ int ConnectToAddress(int pad)
         const int fd = Connect(path);
         if (fd < 0)
             continue;
-        char type = 0;
-        std::string reply;
-        if (Exchange(fd, proto::kAddress, "", type, reply) && type == proto::kAddress &&
-            reply.size() == 4 && int(proto::GetU32(reply.data())) == pad)
+        int address = 0;
+        if (AskAddress(fd, address) && address == pad)
             return fd;
         ::close(fd);
     }
@@ -236,6 +246,19 @@ template <class Body> int DeviceCall(int ud, Body body)
     if (device->fd < 0)
         return Fail(kENOL);
     return body(*device);
+}
+
+// A device option kept by the double; the board takes every option and keeps none.
+int SetOption(int ud, int Device::*option, int v)
+{
+    if (IsBoard(ud))
+        return SetStatus(kCMPL);
+    auto device = FindDevice(ud);
+    if (!device)
+        return Fail(kEDVR);
+    std::lock_guard<std::mutex> lock(device->io);
+    (*device).*option = v;
+    return SetStatus(kCMPL);
 }
 
 int SimpleRequest(int ud, char type)
@@ -380,38 +403,17 @@ GPIB_API int ibtmo(int ud, int v)
 {
     if (v < 0 || v > 17)
         return Fail(kEARG);
-    if (IsBoard(ud))
-        return SetStatus(kCMPL);
-    auto device = FindDevice(ud);
-    if (!device)
-        return Fail(kEDVR);
-    std::lock_guard<std::mutex> lock(device->io);
-    device->tmo = v;
-    return SetStatus(kCMPL);
+    return SetOption(ud, &Device::tmo, v);
 }
 
 GPIB_API int ibeos(int ud, int v)
 {
-    if (IsBoard(ud))
-        return SetStatus(kCMPL);
-    auto device = FindDevice(ud);
-    if (!device)
-        return Fail(kEDVR);
-    std::lock_guard<std::mutex> lock(device->io);
-    device->eos = v;
-    return SetStatus(kCMPL);
+    return SetOption(ud, &Device::eos, v);
 }
 
 GPIB_API int ibeot(int ud, int v)
 {
-    if (IsBoard(ud))
-        return SetStatus(kCMPL);
-    auto device = FindDevice(ud);
-    if (!device)
-        return Fail(kEDVR);
-    std::lock_guard<std::mutex> lock(device->io);
-    device->eot = v;
-    return SetStatus(kCMPL);
+    return SetOption(ud, &Device::eot, v);
 }
 
 GPIB_API int ibrsc(int ud, int v)
@@ -451,11 +453,9 @@ GPIB_API void FindLstn(int board, const unsigned short* padlist, unsigned short*
         const int fd = Connect(path);
         if (fd < 0)
             continue;
-        char type = 0;
-        std::string reply;
-        if (Exchange(fd, proto::kAddress, "", type, reply) && type == proto::kAddress &&
-            reply.size() == 4)
-            listening.push_back(int(proto::GetU32(reply.data())));
+        int address = 0;
+        if (AskAddress(fd, address))
+            listening.push_back(address);
         ::close(fd);
     }
     long found = 0;

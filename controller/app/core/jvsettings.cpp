@@ -1,30 +1,19 @@
 #include "controller/app/core/jvsettings.h"
 
 #include <wx/config.h>
-#include <wx/fileconf.h>
-#include <wx/filename.h>
-#include <wx/utils.h>
 
 #include <cstring>
 
 namespace yrk
 {
 
-wxFileConfig* JVSettings::s_config = nullptr;
+wxConfigBase* JVSettings::s_config = nullptr;
 std::atomic<bool> JVSettings::s_logDebug{false};
-
-wxString JVSettings::LocalFilePath()
-{
-    return wxFileName(wxGetHomeDir(), ".Juvano").GetFullPath();
-}
 
 void JVSettings::Open()
 {
     Close();
-    // The local file is named explicitly, so HOME decides where it lies (tests point HOME at a
-    // folder of their own).
-    s_config = new wxFileConfig("Juvano", wxEmptyString, LocalFilePath(), "/etc/Juvano.conf",
-                                wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+    s_config = OpenJuvanoConfig().release();
     wxConfigBase::Set(s_config);
     s_logDebug = ReadBool(key::LogDebug, false);
 }
@@ -74,8 +63,7 @@ void JVSettings::Write(const char* name, const wxString& value)
 {
     if (s_config)
     {
-        s_config->Write(name, value);
-        s_config->Flush();
+        WriteFlushed(*s_config, name, value);
     }
 }
 
@@ -83,8 +71,7 @@ void JVSettings::Write(const char* name, long value)
 {
     if (s_config)
     {
-        s_config->Write(name, value);
-        s_config->Flush();
+        WriteFlushed(*s_config, name, value);
     }
 }
 
@@ -92,8 +79,7 @@ void JVSettings::Write(const char* name, bool value)
 {
     if (s_config)
     {
-        s_config->Write(name, value);
-        s_config->Flush();
+        WriteFlushed(*s_config, name, value);
     }
     if (std::strcmp(name, key::LogDebug) == 0)
     {

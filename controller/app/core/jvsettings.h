@@ -1,32 +1,17 @@
-// The controller's configuration store: the per-user file ~/.Juvano first, the machine-wide file
-// /etc/Juvano.conf as fallback; writes go to the per-user file and are flushed at once. This is
-// the only place that touches wxConfig; every key is named here.
+// The controller's configuration store, the one the plug-ins share (src/jvconfig.h names the keys
+// and opens it). This is the only place in the controller that touches wxConfig.
 #pragma once
 
 #include <wx/string.h>
 
+#include "src/jvconfig.h"
+
 #include <atomic>
 
-class wxFileConfig;
+class wxConfigBase;
 
 namespace yrk
 {
-
-namespace key
-{
-constexpr const char* AppDir = "/paths/appdir";
-constexpr const char* Plugins = "/paths/plugins";
-constexpr const char* ExportDir = "/paths/exportdir";
-constexpr const char* Language = "/misc/language";
-constexpr const char* LogDebug = "/settings/logdebug";
-constexpr const char* LocaleEnable = "/settings/localenable";
-constexpr const char* NumDigits = "/settings/numdigits";
-constexpr const char* DeviceParams = "/device/params";
-constexpr const char* DeviceIdn = "idn";
-constexpr const char* DeviceType = "type";
-constexpr const char* DevicePort = "port";
-constexpr const char* DeviceBaud = "baud";
-} // namespace key
 
 class JVSettings
 {
@@ -50,10 +35,10 @@ public:
     static bool IsDebugLogging() { return s_logDebug.load(); }
 
     // Where the per-user file lies ($HOME/.Juvano).
-    static wxString LocalFilePath();
+    static wxString LocalFilePath() { return ConfigLocalFilePath(); }
 
 private:
-    static wxFileConfig* s_config;
+    static wxConfigBase* s_config;
     static std::atomic<bool> s_logDebug;
 };
 

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "controller/app/core/jvlanguage.h"
+#include "src/jvlanguage.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvmessagebox.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controller/app/core/jvcommandline.h"
-#include "controller/app/core/jvlanguage.h"
+#include "src/jvlanguage.h"
 
 using namespace yrk;
 

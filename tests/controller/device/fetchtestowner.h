@@ -7,6 +7,7 @@
 #include "controller/device/valuerecorddecoder.h"
 #include "src/jvcommon.h"
 #include "src/jvevent.h"
+#include "tests/support/timezone.h"
 
 #include <wx/event.h>
 
@@ -215,31 +216,6 @@ public:
         unsetenv("JUVANO_SHM_NAME");
         unsetenv("JUVANO_SEM_PREFIX");
     }
-};
-
-// Runs a block under a time zone and puts the old one back.
-class TimeZone
-{
-public:
-    explicit TimeZone(const char* tz)
-    {
-        if (const char* old = getenv("TZ"))
-            m_old = old, m_had = true;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~TimeZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::string m_old;
-    bool m_had = false;
 };
 
 } // namespace yrk::test

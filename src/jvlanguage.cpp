@@ -1,4 +1,4 @@
-#include "controller/app/core/jvlanguage.h"
+#include "src/jvlanguage.h"
 
 #include <wx/intl.h>
 
@@ -105,6 +105,19 @@ int JVLanguage::ToLibrary(int number)
     }
     const wxLanguageInfo* info = wxLocale::FindLanguageInfo(e->canonical);
     return info ? info->Language : -1;
+}
+
+int LanguageFromStoredNumber(long number)
+{
+    // Plug-ins load plain German for 87; the library's entry for "de_DE" is German (Germany).
+    if (number == JVLANGUAGE_GERMAN)
+    {
+        return wxLANGUAGE_GERMAN;
+    }
+    const int stored = static_cast<int>(number);
+    const int language =
+        stored == number && JVLanguage::IsGerman(stored) ? JVLanguage::ToLibrary(stored) : -1;
+    return language >= 0 ? language : static_cast<int>(wxLANGUAGE_ENGLISH);
 }
 
 } // namespace yrk

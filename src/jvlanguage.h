@@ -36,4 +36,8 @@ public:
     static int ToLibrary(int number);
 };
 
+// The window library's language for a stored number as plug-ins take it: the German numbers
+// with their regions, English for every other number.
+int LanguageFromStoredNumber(long number);
+
 } // namespace yrk

@@ -1,0 +1,63 @@
+#include "src/jvconfig.h"
+
+#include <algorithm>
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "src/jvlanguage.h"
+
+namespace yrk
+{
+
+wxString ConfigLocalFilePath()
+{
+    return wxFileName(wxGetHomeDir(), ".Juvano").GetFullPath();
+}
+
+std::unique_ptr<wxConfigBase> OpenJuvanoConfig()
+{
+    // The local file is named explicitly, so HOME decides where it lies (tests point HOME at a
+    // folder of their own).
+    return std::make_unique<wxFileConfig>("Juvano", wxEmptyString, ConfigLocalFilePath(),
+                                          "/etc/Juvano.conf",
+                                          wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+}
+
+void WriteFlushed(wxConfigBase& config, const char* name, const wxString& value)
+{
+    config.Write(name, value);
+    config.Flush();
+}
+
+void WriteFlushed(wxConfigBase& config, const char* name, long value)
+{
+    config.Write(name, value);
+    config.Flush();
+}
+
+void WriteFlushed(wxConfigBase& config, const char* name, bool value)
+{
+    config.Write(name, value);
+    config.Flush();
+}
+
+long ReadLanguageNumber(wxConfigBase& config)
+{
+    long number = JVLANGUAGE_ENGLISH;
+    if (!config.Read(key::Language, &number))
+    {
+        number = JVLANGUAGE_ENGLISH;
+        WriteFlushed(config, key::Language, number);
+    }
+    return number;
+}
+
+int ReadNumDigits(wxConfigBase& config)
+{
+    const long digits = config.ReadLong(key::NumDigits, 6);
+    return static_cast<int>(std::clamp(digits, 3L, 9L));
+}
+
+} // namespace yrk

@@ -1,0 +1,47 @@
+// The configuration store the controller and the plug-in programs share: the per-user file
+// ~/.Juvano first, the machine-wide file /etc/Juvano.conf as fallback; writes go to the per-user
+// file and are flushed at once, so the other programs see them. Every key is named here.
+#pragma once
+
+#include <memory>
+
+#include <wx/string.h>
+
+class wxConfigBase;
+
+namespace yrk
+{
+
+namespace key
+{
+constexpr const char* AppDir = "/paths/appdir";
+constexpr const char* Plugins = "/paths/plugins";
+constexpr const char* ExportDir = "/paths/exportdir";
+constexpr const char* Language = "/misc/language";
+constexpr const char* LogDebug = "/settings/logdebug";
+constexpr const char* LocaleEnable = "/settings/localenable";
+constexpr const char* NumDigits = "/settings/numdigits";
+constexpr const char* DeviceParams = "/device/params";
+constexpr const char* DeviceIdn = "idn";
+constexpr const char* DeviceType = "type";
+constexpr const char* DevicePort = "port";
+constexpr const char* DeviceBaud = "baud";
+} // namespace key
+
+// Where the per-user file lies ($HOME/.Juvano).
+wxString ConfigLocalFilePath();
+
+// Opens the store of the application "Juvano".
+std::unique_ptr<wxConfigBase> OpenJuvanoConfig();
+
+// Writes one value and flushes it to the per-user file.
+void WriteFlushed(wxConfigBase& config, const char* name, const wxString& value);
+void WriteFlushed(wxConfigBase& config, const char* name, long value);
+void WriteFlushed(wxConfigBase& config, const char* name, bool value);
+
+// "/misc/language", written back as 56 when missing.
+long ReadLanguageNumber(wxConfigBase& config);
+// "/settings/numdigits" within 3 to 9, 6 when missing.
+int ReadNumDigits(wxConfigBase& config);
+
+} // namespace yrk
