@@ -1,7 +1,20 @@
 // A plug-in program that shows nothing but writes down, line by line, what happens to it: the
 // framework's events, the title, its configuration and every row its data source holds.
+//
+// Environment:
+//   JV_TESTPLUGIN_LOG              the journal file (appended to)
+//   JV_TESTPLUGIN_REQUEST          values asked for once registered: "UTRMS:1;P:2;UHARM:1:0:3"
+//                                  (name:channel, or name:channel:first:last for a list range)
+//   JV_TESTPLUGIN_CLOSE_AFTER_ROWS the program closes itself, as its "Exit" item does, once it
+//                                  saw that many rows
+//
+// Lines of events carry "t=<ns>", the monotonic clock every process on the machine shares, so
+// that a test can order what several plug-ins saw.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include <tinyxml2.h>
 #include <wx/timer.h>
@@ -9,6 +22,7 @@
 
 #include "src/gui/jvplugguiapp.h"
 #include "src/gui/jvpluginframe.h"
+#include "src/jvevent.h"
 #include "src/jvplugsrc.h"
 
 namespace
@@ -36,6 +50,14 @@ public:
         std::fprintf(m_file, "%s\n", static_cast<const char*>(text.utf8_str()));
         std::fflush(m_file);
     }
+    // An event line with the time it happened.
+    void Event(const wxString& text)
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        Line(wxString::Format("%s t=%lld", text,
+                              (long long)now.tv_sec * 1000000000LL + (long long)now.tv_nsec));
+    }
 
 private:
     FILE* m_file = nullptr;
@@ -47,12 +69,65 @@ Journal& GetJournal()
     return journal;
 }
 
+// "UTRMS:1;P:2;UHARM:1:0:3" as requests of any mode, float values.
+std::vector<JVRq> RequestsFromText(const std::string& text)
+{
+    std::vector<JVRq> requests;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::vector<std::string> fields;
+        std::string field;
+        for (size_t i = start; i <= end; ++i)
+        {
+            if (i == end || text[i] == ':')
+            {
+                fields.push_back(field);
+                field.clear();
+            }
+            else
+                field += text[i];
+        }
+        start = end + 1;
+        if (fields.empty() || fields[0].empty())
+            continue;
+        JVRq request;
+        request.SetName(fields[0]);
+        request.SetRequestString(fields[0]);
+        request.GetModes().SetAll();
+        request.SetDataType(2);
+        request.SetChannel(fields.size() > 1 ? std::atoi(fields[1].c_str()) : -1);
+        if (fields.size() > 3)
+            request.SetList(std::atoi(fields[2].c_str()), std::atoi(fields[3].c_str()));
+        requests.push_back(request);
+    }
+    return requests;
+}
+
+// The request list as the environment variable writes it, each request behind a space.
+wxString RequestsText(const std::vector<JVRq>& requests)
+{
+    wxString text;
+    for (const JVRq& r : requests)
+    {
+        text += wxString::Format(" %s:%d", r.GetName(), r.GetChannel());
+        if (r.GetMinList() >= 0)
+            text += wxString::Format(":%d:%d", r.GetMinList(), r.GetMaxList());
+    }
+    return text;
+}
+
 class TestFrame : public JVPluginFrame
 {
 public:
     explicit TestFrame(JVPlugApp& app)
         : JVPluginFrame(app, "Test plug-in", wxSize(300, 200)), m_timer(this)
     {
+        if (const char* n = std::getenv("JV_TESTPLUGIN_CLOSE_AFTER_ROWS"))
+            m_closeAfterRows = std::strtol(n, nullptr, 10);
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ReadNewRows(); });
         Bind(wxEVT_MENU, &TestFrame::OnMenu, this);
         Bind(wxEVT_TOOL, &TestFrame::OnMenu, this);
@@ -87,7 +162,9 @@ public:
     }
 
 private:
-    // What the windows of a real plug-in do on their refresh timer: read the new rows.
+    // What the windows of a real plug-in do on their refresh timer: read the new rows. A row's
+    // line holds its number, time stamp, the values as the columns show them and, behind "|",
+    // the values as numbers.
     void ReadNewRows()
     {
         JVPlugSrc* source = GetApp().GetSource();
@@ -98,14 +175,29 @@ private:
         {
             wxString line = wxString::Format("row %u %llu", m_rows,
                                              (unsigned long long)source->GetTimeStamp(m_rows));
+            wxString numbers;
             for (uint32_t c = 0; c < source->GetNumColumns(); ++c)
+            {
                 line += " " + GetApp().GetValueText(m_rows, c);
-            GetJournal().Line(line);
+                numbers += wxString::Format(" %.17g", source->GetValue(m_rows, c));
+            }
+            GetJournal().Line(line + " |" + numbers);
+            ++m_seen;
+        }
+        if (m_closeAfterRows > 0 && m_seen >= m_closeAfterRows && !m_closing)
+        {
+            m_closing = true;
+            GetJournal().Event("closing by itself");
+            wxCommandEvent exit(wxEVT_MENU, ID_EXIT);
+            wxPostEvent(this, exit);
         }
     }
 
     wxTimer m_timer;
     uint32_t m_rows = 0;
+    long m_seen = 0;
+    long m_closeAfterRows = 0;
+    bool m_closing = false;
 };
 
 class TestPluginApp : public JVPlugGuiApp
@@ -116,13 +208,44 @@ public:
         if (!Init("Test plug-in"))
             return false;
         SetTopWindow(new TestFrame(*this));
+        // Bound after the frame's handlers, so these run first and then let the frame's run.
+        Bind(JVEVT_REGISTERED, &TestPluginApp::OnRegistered, this);
+        Bind(JVEVT_CLOSE, [](JVEvent& e) { Note(e, "event close"); });
+        Bind(JVEVT_STARTED, [](JVEvent& e) { Note(e, "event started"); });
+        Bind(JVEVT_STOPPED, [](JVEvent& e) { Note(e, "event stopped"); });
+        Bind(JVEVT_REQUESTS_ADDED,
+             [](JVRqListChangeEvent& e)
+             {
+                 GetJournal().Event(wxString::Format("requests added %zu:%s",
+                                                     e.GetChangeList().size(),
+                                                     RequestsText(e.GetRqList())));
+                 e.Skip();
+             });
         return true;
     }
     int OnExit() override
     {
         const int result = JVPlugGuiApp::OnExit();
-        GetJournal().Line(wxString::Format("exit reason %d", GetExitReason()));
+        GetJournal().Event(wxString::Format("exit reason %d", GetExitReason()));
         return result;
+    }
+
+private:
+    static void Note(JVEvent& event, const char* text)
+    {
+        GetJournal().Event(text);
+        event.Skip();
+    }
+    void OnRegistered(JVEvent& event)
+    {
+        GetJournal().Event(wxString::Format("event registered %d", GetSerial()));
+        event.Skip();
+        if (const char* text = std::getenv("JV_TESTPLUGIN_REQUEST"))
+        {
+            const std::vector<JVRq> requests = RequestsFromText(text);
+            GetJournal().Line(wxString::Format("asking for %zu values", requests.size()));
+            SendAddRequests(requests, false);
+        }
     }
 };
 

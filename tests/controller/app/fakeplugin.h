@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -100,15 +101,35 @@ public:
         PutU32(frame, uint32_t(data.size()));
         frame.insert(frame.end(), data.begin(), data.end());
         PutU32(frame, 0x32100123u);
+        return SendRaw(frame);
+    }
+    // Bytes as they are: broken frames, parts of frames. False when the controller takes
+    // nothing for the time-out.
+    bool SendRaw(const std::vector<uint8_t>& bytes, int timeoutMs = 20000)
+    {
         size_t done = 0;
-        while (done < frame.size())
+        while (done < bytes.size())
         {
-            const ssize_t n = ::send(m_fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+            pollfd pfd{m_fd, POLLOUT, 0};
+            if (::poll(&pfd, 1, timeoutMs) <= 0)
+                return false;
+            const ssize_t n =
+                ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EAGAIN)
+                continue;
             if (n <= 0)
                 return false;
             done += size_t(n);
         }
         return true;
+    }
+    // Reads and drops whatever arrived, without waiting.
+    void Drain()
+    {
+        uint8_t buffer[4096];
+        while (m_fd >= 0 && ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0)
+        {
+        }
     }
     bool SendU32(uint32_t code, uint32_t value)
     {

@@ -1,0 +1,218 @@
+// The whole road for the tests: the simulated instrument with its fixed values, the real
+// controller connected to it, and test plug-ins reading rows through the shared memory; with the
+// simulator's formula to check every value a plug-in wrote down.
+#pragma once
+
+#include "tests/controller/app/appprocess.h"
+#include "tests/controller/app/fakeplugin.h"
+#include "tests/controller/app/testpluginprocess.h"
+#include "tests/support/vxmsimprocess.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace apptest
+{
+
+// The simulator's --deterministic value: the upper-case name's letter sum modulo 100, the
+// channel, the list index and the record number modulo 8 in eighths.
+inline double DeterministicValue(const std::string& name, int channel, int index, int64_t n)
+{
+    unsigned sum = 0;
+    for (char c : name)
+        sum += static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+    return (sum % 100) * 10000.0 + std::max(channel, 0) * 1000.0 + std::max(index, 0) +
+           double(n % 8) / 8.0;
+}
+
+// One column of a plug-in: a value, or one element of a list range.
+struct RoadColumn
+{
+    std::string name;
+    int channel = -1;
+    int index = -1;
+};
+
+// The columns of the last request list the journal names ("requests added <n>: U:1 H:1:0:3").
+inline std::vector<RoadColumn> ColumnsOf(const std::vector<std::string>& lines)
+{
+    std::vector<RoadColumn> columns;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("requests added ", 0) != 0)
+            continue;
+        columns.clear();
+        std::string list = line.substr(line.find(':') + 1);
+        list = list.substr(0, list.rfind(" t="));
+        std::istringstream in(list);
+        std::string token;
+        while (in >> token)
+        {
+            std::vector<std::string> f;
+            std::istringstream parts(token);
+            std::string part;
+            while (std::getline(parts, part, ':'))
+                f.push_back(part);
+            if (f.size() < 2)
+                continue;
+            const int channel = std::atoi(f[1].c_str());
+            if (f.size() < 4)
+            {
+                columns.push_back({f[0], channel, -1});
+                continue;
+            }
+            for (int k = std::atoi(f[2].c_str()); k <= std::atoi(f[3].c_str()); ++k)
+                columns.push_back({f[0], channel, k});
+        }
+    }
+    return columns;
+}
+
+// The record number modulo 8 the row's values were made from; -1 when the row does not have a
+// value for each column, or a value is not the formula's for one and the same record.
+inline int RecordPhase(const JournalRow& row, const std::vector<RoadColumn>& columns)
+{
+    if (columns.empty() || row.values.size() != columns.size())
+        return -1;
+    const RoadColumn& first = columns.front();
+    const double eighths =
+        (row.values[0] - DeterministicValue(first.name, first.channel, first.index, 0)) * 8.0;
+    const long phase = std::lround(eighths);
+    if (phase < 0 || phase > 7 || std::fabs(eighths - double(phase)) > 1e-3)
+        return -1;
+    for (size_t c = 0; c < columns.size(); ++c)
+    {
+        const RoadColumn& col = columns[c];
+        if (std::fabs(row.values[c] - DeterministicValue(col.name, col.channel, col.index, phase)) >
+            1e-3)
+            return -1;
+    }
+    return int(phase);
+}
+
+// What is wrong with a run of rows from one acquisition: a value off the formula, a record left
+// out or a time stamp going back. Empty when nothing is.
+inline std::string CheckConsecutiveRows(const std::vector<JournalRow>& rows,
+                                        const std::vector<RoadColumn>& columns)
+{
+    std::ostringstream problems;
+    int previous = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const int phase = RecordPhase(rows[i], columns);
+        if (phase < 0)
+            problems << "row " << i << ": values off the formula\n";
+        else if (previous >= 0 && phase != (previous + 1) % 8)
+            problems << "row " << i << ": record phase " << phase << " after " << previous << "\n";
+        if (rows[i].index != i)
+            problems << "row " << i << " numbered " << rows[i].index << "\n";
+        if (i > 0 && rows[i].stamp <= rows[i - 1].stamp)
+            problems << "row " << i << ": time stamp " << rows[i].stamp << " after "
+                     << rows[i - 1].stamp << "\n";
+        previous = phase;
+    }
+    return problems.str();
+}
+
+// The simulator, the controller connected to it and its plug-in server's port.
+class Road
+{
+public:
+    // tag: part of the shared-memory name; extraEnv: more of the controller's environment.
+    Road(const std::string& tag, const std::string& ports,
+         const std::vector<std::string>& extraEnv = {})
+        : m_sim(SimOpts()), m_home(MakeTempDir()), m_shm(UniqueShmName(tag.c_str()))
+    {
+        std::vector<std::string> env{"JUVANO_PLUGIN_PORTS=" + ports,
+                                     "JUVANO_TEST_DEVICE=" + m_sim.Link()};
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        m_app = std::make_unique<AppProcess>(m_home, m_shm, JUVANO_APP_DIR,
+                                             std::vector<std::string>{}, false, env);
+        if (m_app->WaitForMessage("connected VXM240"))
+            m_port = ServerPort(*m_app);
+    }
+    ~Road()
+    {
+        m_plugins.clear();
+        m_app.reset();
+        RemoveShm(m_shm);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_home, ignored);
+    }
+
+    bool Ok() const { return m_port != 0; }
+    uint16_t Port() const { return m_port; }
+    AppProcess& App() { return *m_app; }
+    yrk::test::SimProcess& Sim() { return m_sim; }
+    const std::string& Home() const { return m_home; }
+    const std::string& Shm() const { return m_shm; }
+
+    // A test plug-in with its own journal in the home folder.
+    TestPlugin& AddPlugin(const TestPlugin::Options& options)
+    {
+        const std::string journal =
+            m_home + "/journal_" + std::to_string(m_plugins.size() + 1) + ".txt";
+        m_plugins.push_back(std::make_unique<TestPlugin>(m_port, m_home, m_shm, journal, options));
+        return *m_plugins.back();
+    }
+    TestPlugin& Plugin(size_t i) { return *m_plugins.at(i); }
+
+    // Everything the test may want to see when it fails.
+    std::string Report() const
+    {
+        std::string all = "--- controller\n" + Shortened(m_app->Messages());
+        for (size_t i = 0; i < m_plugins.size(); ++i)
+        {
+            const std::string text = m_plugins[i]->Text();
+            // The rows themselves say little; their first lines and the events do.
+            std::istringstream in(text);
+            std::string line;
+            int rows = 0;
+            all += "--- plug-in " + std::to_string(i + 1) + "\n";
+            while (std::getline(in, line))
+                if (line.rfind("row ", 0) != 0 || ++rows <= 3)
+                    all += line + "\n";
+            all += "(" + std::to_string(rows) + " rows)\n";
+        }
+        return all;
+    }
+
+private:
+    // A long message file (after thousands of clients) as its first and last lines.
+    static std::string Shortened(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line);
+        std::string out;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            if (lines.size() > 80 && i == 20)
+                out += "...\n";
+            if (lines.size() <= 80 || i < 20 || i + 40 >= lines.size())
+                out += lines[i] + "\n";
+        }
+        return out;
+    }
+
+    static yrk::test::SimOptions SimOpts()
+    {
+        yrk::test::SimOptions opts;
+        opts.args = {"--deterministic"};
+        return opts;
+    }
+
+    yrk::test::SimProcess m_sim;
+    std::string m_home;
+    std::string m_shm;
+    std::unique_ptr<AppProcess> m_app;
+    uint16_t m_port = 0;
+    std::vector<std::unique_ptr<TestPlugin>> m_plugins;
+};
+
+} // namespace apptest

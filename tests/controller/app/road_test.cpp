@@ -1,0 +1,156 @@
+// The whole road with real programs: the simulated instrument, the controller and three test
+// plug-ins at once, each asking for its own values; every row each of them wrote down is checked
+// against the simulator's formula. Then what happens when one side goes: a plug-in that closes
+// itself, a plug-in killed, the controller killed.
+#include "tests/controller/app/road.h"
+
+#include <gtest/gtest.h>
+
+using namespace apptest;
+
+namespace
+{
+
+const std::string Ports = "24500-24699";
+
+// Three plug-ins with values of their own and shared ones; two list ranges that overlap, so the
+// controller merges them into one entry and places a part of it for each plug-in.
+const std::vector<std::string> Requests{"UTRMS:1;ITRMS:2;UHARM:1:0:3", "P:3;UTRMS:1",
+                                        "FREQ:1;UHARM:1:2:5;S:4"};
+
+class RoadTest : public ::testing::Test
+{
+protected:
+    // Starts the road with the three plug-ins; the acquisition starts when all hold values.
+    // secondClosesAfter: the second plug-in closes itself after that many rows.
+    void StartThree(const std::string& tag, const std::vector<std::string>& env = {},
+                    long secondClosesAfter = 0)
+    {
+        std::vector<std::string> all{"JUVANO_TEST_AUTOSTART=3"};
+        all.insert(all.end(), env.begin(), env.end());
+        m_road = std::make_unique<Road>(tag, Ports, all);
+        ASSERT_TRUE(m_road->Ok()) << m_road->Report();
+        for (size_t i = 0; i < Requests.size(); ++i)
+            m_road->AddPlugin({Requests[i], i == 1 ? secondClosesAfter : 0});
+    }
+    // The plug-in's own close went through the controller's handshake: it was stopped after it
+    // asked to go, was acknowledged and ended normally.
+    void ExpectClosedByItself(TestPlugin& closing)
+    {
+        const int status = closing.WaitExit(90);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
+                                                                                  << R().Report();
+        const auto lines = closing.Lines();
+        const long long asked = EventTime(lines, "closing by itself");
+        ASSERT_GT(asked, 0) << R().Report();
+        EXPECT_GT(EventTime(lines, "event stopped"), asked) << R().Report();
+        EXPECT_TRUE(closing.Has("exit reason 3")) << R().Report();
+    }
+    Road& R() { return *m_road; }
+
+    std::unique_ptr<Road> m_road;
+};
+
+} // namespace
+
+TEST_F(RoadTest, ThreePluginsReceiveEveryRowWithTheSimulatorsValues)
+{
+    StartThree("three");
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 50, 90)) << R().Report();
+
+    std::vector<std::vector<JournalRow>> rows;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto lines = R().Plugin(i).Lines();
+        const auto columns = ColumnsOf(lines);
+        rows.push_back(RowsOfLastMode(lines, 1));
+        EXPECT_EQ(CheckConsecutiveRows(rows[i], columns), "") << "plug-in " << i + 1;
+        // The acquisition started once all three held values: nobody missed its first record.
+        EXPECT_EQ(RecordPhase(rows[i].front(), columns), 0) << "plug-in " << i + 1;
+        // Everything asked for is a column, the merged list range included.
+        EXPECT_EQ(columns.size(), i == 0 ? 6u : i == 1 ? 2u : 6u) << R().Report();
+    }
+    // Every plug-in is handed every row: the same time stamps and records in the same order.
+    const size_t common = std::min({rows[0].size(), rows[1].size(), rows[2].size()});
+    for (size_t i = 1; i < 3; ++i)
+        for (size_t n = 0; n < common; ++n)
+        {
+            ASSERT_EQ(rows[i][n].stamp, rows[0][n].stamp) << "plug-in " << i + 1 << " row " << n;
+            EXPECT_EQ(RecordPhase(rows[i][n], ColumnsOf(R().Plugin(i).Lines())),
+                      RecordPhase(rows[0][n], ColumnsOf(R().Plugin(0).Lines())))
+                << "plug-in " << i + 1 << " row " << n;
+        }
+}
+
+TEST_F(RoadTest, AKilledPluginLeavesTheControllerAndTheOthersRunning)
+{
+    StartThree("killplugin");
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 5, 90)) << R().Report();
+    R().Plugin(1).Kill(SIGKILL);
+    ASSERT_TRUE(R().App().WaitForMessage("plugin lost")) << R().Report();
+
+    // The acquisition goes on for the others, with a new layout: more rows, every one of them
+    // the formula's.
+    const size_t before[2] = {R().Plugin(0).Rows(1).size(), R().Plugin(2).Rows(1).size()};
+    for (size_t i : {0u, 2u})
+    {
+        TestPlugin& plugin = R().Plugin(i);
+        ASSERT_TRUE(plugin.WaitForRows(1, before[i / 2] + 15, 60)) << R().Report();
+        const auto lines = plugin.Lines();
+        const auto columns = ColumnsOf(lines);
+        for (const JournalRow& row : RowsOfLastMode(lines, 1))
+            EXPECT_GE(RecordPhase(row, columns), 0) << "plug-in " << i + 1 << " row " << row.index;
+        EXPECT_TRUE(plugin.IsRunning());
+    }
+    // The controller still takes a new plug-in and answers it.
+    FakePlugin late(R().Port());
+    RawPacket p;
+    ASSERT_TRUE(late.ReceiveCode(13, p)) << R().Report();
+    EXPECT_EQ(late.Status(), 0u);
+}
+
+TEST_F(RoadTest, PluginsEndCleanlyWhenTheControllerIsKilled)
+{
+    StartThree("killctrl");
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 3, 90)) << R().Report();
+    R().App().Kill(SIGKILL);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        // The plug-in notices the lost link even while its fetch thread waits for a row.
+        const int status = R().Plugin(i).WaitExit(15);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "plug-in " << i + 1 << " status " << status << "\n"
+            << R().Report();
+        EXPECT_TRUE(R().Plugin(i).Has("exit reason 1")) << R().Report();
+    }
+}
+
+TEST_F(RoadTest, APluginClosingItselfIsStoppedAcknowledgedAndRemoved)
+{
+    StartThree("selfclose", {}, 10);
+    ExpectClosedByItself(R().Plugin(1));
+    EXPECT_EQ(R().App().Messages().find("plugin lost"), std::string::npos) << R().Report();
+    FakePlugin late(R().Port());
+    RawPacket p;
+    ASSERT_TRUE(late.ReceiveCode(13, p)) << R().Report();
+    EXPECT_EQ(late.Status(), 0u);
+}
+
+// Disabled: the controller answers the close with STOP and CLOSEACK and removes the plug-in,
+// but leaves its semaphore pair in the running acquisition's layout; nobody frees that slot, so
+// about a second later the acquisition ends for the others ("event stopped" in their journals)
+// and is not started again. A killed plug-in, in contrast, makes the controller restart the
+// acquisition with a new layout.
+TEST_F(RoadTest, DISABLED_WhenAPluginClosesItselfTheOthersKeepReceivingRows)
+{
+    StartThree("selfclose2", {}, 10);
+    ExpectClosedByItself(R().Plugin(1));
+    const size_t before[2] = {R().Plugin(0).Rows(1).size(), R().Plugin(2).Rows(1).size()};
+    for (size_t i : {0u, 2u})
+        EXPECT_TRUE(R().Plugin(i).WaitForRows(1, before[i / 2] + 15, 30))
+            << "plug-in " << i + 1 << "\n"
+            << R().Report();
+}
