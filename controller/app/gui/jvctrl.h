@@ -111,6 +111,10 @@ public:
     void OnStartAll();
     // Command 1007: holds the acquisition and stops the plug-ins.
     void OnPauseAll();
+    // Tests: connects to the instrument on a serial port as the device search would. The
+    // program does so at start when JUVANO_TEST_DEVICE names a tty; JUVANO_TEST_AUTOSTART=N
+    // starts the acquisition once N plug-ins hold values.
+    void ConnectForTest(const wxString& port);
     // Stops a running fetch thread (shut-down).
     void StopAcquisitionThread();
 
@@ -211,9 +215,6 @@ private:
     void RunTestCommand(const wxString& line);
     void StartFetchThread();
     void OnFetchEnd(JVEvent& event);
-    // Tests: JUVANO_TEST_DEVICE names a tty to connect to at start; JUVANO_TEST_AUTOSTART=N
-    // starts the acquisition once N plug-ins hold values.
-    void ConnectForTest(const wxString& port);
 
     // Members in order of construction; the destructor tears them down in its own order.
     int m_nextSerial = 1001;

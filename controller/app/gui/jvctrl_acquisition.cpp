@@ -273,8 +273,9 @@ void JVCtrl::StartAcquisition()
         {
             SetUpSharedMemory();
         }
+        // Without an instrument there is no output to start: the plug-ins only get START.
         if (!m_plugins.empty() && !m_state.HasFlags(JVSTATE_HOLD) && haveValues &&
-            !StartContinuousOutput())
+            IsInstrumentConnected() && !StartContinuousOutput())
         {
             return;
         }

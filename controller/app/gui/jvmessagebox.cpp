@@ -45,7 +45,11 @@ void AppendLine(const wxString& line)
 
 int JVDefaultAnswer(long style)
 {
-    return (style & wxYES_NO) ? wxID_YES : wxID_OK;
+    if (style & wxYES_NO)
+    {
+        return (style & wxNO_DEFAULT) ? wxID_NO : wxID_YES;
+    }
+    return wxID_OK;
 }
 
 int JVMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)

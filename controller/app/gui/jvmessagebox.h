@@ -21,7 +21,8 @@ using JVMessageBoxRecorder =
 // An empty recorder shows boxes again.
 void JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder);
 
-// The answer a recorder gives when it only notes the box: OK, or Yes for a question.
+// The answer a recorder gives when it only notes the box: the default button (OK, or Yes for a
+// question unless No is the default).
 int JVDefaultAnswer(long style);
 
 // When JUVANO_TEST_MESSAGES names a file: boxes are appended to it ("box <caption>: <text>", new
