@@ -176,3 +176,55 @@ TEST_F(CtrlRecording, AFileThatCannotBeMadeStartsNothing)
     EXPECT_TRUE(m_sent.empty()) << "the idle plug-ins were not disturbed";
     ASSERT_TRUE(PumpUntil([&] { return Logged("Failed to start record mode."); }));
 }
+
+TEST_F(CtrlRecording, ChangedRequestsStopWhatRunsAroundTheChange)
+{
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    MakeConnected(sim);
+    JVRq current = Voltage();
+    current.SetName("ITRMS");
+    current.SetRequestString("ITRMS?");
+
+    // Interactive and running (held, so the restart lays out the memory but starts nothing):
+    // everyone stops, the plug-in learns of its new value at once, the layout follows the stop.
+    m_ctrl->GetState().ClearFlags(JVSTATE_IDLE);
+    m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
+    ASSERT_EQ(m_ctrl->AddRequest(current, &Plugin(1), false), 0);
+    EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP}));
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_REQUESTSADDED}));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_REQUESTSADDED,
+                                                    JVPROTOCOL_VALUEPOS, JVPROTOCOL_SEMAPHORE}));
+    EXPECT_EQ(CodesTo(1001),
+              (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_VALUEPOS, JVPROTOCOL_SEMAPHORE}));
+
+    // During a recording only the plug-in concerned stops and starts again around the change;
+    // a value the recording does not hold is refused with 4.
+    Plugin(1).SetLastResult(0);
+    ASSERT_TRUE(m_ctrl->StartContinuousRecording(m_dir + "/changes.jvr"));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    ASSERT_EQ(m_ctrl->GetState().GetMode(), JVMODE_RECORDING);
+    m_sent.clear();
+    ASSERT_EQ(m_ctrl->AddRequest(Voltage(), &Plugin(1), false), 0);
+    EXPECT_EQ(CodesTo(1002),
+              (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_REQUESTSADDED, JVPROTOCOL_START}));
+    EXPECT_TRUE(CodesTo(1001).empty());
+    EXPECT_EQ(m_ctrl->RemoveRequest(Voltage(), &Plugin(1)), 0);
+    EXPECT_EQ(CodesTo(1002).back(), static_cast<uint32_t>(JVPROTOCOL_START));
+    EXPECT_EQ(m_ctrl->RemoveRequest(Voltage(), &Plugin(1)), 9) << "nothing left to remove";
+    JVRq frequency = Voltage();
+    frequency.SetName("FREQ");
+    frequency.SetRequestString("FREQ?");
+    m_sent.clear();
+    EXPECT_EQ(m_ctrl->AddRequest(frequency, &Plugin(1), false), 4);
+    EXPECT_EQ(Plugin(1).GetLastResult(), 4);
+    EXPECT_TRUE(m_sent.empty());
+    m_ctrl->StopRecording();
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+}
