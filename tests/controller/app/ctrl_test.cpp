@@ -204,10 +204,13 @@ TEST_F(Ctrl, QuitWithPluginsClosesThemLastFirstAndWaits)
     EXPECT_TRUE(m_ctrl->IsQuitPending());
     EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_CLOSE_ACK));
     EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_RESTART));
-    ASSERT_EQ(m_sent.size(), 3u);
-    EXPECT_EQ(m_sent[0].serial, 1003);
-    EXPECT_EQ(m_sent[2].serial, 1001);
-    EXPECT_EQ(m_sent[0].code, static_cast<uint32_t>(JVPROTOCOL_CLOSE));
+    // Each is stopped, then told to close, last first.
+    std::vector<int> closed;
+    for (const auto& sent : m_sent)
+        if (sent.code == static_cast<uint32_t>(JVPROTOCOL_CLOSE))
+            closed.push_back(sent.serial);
+    EXPECT_EQ(closed, (std::vector<int>{1003, 1002, 1001}));
+    EXPECT_EQ(m_sent.front().code, static_cast<uint32_t>(JVPROTOCOL_STOP));
     // A second request while the acknowledgements are awaited is refused.
     EXPECT_FALSE(m_ctrl->Close());
 }
