@@ -1,7 +1,7 @@
 // The watchdog thread against a stand-in for the main window: an event handler that answers
 // polls and reports the way the window does (under a JVWatchdogUser guard) and whose queue the
-// test runs itself. The watchdog's seconds clock is the test's, so waits of 5, 9 and 15 s are
-// passed by moving it.
+// test runs itself (a console application is enough for that). The watchdog's seconds clock is the
+// test's, so waits of 5, 9 and 15 s are passed by moving it.
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -15,6 +15,7 @@
 
 #include "controller/app/core/jvwatchdog.h"
 #include "controller/device/jvpluginrecord.h"
+#include "guisupport.h"
 
 using namespace yrk;
 
@@ -146,24 +147,9 @@ protected:
         ASSERT_EQ(watchdog->Run(), wxTHREAD_NO_ERROR);
     }
 
-    void RunQueue()
+    template <typename F> static bool RunUntil(F condition)
     {
-        wxTheApp->ProcessPendingEvents();
-    }
-
-    template <typename F> bool RunUntil(F condition, int seconds = 60)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > end)
-            {
-                return false;
-            }
-            RunQueue();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return guitest::PumpUntil(condition, 60);
     }
 
     // Lets the watchdog finish `n` more rounds with polls answered. A report of a round is
@@ -181,7 +167,7 @@ protected:
         const auto end = std::chrono::steady_clock::now() + span;
         while (std::chrono::steady_clock::now() < end)
         {
-            RunQueue();
+            guitest::Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -271,7 +257,7 @@ TEST_F(WatchdogTest, AnsweredAcknowledgementsAreNotReported)
     AnswerPolls(2);
     window.owed = {Info(1, T0 - 60, {})};
     AnswerPolls(2);
-    RunQueue();
+    guitest::Pump();
     EXPECT_TRUE(window.reports.empty());
 }
 
@@ -283,7 +269,7 @@ TEST_F(WatchdogTest, APluginIsReportedAgainOnlyOnceItsReportIsOlderThanFifteenSe
     AnswerPolls(2);
     now = T0 + 15;
     AnswerPolls(2);
-    RunQueue();
+    guitest::Pump();
     EXPECT_EQ(window.reports.size(), 1u);
 
     now = T0 + 16;
