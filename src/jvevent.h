@@ -101,7 +101,17 @@ struct JVAckWaitingInfo
     int m_kind = 0;          // 1 stop, 2 close, 4 configuration
     int64_t m_waitStart = 0; // when the wait began, in seconds
     int m_waitCount = 0;     // the state's count for that wait
+    // Who owes it: each record with its serial number, in the same order. The watchdog thread
+    // works with the serials only; a record may be freed (and its address reused) before the
+    // list comes back to the GUI thread.
     std::vector<JVPluginRecord*> m_records;
+    std::vector<int> m_serials;
+
+    void AddRecord(JVPluginRecord* record, int serial)
+    {
+        m_records.push_back(record);
+        m_serials.push_back(serial);
+    }
 };
 
 // The watchdog's events (controller only). For JVEVT_WATCHDOG_POLL the event keeps the poster's

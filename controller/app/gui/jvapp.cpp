@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "src/jvlanguage.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
+#include "src/jvlanguage.h"
 
 namespace yrk
 {

@@ -8,6 +8,7 @@
 #include "controller/app/core/jvserver.h"
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmsgbubble.h"
+#include "controller/app/gui/jvtestcontrol.h"
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
@@ -84,6 +85,7 @@ JVCtrl::JVCtrl(bool& startupFailed)
 
     Bind(wxEVT_CLOSE_WINDOW, &JVCtrl::OnClose, this);
     Bind(JVEVT_BUBBLE_EXPIRED, &JVCtrl::OnBubbleExpired, this);
+    OpenTestControl();
     startupFailed = false;
 }
 
@@ -91,6 +93,7 @@ JVCtrl::~JVCtrl()
 {
     // Plug-ins first (they point into the request list), then the instrument, the semaphores,
     // the log window, the triggers, the catalogue and the request list; the shared memory last.
+    m_testControl.reset();
     m_server.reset();
     StopAcquisitionThread();
     for (auto& plugin : m_plugins)
@@ -152,22 +155,18 @@ void JVCtrl::DisconnectDevice()
 
 void JVCtrl::SendToAll(const JVProtocol_Data& packet, bool lastFirst)
 {
-    if (!m_sendPacket)
-    {
-        return;
-    }
     if (lastFirst)
     {
         for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)
         {
-            m_sendPacket(**it, packet);
+            SendPacketTo(**it, packet);
         }
     }
     else
     {
         for (auto& plugin : m_plugins)
         {
-            m_sendPacket(*plugin, packet);
+            SendPacketTo(*plugin, packet);
         }
     }
 }
@@ -228,20 +227,10 @@ void JVCtrl::OnClose(wxCloseEvent& event)
     case JVCloseDecision::Quit:
         break;
     }
+    // The window goes once every plug-in has closed, last first (AfterPluginsClosed).
     m_pendingQuit = true;
     m_state.ClearFlags(JVSTATE_RESTART);
-    if (m_plugins.empty())
-    {
-        Destroy();
-        return;
-    }
-    // The plug-ins close last first; the window goes once every one has acknowledged.
-    m_state.SetFlags(JVSTATE_CLOSE_ACK);
-    for (auto& plugin : m_plugins)
-    {
-        plugin->SetCloseAcknowledged(false);
-    }
-    SendToAll(JVProtocol_Data(JVPROTOCOL_CLOSE), true);
+    CloseAllPlugins();
 }
 
 void JVCtrl::ShutDownNow()

@@ -20,6 +20,7 @@ namespace yrk
 {
 
 class JVLogWnd;
+class JVTestControl;
 class JVMsgBubble;
 class JVPluginRecord;
 class JVRec;
@@ -108,8 +109,60 @@ public:
     void EndAcquisition();
     // Command 1006: leaves the hold and starts the acquisition.
     void OnStartAll();
+    // Command 1007: holds the acquisition and stops the plug-ins.
+    void OnPauseAll();
+    // Tests: connects to the instrument on a serial port as the device search would. The
+    // program does so at start when JUVANO_TEST_DEVICE names a tty; JUVANO_TEST_AUTOSTART=N
+    // starts the acquisition once N plug-ins hold values.
+    void ConnectForTest(const wxString& port);
     // Stops a running fetch thread (shut-down).
     void StopAcquisitionThread();
+
+    // Stop, close and what follows them (jvctrl_stop.cpp). Every change of mode, requests or
+    // recording waits until the plug-ins have stopped; OnAllPluginsAcked then performs it.
+    void StopPlugins();
+    void SendStopToPlugins();
+    // Stops everything so that the acquisition starts again once the plug-ins have stopped.
+    void StopForRestart();
+    void CloseAllPlugins();
+    // Command 1008.
+    void OnCloseAll();
+    void OnStopAck(JVPluginRecord& record);
+    void OnCloseAck(JVPluginRecord& record);
+    bool AllStopAcked();
+    bool AllCloseAcked() const;
+    bool AllConfigAcked() const;
+    void OnAllPluginsAcked();
+    void AfterPluginsClosed();
+    // Asks every plug-in for its configuration (code 14); FinishSaveProject follows the last
+    // answer.
+    void RequestPluginConfigs();
+    void FinishSaveProject();
+    // A plug-in that can no longer answer (its connection ended, or the user detached it): it
+    // goes, and whatever waited for its acknowledgement goes on.
+    void DetachPlugin(JVPluginRecord& record);
+
+    // Recordings (jvctrl_recording.cpp).
+    // Arms a continuous recording of the request list's values into a new file; the recording
+    // mode begins once the plug-ins have stopped. False when the file cannot be created.
+    bool StartContinuousRecording(const wxString& path);
+    // Ends a running recording: the plug-ins stop, the file is flushed and closed.
+    void StopRecording();
+    // Opens a finished recording for viewing; false when it cannot be read.
+    bool OpenRecording(const wxString& path);
+
+    // One plug-in's configuration kept for the project.
+    struct ProjectPlugin
+    {
+        wxString executable;
+        std::string xml;
+        int number = 0;
+    };
+    const std::vector<ProjectPlugin>& GetProjectPlugins() const { return m_projectPlugins; }
+    void SetProjectPlugins(const std::vector<ProjectPlugin>& plugins)
+    {
+        m_projectPlugins = plugins;
+    }
 
     // JVFetchOwner (fetch thread)
     int GetMode() const override { return m_state.GetMode(); }
@@ -139,13 +192,29 @@ private:
     void SendPacketTo(JVPluginRecord& record, const JVProtocol_Data& packet);
     std::string BuildDefaultConfiguration() const;
     void HandleCloseRequest(JVPluginRecord& record);
-    void HandleStopAck(JVPluginRecord& record);
-    void HandleCloseAck(JVPluginRecord& record);
+    // Writes to the instrument without reading from it (the fetch thread may be reading).
+    bool WriteToInstrument(const char* data, size_t length);
+    bool WriteToInstrument(const char* line);
+    // The value selection for one plug-in, and the instrument's value list it needs.
+    void ShowValueSelection(JVPluginRecord& record);
+    void ReadMeasuringValueList();
+    // After a plug-in went: the waits it could have ended.
+    void ContinuePendingWaits();
+    // The plug-ins a stop goes to: all of them, in exclusive mode only the exclusive one and
+    // those about to be removed.
+    std::vector<JVPluginRecord*> StopTargets() const;
+    // The end of exclusive mode, once the plug-ins stopped.
+    void FinishExclusiveMode();
+    // The end of view-record mode, once the plug-ins stopped.
+    void FinishViewRecord();
+    // Asks whether values the new measuring mode lacks are to go, and removes them.
+    void OfferRemovalOfInvalidValues();
+    // Tests drive the window through the file named by JUVANO_TEST_CONTROL
+    // (jvctrl_testcontrol.cpp).
+    void OpenTestControl();
+    void RunTestCommand(const wxString& line);
     void StartFetchThread();
     void OnFetchEnd(JVEvent& event);
-    // Tests: JUVANO_TEST_DEVICE names a tty to connect to at start; JUVANO_TEST_AUTOSTART=N
-    // starts the acquisition once N plug-ins hold values.
-    void ConnectForTest(const wxString& port);
 
     // Members in order of construction; the destructor tears them down in its own order.
     int m_nextSerial = 1001;
@@ -175,6 +244,12 @@ private:
     unsigned m_shmPlugins = 0;
     // True while EndAcquisition runs: a failing write inside it does not end it again.
     bool m_ending = false;
+    // True while StopPlugins runs: a stop never runs inside another.
+    bool m_stopping = false;
+    // The plug-in the value selection opens for once the plug-ins have stopped.
+    int m_selectFor = 0;
+    std::vector<ProjectPlugin> m_projectPlugins;
+    std::unique_ptr<JVTestControl> m_testControl;
 };
 
 } // namespace yrk

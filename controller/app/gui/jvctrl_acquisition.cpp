@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvsettings.h"
@@ -23,6 +24,7 @@
 #include "platform/io/iobase.h"
 #include "src/jvevent.h"
 #include "src/jvprotocolpayload.h"
+#include "src/jvrec.h"
 #include "src/posix/jvshm.h"
 
 namespace yrk
@@ -35,19 +37,20 @@ bool IsKnownModel(const wxString& model)
     return model == "VXM12" || model == "VXM240" || model == "VXM360";
 }
 
-// While the fetch thread reads the transport, the GUI thread only writes: a write that first
-// flushed the input would take bytes the fetch thread is waiting for.
-bool WriteOnly(const char* line)
-{
-    wxIOBase* io = g_device && g_device->IsConnected() ? g_device->GetIO() : nullptr;
-    if (!io)
-    {
-        return false;
-    }
-    const size_t n = std::char_traits<char>::length(line);
-    return io->Writev(line, n, VXMDevice::kWriteTimeoutMs) == static_cast<int>(n);
-}
 } // namespace
+
+bool JVCtrl::WriteToInstrument(const char* data, size_t length)
+{
+    // While the fetch thread reads the transport, the GUI thread only writes: a write that first
+    // flushed the input would take bytes the fetch thread is waiting for.
+    wxIOBase* io = GetDeviceIO();
+    return io && io->Writev(data, length, VXMDevice::kWriteTimeoutMs) == static_cast<int>(length);
+}
+
+bool JVCtrl::WriteToInstrument(const char* line)
+{
+    return WriteToInstrument(line, std::char_traits<char>::length(line));
+}
 
 wxIOBase* JVCtrl::GetDeviceIO()
 {
@@ -172,7 +175,7 @@ bool JVCtrl::StartContinuousOutput()
     if (mode == JVMODE_INTERACTIVE || mode == JVMODE_RECORDING)
     {
         const std::string query = ToLatin1(m_requestList->BuildQuery());
-        if (!WriteOnly(query.c_str()) || !WriteOnly("CONT ON\n"))
+        if (!WriteToInstrument(query.c_str()) || !WriteToInstrument("CONT ON\n"))
         {
             if (!m_acquisitionEnded)
             {
@@ -186,11 +189,9 @@ bool JVCtrl::StartContinuousOutput()
 
 void JVCtrl::StopContinuousOutput()
 {
-    if (IsInstrumentConnected() && !WriteOnly("CONT OFF\n") && !m_acquisitionEnded)
-    {
-        EndAcquisition();
-        return;
-    }
+    const bool failed = IsInstrumentConnected() && !WriteToInstrument("CONT OFF\n");
+    // The thread stops in any case: the end of the acquisition that a failed write leads to
+    // must not find it still reading.
     if (m_fetch)
     {
         m_fetch->Stop();
@@ -201,6 +202,10 @@ void JVCtrl::StopContinuousOutput()
         m_shm->FreeAllSemaphores();
     }
     m_shmPlugins = 0;
+    if (failed && !m_acquisitionEnded)
+    {
+        EndAcquisition();
+    }
 }
 
 unsigned JVCtrl::SetUpSharedMemory()
@@ -238,6 +243,10 @@ void JVCtrl::StartAcquisition()
     const JVMode mode = m_state.GetMode();
     if (m_state.HasFlags(JVSTATE_RECORD_ARMED))
     {
+        if (m_recording && m_recording->GetHeader())
+        {
+            m_recording->GetHeader()->SetTime(static_cast<int64_t>(std::time(nullptr)));
+        }
         if (!StartContinuousOutput())
         {
             return;
@@ -264,8 +273,9 @@ void JVCtrl::StartAcquisition()
         {
             SetUpSharedMemory();
         }
+        // Without an instrument there is no output to start: the plug-ins only get START.
         if (!m_plugins.empty() && !m_state.HasFlags(JVSTATE_HOLD) && haveValues &&
-            !StartContinuousOutput())
+            IsInstrumentConnected() && !StartContinuousOutput())
         {
             return;
         }
@@ -332,6 +342,17 @@ void JVCtrl::OnStartAll()
     }
 }
 
+void JVCtrl::OnPauseAll()
+{
+    if (m_state.HasFlags(JVSTATE_CLOSE_ACK) || m_state.HasFlags(JVSTATE_HOLD))
+    {
+        return;
+    }
+    m_state.SetFlags(JVSTATE_HOLD);
+    m_state.ClearFlags(JVSTATE_STEP_RECORDING);
+    StopPlugins();
+}
+
 void JVCtrl::StopAcquisitionThread()
 {
     if (m_fetch)
@@ -373,26 +394,17 @@ void JVCtrl::EndAcquisition()
     m_ending = true;
     m_acquisitionEnded = true;
     m_state.SetFlags(JVSTATE_HOLD);
-    SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
-    WriteOnly("STOP\n");
-    WriteOnly("RESET\n");
-    StopContinuousOutput();
+    // The communication error is shown once every plug-in has stopped.
+    StopPlugins();
     if (IsInstrumentConnected())
     {
+        // The fetch thread has stopped: the GUI thread may read the instrument again.
         g_device->Write("FRMT 0\n");
         wxString answer;
         g_device->Write("ERRALL?");
         g_device->ReadLine(answer, VXMDevice::kWriteTimeoutMs);
         g_device->Write("FRMT 1\n");
     }
-    m_state.SetFlags(JVSTATE_IDLE);
-    JVLog::Error(_("There was an error during communication with the device. Please check:\n\n#1 "
-                   "Is a device present?\n#2 Is the connection fast enough?\n#3 Is your PC fast "
-                   "enough to handle the incoming data?\n#4 If you are in record mode: Do you "
-                   "have enough diskspace available?\n#5 Are you requesting invalid values?\n\n"
-                   "You can restart to receive data by clicking on 'Plugins->Start all'"));
-    m_acquisitionEnded = false;
-    m_state.ClearFlags(JVSTATE_RESTART);
     m_ending = false;
 }
 

@@ -70,9 +70,18 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
             record.SetLastResult(ResultUnusable);
             return;
         }
-        // The project keeps the configuration; saving the project is its own concern.
+        // The project keeps the configuration, numbered by its place in the project's list.
+        ProjectPlugin entry;
+        entry.executable = wxString::FromUTF8(path);
+        entry.xml = xml;
+        entry.number = static_cast<int>(m_projectPlugins.size());
+        m_projectPlugins.push_back(entry);
         record.SetConfigAcknowledged(true);
         record.SetLastResult(0);
+        if (m_state.HasFlags(JVSTATE_CONFIG_ACK) && AllConfigAcked())
+        {
+            FinishSaveProject();
+        }
         return;
     }
     case JVPROTOCOL_EXCLUSIVEIO:
@@ -157,8 +166,17 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
         uint32_t maximum = 0;
         reader.ReadU32(maximum);
         record.SetMaxRequests(static_cast<int>(maximum));
-        // The value selection dialog is its own window; the note lets tests see the request.
-        JVTestNote(wxString::Format("select values %d max=%u", record.GetSerial(), maximum));
+        if (m_catalogue->HasSupportedCommands() || m_state.GetMode() != JVMODE_INTERACTIVE)
+        {
+            ShowValueSelection(record);
+            return;
+        }
+        // The instrument's value list is read while nothing fetches; the selection opens once
+        // the plug-ins have stopped.
+        StopForRestart();
+        ReadMeasuringValueList();
+        m_selectFor = record.GetSerial();
+        m_state.SetFlags(JVSTATE_SELECT_PENDING);
         return;
     }
     case JVPROTOCOL_HELLO:
@@ -183,11 +201,24 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
             answer.AppendText(BuildDefaultConfiguration());
             SendPacketTo(record, answer.Take(JVPROTOCOL_CONFIG));
         }
-        // Other numbers name a project's plug-in entry; without such an entry nothing is sent.
+        else
+        {
+            // Another number names a project's plug-in entry; without one nothing is sent.
+            for (const ProjectPlugin& entry : m_projectPlugins)
+            {
+                if (entry.number == number)
+                {
+                    JVPacketWriter answer;
+                    answer.AppendText(entry.xml);
+                    SendPacketTo(record, answer.Take(JVPROTOCOL_CONFIG));
+                    break;
+                }
+            }
+        }
         return;
     }
     case JVPROTOCOL_STOPACK:
-        HandleStopAck(record);
+        OnStopAck(record);
         return;
     case JVPROTOCOL_DEVICECMD:
     {
@@ -204,10 +235,9 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
         }
         // The text goes out as it came, without its terminating zero. The write does not touch
         // the transport's input: the fetch thread reads the answer and relays it as code 2.
-        wxIOBase* io = g_device ? g_device->GetIO() : nullptr;
-        if (io && !text.empty())
+        if (!text.empty())
         {
-            io->Writev(text.data(), text.size(), VXMDevice::kWriteTimeoutMs);
+            WriteToInstrument(text.data(), text.size());
         }
         return;
     }
@@ -215,7 +245,7 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
         HandleCloseRequest(record);
         return;
     case JVPROTOCOL_CLOSEACK:
-        HandleCloseAck(record);
+        OnCloseAck(record);
         return;
     default:
         record.SetLastResult(ResultUnusable);
@@ -305,10 +335,18 @@ std::vector<int> JVCtrl::AddRequests(const std::vector<JVRq>& requests, JVPlugin
             results[i] = m_requestList->AddInternalRequest(request, m_catalogue->GetAllValues());
         }
     }
-    if (!added.empty() && record)
+    if (!added.empty())
     {
         const bool running = !m_state.HasFlags(JVSTATE_IDLE);
-        const bool otherMode = running && mode != JVMODE_INTERACTIVE;
+        if (running && mode == JVMODE_INTERACTIVE)
+        {
+            // The acquisition starts again with the new set once the plug-ins have stopped.
+            StopForRestart();
+        }
+    }
+    if (!added.empty() && record)
+    {
+        const bool otherMode = !m_state.HasFlags(JVSTATE_IDLE) && mode != JVMODE_INTERACTIVE;
         if (otherMode)
         {
             SendPacketTo(*record, JVProtocol_Data(JVPROTOCOL_STOP));
@@ -345,8 +383,14 @@ int JVCtrl::AddRequest(const JVRq& request, JVPluginRecord* record, bool flag)
 
 int JVCtrl::RemoveRequest(const JVRq& request, JVPluginRecord* record)
 {
+    const bool running = !m_state.HasFlags(JVSTATE_IDLE);
+    const bool interactive = m_state.GetMode() == JVMODE_INTERACTIVE;
     if (!record)
     {
+        if (running && interactive)
+        {
+            StopForRestart();
+        }
         m_requestList->ReleaseInternalRequest(request);
         return 0;
     }
@@ -361,8 +405,11 @@ int JVCtrl::RemoveRequest(const JVRq& request, JVPluginRecord* record)
     {
         return 9;
     }
-    const bool otherMode =
-        !m_state.HasFlags(JVSTATE_IDLE) && m_state.GetMode() != JVMODE_INTERACTIVE;
+    if (running && interactive)
+    {
+        StopForRestart();
+    }
+    const bool otherMode = running && !interactive;
     if (otherMode)
     {
         SendPacketTo(*record, JVProtocol_Data(JVPROTOCOL_STOP));
@@ -379,28 +426,37 @@ int JVCtrl::RemoveRequest(const JVRq& request, JVPluginRecord* record)
 
 void JVCtrl::HandleCloseRequest(JVPluginRecord& record)
 {
-    // The plug-in is stopped alone; its stop acknowledgement removes it.
-    record.SetStopAcknowledged(false);
     record.SetRemovePending(true);
+    if (m_state.GetMode() == JVMODE_INTERACTIVE)
+    {
+        // Everyone stops; its stop acknowledgement removes it and the others start again.
+        StopForRestart();
+        return;
+    }
+    // Elsewhere it is stopped alone; its stop acknowledgement removes it.
+    record.SetStopAcknowledged(false);
     SendPacketTo(record, JVProtocol_Data(JVPROTOCOL_STOP));
 }
 
-void JVCtrl::HandleStopAck(JVPluginRecord& record)
+void JVCtrl::ShowValueSelection(JVPluginRecord& record)
 {
-    record.SetStopAcknowledged(true);
-    if (record.IsRemovePending())
-    {
-        SendPacketTo(record, JVProtocol_Data(JVPROTOCOL_CLOSEACK));
-        RemovePlugin(record);
-    }
+    // The value selection dialog is its own window; the note lets tests see the request.
+    JVTestNote(
+        wxString::Format("select values %d max=%d", record.GetSerial(), record.GetMaxRequests()));
 }
 
-void JVCtrl::HandleCloseAck(JVPluginRecord& record)
+void JVCtrl::ReadMeasuringValueList()
 {
-    // The answer to our CLOSE: acknowledged back, and the plug-in goes.
-    record.SetCloseAcknowledged(true);
-    SendPacketTo(record, JVProtocol_Data(JVPROTOCOL_CLOSEACK));
-    RemovePlugin(record);
+    if (!IsInstrumentConnected())
+    {
+        return;
+    }
+    wxArrayString names;
+    if (g_device->QuerySettingNames(names) == 0)
+    {
+        m_catalogue->SetSupportedCommands(names);
+        m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
+    }
 }
 
 } // namespace yrk

@@ -32,8 +32,15 @@ bool JVCtrl::OpenPluginServer()
                      _("Error"), wxOK | wxICON_ERROR);
         return false;
     }
-    SetPacketSender([this](JVPluginRecord& record, const JVProtocol_Data& packet)
-                    { SendPacketTo(record, packet); });
+    // SendPacket holds the socket's send lock: the fetch thread's code 2 never interleaves.
+    SetPacketSender(
+        [](JVPluginRecord& record, const JVProtocol_Data& packet)
+        {
+            if (JVSocket* socket = record.GetSocket())
+            {
+                SendPacket(*socket, packet);
+            }
+        });
     Bind(JVEVT_PLUGIN_MESSAGE, &JVCtrl::OnPluginMessage, this);
     Bind(JVEVT_FETCH_END, &JVCtrl::OnFetchEnd, this);
     if (const char* tty = std::getenv("JUVANO_TEST_DEVICE"); tty && *tty)
@@ -52,10 +59,9 @@ uint16_t JVCtrl::GetServerPort() const
 
 void JVCtrl::SendPacketTo(JVPluginRecord& record, const JVProtocol_Data& packet)
 {
-    // SendPacket holds the socket's send lock: the fetch thread's code 2 never interleaves.
-    if (JVSocket* socket = record.GetSocket())
+    if (m_sendPacket)
     {
-        SendPacket(*socket, packet);
+        m_sendPacket(record, packet);
     }
 }
 
@@ -130,21 +136,18 @@ void JVCtrl::OnPluginConnectionLost(JVPluginRecord& record)
     // close waits for its acknowledgement.
     JVLog::Trace(wxString::Format("plug-in %s disconnected", record.GetName()));
     JVTestNote(wxString::Format("plugin lost %d", record.GetSerial()));
-    const bool restart = m_state.GetMode() == JVMODE_INTERACTIVE &&
-                         !m_state.HasFlags(JVSTATE_IDLE) && m_fetch && !record.GetRanges().empty();
-    if (restart)
+    const bool feeding = m_state.GetMode() == JVMODE_INTERACTIVE &&
+                         !m_state.HasFlags(JVSTATE_IDLE) && !record.GetRanges().empty();
+    if (feeding)
     {
-        // The rows must not wait on its semaphore pair: the others are stopped, the output
-        // ends, and the acquisition starts again with a layout without it.
-        SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
-        StopContinuousOutput();
-        m_state.SetFlags(JVSTATE_IDLE);
+        // The rows must not wait on its semaphore pair: everyone stops, and the acquisition
+        // starts again with a layout without it. Its missing answer is given for it.
+        record.SetRemovePending(true);
+        StopForRestart();
+        OnStopAck(record);
+        return;
     }
-    RemovePlugin(record);
-    if (restart && !m_acquisitionEnded)
-    {
-        StartAcquisition();
-    }
+    DetachPlugin(record);
 }
 
 void JVCtrl::RemovePlugin(JVPluginRecord& record)
@@ -160,16 +163,17 @@ void JVCtrl::RemovePlugin(JVPluginRecord& record)
     m_requestList->RemovePlugin(record);
     if (m_exclusive == &record)
     {
-        // Cleared before the record goes: nothing may send to it afterwards.
-        LeaveExclusiveMode();
+        // The relay ends (inside the stop) before the pointer goes, and the pointer goes before
+        // the record: nothing may send to it afterwards.
+        if (m_state.GetMode() == JVMODE_EXCLUSIVE)
+        {
+            LeaveExclusiveMode();
+        }
+        m_state.ClearFlags(JVSTATE_EXCLUSIVE_PENDING);
         m_exclusive = nullptr;
     }
     owned->StopThread();
     owned.reset();
-    if (m_pendingQuit && m_plugins.empty())
-    {
-        Destroy();
-    }
 }
 
 void JVCtrl::RemoveAllPlugins()
@@ -186,35 +190,19 @@ void JVCtrl::RemoveAllPlugins()
 
 void JVCtrl::EnterExclusiveMode(JVPluginRecord& record)
 {
-    // Whatever runs stops first; the instrument then belongs to this plug-in alone.
-    if (m_fetch)
-    {
-        SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
-        StopContinuousOutput();
-    }
+    // The switch happens once every plug-in has stopped; the plug-in and the pending flag are
+    // set first, as a stop without anyone to wait for switches at once.
     m_exclusive = &record;
-    m_state.SetMode(JVMODE_EXCLUSIVE);
-    JVLog::Message(_("Starting exclusive mode. <u>You cannot request new values until the plugin "
-                     "requiring exclusive mode exits.</u>"));
-    SendModeToPlugins(JVPROTOCOL_EXCLUSIVEMODE);
-    if (IsInstrumentConnected() && StartContinuousOutput())
-    {
-        SendPacketTo(record, JVProtocol_Data(JVPROTOCOL_START));
-    }
+    m_state.SetFlags(JVSTATE_RESTART | JVSTATE_EXCLUSIVE_PENDING);
+    m_state.ClearFlags(JVSTATE_HOLD);
+    StopPlugins();
 }
 
 void JVCtrl::LeaveExclusiveMode()
 {
-    // The relay ends before the pointer goes: the fetch thread reads it.
-    if (m_fetch)
-    {
-        m_fetch->Stop();
-        m_fetch.reset();
-    }
-    m_exclusive = nullptr;
-    InitSession();
-    SwitchMode(JVModeOccasion::ModeEnded);
-    m_state.SetFlags(JVSTATE_IDLE);
+    m_state.SetFlags(JVSTATE_HOLD);
+    m_state.ClearFlags(JVSTATE_RESTART);
+    StopPlugins();
 }
 
 } // namespace yrk

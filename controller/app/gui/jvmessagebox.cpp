@@ -1,10 +1,12 @@
 #include "controller/app/gui/jvmessagebox.h"
 
+#include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace yrk
 {
@@ -14,6 +16,12 @@ namespace
 JVMessageBoxRecorder& Recorder()
 {
     static JVMessageBoxRecorder recorder;
+    return recorder;
+}
+
+JVChoiceRecorder& ChoiceRecorder()
+{
+    static JVChoiceRecorder recorder;
     return recorder;
 }
 
@@ -45,7 +53,11 @@ void AppendLine(const wxString& line)
 
 int JVDefaultAnswer(long style)
 {
-    return (style & wxYES_NO) ? wxID_YES : wxID_OK;
+    if (style & wxYES_NO)
+    {
+        return (style & wxNO_DEFAULT) ? wxID_NO : wxID_YES;
+    }
+    return wxID_OK;
 }
 
 int JVMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
@@ -63,6 +75,28 @@ void JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder)
     Recorder() = recorder;
 }
 
+int JVSingleChoice(const wxString& text, const wxString& caption, const wxArrayString& choices,
+                   const wxSize& size, wxWindow* parent)
+{
+    if (ChoiceRecorder())
+    {
+        const int answer = ChoiceRecorder()(text, caption, choices);
+        return (answer >= 0 && static_cast<size_t>(answer) < choices.size()) ? answer : -1;
+    }
+    if (choices.empty())
+    {
+        return -1;
+    }
+    wxSingleChoiceDialog dialog(parent, text, caption, choices);
+    dialog.SetSize(size);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
+}
+
+void JVSetChoiceRecorder(const JVChoiceRecorder& recorder)
+{
+    ChoiceRecorder() = recorder;
+}
+
 void JVInstallTestRecorderFromEnvironment()
 {
     if (!TestFile())
@@ -74,6 +108,13 @@ void JVInstallTestRecorderFromEnvironment()
         {
             AppendLine("box " + caption + ": " + text);
             return JVDefaultAnswer(style);
+        });
+    JVSetChoiceRecorder(
+        [](const wxString& text, const wxString& caption, const wxArrayString& choices)
+        {
+            AppendLine("choice " + caption + ": " + text + " [" + wxJoin(choices, '|', 0) + "]");
+            const char* choice = std::getenv("JUVANO_TEST_CHOICE");
+            return (choice && std::string(choice) == "cancel") ? -1 : 0;
         });
 }
 

@@ -1,8 +1,11 @@
-// Every modal message box of the controller goes through JVMessageBox. A test switches it to
-// recording: the box is not shown, its text is handed to the recorder, and the recorder's answer
-// is returned. The program itself records into a file when JUVANO_TEST_MESSAGES names one.
+// Every modal message box of the controller goes through JVMessageBox, every choice from a list
+// through JVSingleChoice. A test switches them to recording: nothing is shown, the text is handed
+// to the recorder, and the recorder's answer is returned. The program itself records into a file
+// when JUVANO_TEST_MESSAGES names one.
 #pragma once
 
+#include <wx/arrstr.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -21,11 +24,24 @@ using JVMessageBoxRecorder =
 // An empty recorder shows boxes again.
 void JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder);
 
-// The answer a recorder gives when it only notes the box: OK, or Yes for a question.
+// The answer a recorder gives when it only notes the box: the default button (OK, or Yes for a
+// question unless No is the default).
 int JVDefaultAnswer(long style);
 
+// A list of `choices` to pick one from, in a dialog of `size`; the index chosen, or -1 when the
+// user cancels (or there is nothing to choose).
+int JVSingleChoice(const wxString& text, const wxString& caption, const wxArrayString& choices,
+                   const wxSize& size, wxWindow* parent = nullptr);
+
+using JVChoiceRecorder =
+    std::function<int(const wxString& text, const wxString& caption, const wxArrayString& choices)>;
+// An empty recorder shows the dialog again.
+void JVSetChoiceRecorder(const JVChoiceRecorder& recorder);
+
 // When JUVANO_TEST_MESSAGES names a file: boxes are appended to it ("box <caption>: <text>", new
-// lines as "\n") instead of shown, and JVTestNote appends its own lines there.
+// lines as "\n") instead of shown, choices as "choice <caption>: <text> [<first>|<second>...]"
+// answered with the first one (with -1 when JUVANO_TEST_CHOICE is "cancel"), and JVTestNote
+// appends its own lines there.
 void JVInstallTestRecorderFromEnvironment();
 void JVTestNote(const wxString& line);
 

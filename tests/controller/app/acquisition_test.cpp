@@ -123,7 +123,13 @@ TEST(Acquisition, ExclusiveModeRelaysInstrumentTextBothWays)
     ASSERT_TRUE(exclusive.ReceiveCode(13, p));
     ASSERT_TRUE(other.ReceiveCode(13, p));
 
+    // Everyone stops first; the switch follows the last acknowledgement.
     ASSERT_TRUE(exclusive.Send(2));
+    for (FakePlugin* plugin : {&exclusive, &other})
+    {
+        ASSERT_TRUE(plugin->ReceiveCode(15, p));
+        ASSERT_TRUE(plugin->Send(17));
+    }
     ASSERT_TRUE(exclusive.ReceiveCode(9, p));
     EXPECT_EQ(p.U32(0), 1001u);
     ASSERT_TRUE(other.ReceiveCode(9, p));
@@ -147,8 +153,11 @@ TEST(Acquisition, ExclusiveModeRelaysInstrumentTextBothWays)
         EXPECT_EQ(line.find("\\x00"), std::string::npos) << line;
     EXPECT_FALSE(WaitForLine(sim, "CONT ON", 1)) << "no continuous output in exclusive mode";
 
-    // Code 2 again leaves exclusive mode.
+    // Code 2 again leaves exclusive mode: only the exclusive plug-in was running.
     ASSERT_TRUE(exclusive.Send(2));
+    ASSERT_TRUE(exclusive.ReceiveCode(15, p));
+    ASSERT_TRUE(exclusive.Send(17));
     ASSERT_TRUE(exclusive.ReceiveCode(8, p));
+    ASSERT_TRUE(other.ReceiveCode(8, p));
     RemoveShm(shm);
 }

@@ -153,9 +153,11 @@ TEST(AcquisitionRows, PluginsReadTheSimulatorsValuesAndAKilledOneIsRemoved)
     killedRows->Stop();
     killed.Close();
     ASSERT_TRUE(app.WaitForMessage("plugin lost 1002")) << app.Messages();
-    // The remaining plug-in is stopped and gets a new layout, then rows again.
+    // The remaining plug-in is stopped and, once it has acknowledged, gets a new layout, then
+    // rows again.
     stayingRows->Stop();
     ASSERT_TRUE(staying.ReceiveCode(15, p));
+    ASSERT_TRUE(staying.Send(17));
     stayingRows = ReadLayout(staying);
     ASSERT_TRUE(stayingRows) << app.Messages();
     EXPECT_TRUE(stayingRows->WaitForRows(10)) << app.Messages();

@@ -8,7 +8,7 @@
 #include "src/jvrec.h"
 #include "src/jvrecordheader.h"
 #include "src/posix/jvshm.h"
-#include "tests/controller/app/guisupport.h"
+#include "tests/controller/app/ctrlfixture.h"
 
 using namespace yrk;
 using guitest::Pump;
@@ -19,65 +19,7 @@ static auto* const g_env = ::testing::AddGlobalTestEnvironment(new guitest::GuiE
 namespace
 {
 
-struct Sent
-{
-    int serial;
-    uint32_t code;
-    std::vector<uint8_t> data;
-};
-
-// A main window with plug-in records whose packets are noted.
-class Ctrl : public ::testing::Test
-{
-protected:
-    void Make(int plugins)
-    {
-        bool failed = true;
-        m_ctrl = new JVCtrl(failed);
-        ASSERT_FALSE(failed);
-        m_destroyed = false;
-        m_ctrl->Bind(wxEVT_DESTROY,
-                     [this](wxWindowDestroyEvent& e)
-                     {
-                         if (e.GetEventObject() == m_ctrl)
-                         {
-                             m_destroyed = true;
-                         }
-                         e.Skip();
-                     });
-        for (int i = 0; i < plugins; ++i)
-        {
-            m_ctrl->GetPlugins().push_back(std::make_unique<JVPluginRecord>(1001 + i));
-        }
-        m_ctrl->SetPacketSender(
-            [this](JVPluginRecord& r, const JVProtocol_Data& p) {
-                m_sent.push_back({r.GetSerial(), p.m_code, p.m_data});
-            });
-        m_ctrl->Show();
-        Pump();
-    }
-    void TearDown() override
-    {
-        if (!m_destroyed && m_ctrl)
-        {
-            delete m_ctrl;
-        }
-        Pump();
-    }
-    std::vector<uint32_t> Codes() const
-    {
-        std::vector<uint32_t> codes;
-        for (const Sent& s : m_sent)
-        {
-            codes.push_back(s.code);
-        }
-        return codes;
-    }
-
-    JVCtrl* m_ctrl = nullptr;
-    bool m_destroyed = false;
-    std::vector<Sent> m_sent;
-};
+using Ctrl = guitest::CtrlFixture;
 
 JVRq Voltage()
 {
@@ -204,10 +146,13 @@ TEST_F(Ctrl, QuitWithPluginsClosesThemLastFirstAndWaits)
     EXPECT_TRUE(m_ctrl->IsQuitPending());
     EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_CLOSE_ACK));
     EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_RESTART));
-    ASSERT_EQ(m_sent.size(), 3u);
-    EXPECT_EQ(m_sent[0].serial, 1003);
-    EXPECT_EQ(m_sent[2].serial, 1001);
-    EXPECT_EQ(m_sent[0].code, static_cast<uint32_t>(JVPROTOCOL_CLOSE));
+    // Each is stopped, then told to close, last first.
+    std::vector<int> closed;
+    for (const auto& sent : m_sent)
+        if (sent.code == static_cast<uint32_t>(JVPROTOCOL_CLOSE))
+            closed.push_back(sent.serial);
+    EXPECT_EQ(closed, (std::vector<int>{1003, 1002, 1001}));
+    EXPECT_EQ(m_sent.front().code, static_cast<uint32_t>(JVPROTOCOL_STOP));
     // A second request while the acknowledgements are awaited is refused.
     EXPECT_FALSE(m_ctrl->Close());
 }

@@ -1,0 +1,29 @@
+// Reads the lines that a test appends to a file, every 100 ms, and hands each whole line on.
+// The controller uses it only when JUVANO_TEST_CONTROL names such a file.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <string>
+
+namespace yrk
+{
+
+class JVTestControl : public wxTimer
+{
+public:
+    using Handler = std::function<void(const wxString& line)>;
+
+    JVTestControl(const wxString& path, const Handler& handler);
+    void Notify() override;
+
+private:
+    wxString m_path;
+    Handler m_handler;
+    long m_offset = 0;
+    std::string m_pending;
+};
+
+} // namespace yrk

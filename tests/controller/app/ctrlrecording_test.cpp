@@ -1,0 +1,230 @@
+// A continuous recording through the real main window and the simulated instrument: it begins
+// after the plug-ins stopped, the rows of the instrument land in the file, and its end flushes
+// the file and brings the plug-ins back to interactive mode. A file that cannot be made starts
+// nothing and loses nothing.
+#include <sys/stat.h>
+
+#include "controller/app/gui/jvlogwnd.h"
+#include "controller/device/jvrqlist.h"
+#include "src/jvrec.h"
+#include "tests/controller/app/ctrlfixture.h"
+#include "tests/support/vxmsimprocess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+using namespace yrk;
+using guitest::Pump;
+using guitest::PumpUntil;
+
+static auto* const g_env = ::testing::AddGlobalTestEnvironment(new guitest::GuiEnvironment);
+
+namespace
+{
+
+// The simulator's --deterministic value: the name's letter sum, the channel, the record number
+// modulo 8 in eighths.
+double Expected(const std::string& name, int channel, int64_t n)
+{
+    unsigned sum = 0;
+    for (char c : name)
+        sum += static_cast<unsigned char>(c);
+    return (sum % 100) * 10000.0 + channel * 1000.0 + double(n % 8) / 8.0;
+}
+
+JVRq Voltage()
+{
+    JVRq rq;
+    rq.SetName("UTRMS");
+    rq.SetRequestString("UTRMS?");
+    rq.GetModes().SetAll();
+    rq.SetDataType(2);
+    rq.SetChannel(1);
+    rq.SetList(-1, -1);
+    return rq;
+}
+
+class CtrlRecording : public guitest::CtrlFixture
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/juvano_rec_XXXXXX";
+        m_dir = mkdtemp(pattern);
+    }
+    void TearDown() override
+    {
+        guitest::CtrlFixture::TearDown();
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+    // Two plug-ins in interactive mode, connected to the simulator, the first holding U1.
+    void MakeConnected(yrk::test::SimProcess& sim)
+    {
+        Make(2);
+        m_ctrl->ConnectForTest(sim.Link());
+        ASSERT_TRUE(m_ctrl->IsInstrumentConnected());
+        ASSERT_TRUE(m_ctrl->SwitchMode(JVModeOccasion::PluginConnected));
+        ASSERT_EQ(m_ctrl->AddRequest(Voltage(), &Plugin(0), false), 0);
+        m_sent.clear();
+    }
+    bool Logged(const wxString& start) const
+    {
+        for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
+            if (entry.text.StartsWith(start))
+                return true;
+        return false;
+    }
+    static off_t FileSize(const std::string& path)
+    {
+        struct stat st
+        {
+        };
+        return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    }
+
+    std::string m_dir;
+};
+
+} // namespace
+
+TEST_F(CtrlRecording, RowsLandInTheFileBetweenTheTwoStops)
+{
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    MakeConnected(sim);
+    const std::string path = m_dir + "/run.jvr";
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+
+    ASSERT_TRUE(m_ctrl->StartContinuousRecording(path));
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE) << "the switch waits";
+    EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP}));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_RECORDING);
+    ASSERT_EQ(CodesTo(1002),
+              (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_RECORDMODE, JVPROTOCOL_START}));
+    EXPECT_EQ(
+        std::string(m_sent[m_sent.size() - 3].data.begin(), m_sent[m_sent.size() - 3].data.end()),
+        path + std::string(1, '\0'));
+
+    // Three columns (the two time values and U1) of 4 bytes after an 8-byte time stamp.
+    const off_t fiveRows = JVRec::HeaderSize + 5 * (8 + 3 * 4);
+    ASSERT_TRUE(PumpUntil([&] { return FileSize(path) >= fiveRows; }));
+    m_ctrl->StopRecording();
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+    EXPECT_EQ(m_ctrl->GetRecording(), nullptr);
+    EXPECT_EQ(CodesTo(1001).back(), static_cast<uint32_t>(JVPROTOCOL_SHAREDMODE));
+    ASSERT_TRUE(PumpUntil([&] { return Logged("Your record was saved to"); }));
+    const auto& boxes = guitest::RecordedBoxes().shown;
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Do you want to view and export the recording now?");
+
+    JVRec back;
+    ASSERT_TRUE(back.LoadFile(path));
+    ASSERT_GE(back.GetNumRows(), 5u);
+    EXPECT_TRUE(back.CheckNumRows()) << "the header counts every row in the file";
+    EXPECT_GE(back.GetHeader()->GetTime(), before);
+    EXPECT_LE(back.GetHeader()->GetTime(), static_cast<int64_t>(std::time(nullptr)));
+    const int column = back.GetHeader()->GetColumnIndex(Voltage());
+    ASSERT_GE(column, 0);
+    const double base = Expected("UTRMS", 1, 0);
+    for (uint32_t r = 0; r < back.GetNumRows(); ++r)
+    {
+        const double eighths = (back.GetValue(r, column) - base) * 8.0;
+        EXPECT_NEAR(eighths, std::round(eighths), 1e-3) << "row " << r;
+        if (r > 0)
+        {
+            const double step = std::fmod(
+                std::round((back.GetValue(r, column) - back.GetValue(r - 1, column)) * 8.0) + 8.0,
+                8.0);
+            EXPECT_NEAR(step, 1.0, 1e-9) << "rows " << r - 1 << " and " << r << " follow";
+        }
+    }
+
+    // The instrument saw the query, the output and its end, in this order (the stops before the
+    // recording switched an output off that was not on).
+    const auto lines = sim.LoggedLines();
+    const auto at = [&](const std::string& text)
+    {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l)
+                            { return l.find(text) != std::string::npos; });
+    };
+    ASSERT_NE(at("ACTN"), lines.end());
+    EXPECT_LT(at("ACTN"), at("CONT ON"));
+    const auto lastOff =
+        std::find_if(lines.rbegin(), lines.rend(),
+                     [](const std::string& l) { return l.find("CONT OFF") != std::string::npos; });
+    ASSERT_NE(lastOff, lines.rend());
+    EXPECT_LT(at("CONT ON"), lastOff.base() - 1);
+}
+
+TEST_F(CtrlRecording, AFileThatCannotBeMadeStartsNothing)
+{
+    yrk::test::SimProcess sim;
+    MakeConnected(sim);
+    const uint32_t flags = m_ctrl->GetState().GetFlags();
+    EXPECT_FALSE(m_ctrl->StartContinuousRecording(m_dir + "/no/such/folder/x.jvr"));
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+    EXPECT_EQ(m_ctrl->GetState().GetFlags(), flags);
+    EXPECT_EQ(m_ctrl->GetRecording(), nullptr);
+    EXPECT_TRUE(m_sent.empty()) << "the idle plug-ins were not disturbed";
+    ASSERT_TRUE(PumpUntil([&] { return Logged("Failed to start record mode."); }));
+}
+
+TEST_F(CtrlRecording, ChangedRequestsStopWhatRunsAroundTheChange)
+{
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    MakeConnected(sim);
+    JVRq current = Voltage();
+    current.SetName("ITRMS");
+    current.SetRequestString("ITRMS?");
+
+    // Interactive and running (held, so the restart lays out the memory but starts nothing):
+    // everyone stops, the plug-in learns of its new value at once, the layout follows the stop.
+    m_ctrl->GetState().ClearFlags(JVSTATE_IDLE);
+    m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
+    ASSERT_EQ(m_ctrl->AddRequest(current, &Plugin(1), false), 0);
+    EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP}));
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_REQUESTSADDED}));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_REQUESTSADDED,
+                                                    JVPROTOCOL_VALUEPOS, JVPROTOCOL_SEMAPHORE}));
+    EXPECT_EQ(CodesTo(1001),
+              (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_VALUEPOS, JVPROTOCOL_SEMAPHORE}));
+
+    // During a recording only the plug-in concerned stops and starts again around the change;
+    // a value the recording does not hold is refused with 4.
+    Plugin(1).SetLastResult(0);
+    ASSERT_TRUE(m_ctrl->StartContinuousRecording(m_dir + "/changes.jvr"));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    ASSERT_EQ(m_ctrl->GetState().GetMode(), JVMODE_RECORDING);
+    m_sent.clear();
+    ASSERT_EQ(m_ctrl->AddRequest(Voltage(), &Plugin(1), false), 0);
+    EXPECT_EQ(CodesTo(1002),
+              (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_REQUESTSADDED, JVPROTOCOL_START}));
+    EXPECT_TRUE(CodesTo(1001).empty());
+    EXPECT_EQ(m_ctrl->RemoveRequest(Voltage(), &Plugin(1)), 0);
+    EXPECT_EQ(CodesTo(1002).back(), static_cast<uint32_t>(JVPROTOCOL_START));
+    EXPECT_EQ(m_ctrl->RemoveRequest(Voltage(), &Plugin(1)), 9) << "nothing left to remove";
+    JVRq frequency = Voltage();
+    frequency.SetName("FREQ");
+    frequency.SetRequestString("FREQ?");
+    m_sent.clear();
+    EXPECT_EQ(m_ctrl->AddRequest(frequency, &Plugin(1), false), 4);
+    EXPECT_EQ(Plugin(1).GetLastResult(), 4);
+    EXPECT_TRUE(m_sent.empty());
+    m_ctrl->StopRecording();
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+}
