@@ -126,8 +126,11 @@ public:
          const std::vector<std::string>& extraEnv = {})
         : m_sim(SimOpts()), m_home(MakeTempDir()), m_shm(UniqueShmName(tag.c_str()))
     {
+        m_control = m_home + "/control.txt";
+        std::ofstream(m_control).close();
         std::vector<std::string> env{"JUVANO_PLUGIN_PORTS=" + ports,
-                                     "JUVANO_TEST_DEVICE=" + m_sim.Link()};
+                                     "JUVANO_TEST_DEVICE=" + m_sim.Link(),
+                                     "JUVANO_TEST_CONTROL=" + m_control};
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         m_app = std::make_unique<AppProcess>(m_home, m_shm, JUVANO_APP_DIR,
                                              std::vector<std::string>{}, false, env);
@@ -149,6 +152,17 @@ public:
     yrk::test::SimProcess& Sim() { return m_sim; }
     const std::string& Home() const { return m_home; }
     const std::string& Shm() const { return m_shm; }
+
+    // A line for the controller's test door, as a user's menu command ("start", "quit",
+    // "record <path>", ...); true once the controller noted that it carried it out.
+    bool Command(const std::string& line)
+    {
+        {
+            std::ofstream out(m_control, std::ios::app);
+            out << line << "\n";
+        }
+        return m_app->WaitForMessage("command " + line);
+    }
 
     // A test plug-in with its own journal in the home folder.
     TestPlugin& AddPlugin(const TestPlugin::Options& options)
@@ -210,6 +224,7 @@ private:
     yrk::test::SimProcess m_sim;
     std::string m_home;
     std::string m_shm;
+    std::string m_control;
     std::unique_ptr<AppProcess> m_app;
     uint16_t m_port = 0;
     std::vector<std::unique_ptr<TestPlugin>> m_plugins;

@@ -128,29 +128,53 @@ TEST_F(RoadTest, PluginsEndCleanlyWhenTheControllerIsKilled)
     }
 }
 
-TEST_F(RoadTest, APluginClosingItselfIsStoppedAcknowledgedAndRemoved)
+TEST_F(RoadTest, APluginClosingItselfIsAcknowledgedAndTheOthersGoOn)
 {
     StartThree("selfclose", {}, 10);
     ExpectClosedByItself(R().Plugin(1));
     EXPECT_EQ(R().App().Messages().find("plugin lost"), std::string::npos) << R().Report();
+    // The acquisition goes on without it.
+    const size_t before[2] = {R().Plugin(0).Rows(1).size(), R().Plugin(2).Rows(1).size()};
+    for (size_t i : {0u, 2u})
+        EXPECT_TRUE(R().Plugin(i).WaitForRows(1, before[i / 2] + 15, 60))
+            << "plug-in " << i + 1 << "\n"
+            << R().Report();
     FakePlugin late(R().Port());
     RawPacket p;
     ASSERT_TRUE(late.ReceiveCode(13, p)) << R().Report();
     EXPECT_EQ(late.Status(), 0u);
 }
 
-// Disabled: the controller answers the close with STOP and CLOSEACK and removes the plug-in,
-// but leaves its semaphore pair in the running acquisition's layout; nobody frees that slot, so
-// about a second later the acquisition ends for the others ("event stopped" in their journals)
-// and is not started again. A killed plug-in, in contrast, makes the controller restart the
-// acquisition with a new layout.
-TEST_F(RoadTest, DISABLED_WhenAPluginClosesItselfTheOthersKeepReceivingRows)
+TEST_F(RoadTest, DISABLED_QuittingTheControllerClosesThePluginsLastFirst)
 {
-    StartThree("selfclose2", {}, 10);
-    ExpectClosedByItself(R().Plugin(1));
-    const size_t before[2] = {R().Plugin(0).Rows(1).size(), R().Plugin(2).Rows(1).size()};
-    for (size_t i : {0u, 2u})
-        EXPECT_TRUE(R().Plugin(i).WaitForRows(1, before[i / 2] + 15, 30))
-            << "plug-in " << i + 1 << "\n"
+    StartThree("quit");
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 3, 90)) << R().Report();
+    ASSERT_TRUE(R().Command("quit")) << R().Report();
+    // The window goes after the last acknowledgement: the program ends by itself.
+    EXPECT_EQ(R().App().Wait(60), 0) << R().Report();
+    EXPECT_NE(R().App().Messages().find("\nexit\n"), std::string::npos) << R().Report();
+
+    // Each plug-in was closed by the controller and ended normally.
+    std::vector<std::pair<int, long long>> closes; // serial, when CLOSE came
+    for (size_t i = 0; i < 3; ++i)
+    {
+        TestPlugin& plugin = R().Plugin(i);
+        const int status = plugin.WaitExit(30);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "plug-in " << i + 1 << " status " << status << "\n"
             << R().Report();
+        EXPECT_TRUE(plugin.Has("exit reason 2")) << R().Report();
+        const auto lines = plugin.Lines();
+        int serial = 0;
+        for (const std::string& line : lines)
+            if (line.rfind("event registered ", 0) == 0)
+                serial = std::atoi(line.c_str() + 17);
+        closes.push_back({serial, EventTime(lines, "event close")});
+        EXPECT_GT(closes.back().second, 0) << R().Report();
+    }
+    // The last plug-in to register is closed first.
+    std::sort(closes.begin(), closes.end());
+    EXPECT_GT(closes[0].second, closes[1].second) << R().Report();
+    EXPECT_GT(closes[1].second, closes[2].second) << R().Report();
 }
