@@ -182,16 +182,6 @@ private:
     unsigned m_pieces = 0;
 };
 
-// A new plug-in is greeted and its status query answered.
-void ExpectAnswers(uint16_t port, const std::string& context)
-{
-    FakePlugin fresh(port);
-    ASSERT_TRUE(fresh.IsConnected()) << context;
-    RawPacket p;
-    ASSERT_TRUE(fresh.ReceiveCode(13, p, 60000)) << context;
-    EXPECT_EQ(fresh.Status(), 0u) << context;
-}
-
 } // namespace
 
 TEST(ControllerFuzz, RandomAndBrokenPacketsWithoutAnInstrument)
@@ -206,7 +196,7 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWithoutAnInstrument)
 
     Fuzzer fuzzer(seed, false);
     fuzzer.Run(port, 8);
-    ExpectAnswers(port, context + "\n" + app.Messages());
+    ExpectControllerAnswers(port, context + "\n" + app.Messages());
     EXPECT_GT(fuzzer.Pieces(), 50u) << context;
     RemoveShm(shm);
     std::filesystem::remove_all(home);
@@ -223,7 +213,7 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWhileRowsFlow)
 
     Fuzzer fuzzer(seed, true);
     fuzzer.Run(road.Port(), 8);
-    ExpectAnswers(road.Port(), context + "\n" + road.Report());
+    ExpectControllerAnswers(road.Port(), context + "\n" + road.Report());
 
     // The good plug-in still gets rows, every one the simulator's.
     const size_t before = good.Rows(1).size();

@@ -117,6 +117,16 @@ inline std::string CheckConsecutiveRows(const std::vector<JournalRow>& rows,
     return problems.str();
 }
 
+// The controller still greets a new plug-in and answers its status query.
+inline void ExpectControllerAnswers(uint16_t port, const std::string& context)
+{
+    FakePlugin fresh(port);
+    ASSERT_TRUE(fresh.IsConnected()) << context;
+    RawPacket p;
+    ASSERT_TRUE(fresh.ReceiveCode(13, p, 60000)) << context;
+    EXPECT_EQ(fresh.Status(), 0u) << context;
+}
+
 // The simulator, the controller connected to it and its plug-in server's port.
 class Road
 {

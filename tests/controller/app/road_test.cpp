@@ -46,6 +46,23 @@ protected:
         EXPECT_GT(EventTime(lines, "event stopped"), asked) << R().Report();
         EXPECT_TRUE(closing.Has("exit reason 3")) << R().Report();
     }
+    // The first and the third plug-in keep receiving rows, every one of them the formula's.
+    void ExpectOthersGoOn()
+    {
+        for (size_t i : {0u, 2u})
+        {
+            TestPlugin& plugin = R().Plugin(i);
+            const size_t before = plugin.Rows(1).size();
+            EXPECT_TRUE(plugin.WaitForRows(1, before + 15, 60)) << "plug-in " << i + 1 << "\n"
+                                                                << R().Report();
+            const auto lines = plugin.Lines();
+            const auto columns = ColumnsOf(lines);
+            for (const JournalRow& row : RowsOfLastMode(lines, 1))
+                EXPECT_GE(RecordPhase(row, columns), 0)
+                    << "plug-in " << i + 1 << " row " << row.index;
+            EXPECT_TRUE(plugin.IsRunning());
+        }
+    }
     Road& R() { return *m_road; }
 
     std::unique_ptr<Road> m_road;
@@ -60,10 +77,11 @@ TEST_F(RoadTest, ThreePluginsReceiveEveryRowWithTheSimulatorsValues)
         ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 50, 90)) << R().Report();
 
     std::vector<std::vector<JournalRow>> rows;
+    std::vector<std::vector<RoadColumn>> columnsOf;
     for (size_t i = 0; i < 3; ++i)
     {
         const auto lines = R().Plugin(i).Lines();
-        const auto columns = ColumnsOf(lines);
+        const auto& columns = columnsOf.emplace_back(ColumnsOf(lines));
         rows.push_back(RowsOfLastMode(lines, 1));
         EXPECT_EQ(CheckConsecutiveRows(rows[i], columns), "") << "plug-in " << i + 1;
         // The acquisition started once all three held values: nobody missed its first record.
@@ -77,8 +95,7 @@ TEST_F(RoadTest, ThreePluginsReceiveEveryRowWithTheSimulatorsValues)
         for (size_t n = 0; n < common; ++n)
         {
             ASSERT_EQ(rows[i][n].stamp, rows[0][n].stamp) << "plug-in " << i + 1 << " row " << n;
-            EXPECT_EQ(RecordPhase(rows[i][n], ColumnsOf(R().Plugin(i).Lines())),
-                      RecordPhase(rows[0][n], ColumnsOf(R().Plugin(0).Lines())))
+            EXPECT_EQ(RecordPhase(rows[i][n], columnsOf[i]), RecordPhase(rows[0][n], columnsOf[0]))
                 << "plug-in " << i + 1 << " row " << n;
         }
 }
@@ -91,24 +108,9 @@ TEST_F(RoadTest, AKilledPluginLeavesTheControllerAndTheOthersRunning)
     R().Plugin(1).Kill(SIGKILL);
     ASSERT_TRUE(R().App().WaitForMessage("plugin lost")) << R().Report();
 
-    // The acquisition goes on for the others, with a new layout: more rows, every one of them
-    // the formula's.
-    const size_t before[2] = {R().Plugin(0).Rows(1).size(), R().Plugin(2).Rows(1).size()};
-    for (size_t i : {0u, 2u})
-    {
-        TestPlugin& plugin = R().Plugin(i);
-        ASSERT_TRUE(plugin.WaitForRows(1, before[i / 2] + 15, 60)) << R().Report();
-        const auto lines = plugin.Lines();
-        const auto columns = ColumnsOf(lines);
-        for (const JournalRow& row : RowsOfLastMode(lines, 1))
-            EXPECT_GE(RecordPhase(row, columns), 0) << "plug-in " << i + 1 << " row " << row.index;
-        EXPECT_TRUE(plugin.IsRunning());
-    }
-    // The controller still takes a new plug-in and answers it.
-    FakePlugin late(R().Port());
-    RawPacket p;
-    ASSERT_TRUE(late.ReceiveCode(13, p)) << R().Report();
-    EXPECT_EQ(late.Status(), 0u);
+    // The acquisition goes on for the others, with a new layout.
+    ExpectOthersGoOn();
+    ExpectControllerAnswers(R().Port(), R().Report());
 }
 
 TEST_F(RoadTest, PluginsEndCleanlyWhenTheControllerIsKilled)
@@ -134,15 +136,8 @@ TEST_F(RoadTest, APluginClosingItselfIsAcknowledgedAndTheOthersGoOn)
     ExpectClosedByItself(R().Plugin(1));
     EXPECT_EQ(R().App().Messages().find("plugin lost"), std::string::npos) << R().Report();
     // The acquisition goes on without it.
-    const size_t before[2] = {R().Plugin(0).Rows(1).size(), R().Plugin(2).Rows(1).size()};
-    for (size_t i : {0u, 2u})
-        EXPECT_TRUE(R().Plugin(i).WaitForRows(1, before[i / 2] + 15, 60))
-            << "plug-in " << i + 1 << "\n"
-            << R().Report();
-    FakePlugin late(R().Port());
-    RawPacket p;
-    ASSERT_TRUE(late.ReceiveCode(13, p)) << R().Report();
-    EXPECT_EQ(late.Status(), 0u);
+    ExpectOthersGoOn();
+    ExpectControllerAnswers(R().Port(), R().Report());
 }
 
 TEST_F(RoadTest, DISABLED_QuittingTheControllerClosesThePluginsLastFirst)
