@@ -9,12 +9,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,16 @@ public:
         }
         return false;
     }
+    // From now on the kernel notes when the bytes of each packet came in. Several connections
+    // can so be compared: the times follow the order in which the controller sent.
+    void NoteArrivalTimes()
+    {
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    }
+    // When the end of the last packet received came in (real-time clock, ns); -1 when unknown.
+    long long LastArrival() const { return m_arrival; }
+
     // Status query: the controller's last result for this plug-in.
     uint32_t Status()
     {
@@ -207,15 +219,32 @@ private:
             pollfd pfd{m_fd, POLLIN, 0};
             if (::poll(&pfd, 1, timeoutMs) <= 0)
                 return false;
-            const ssize_t n = ::recv(m_fd, out + done, count - done, 0);
+            iovec part{out + done, count - done};
+            alignas(cmsghdr) char control[128];
+            msghdr message{};
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(m_fd, &message, 0);
             if (n <= 0)
                 return false;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+            {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS)
+                {
+                    timespec at{};
+                    std::memcpy(&at, CMSG_DATA(c), sizeof at);
+                    m_arrival = (long long)at.tv_sec * 1000000000LL + at.tv_nsec;
+                }
+            }
             done += size_t(n);
         }
         return true;
     }
 
     int m_fd = -1;
+    long long m_arrival = -1;
 };
 
 // The port the controller's plug-in server listens on, from its start-up note; 0 when it never

@@ -63,6 +63,15 @@ protected:
             EXPECT_TRUE(plugin.IsRunning());
         }
     }
+    // The controller's close: acknowledged by the plug-in, which then ended normally.
+    void ExpectClosedByController(TestPlugin& plugin)
+    {
+        const int status = plugin.WaitExit(30);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
+                                                                                  << R().Report();
+        EXPECT_GT(EventTime(plugin.Lines(), "event close"), 0) << R().Report();
+        EXPECT_TRUE(plugin.Has("exit reason 2")) << R().Report();
+    }
     Road& R() { return *m_road; }
 
     std::unique_ptr<Road> m_road;
@@ -140,7 +149,7 @@ TEST_F(RoadTest, APluginClosingItselfIsAcknowledgedAndTheOthersGoOn)
     ExpectControllerAnswers(R().Port(), R().Report());
 }
 
-TEST_F(RoadTest, DISABLED_QuittingTheControllerClosesThePluginsLastFirst)
+TEST_F(RoadTest, QuittingTheControllerClosesEveryPluginAndEnds)
 {
     StartThree("quit");
     for (size_t i = 0; i < 3; ++i)
@@ -149,27 +158,60 @@ TEST_F(RoadTest, DISABLED_QuittingTheControllerClosesThePluginsLastFirst)
     // The window goes after the last acknowledgement: the program ends by itself.
     EXPECT_EQ(R().App().Wait(60), 0) << R().Report();
     EXPECT_NE(R().App().Messages().find("\nexit\n"), std::string::npos) << R().Report();
-
-    // Each plug-in was closed by the controller and ended normally.
-    std::vector<std::pair<int, long long>> closes; // serial, when CLOSE came
     for (size_t i = 0; i < 3; ++i)
+        ExpectClosedByController(R().Plugin(i));
+}
+
+TEST_F(RoadTest, CloseAllEndsThePluginsAndTheControllerStays)
+{
+    StartThree("closeall");
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 3, 90)) << R().Report();
+    ASSERT_TRUE(R().Command("closeall")) << R().Report();
+    for (size_t i = 0; i < 3; ++i)
+        ExpectClosedByController(R().Plugin(i));
+    ExpectControllerAnswers(R().Port(), R().Report());
+}
+
+// The order is seen on the wire: the kernel's arrival time of each connection's CLOSE.
+TEST(RoadQuit, CloseGoesToThePluginsLastFirst)
+{
+    Road road("quitorder", Ports);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    std::vector<std::unique_ptr<FakePlugin>> plugins;
+    for (int i = 0; i < 3; ++i)
     {
-        TestPlugin& plugin = R().Plugin(i);
-        const int status = plugin.WaitExit(30);
-        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "plug-in " << i + 1 << " status " << status << "\n"
-            << R().Report();
-        EXPECT_TRUE(plugin.Has("exit reason 2")) << R().Report();
-        const auto lines = plugin.Lines();
-        int serial = 0;
-        for (const std::string& line : lines)
-            if (line.rfind("event registered ", 0) == 0)
-                serial = std::atoi(line.c_str() + 17);
-        closes.push_back({serial, EventTime(lines, "event close")});
-        EXPECT_GT(closes.back().second, 0) << R().Report();
+        plugins.push_back(std::make_unique<FakePlugin>(road.Port()));
+        RawPacket p;
+        // Registered one after the other, so the controller knows them in this order.
+        ASSERT_TRUE(plugins.back()->ReceiveCode(13, p)) << road.Report();
+        plugins.back()->NoteArrivalTimes();
     }
-    // The last plug-in to register is closed first.
-    std::sort(closes.begin(), closes.end());
-    EXPECT_GT(closes[0].second, closes[1].second) << R().Report();
-    EXPECT_GT(closes[1].second, closes[2].second) << R().Report();
+    ASSERT_TRUE(road.Command("quit")) << road.Report();
+    // Each answers as a plug-in does: STOP with its acknowledgement, CLOSE with its own.
+    std::vector<long long> closeArrived(3, -1);
+    std::vector<std::thread> answering;
+    for (size_t i = 0; i < 3; ++i)
+        answering.emplace_back(
+            [&, i]
+            {
+                FakePlugin& plugin = *plugins[i];
+                RawPacket p;
+                while (plugin.Receive(p, 30000))
+                {
+                    if (p.code == 15)
+                        plugin.Send(17);
+                    if (p.code == 19)
+                    {
+                        closeArrived[i] = plugin.LastArrival();
+                        plugin.Send(20);
+                    }
+                }
+            });
+    for (auto& t : answering)
+        t.join();
+    EXPECT_EQ(road.App().Wait(60), 0) << road.Report();
+    ASSERT_GT(closeArrived[0], 0) << road.Report();
+    EXPECT_GT(closeArrived[0], closeArrived[1]) << road.Report();
+    EXPECT_GT(closeArrived[1], closeArrived[2]) << road.Report();
 }
