@@ -188,6 +188,7 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWithoutAnInstrument)
 {
     const uint32_t seed = SeedForRun();
     const std::string context = "JUVANO_FUZZ_SEED=" + std::to_string(seed);
+    SCOPED_TRACE(context);
     const std::string home = MakeTempDir();
     const std::string shm = UniqueShmName("fuzz");
     AppProcess app(home, shm, JUVANO_APP_DIR, {}, false, {"JUVANO_PLUGIN_PORTS=" + Ports});
@@ -206,6 +207,7 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWhileRowsFlow)
 {
     const uint32_t seed = SeedForRun();
     const std::string context = "JUVANO_FUZZ_SEED=" + std::to_string(seed);
+    SCOPED_TRACE(context);
     Road road("fuzzrows", Ports, {"JUVANO_TEST_AUTOSTART=1"});
     ASSERT_TRUE(road.Ok()) << road.Report();
     TestPlugin& good = road.AddPlugin({"UTRMS:1;P:2", 0});

@@ -69,8 +69,13 @@ protected:
         const int status = plugin.WaitExit(30);
         EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
                                                                                   << R().Report();
-        EXPECT_GT(EventTime(plugin.Lines(), "event close"), 0) << R().Report();
-        EXPECT_TRUE(plugin.Has("exit reason 2")) << R().Report();
+        // Its journal ends with the close and the reason.
+        const auto lines = plugin.Lines();
+        const long long closed = EventTime(lines, "event close");
+        EXPECT_GT(closed, 0) << R().Report();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("exit reason 2 ", 0), 0u) << R().Report();
+        EXPECT_GT(EventTime(lines, "exit reason"), closed) << R().Report();
     }
     Road& R() { return *m_road; }
 
