@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +39,38 @@ inline std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+// This process's environment without the variables of the given beginnings.
+inline std::vector<std::string> EnvironmentWithout(std::initializer_list<const char*> beginnings)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+    {
+        const std::string v = *e;
+        bool keep = true;
+        for (const char* b : beginnings)
+        {
+            keep = keep && v.rfind(b, 0) != 0;
+        }
+        if (keep)
+        {
+            env.push_back(v);
+        }
+    }
+    return env;
+}
+
+// The texts as an argv or envp array: valid as long as the texts are, ending with nullptr.
+inline std::vector<char*> CStrings(std::vector<std::string>& texts)
+{
+    std::vector<char*> out;
+    for (auto& t : texts)
+    {
+        out.push_back(t.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
 // One run of build/app/Juvano.
 class AppProcess
 {
@@ -48,15 +81,7 @@ public:
                const std::vector<std::string>& extraEnv = {})
         : m_messages(home + "/messages_" + std::to_string(++Counter()) + ".txt")
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-        {
-            const std::string v = *e;
-            if (v.rfind("HOME=", 0) != 0 && v.rfind("JUVANO_", 0) != 0)
-            {
-                env.push_back(v);
-            }
-        }
+        std::vector<std::string> env = EnvironmentWithout({"HOME=", "JUVANO_"});
         env.push_back("HOME=" + home);
         env.push_back("JUVANO_SHM_NAME=" + shm);
         env.push_back("JUVANO_SEM_PREFIX=" + shm + "_sem_");
@@ -68,17 +93,7 @@ public:
         }
         std::vector<std::string> argv{std::string(JUVANO_APP_DIR) + "/Juvano"};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv, cenv;
-        for (auto& a : argv)
-        {
-            cargv.push_back(a.data());
-        }
-        cargv.push_back(nullptr);
-        for (auto& e : env)
-        {
-            cenv.push_back(e.data());
-        }
-        cenv.push_back(nullptr);
+        std::vector<char*> cargv = CStrings(argv), cenv = CStrings(env);
         // The program runs in the given folder: what it finds there decides its start-up.
         const std::string program = argv[0];
         m_pid = fork();

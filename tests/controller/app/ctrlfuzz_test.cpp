@@ -199,8 +199,10 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWithoutAnInstrument)
     fuzzer.Run(port, 8);
     ExpectControllerAnswers(port, context + "\n" + app.Messages());
     EXPECT_GT(fuzzer.Pieces(), 50u) << context;
+    app.Kill(SIGKILL);
     RemoveShm(shm);
-    std::filesystem::remove_all(home);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
 }
 
 TEST(ControllerFuzz, RandomAndBrokenPacketsWhileRowsFlow)

@@ -1,7 +1,8 @@
 // The whole road with real programs: the simulated instrument, the controller and three test
 // plug-ins at once, each asking for its own values; every row each of them wrote down is checked
 // against the simulator's formula. Then what happens when one side goes: a plug-in that closes
-// itself, a plug-in killed, the controller killed.
+// itself, a plug-in killed, the controller killed, the controller closing all plug-ins or quitting
+// (CLOSE last-first).
 #include "tests/controller/app/road.h"
 
 #include <gtest/gtest.h>
@@ -23,23 +24,26 @@ class RoadTest : public ::testing::Test
 protected:
     // Starts the road with the three plug-ins; the acquisition starts when all hold values.
     // secondClosesAfter: the second plug-in closes itself after that many rows.
-    void StartThree(const std::string& tag, const std::vector<std::string>& env = {},
-                    long secondClosesAfter = 0)
+    void StartThree(const std::string& tag, long secondClosesAfter = 0)
     {
-        std::vector<std::string> all{"JUVANO_TEST_AUTOSTART=3"};
-        all.insert(all.end(), env.begin(), env.end());
-        m_road = std::make_unique<Road>(tag, Ports, all);
+        m_road =
+            std::make_unique<Road>(tag, Ports, std::vector<std::string>{"JUVANO_TEST_AUTOSTART=3"});
         ASSERT_TRUE(m_road->Ok()) << m_road->Report();
         for (size_t i = 0; i < Requests.size(); ++i)
             m_road->AddPlugin({Requests[i], i == 1 ? secondClosesAfter : 0});
+    }
+    // The program ended within the time with exit code 0.
+    void ExpectEndedNormally(TestPlugin& plugin, int seconds)
+    {
+        const int status = plugin.WaitExit(seconds);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
+                                                                                  << R().Report();
     }
     // The plug-in's own close went through the controller's handshake: it was stopped after it
     // asked to go, was acknowledged and ended normally.
     void ExpectClosedByItself(TestPlugin& closing)
     {
-        const int status = closing.WaitExit(90);
-        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
-                                                                                  << R().Report();
+        ExpectEndedNormally(closing, 90);
         const auto lines = closing.Lines();
         const long long asked = EventTime(lines, "closing by itself");
         ASSERT_GT(asked, 0) << R().Report();
@@ -66,9 +70,7 @@ protected:
     // The controller's close: acknowledged by the plug-in, which then ended normally.
     void ExpectClosedByController(TestPlugin& plugin)
     {
-        const int status = plugin.WaitExit(30);
-        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n"
-                                                                                  << R().Report();
+        ExpectEndedNormally(plugin, 30);
         // Its journal ends with the close and the reason.
         const auto lines = plugin.Lines();
         const long long closed = EventTime(lines, "event close");
@@ -76,6 +78,12 @@ protected:
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind("exit reason 2 ", 0), 0u) << R().Report();
         EXPECT_GT(EventTime(lines, "exit reason"), closed) << R().Report();
+    }
+    // Each of the three plug-ins holds that many rows of the acquisition.
+    void WaitForRowsInAll(size_t count)
+    {
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_TRUE(R().Plugin(i).WaitForRows(1, count, 90)) << R().Report();
     }
     Road& R() { return *m_road; }
 
@@ -87,8 +95,7 @@ protected:
 TEST_F(RoadTest, ThreePluginsReceiveEveryRowWithTheSimulatorsValues)
 {
     StartThree("three");
-    for (size_t i = 0; i < 3; ++i)
-        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 50, 90)) << R().Report();
+    ASSERT_NO_FATAL_FAILURE(WaitForRowsInAll(50));
 
     std::vector<std::vector<JournalRow>> rows;
     std::vector<std::vector<RoadColumn>> columnsOf;
@@ -117,8 +124,7 @@ TEST_F(RoadTest, ThreePluginsReceiveEveryRowWithTheSimulatorsValues)
 TEST_F(RoadTest, AKilledPluginLeavesTheControllerAndTheOthersRunning)
 {
     StartThree("killplugin");
-    for (size_t i = 0; i < 3; ++i)
-        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 5, 90)) << R().Report();
+    ASSERT_NO_FATAL_FAILURE(WaitForRowsInAll(5));
     R().Plugin(1).Kill(SIGKILL);
     ASSERT_TRUE(R().App().WaitForMessage("plugin lost")) << R().Report();
 
@@ -130,23 +136,19 @@ TEST_F(RoadTest, AKilledPluginLeavesTheControllerAndTheOthersRunning)
 TEST_F(RoadTest, PluginsEndCleanlyWhenTheControllerIsKilled)
 {
     StartThree("killctrl");
-    for (size_t i = 0; i < 3; ++i)
-        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 3, 90)) << R().Report();
+    ASSERT_NO_FATAL_FAILURE(WaitForRowsInAll(3));
     R().App().Kill(SIGKILL);
     for (size_t i = 0; i < 3; ++i)
     {
         // The plug-in notices the lost link even while its fetch thread waits for a row.
-        const int status = R().Plugin(i).WaitExit(15);
-        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "plug-in " << i + 1 << " status " << status << "\n"
-            << R().Report();
+        ExpectEndedNormally(R().Plugin(i), 15);
         EXPECT_TRUE(R().Plugin(i).Has("exit reason 1")) << R().Report();
     }
 }
 
 TEST_F(RoadTest, APluginClosingItselfIsAcknowledgedAndTheOthersGoOn)
 {
-    StartThree("selfclose", {}, 10);
+    StartThree("selfclose", 10);
     ExpectClosedByItself(R().Plugin(1));
     EXPECT_EQ(R().App().Messages().find("plugin lost"), std::string::npos) << R().Report();
     // The acquisition goes on without it.
@@ -157,8 +159,7 @@ TEST_F(RoadTest, APluginClosingItselfIsAcknowledgedAndTheOthersGoOn)
 TEST_F(RoadTest, QuittingTheControllerClosesEveryPluginAndEnds)
 {
     StartThree("quit");
-    for (size_t i = 0; i < 3; ++i)
-        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 3, 90)) << R().Report();
+    ASSERT_NO_FATAL_FAILURE(WaitForRowsInAll(3));
     ASSERT_TRUE(R().Command("quit")) << R().Report();
     // The window goes after the last acknowledgement: the program ends by itself.
     EXPECT_EQ(R().App().Wait(60), 0) << R().Report();
@@ -170,8 +171,7 @@ TEST_F(RoadTest, QuittingTheControllerClosesEveryPluginAndEnds)
 TEST_F(RoadTest, CloseAllEndsThePluginsAndTheControllerStays)
 {
     StartThree("closeall");
-    for (size_t i = 0; i < 3; ++i)
-        ASSERT_TRUE(R().Plugin(i).WaitForRows(1, 3, 90)) << R().Report();
+    ASSERT_NO_FATAL_FAILURE(WaitForRowsInAll(3));
     ASSERT_TRUE(R().Command("closeall")) << R().Report();
     for (size_t i = 0; i < 3; ++i)
         ExpectClosedByController(R().Plugin(i));

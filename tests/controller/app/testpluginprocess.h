@@ -97,14 +97,7 @@ public:
                const std::string& journal, const Options& options)
         : m_journal(journal)
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-        {
-            const std::string v = *e;
-            if (v.rfind("HOME=", 0) != 0 && v.rfind("JUVANO_", 0) != 0 &&
-                v.rfind("JV_TESTPLUGIN_", 0) != 0)
-                env.push_back(v);
-        }
+        std::vector<std::string> env = EnvironmentWithout({"HOME=", "JUVANO_", "JV_TESTPLUGIN_"});
         env.push_back("HOME=" + home);
         env.push_back("JUVANO_SHM_NAME=" + shm);
         env.push_back("JUVANO_SEM_PREFIX=" + shm + "_sem_");
@@ -116,13 +109,7 @@ public:
                           std::to_string(options.closeAfterRows));
         const std::string path = std::string(JUVANO_BINARY_DIR) + "/tests/testplugin/jv_testplugin";
         std::vector<std::string> args{path, "-p", std::to_string(port)};
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<char*> argv = CStrings(args), envp = CStrings(env);
         if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
     }
