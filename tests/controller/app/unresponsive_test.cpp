@@ -1,0 +1,130 @@
+// A plug-in that never answers, against the real controller: the watchdog reports it after the
+// wait has lasted more than 5 s, the user's choice detaches it, and the waiting action finishes;
+// a cancelled report detaches nobody.
+#include "tests/controller/app/appprocess.h"
+#include "tests/controller/app/fakeplugin.h"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+using namespace apptest;
+
+namespace
+{
+
+// Answers what a well-behaved plug-in answers: STOP with 17, CLOSE with 20 (then waits for the
+// controller's 20), in a thread of its own until its connection ends.
+class PolitePlugin
+{
+public:
+    explicit PolitePlugin(uint16_t port) : m_plugin(port)
+    {
+        m_thread = std::thread(
+            [this]
+            {
+                RawPacket p;
+                while (!m_stop && m_plugin.IsConnected())
+                {
+                    if (!m_plugin.Receive(p, 200))
+                        continue;
+                    if (p.code == 15)
+                        m_plugin.Send(17);
+                    else if (p.code == 19)
+                        m_plugin.Send(20);
+                    else if (p.code == 20)
+                        m_closed = true;
+                }
+            });
+    }
+    ~PolitePlugin()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool Closed() const { return m_closed; }
+
+private:
+    FakePlugin m_plugin;
+    std::atomic<bool> m_stop{false}, m_closed{false};
+    std::thread m_thread;
+};
+
+struct ControlledApp
+{
+    explicit ControlledApp(const char* name, std::vector<std::string> env = {})
+        : home(MakeTempDir()), shm(UniqueShmName(name)), control(home + "/control")
+    {
+        std::ofstream(control).close();
+        env.push_back("JUVANO_TEST_CONTROL=" + control);
+        env.push_back("JUVANO_PLUGIN_PORTS=24500-24599");
+        app = std::make_unique<AppProcess>(home, shm, JUVANO_APP_DIR, std::vector<std::string>{},
+                                           false, env);
+    }
+    ~ControlledApp() { RemoveShm(shm); }
+    void Command(const std::string& line) { std::ofstream(control, std::ios::app) << line << "\n"; }
+    std::string home, shm, control;
+    std::unique_ptr<AppProcess> app;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST(Unresponsive, AHungPluginIsReportedAfterFiveSecondsAndDetached)
+{
+    ControlledApp run("hung");
+    const uint16_t port = ServerPort(*run.app);
+    ASSERT_NE(port, 0) << run.app->Messages();
+    PolitePlugin polite(port);
+    FakePlugin hung(port);
+    RawPacket p;
+    ASSERT_TRUE(hung.ReceiveCode(13, p));
+
+    run.Command("closeall");
+    ASSERT_TRUE(run.app->WaitForMessage("command closeall")) << run.app->Messages();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(run.app->WaitForMessage("choice Plugin does not respond:", 30))
+        << run.app->Messages();
+    const double after = SecondsSince(asked);
+    EXPECT_GE(after, 4.5) << "a wait is overdue only after 5 s";
+    EXPECT_LE(after, 20.0);
+    // Only the silent one is offered, once, though it owes both its stop and its close.
+    const std::string messages = run.app->Messages();
+    EXPECT_NE(messages.find("from the controller? [1002]"), std::string::npos) << messages;
+    ASSERT_TRUE(run.app->WaitForMessage("plugin detached 1002")) << messages;
+    // Its detachment ends both waits: the plug-ins are closed, the polite one properly.
+    ASSERT_TRUE(run.app->WaitForMessage("plugins closed")) << run.app->Messages();
+    EXPECT_TRUE(polite.Closed());
+    EXPECT_TRUE(hung.WaitForClose()) << "the controller let go of the hung plug-in";
+
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+}
+
+TEST(Unresponsive, ACancelledReportDetachesNobodyAndTheWaitGoesOn)
+{
+    ControlledApp run("keep", {"JUVANO_TEST_CHOICE=cancel"});
+    const uint16_t port = ServerPort(*run.app);
+    ASSERT_NE(port, 0) << run.app->Messages();
+    FakePlugin hung(port);
+    RawPacket p;
+    ASSERT_TRUE(hung.ReceiveCode(13, p));
+    run.Command("closeall");
+    ASSERT_TRUE(run.app->WaitForMessage("choice Plugin does not respond:", 30))
+        << run.app->Messages();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string messages = run.app->Messages();
+    EXPECT_EQ(messages.find("plugin detached"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("plugins closed"), std::string::npos) << messages;
+    // Still waiting: the plug-in answering at last lets everything finish.
+    ASSERT_TRUE(hung.Send(17));
+    ASSERT_TRUE(hung.Send(20));
+    ASSERT_TRUE(hung.ReceiveCode(20, p));
+    ASSERT_TRUE(run.app->WaitForMessage("plugins closed")) << run.app->Messages();
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+}
