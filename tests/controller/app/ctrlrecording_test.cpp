@@ -14,6 +14,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <thread>
+
+#include <signal.h>
 
 using namespace yrk;
 using guitest::Pump;
@@ -227,4 +231,49 @@ TEST_F(CtrlRecording, ChangedRequestsStopWhatRunsAroundTheChange)
     Answer(1001, JVPROTOCOL_STOPACK);
     Answer(1002, JVPROTOCOL_STOPACK);
     EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+}
+
+TEST_F(CtrlRecording, AnInstrumentThatDiesDuringAStopEndsTheAcquisitionOnce)
+{
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    MakeConnected(sim);
+    const std::string path = m_dir + "/dies.jvr";
+    ASSERT_TRUE(m_ctrl->StartContinuousRecording(path));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    ASSERT_TRUE(PumpUntil([&] { return FileSize(path) > off_t(JVRec::HeaderSize); }));
+
+    // The instrument is gone before the window hears of it: the stop's own writes fail, and
+    // the end they lead to must not start a second stop inside the first.
+    sim.Kill(SIGKILL);
+    const std::string stat = "/proc/" + std::to_string(sim.Pid()) + "/stat";
+    for (int i = 0; i < 100; ++i)
+    {
+        std::ifstream in(stat);
+        std::string pid, name, state;
+        in >> pid >> name >> state;
+        if (!in || state == "Z")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m_sent.clear();
+    m_ctrl->OnPauseAll();
+    Pump();
+    EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP}));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    Pump();
+    EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_SHAREDMODE}));
+    ASSERT_TRUE(PumpUntil([&] { return Logged("There was an error during communication"); }));
+    int errors = 0;
+    for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
+        errors += entry.text.StartsWith("There was an error during communication") ? 1 : 0;
+    EXPECT_EQ(errors, 1);
+
+    // The rows written before are all in the file.
+    JVRec back;
+    ASSERT_TRUE(back.LoadFile(path));
+    EXPECT_TRUE(back.CheckNumRows());
 }
