@@ -1,7 +1,9 @@
-// A continuous recording through the real main window and the simulated instrument: it begins
-// after the plug-ins stopped, the rows of the instrument land in the file, and its end flushes
-// the file and brings the plug-ins back to interactive mode. A file that cannot be made starts
-// nothing and loses nothing.
+// The real main window with the simulated instrument and plug-in records the test answers for:
+// a continuous recording begins after the plug-ins stopped, the instrument's rows land in the
+// file, and its end flushes the file and brings the plug-ins back to interactive mode; a file
+// that cannot be made starts nothing; changed requests stop what runs around the change; an
+// instrument that dies during a stop ends the acquisition once; exclusive mode comes and goes
+// with its plug-in.
 #include <sys/stat.h>
 
 #include "controller/app/gui/jvlogwnd.h"
@@ -50,7 +52,7 @@ JVRq Voltage()
     return rq;
 }
 
-class CtrlRecording : public guitest::CtrlFixture
+class CtrlSim : public guitest::CtrlFixture
 {
 protected:
     void SetUp() override
@@ -93,7 +95,7 @@ protected:
 
 } // namespace
 
-TEST_F(CtrlRecording, RowsLandInTheFileBetweenTheTwoStops)
+TEST_F(CtrlSim, RowsLandInTheFileBetweenTheTwoStops)
 {
     yrk::test::SimOptions opts;
     opts.args = {"--deterministic"};
@@ -168,7 +170,7 @@ TEST_F(CtrlRecording, RowsLandInTheFileBetweenTheTwoStops)
     EXPECT_LT(at("CONT ON"), lastOff.base() - 1);
 }
 
-TEST_F(CtrlRecording, AFileThatCannotBeMadeStartsNothing)
+TEST_F(CtrlSim, AFileThatCannotBeMadeStartsNothing)
 {
     yrk::test::SimProcess sim;
     MakeConnected(sim);
@@ -181,7 +183,7 @@ TEST_F(CtrlRecording, AFileThatCannotBeMadeStartsNothing)
     ASSERT_TRUE(PumpUntil([&] { return Logged("Failed to start record mode."); }));
 }
 
-TEST_F(CtrlRecording, ChangedRequestsStopWhatRunsAroundTheChange)
+TEST_F(CtrlSim, ChangedRequestsStopWhatRunsAroundTheChange)
 {
     yrk::test::SimOptions opts;
     opts.args = {"--deterministic"};
@@ -233,7 +235,7 @@ TEST_F(CtrlRecording, ChangedRequestsStopWhatRunsAroundTheChange)
     EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
 }
 
-TEST_F(CtrlRecording, AnInstrumentThatDiesDuringAStopEndsTheAcquisitionOnce)
+TEST_F(CtrlSim, AnInstrumentThatDiesDuringAStopEndsTheAcquisitionOnce)
 {
     yrk::test::SimOptions opts;
     opts.args = {"--deterministic"};
@@ -276,4 +278,29 @@ TEST_F(CtrlRecording, AnInstrumentThatDiesDuringAStopEndsTheAcquisitionOnce)
     JVRec back;
     ASSERT_TRUE(back.LoadFile(path));
     EXPECT_TRUE(back.CheckNumRows());
+}
+
+TEST_F(CtrlSim, ExclusiveModeBeginsAfterTheStopAndEndsWithItsPlugin)
+{
+    yrk::test::SimProcess sim;
+    MakeConnected(sim);
+    Answer(1001, JVPROTOCOL_EXCLUSIVEIO);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE) << "the switch waits";
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_EXCLUSIVE);
+    EXPECT_EQ(m_ctrl->GetExclusivePlugin(), &Plugin(0));
+    EXPECT_EQ(CodesTo(1001),
+              (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_EXCLUSIVEMODE, JVPROTOCOL_START}));
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_EXCLUSIVEMODE}));
+    EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_EXCLUSIVE_PENDING | JVSTATE_RESTART));
+
+    // Its plug-in goes: the relay stops before the record goes, and the others are interactive.
+    m_sent.clear();
+    m_ctrl->DetachPlugin(Plugin(0));
+    EXPECT_EQ(m_ctrl->GetExclusivePlugin(), nullptr);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_SHAREDMODE}));
+    EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_HOLD));
+    EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_STOP_ACK));
 }
