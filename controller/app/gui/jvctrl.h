@@ -208,6 +208,8 @@ private:
     std::vector<JVPluginRecord*> StopTargets() const;
     // The end of exclusive mode, once the plug-ins stopped.
     void FinishExclusiveMode();
+    // Interactive mode with code 8 while plug-ins are connected, else configuration mode.
+    void BackToInteractive();
     // The end of view-record mode, once the plug-ins stopped.
     void FinishViewRecord();
     // Asks whether values the new measuring mode lacks are to go, and removes them.

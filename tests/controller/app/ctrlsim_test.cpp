@@ -10,6 +10,7 @@
 #include "controller/device/jvrqlist.h"
 #include "src/jvrec.h"
 #include "tests/controller/app/ctrlfixture.h"
+#include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include <signal.h>
 
 using namespace yrk;
+using apptest::Expected;
+using apptest::Voltage;
 using guitest::Pump;
 using guitest::PumpUntil;
 
@@ -29,28 +32,6 @@ static auto* const g_env = ::testing::AddGlobalTestEnvironment(new guitest::GuiE
 
 namespace
 {
-
-// The simulator's --deterministic value: the name's letter sum, the channel, the record number
-// modulo 8 in eighths.
-double Expected(const std::string& name, int channel, int64_t n)
-{
-    unsigned sum = 0;
-    for (char c : name)
-        sum += static_cast<unsigned char>(c);
-    return (sum % 100) * 10000.0 + channel * 1000.0 + double(n % 8) / 8.0;
-}
-
-JVRq Voltage()
-{
-    JVRq rq;
-    rq.SetName("UTRMS");
-    rq.SetRequestString("UTRMS?");
-    rq.GetModes().SetAll();
-    rq.SetDataType(2);
-    rq.SetChannel(1);
-    rq.SetList(-1, -1);
-    return rq;
-}
 
 class CtrlSim : public guitest::CtrlFixture
 {
