@@ -2,70 +2,14 @@
 // wait has lasted more than 5 s, the user's choice detaches it, and the waiting action finishes;
 // a cancelled report detaches nobody.
 #include "tests/controller/app/appprocess.h"
-#include "tests/controller/app/fakeplugin.h"
+#include "tests/controller/app/controlledapp.h"
 
-#include <atomic>
-#include <fstream>
 #include <thread>
 
 using namespace apptest;
 
 namespace
 {
-
-// Answers what a well-behaved plug-in answers: STOP with 17, CLOSE with 20 (then waits for the
-// controller's 20), in a thread of its own until its connection ends.
-class PolitePlugin
-{
-public:
-    explicit PolitePlugin(uint16_t port) : m_plugin(port)
-    {
-        m_thread = std::thread(
-            [this]
-            {
-                RawPacket p;
-                while (!m_stop && m_plugin.IsConnected())
-                {
-                    if (!m_plugin.Receive(p, 200))
-                        continue;
-                    if (p.code == 15)
-                        m_plugin.Send(17);
-                    else if (p.code == 19)
-                        m_plugin.Send(20);
-                    else if (p.code == 20)
-                        m_closed = true;
-                }
-            });
-    }
-    ~PolitePlugin()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool Closed() const { return m_closed; }
-
-private:
-    FakePlugin m_plugin;
-    std::atomic<bool> m_stop{false}, m_closed{false};
-    std::thread m_thread;
-};
-
-struct ControlledApp
-{
-    explicit ControlledApp(const char* name, std::vector<std::string> env = {})
-        : home(MakeTempDir()), shm(UniqueShmName(name)), control(home + "/control")
-    {
-        std::ofstream(control).close();
-        env.push_back("JUVANO_TEST_CONTROL=" + control);
-        env.push_back("JUVANO_PLUGIN_PORTS=24500-24599");
-        app = std::make_unique<AppProcess>(home, shm, JUVANO_APP_DIR, std::vector<std::string>{},
-                                           false, env);
-    }
-    ~ControlledApp() { RemoveShm(shm); }
-    void Command(const std::string& line) { std::ofstream(control, std::ios::app) << line << "\n"; }
-    std::string home, shm, control;
-    std::unique_ptr<AppProcess> app;
-};
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
