@@ -60,11 +60,19 @@ void RunPlugins(benchmark::State& state)
         fakes.back()->ReceiveCode(13, p);
     }
     // The shortest cycle, through the instrument while the first plug-in holds it.
+    // Every plug-in acknowledges the stop that comes before each switch.
     fakes[0]->Send(2);
+    for (auto& fake : fakes)
+    {
+        fake->ReceiveCode(15, p);
+        fake->Send(17);
+    }
     fakes[0]->ReceiveCode(16, p);
     fakes[0]->SendText(18, "CYCL 0.05\n");
     fakes[0]->Status();
     fakes[0]->Send(2);
+    fakes[0]->ReceiveCode(15, p);
+    fakes[0]->Send(17);
     fakes[0]->ReceiveCode(8, p);
     for (auto& fake : fakes)
     {

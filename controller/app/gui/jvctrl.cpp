@@ -6,6 +6,7 @@
 
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvserver.h"
+#include "controller/app/core/jvwatchdog.h"
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmsgbubble.h"
 #include "controller/app/gui/jvtestcontrol.h"
@@ -43,6 +44,7 @@ JVCtrl::JVCtrl(bool& startupFailed)
 {
     Create(nullptr, wxID_ANY, "Juvano", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
            "frame");
+    StartWatchdog();
     m_logWnd = new JVLogWnd(this);
     JVLog::Get().SetTarget(this);
 
@@ -94,6 +96,7 @@ JVCtrl::~JVCtrl()
     // Plug-ins first (they point into the request list), then the instrument, the semaphores,
     // the log window, the triggers, the catalogue and the request list; the shared memory last.
     m_testControl.reset();
+    StopWatchdog();
     m_server.reset();
     StopAcquisitionThread();
     for (auto& plugin : m_plugins)

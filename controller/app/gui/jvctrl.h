@@ -21,6 +21,9 @@ namespace yrk
 
 class JVLogWnd;
 class JVTestControl;
+class JVWatchdog;
+class JVWatchdogEvent;
+struct JVAckWaitingInfo;
 class JVMsgBubble;
 class JVPluginRecord;
 class JVRec;
@@ -205,6 +208,8 @@ private:
     std::vector<JVPluginRecord*> StopTargets() const;
     // The end of exclusive mode, once the plug-ins stopped.
     void FinishExclusiveMode();
+    // Interactive mode with code 8 while plug-ins are connected, else configuration mode.
+    void BackToInteractive();
     // The end of view-record mode, once the plug-ins stopped.
     void FinishViewRecord();
     // Asks whether values the new measuring mode lacks are to go, and removes them.
@@ -212,6 +217,13 @@ private:
     // Tests drive the window through the file named by JUVANO_TEST_CONTROL
     // (jvctrl_testcontrol.cpp).
     void OpenTestControl();
+    // The watchdog (jvctrl_watchdog.cpp).
+    void StartWatchdog();
+    void StopWatchdog();
+    void OnWatchdogPoll(JVWatchdogEvent& event);
+    void OnPluginNotResponding(JVWatchdogEvent& event);
+    // Detaches the plug-in from every wait it was reported for that still runs.
+    void DetachUnresponsive(int serial, const std::vector<JVAckWaitingInfo>& infos);
     void RunTestCommand(const wxString& line);
     void StartFetchThread();
     void OnFetchEnd(JVEvent& event);
@@ -250,6 +262,7 @@ private:
     int m_selectFor = 0;
     std::vector<ProjectPlugin> m_projectPlugins;
     std::unique_ptr<JVTestControl> m_testControl;
+    std::unique_ptr<JVWatchdog> m_watchdog;
 };
 
 } // namespace yrk

@@ -381,6 +381,11 @@ void JVCtrl::ConnectForTest(const wxString& port)
 
 void JVCtrl::OnFetchEnd(JVEvent&)
 {
+    // A thread that ended while a stop already ended the acquisition: that end is under way.
+    if (m_acquisitionEnded)
+    {
+        return;
+    }
     EndAcquisition();
 }
 

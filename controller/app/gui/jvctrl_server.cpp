@@ -102,6 +102,12 @@ void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
         const wxString path = m_recording ? m_recording->GetPath() : wxString();
         const uint32_t serial = m_exclusive ? static_cast<uint32_t>(m_exclusive->GetSerial()) : 0u;
         SendPacketTo(record, JVModePacket(code, path, serial));
+        // A recording that runs grows while the newcomer reads it: its fetch thread follows the
+        // file only once started, so it is started as the others were.
+        if (mode == JVMODE_RECORDING && !m_state.HasFlags(JVSTATE_IDLE | JVSTATE_HOLD))
+        {
+            SendPacketTo(record, JVProtocol_Data(JVPROTOCOL_START));
+        }
     }
 
     auto thread =

@@ -297,15 +297,7 @@ void JVCtrl::OnAllPluginsAcked()
         {
             m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
         }
-        if (!m_plugins.empty())
-        {
-            m_state.SetMode(JVMODE_INTERACTIVE);
-            SendModeToPlugins(JVPROTOCOL_SHAREDMODE);
-        }
-        else
-        {
-            SwitchToConfigMode();
-        }
+        BackToInteractive();
     }
     else if (m_state.HasFlags(JVSTATE_RECORD_ARMED))
     {
@@ -392,6 +384,17 @@ void JVCtrl::OnAllPluginsAcked()
     }
 }
 
+void JVCtrl::BackToInteractive()
+{
+    if (m_plugins.empty())
+    {
+        SwitchToConfigMode();
+        return;
+    }
+    m_state.SetMode(JVMODE_INTERACTIVE);
+    SendModeToPlugins(JVPROTOCOL_SHAREDMODE);
+}
+
 void JVCtrl::FinishViewRecord()
 {
     if (g_device && IsInstrumentConnected())
@@ -407,14 +410,9 @@ void JVCtrl::FinishViewRecord()
         m_state.SetMode(JVMODE_NONE);
         SendModeToPlugins(JVPROTOCOL_NONEMODE);
     }
-    else if (m_plugins.empty())
+    else if (m_plugins.empty() || m_state.GetPreviousMode() == JVMODE_RECORDING)
     {
-        SwitchToConfigMode();
-    }
-    else if (m_state.GetPreviousMode() == JVMODE_RECORDING)
-    {
-        m_state.SetMode(JVMODE_INTERACTIVE);
-        SendModeToPlugins(JVPROTOCOL_SHAREDMODE);
+        BackToInteractive();
     }
     else
     {
@@ -446,15 +444,7 @@ void JVCtrl::FinishExclusiveMode()
         }
         m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
     }
-    if (!m_plugins.empty())
-    {
-        m_state.SetMode(JVMODE_INTERACTIVE);
-        SendModeToPlugins(JVPROTOCOL_SHAREDMODE);
-    }
-    else
-    {
-        SwitchToConfigMode();
-    }
+    BackToInteractive();
     if (changed)
     {
         OfferRemovalOfInvalidValues();

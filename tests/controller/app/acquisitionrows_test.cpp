@@ -3,6 +3,7 @@
 // removes it and the other keeps receiving rows.
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/fakeplugin.h"
+#include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"
 
 #include "src/posix/jvshm.h"
@@ -17,16 +18,6 @@ using namespace apptest;
 
 namespace
 {
-
-// The simulator's --deterministic value of record n: the name's letter sum, the channel and
-// the record number modulo 8 in eighths.
-double Expected(const std::string& name, int channel, int64_t n)
-{
-    unsigned sum = 0;
-    for (char c : name)
-        sum += static_cast<unsigned char>(c);
-    return (sum % 100) * 10000.0 + channel * 1000.0 + double(n % 8) / 8.0;
-}
 
 // Reads rows of one semaphore pair in a thread of its own, as a plug-in's fetch thread does.
 class RowReader

@@ -9,8 +9,11 @@
 #include "src/jvrecordheader.h"
 #include "src/posix/jvshm.h"
 #include "tests/controller/app/ctrlfixture.h"
+#include "tests/controller/app/testvalues.h"
 
 using namespace yrk;
+using apptest::Expected;
+using apptest::Voltage;
 using guitest::Pump;
 using guitest::PumpUntil;
 
@@ -20,18 +23,6 @@ namespace
 {
 
 using Ctrl = guitest::CtrlFixture;
-
-JVRq Voltage()
-{
-    JVRq rq;
-    rq.SetName("UTRMS");
-    rq.SetRequestString("UTRMS?");
-    rq.GetModes().SetAll();
-    rq.SetDataType(2);
-    rq.SetChannel(1);
-    rq.SetList(-1, -1);
-    return rq;
-}
 
 } // namespace
 

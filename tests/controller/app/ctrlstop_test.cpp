@@ -8,6 +8,7 @@
 #include "src/jvrec.h"
 #include "src/jvrecordheader.h"
 #include "tests/controller/app/ctrlfixture.h"
+#include "tests/controller/app/testvalues.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -44,14 +45,7 @@ protected:
         char pattern[] = "/tmp/juvano_stop_XXXXXX";
         m_dir = mkdtemp(pattern);
         const std::string path = m_dir + "/" + name.ToStdString();
-        JVRq rq;
-        rq.SetName("UTRMS");
-        rq.SetRequestString("UTRMS?");
-        rq.GetModes().SetAll();
-        rq.SetDataType(2);
-        rq.SetChannel(1);
-        rq.SetList(-1, -1);
-        JVRec rec(JVREC_NORMAL, NewRecordHeader({rq}));
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({apptest::Voltage()}));
         EXPECT_TRUE(rec.Create(path));
         EXPECT_TRUE(rec.AppendRow(1000, {230.5}));
         EXPECT_TRUE(rec.Flush());

@@ -1,21 +1,30 @@
-// A continuous recording through the real main window and the simulated instrument: it begins
-// after the plug-ins stopped, the rows of the instrument land in the file, and its end flushes
-// the file and brings the plug-ins back to interactive mode. A file that cannot be made starts
-// nothing and loses nothing.
+// The real main window with the simulated instrument and plug-in records the test answers for:
+// a continuous recording begins after the plug-ins stopped, the instrument's rows land in the
+// file, and its end flushes the file and brings the plug-ins back to interactive mode; a file
+// that cannot be made starts nothing; changed requests stop what runs around the change; an
+// instrument that dies during a stop ends the acquisition once; exclusive mode comes and goes
+// with its plug-in.
 #include <sys/stat.h>
 
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/device/jvrqlist.h"
 #include "src/jvrec.h"
 #include "tests/controller/app/ctrlfixture.h"
+#include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <thread>
+
+#include <signal.h>
 
 using namespace yrk;
+using apptest::Expected;
+using apptest::Voltage;
 using guitest::Pump;
 using guitest::PumpUntil;
 
@@ -24,29 +33,7 @@ static auto* const g_env = ::testing::AddGlobalTestEnvironment(new guitest::GuiE
 namespace
 {
 
-// The simulator's --deterministic value: the name's letter sum, the channel, the record number
-// modulo 8 in eighths.
-double Expected(const std::string& name, int channel, int64_t n)
-{
-    unsigned sum = 0;
-    for (char c : name)
-        sum += static_cast<unsigned char>(c);
-    return (sum % 100) * 10000.0 + channel * 1000.0 + double(n % 8) / 8.0;
-}
-
-JVRq Voltage()
-{
-    JVRq rq;
-    rq.SetName("UTRMS");
-    rq.SetRequestString("UTRMS?");
-    rq.GetModes().SetAll();
-    rq.SetDataType(2);
-    rq.SetChannel(1);
-    rq.SetList(-1, -1);
-    return rq;
-}
-
-class CtrlRecording : public guitest::CtrlFixture
+class CtrlSim : public guitest::CtrlFixture
 {
 protected:
     void SetUp() override
@@ -89,7 +76,7 @@ protected:
 
 } // namespace
 
-TEST_F(CtrlRecording, RowsLandInTheFileBetweenTheTwoStops)
+TEST_F(CtrlSim, RowsLandInTheFileBetweenTheTwoStops)
 {
     yrk::test::SimOptions opts;
     opts.args = {"--deterministic"};
@@ -164,7 +151,7 @@ TEST_F(CtrlRecording, RowsLandInTheFileBetweenTheTwoStops)
     EXPECT_LT(at("CONT ON"), lastOff.base() - 1);
 }
 
-TEST_F(CtrlRecording, AFileThatCannotBeMadeStartsNothing)
+TEST_F(CtrlSim, AFileThatCannotBeMadeStartsNothing)
 {
     yrk::test::SimProcess sim;
     MakeConnected(sim);
@@ -177,7 +164,7 @@ TEST_F(CtrlRecording, AFileThatCannotBeMadeStartsNothing)
     ASSERT_TRUE(PumpUntil([&] { return Logged("Failed to start record mode."); }));
 }
 
-TEST_F(CtrlRecording, ChangedRequestsStopWhatRunsAroundTheChange)
+TEST_F(CtrlSim, ChangedRequestsStopWhatRunsAroundTheChange)
 {
     yrk::test::SimOptions opts;
     opts.args = {"--deterministic"};
@@ -227,4 +214,74 @@ TEST_F(CtrlRecording, ChangedRequestsStopWhatRunsAroundTheChange)
     Answer(1001, JVPROTOCOL_STOPACK);
     Answer(1002, JVPROTOCOL_STOPACK);
     EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+}
+
+TEST_F(CtrlSim, AnInstrumentThatDiesDuringAStopEndsTheAcquisitionOnce)
+{
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    MakeConnected(sim);
+    const std::string path = m_dir + "/dies.jvr";
+    ASSERT_TRUE(m_ctrl->StartContinuousRecording(path));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    ASSERT_TRUE(PumpUntil([&] { return FileSize(path) > off_t(JVRec::HeaderSize); }));
+
+    // The instrument is gone before the window hears of it: the stop's own writes fail, and
+    // the end they lead to must not start a second stop inside the first.
+    sim.Kill(SIGKILL);
+    const std::string stat = "/proc/" + std::to_string(sim.Pid()) + "/stat";
+    for (int i = 0; i < 100; ++i)
+    {
+        std::ifstream in(stat);
+        std::string pid, name, state;
+        in >> pid >> name >> state;
+        if (!in || state == "Z")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m_sent.clear();
+    m_ctrl->OnPauseAll();
+    Pump();
+    EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP}));
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    Pump();
+    EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_SHAREDMODE}));
+    ASSERT_TRUE(PumpUntil([&] { return Logged("There was an error during communication"); }));
+    int errors = 0;
+    for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
+        errors += entry.text.StartsWith("There was an error during communication") ? 1 : 0;
+    EXPECT_EQ(errors, 1);
+
+    // The rows written before are all in the file.
+    JVRec back;
+    ASSERT_TRUE(back.LoadFile(path));
+    EXPECT_TRUE(back.CheckNumRows());
+}
+
+TEST_F(CtrlSim, ExclusiveModeBeginsAfterTheStopAndEndsWithItsPlugin)
+{
+    yrk::test::SimProcess sim;
+    MakeConnected(sim);
+    Answer(1001, JVPROTOCOL_EXCLUSIVEIO);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE) << "the switch waits";
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_EXCLUSIVE);
+    EXPECT_EQ(m_ctrl->GetExclusivePlugin(), &Plugin(0));
+    EXPECT_EQ(CodesTo(1001),
+              (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_EXCLUSIVEMODE, JVPROTOCOL_START}));
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_EXCLUSIVEMODE}));
+    EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_EXCLUSIVE_PENDING | JVSTATE_RESTART));
+
+    // Its plug-in goes: the relay stops before the record goes, and the others are interactive.
+    m_sent.clear();
+    m_ctrl->DetachPlugin(Plugin(0));
+    EXPECT_EQ(m_ctrl->GetExclusivePlugin(), nullptr);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_SHAREDMODE}));
+    EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_HOLD));
+    EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_STOP_ACK));
 }

@@ -1,0 +1,101 @@
+// The real controller driven through its test control file, and a fake plug-in that answers
+// as a well-behaved one does, in a thread of its own.
+#pragma once
+
+#include "tests/controller/app/appprocess.h"
+#include "tests/controller/app/fakeplugin.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace apptest
+{
+
+// Answers what a well-behaved plug-in answers: STOP with 17, CLOSE with 20 (then waits for the
+// controller's 20), in a thread of its own until its connection ends.
+class PolitePlugin
+{
+public:
+    explicit PolitePlugin(uint16_t port) : m_plugin(port)
+    {
+        m_thread = std::thread(
+            [this]
+            {
+                RawPacket p;
+                while (!m_stop && m_plugin.IsConnected())
+                {
+                    if (!m_plugin.Receive(p, 200))
+                        continue;
+                    {
+                        std::lock_guard<std::mutex> lock(m_lock);
+                        m_codes.push_back(p.code);
+                    }
+                    if (p.code == 15)
+                        m_plugin.Send(17);
+                    else if (p.code == 19)
+                        m_plugin.Send(20);
+                    else if (p.code == 20)
+                        m_closed = true;
+                }
+            });
+    }
+    ~PolitePlugin()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool Closed() const { return m_closed; }
+    // Every code received so far, in order.
+    std::vector<uint32_t> Codes() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_codes;
+    }
+    // Waits until the codes received hold `code` at least `count` times.
+    bool WaitForCode(uint32_t code, size_t count = 1, int seconds = 30) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const auto codes = Codes();
+            if (size_t(std::count(codes.begin(), codes.end(), code)) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    FakePlugin m_plugin;
+    std::atomic<bool> m_stop{false}, m_closed{false};
+    mutable std::mutex m_lock;
+    std::vector<uint32_t> m_codes;
+    std::thread m_thread;
+};
+
+// The controller with its own HOME, shared memory and control file.
+struct ControlledApp
+{
+    explicit ControlledApp(const char* name, std::vector<std::string> env = {})
+        : home(MakeTempDir()), shm(UniqueShmName(name)), control(home + "/control")
+    {
+        std::ofstream(control).close();
+        env.push_back("JUVANO_TEST_CONTROL=" + control);
+        env.push_back("JUVANO_PLUGIN_PORTS=24500-24599");
+        app = std::make_unique<AppProcess>(home, shm, JUVANO_APP_DIR, std::vector<std::string>{},
+                                           false, env);
+    }
+    ~ControlledApp() { RemoveShm(shm); }
+    void Command(const std::string& line) { std::ofstream(control, std::ios::app) << line << "\n"; }
+    std::string home, shm, control;
+    std::unique_ptr<AppProcess> app;
+};
+
+} // namespace apptest

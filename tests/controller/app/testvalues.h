@@ -1,0 +1,35 @@
+// Values the controller tests share: the voltage request most of them ask for, and the value the
+// simulator's --deterministic signal gives a value in record n.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "src/jvcommon.h"
+
+namespace apptest
+{
+
+// U1: a float value on channel 1, without a list, in every measuring mode.
+inline yrk::JVRq Voltage()
+{
+    yrk::JVRq rq;
+    rq.SetName("UTRMS");
+    rq.SetRequestString("UTRMS?");
+    rq.GetModes().SetAll();
+    rq.SetDataType(2);
+    rq.SetChannel(1);
+    rq.SetList(-1, -1);
+    return rq;
+}
+
+// The name's letter sum, the channel and the record number modulo 8 in eighths.
+inline double Expected(const std::string& name, int channel, int64_t n)
+{
+    unsigned sum = 0;
+    for (char c : name)
+        sum += static_cast<unsigned char>(c);
+    return (sum % 100) * 10000.0 + channel * 1000.0 + double(n % 8) / 8.0;
+}
+
+} // namespace apptest
