@@ -25,6 +25,7 @@ class PolitePlugin
 public:
     explicit PolitePlugin(uint16_t port) : m_plugin(port)
     {
+        m_plugin.NoteArrivalTimes();
         m_thread = std::thread(
             [this]
             {
@@ -40,7 +41,10 @@ public:
                     if (p.code == 15)
                         m_plugin.Send(17);
                     else if (p.code == 19)
+                    {
+                        m_closeArrival = m_plugin.LastArrival();
                         m_plugin.Send(20);
+                    }
                     else if (p.code == 20)
                         m_closed = true;
                 }
@@ -52,6 +56,9 @@ public:
         m_thread.join();
     }
     bool Closed() const { return m_closed; }
+    // When the kernel received the controller's CLOSE (real-time clock, ns; -1: none came).
+    // The times of several plug-ins follow the order in which the controller sent.
+    long long CloseArrival() const { return m_closeArrival; }
     // Every code received so far, in order.
     std::vector<uint32_t> Codes() const
     {
@@ -75,6 +82,7 @@ public:
 private:
     FakePlugin m_plugin;
     std::atomic<bool> m_stop{false}, m_closed{false};
+    std::atomic<long long> m_closeArrival{-1};
     mutable std::mutex m_lock;
     std::vector<uint32_t> m_codes;
     std::thread m_thread;

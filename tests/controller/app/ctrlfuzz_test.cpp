@@ -14,8 +14,6 @@ using namespace apptest;
 namespace
 {
 
-const std::string Ports = "24700-24899";
-
 using Clock = std::chrono::steady_clock;
 
 uint32_t SeedForRun()
@@ -189,20 +187,17 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWithoutAnInstrument)
     const uint32_t seed = SeedForRun();
     const std::string context = "JUVANO_FUZZ_SEED=" + std::to_string(seed);
     SCOPED_TRACE(context);
-    const std::string home = MakeTempDir();
-    const std::string shm = UniqueShmName("fuzz");
-    AppProcess app(home, shm, JUVANO_APP_DIR, {}, false, {"JUVANO_PLUGIN_PORTS=" + Ports});
-    const uint16_t port = ServerPort(app);
-    ASSERT_NE(port, 0) << app.Messages();
+    ControlledApp run("fuzz");
+    const uint16_t port = ServerPort(*run.app);
+    ASSERT_NE(port, 0) << run.app->Messages();
 
     Fuzzer fuzzer(seed, false);
     fuzzer.Run(port, 8);
-    ExpectControllerAnswers(port, context + "\n" + app.Messages());
+    ExpectControllerAnswers(port, context + "\n" + run.app->Messages());
     EXPECT_GT(fuzzer.Pieces(), 50u) << context;
-    app.Kill(SIGKILL);
-    RemoveShm(shm);
+    run.app.reset();
     std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
+    std::filesystem::remove_all(run.home, ignored);
 }
 
 TEST(ControllerFuzz, RandomAndBrokenPacketsWhileRowsFlow)
@@ -210,7 +205,7 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWhileRowsFlow)
     const uint32_t seed = SeedForRun();
     const std::string context = "JUVANO_FUZZ_SEED=" + std::to_string(seed);
     SCOPED_TRACE(context);
-    Road road("fuzzrows", Ports, {"JUVANO_TEST_AUTOSTART=1"});
+    Road road("fuzzrows", {"JUVANO_TEST_AUTOSTART=1"});
     ASSERT_TRUE(road.Ok()) << road.Report();
     TestPlugin& good = road.AddPlugin({"UTRMS:1;P:2", 0});
     ASSERT_TRUE(good.WaitForRows(1, 3, 90)) << road.Report();

@@ -3,9 +3,10 @@
 // simulator's formula to check every value a plug-in wrote down.
 #pragma once
 
-#include "tests/controller/app/appprocess.h"
+#include "tests/controller/app/controlledapp.h"
 #include "tests/controller/app/fakeplugin.h"
 #include "tests/controller/app/testpluginprocess.h"
+#include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"
 
 #include <algorithm>
@@ -16,17 +17,6 @@
 
 namespace apptest
 {
-
-// The simulator's --deterministic value: the upper-case name's letter sum modulo 100, the
-// channel, the list index and the record number modulo 8 in eighths.
-inline double DeterministicValue(const std::string& name, int channel, int index, int64_t n)
-{
-    unsigned sum = 0;
-    for (char c : name)
-        sum += static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
-    return (sum % 100) * 10000.0 + std::max(channel, 0) * 1000.0 + std::max(index, 0) +
-           double(n % 8) / 8.0;
-}
 
 // One column of a plug-in: a value, or one element of a list range.
 struct RoadColumn
@@ -79,15 +69,14 @@ inline int RecordPhase(const JournalRow& row, const std::vector<RoadColumn>& col
         return -1;
     const RoadColumn& first = columns.front();
     const double eighths =
-        (row.values[0] - DeterministicValue(first.name, first.channel, first.index, 0)) * 8.0;
+        (row.values[0] - Expected(first.name, first.channel, 0, first.index)) * 8.0;
     const long phase = std::lround(eighths);
     if (phase < 0 || phase > 7 || std::fabs(eighths - double(phase)) > 1e-3)
         return -1;
     for (size_t c = 0; c < columns.size(); ++c)
     {
         const RoadColumn& col = columns[c];
-        if (std::fabs(row.values[c] - DeterministicValue(col.name, col.channel, col.index, phase)) >
-            1e-3)
+        if (std::fabs(row.values[c] - Expected(col.name, col.channel, phase, col.index)) > 1e-3)
             return -1;
     }
     return int(phase);
@@ -132,54 +121,41 @@ class Road
 {
 public:
     // tag: part of the shared-memory name; extraEnv: more of the controller's environment.
-    Road(const std::string& tag, const std::string& ports,
-         const std::vector<std::string>& extraEnv = {})
-        : m_sim(SimOpts()), m_home(MakeTempDir()), m_shm(UniqueShmName(tag.c_str()))
+    explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {})
+        : m_sim(SimOpts()), m_run(tag.c_str(), WithDevice(extraEnv, m_sim.Link()))
     {
-        m_control = m_home + "/control.txt";
-        std::ofstream(m_control).close();
-        std::vector<std::string> env{"JUVANO_PLUGIN_PORTS=" + ports,
-                                     "JUVANO_TEST_DEVICE=" + m_sim.Link(),
-                                     "JUVANO_TEST_CONTROL=" + m_control};
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        m_app = std::make_unique<AppProcess>(m_home, m_shm, JUVANO_APP_DIR,
-                                             std::vector<std::string>{}, false, env);
-        if (m_app->WaitForMessage("connected VXM240"))
-            m_port = ServerPort(*m_app);
+        if (App().WaitForMessage("connected VXM240"))
+            m_port = ServerPort(App());
     }
     ~Road()
     {
         m_plugins.clear();
-        m_app.reset();
-        RemoveShm(m_shm);
+        m_run.app.reset();
         std::error_code ignored;
-        std::filesystem::remove_all(m_home, ignored);
+        std::filesystem::remove_all(m_run.home, ignored);
     }
 
     bool Ok() const { return m_port != 0; }
     uint16_t Port() const { return m_port; }
-    AppProcess& App() { return *m_app; }
+    AppProcess& App() { return *m_run.app; }
     yrk::test::SimProcess& Sim() { return m_sim; }
-    const std::string& Home() const { return m_home; }
-    const std::string& Shm() const { return m_shm; }
+    const std::string& Home() const { return m_run.home; }
 
-    // A line for the controller's test door, as a user's menu command ("start", "quit",
-    // "record <path>", ...); true once the controller noted that it carried it out.
+    // A line for the controller's test control file, as the user's menu command of that name;
+    // true once the controller noted that it carried it out.
     bool Command(const std::string& line)
     {
-        {
-            std::ofstream out(m_control, std::ios::app);
-            out << line << "\n";
-        }
-        return m_app->WaitForMessage("command " + line);
+        m_run.Command(line);
+        return App().WaitForMessage("command " + line);
     }
 
     // A test plug-in with its own journal in the home folder.
     TestPlugin& AddPlugin(const TestPlugin::Options& options)
     {
         const std::string journal =
-            m_home + "/journal_" + std::to_string(m_plugins.size() + 1) + ".txt";
-        m_plugins.push_back(std::make_unique<TestPlugin>(m_port, m_home, m_shm, journal, options));
+            Home() + "/journal_" + std::to_string(m_plugins.size() + 1) + ".txt";
+        m_plugins.push_back(
+            std::make_unique<TestPlugin>(m_port, Home(), m_run.shm, journal, options));
         return *m_plugins.back();
     }
     TestPlugin& Plugin(size_t i) { return *m_plugins.at(i); }
@@ -187,7 +163,7 @@ public:
     // Everything the test may want to see when it fails.
     std::string Report() const
     {
-        std::string all = "--- controller\n" + Shortened(m_app->Messages());
+        std::string all = "--- controller\n" + Shortened(m_run.app->Messages());
         for (size_t i = 0; i < m_plugins.size(); ++i)
         {
             const std::string text = m_plugins[i]->Text();
@@ -224,6 +200,11 @@ private:
         return out;
     }
 
+    static std::vector<std::string> WithDevice(std::vector<std::string> env, const std::string& tty)
+    {
+        env.push_back("JUVANO_TEST_DEVICE=" + tty);
+        return env;
+    }
     static yrk::test::SimOptions SimOpts()
     {
         yrk::test::SimOptions opts;
@@ -232,10 +213,7 @@ private:
     }
 
     yrk::test::SimProcess m_sim;
-    std::string m_home;
-    std::string m_shm;
-    std::string m_control;
-    std::unique_ptr<AppProcess> m_app;
+    ControlledApp m_run;
     uint16_t m_port = 0;
     std::vector<std::unique_ptr<TestPlugin>> m_plugins;
 };

@@ -12,8 +12,6 @@ using namespace apptest;
 namespace
 {
 
-const std::string Ports = "24500-24699";
-
 // Three plug-ins with values of their own and shared ones; two list ranges that overlap, so the
 // controller merges them into one entry and places a part of it for each plug-in.
 const std::vector<std::string> Requests{"UTRMS:1;ITRMS:2;UHARM:1:0:3", "P:3;UTRMS:1",
@@ -26,8 +24,7 @@ protected:
     // secondClosesAfter: the second plug-in closes itself after that many rows.
     void StartThree(const std::string& tag, long secondClosesAfter = 0)
     {
-        m_road =
-            std::make_unique<Road>(tag, Ports, std::vector<std::string>{"JUVANO_TEST_AUTOSTART=3"});
+        m_road = std::make_unique<Road>(tag, std::vector<std::string>{"JUVANO_TEST_AUTOSTART=3"});
         ASSERT_TRUE(m_road->Ok()) << m_road->Report();
         for (size_t i = 0; i < Requests.size(); ++i)
             m_road->AddPlugin({Requests[i], i == 1 ? secondClosesAfter : 0});
@@ -181,42 +178,18 @@ TEST_F(RoadTest, CloseAllEndsThePluginsAndTheControllerStays)
 // The order is seen on the wire: the kernel's arrival time of each connection's CLOSE.
 TEST(RoadQuit, CloseGoesToThePluginsLastFirst)
 {
-    Road road("quitorder", Ports);
+    Road road("quitorder");
     ASSERT_TRUE(road.Ok()) << road.Report();
-    std::vector<std::unique_ptr<FakePlugin>> plugins;
+    std::vector<std::unique_ptr<PolitePlugin>> plugins;
     for (int i = 0; i < 3; ++i)
     {
-        plugins.push_back(std::make_unique<FakePlugin>(road.Port()));
-        RawPacket p;
+        plugins.push_back(std::make_unique<PolitePlugin>(road.Port()));
         // Registered one after the other, so the controller knows them in this order.
-        ASSERT_TRUE(plugins.back()->ReceiveCode(13, p)) << road.Report();
-        plugins.back()->NoteArrivalTimes();
+        ASSERT_TRUE(plugins.back()->WaitForCode(13)) << road.Report();
     }
     ASSERT_TRUE(road.Command("quit")) << road.Report();
-    // Each answers as a plug-in does: STOP with its acknowledgement, CLOSE with its own.
-    std::vector<long long> closeArrived(3, -1);
-    std::vector<std::thread> answering;
-    for (size_t i = 0; i < 3; ++i)
-        answering.emplace_back(
-            [&, i]
-            {
-                FakePlugin& plugin = *plugins[i];
-                RawPacket p;
-                while (plugin.Receive(p, 30000))
-                {
-                    if (p.code == 15)
-                        plugin.Send(17);
-                    if (p.code == 19)
-                    {
-                        closeArrived[i] = plugin.LastArrival();
-                        plugin.Send(20);
-                    }
-                }
-            });
-    for (auto& t : answering)
-        t.join();
     EXPECT_EQ(road.App().Wait(60), 0) << road.Report();
-    ASSERT_GT(closeArrived[0], 0) << road.Report();
-    EXPECT_GT(closeArrived[0], closeArrived[1]) << road.Report();
-    EXPECT_GT(closeArrived[1], closeArrived[2]) << road.Report();
+    ASSERT_GT(plugins[0]->CloseArrival(), 0) << road.Report();
+    EXPECT_GT(plugins[0]->CloseArrival(), plugins[1]->CloseArrival()) << road.Report();
+    EXPECT_GT(plugins[1]->CloseArrival(), plugins[2]->CloseArrival()) << road.Report();
 }

@@ -12,8 +12,6 @@ using namespace apptest;
 namespace
 {
 
-const std::string Ports = "24900-24999";
-
 // The time stamps of a finished recording; empty when it does not open.
 std::vector<unsigned long long> FileStamps(const std::string& path)
 {
@@ -38,7 +36,7 @@ std::vector<unsigned long long> StampsOf(const std::vector<JournalRow>& rows)
 
 TEST(RoadRecording, PluginsFollowAGrowingRecordingAndViewTheFinishedOne)
 {
-    Road road("record", Ports, {"JUVANO_TEST_AUTOSTART=2"});
+    Road road("record", {"JUVANO_TEST_AUTOSTART=2"});
     ASSERT_TRUE(road.Ok()) << road.Report();
     TestPlugin& first = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
     TestPlugin& second = road.AddPlugin({"P:3;UTRMS:1", 0});

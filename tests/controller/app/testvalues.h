@@ -23,13 +23,14 @@ inline yrk::JVRq Voltage()
     return rq;
 }
 
-// The name's letter sum, the channel and the record number modulo 8 in eighths.
-inline double Expected(const std::string& name, int channel, int64_t n)
+// The name's letter sum, the channel, the list index (for an element of a list) and the record
+// number modulo 8 in eighths.
+inline double Expected(const std::string& name, int channel, int64_t n, int index = -1)
 {
     unsigned sum = 0;
     for (char c : name)
         sum += static_cast<unsigned char>(c);
-    return (sum % 100) * 10000.0 + channel * 1000.0 + double(n % 8) / 8.0;
+    return (sum % 100) * 10000.0 + channel * 1000.0 + (index < 0 ? 0 : index) + double(n % 8) / 8.0;
 }
 
 } // namespace apptest
