@@ -180,8 +180,9 @@ void JVVXMCommandDialog::AddValue(const CatalogueValue& chosen)
         break;
     case JVRoom::Replace:
         replaced = held.front();
-        if (!RemoveOne(replaced))
+        if (!RemoveOne(replaced) || !m_plugin)
         {
+            UpdateSelected();
             return;
         }
         replacing = true;
@@ -205,7 +206,8 @@ void JVVXMCommandDialog::AddValue(const CatalogueValue& chosen)
                        "values before adding this one."),
                      _("Message"), wxOK | wxICON_INFORMATION, this);
     }
-    if (replacing && result != JVRqListManager::Accepted)
+    // The host may have dropped the plug-in meanwhile (Cancel): its record is gone then.
+    if (replacing && result != JVRqListManager::Accepted && m_plugin)
     {
         // The plug-in keeps the value it had rather than none.
         m_host.AddRequestFor(replaced, *m_plugin);
@@ -266,6 +268,11 @@ void JVVXMCommandDialog::RemoveSelected()
     }
     for (const JVRq& request : chosen)
     {
+        // A removal may end the plug-in (Cancel); the rest then has nobody to be removed from.
+        if (!m_plugin)
+        {
+            break;
+        }
         RemoveOne(request);
     }
     UpdateSelected();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <set>
 
@@ -51,6 +52,10 @@ public:
     int AddRequestFor(const JVRq& request, JVPluginRecord& plugin) override
     {
         added.push_back(request);
+        if (onCall)
+        {
+            onCall();
+        }
         if (!addResults.empty())
         {
             const int result = addResults.front();
@@ -63,6 +68,10 @@ public:
     int RemoveRequestFor(const JVRq& request, JVPluginRecord& plugin) override
     {
         removed.push_back(request);
+        if (onCall)
+        {
+            onCall();
+        }
         if (failRemoval)
         {
             return 9;
@@ -81,6 +90,8 @@ public:
     // Answers for the next additions instead of the list's.
     std::deque<int> addResults;
     bool failRemoval = false;
+    // Runs inside every request call, as the main window's own handling would.
+    std::function<void()> onCall;
     std::vector<JVRq> added;
     std::vector<JVRq> removed;
 };
@@ -522,10 +533,17 @@ TEST_F(ValueDialog, WithoutAPluginTheRequestListIsShownAndNothingChanges)
 
 TEST_F(ValueDialog, CancelForgetsThePluginAndARunningDialogEnds)
 {
+    m_dialog->GetSearchBox(1)->GetSearchField()->SetValue("u");
+    m_dialog->GetTabs()->SetSelection(1);
     wxTheApp->CallAfter(
         [this]
         {
             EXPECT_TRUE(m_dialog->IsModal());
+            // Shown afresh: no search text and the first page.
+            EXPECT_EQ(m_dialog->GetSearchBox(1)->GetSearchField()->GetValue(), "");
+            EXPECT_EQ(m_dialog->GetSearchBox(1)->GetList()->GetItemCount(),
+                      static_cast<int>(m_host.catalogue.GetOfferedValues().size()));
+            EXPECT_EQ(m_dialog->GetTabs()->GetSelection(), 0);
             // A second request while it is shown is refused.
             EXPECT_EQ(m_dialog->Present(), -1);
             m_dialog->Cancel();
@@ -535,6 +553,56 @@ TEST_F(ValueDialog, CancelForgetsThePluginAndARunningDialogEnds)
     EXPECT_FALSE(m_dialog->IsShown());
     // Not shown: nothing to end.
     m_dialog->Cancel();
+}
+
+TEST_F(ValueDialog, APluginThatGoesDuringARequestCallIsNotTouchedAgain)
+{
+    // The refused replacement would be put back, but the plug-in went during the call.
+    m_plugin.SetMaxRequests(1);
+    Add("ISTART");
+    m_host.addResults = {JVRqListManager::TooLarge};
+    m_host.onCall = [this]
+    {
+        if (m_host.removed.size() == 1 && m_host.added.size() == 2)
+        {
+            m_dialog->Cancel();
+        }
+    };
+    Add("ITIME");
+    EXPECT_EQ(Captions(m_host.added), (std::vector<wxString>{"ISTART", "ITIME"}));
+    EXPECT_EQ(m_dialog->GetPlugin(), nullptr);
+
+    // Removing two rows: the plug-in goes during the first removal.
+    m_host.onCall = {};
+    m_dialog->SetPlugin(m_plugin);
+    m_plugin.SetMaxRequests(0);
+    Add("ITIME");
+    Add("MCNT");
+    m_host.removed.clear();
+    m_host.onCall = [this] { m_dialog->Cancel(); };
+    SelectRows({0, 1});
+    m_dialog->RemoveSelected();
+    EXPECT_EQ(m_host.removed.size(), 1u);
+    EXPECT_EQ(m_dialog->GetPlugin(), nullptr);
+}
+
+TEST_F(ValueDialog, EnterInTheSearchFieldTakesTheSelectedName)
+{
+    JVVXMCommandSearchBox* box = m_dialog->GetSearchBox(1);
+    box->GetSearchField()->SetValue("energy");
+    ASSERT_GT(box->GetList()->GetItemCount(), 1);
+    const wxString first = box->GetList()->GetItemText(0);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, box->GetSearchField()->GetId());
+    enter.SetEventObject(box->GetSearchField());
+    box->GetSearchField()->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(box->GetSearchField()->GetValue(), first);
+    // The list stays as the search left it.
+    EXPECT_GT(box->GetList()->GetItemCount(), 1);
+
+    box->GetSearchField()->SetValue("no such value");
+    ASSERT_EQ(box->GetList()->GetItemCount(), 0);
+    box->GetSearchField()->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(box->GetSearchField()->GetValue(), "no such value");
 }
 
 TEST_F(ValueDialog, ARecordingOffersItsValuesWithTheirRecordedChannelAndList)

@@ -3,21 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "controller/app/gui/jvvalueselection.h"
+#include "tests/controller/device/rqlistsupport.h"
 
 using namespace yrk;
 
 namespace
 {
 
+// A value in every mode with the unit "V"; the request text is the name unless given.
 CatalogueValue Value(const wxString& name, int channels, int first = -1, int last = -1,
                      const wxString& requestText = wxString())
 {
-    CatalogueValue value;
-    value.SetShortName(name);
-    value.SetRequestText(requestText.empty() ? name : requestText);
-    value.SetModes(MeasuringModeList(31));
-    value.SetSuffix(channels);
-    value.SetList(first, last);
+    CatalogueValue value = test::MakeValue(name, channels, first, last);
+    if (!requestText.empty())
+    {
+        value.SetRequestText(requestText);
+    }
     value.SetUnit("V");
     return value;
 }
