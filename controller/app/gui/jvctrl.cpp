@@ -10,6 +10,7 @@
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmsgbubble.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
@@ -75,6 +76,7 @@ JVCtrl::JVCtrl(bool& startupFailed)
     }
 
     m_nextSerial = 1001;
+    m_valueDialog = new JVVXMCommandDialog(this, *this);
     m_requestList->AddInternalRequest(PseudoValue("DATE_MS", "*TST? 20", 6),
                                       m_catalogue->GetAllValues());
     m_requestList->AddInternalRequest(PseudoValue("TIME_MS", "*TST? 21", 7),
@@ -97,6 +99,13 @@ JVCtrl::~JVCtrl()
     // the log window, the triggers, the catalogue and the request list; the shared memory last.
     m_testControl.reset();
     StopWatchdog();
+    // The dialog reads the catalogue and the request list: it goes before them.
+    if (m_valueDialog)
+    {
+        m_valueDialog->Cancel();
+        delete m_valueDialog;
+        m_valueDialog = nullptr;
+    }
     m_server.reset();
     StopAcquisitionThread();
     for (auto& plugin : m_plugins)

@@ -12,6 +12,7 @@
 #include "controller/app/core/jvctrlstate.h"
 #include "controller/app/core/jvmodeswitch.h"
 #include "controller/app/gui/jvlog.h"
+#include "controller/app/gui/jvvalueselectionhost.h"
 #include "controller/device/jvfetchowner.h"
 #include "src/jvcommon.h"
 #include "src/jvprotocol.h"
@@ -22,6 +23,7 @@ namespace yrk
 class JVLogWnd;
 class JVTestControl;
 class JVWatchdog;
+class JVVXMCommandDialog;
 class JVWatchdogEvent;
 struct JVAckWaitingInfo;
 class JVMsgBubble;
@@ -38,7 +40,11 @@ class TriggerEvent;
 class ValueCatalogue;
 class wxSHM;
 
-class JVCtrl : public wxFrame, public JVCtrlStateOwner, public JVLogTarget, public JVFetchOwner
+class JVCtrl : public wxFrame,
+               public JVCtrlStateOwner,
+               public JVLogTarget,
+               public JVFetchOwner,
+               public JVValueSelectionHost
 {
 public:
     static constexpr size_t SharedMemorySize = 0x40000;
@@ -50,8 +56,8 @@ public:
     JVCtrlState& GetState() { return m_state; }
     JVLogWnd* GetLogWindow() const { return m_logWnd; }
     RecordingTriggerList& GetTriggerList() { return *m_triggers; }
-    JVRqListManager& GetRequestList() { return *m_requestList; }
-    ValueCatalogue& GetCatalogue() { return *m_catalogue; }
+    JVRqListManager& GetRequestList() override { return *m_requestList; }
+    ValueCatalogue& GetCatalogue() override { return *m_catalogue; }
     const std::vector<JVMsgBubble*>& GetBubbles() const { return m_bubbles; }
     std::vector<std::unique_ptr<JVPluginRecord>>& GetPlugins() { return m_plugins; }
     // The recording being written or viewed; the window owns it.
@@ -167,6 +173,13 @@ public:
         m_projectPlugins = plugins;
     }
 
+    // JVValueSelectionHost: the value selection dialog adds and removes as a plug-in's packets
+    // do.
+    int AddRequestFor(const JVRq& request, JVPluginRecord& plugin) override;
+    int RemoveRequestFor(const JVRq& request, JVPluginRecord& plugin) override;
+    bool IsInteractive() override { return m_state.GetMode() == JVMODE_INTERACTIVE; }
+    JVVXMCommandDialog* GetValueDialog() const { return m_valueDialog; }
+
     // JVFetchOwner (fetch thread)
     int GetMode() const override { return m_state.GetMode(); }
     wxSHM* GetSharedMemory() override { return m_shm.get(); }
@@ -263,6 +276,8 @@ private:
     std::vector<ProjectPlugin> m_projectPlugins;
     std::unique_ptr<JVTestControl> m_testControl;
     std::unique_ptr<JVWatchdog> m_watchdog;
+    // Made once, kept until the window goes.
+    JVVXMCommandDialog* m_valueDialog = nullptr;
 };
 
 } // namespace yrk

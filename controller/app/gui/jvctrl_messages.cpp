@@ -12,6 +12,7 @@
 
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/gui/jvmessagebox.h"
+#include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
 #include "controller/device/jvvxmbase.h"
@@ -440,9 +441,38 @@ void JVCtrl::HandleCloseRequest(JVPluginRecord& record)
 
 void JVCtrl::ShowValueSelection(JVPluginRecord& record)
 {
-    // The value selection dialog is its own window; the note lets tests see the request.
     JVTestNote(
         wxString::Format("select values %d max=%d", record.GetSerial(), record.GetMaxRequests()));
+    if (!m_valueDialog)
+    {
+        return;
+    }
+    // Shown after this packet's handling: the dialog's modal loop goes on handling packets, and
+    // the plug-in may be gone by the time it runs. While boxes are recorded it is set up but
+    // not run.
+    const int serial = record.GetSerial();
+    CallAfter(
+        [this, serial]
+        {
+            if (JVPluginRecord* plugin = FindPlugin(serial))
+            {
+                m_valueDialog->SetPlugin(*plugin);
+                if (!JVDialogsRecorded())
+                {
+                    m_valueDialog->Present();
+                }
+            }
+        });
+}
+
+int JVCtrl::AddRequestFor(const JVRq& request, JVPluginRecord& plugin)
+{
+    return AddRequest(request, &plugin, false);
+}
+
+int JVCtrl::RemoveRequestFor(const JVRq& request, JVPluginRecord& plugin)
+{
+    return RemoveRequest(request, &plugin);
 }
 
 void JVCtrl::ReadMeasuringValueList()

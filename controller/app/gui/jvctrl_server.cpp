@@ -9,6 +9,7 @@
 #include "controller/app/core/jvctrlpluginthread.h"
 #include "controller/app/core/jvserver.h"
 #include "controller/app/gui/jvmessagebox.h"
+#include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
@@ -166,6 +167,11 @@ void JVCtrl::RemovePlugin(JVPluginRecord& record)
     }
     std::unique_ptr<JVPluginRecord> owned = std::move(*it);
     m_plugins.erase(it);
+    // The value selection serving it lets go first.
+    if (m_valueDialog && m_valueDialog->GetPlugin() == &record)
+    {
+        m_valueDialog->Cancel();
+    }
     m_requestList->RemovePlugin(record);
     if (m_exclusive == &record)
     {
@@ -185,6 +191,10 @@ void JVCtrl::RemovePlugin(JVPluginRecord& record)
 void JVCtrl::RemoveAllPlugins()
 {
     m_exclusive = nullptr;
+    if (m_valueDialog)
+    {
+        m_valueDialog->Cancel();
+    }
     for (auto& plugin : m_plugins)
     {
         m_requestList->RemovePlugin(*plugin);

@@ -123,4 +123,9 @@ void JVTestNote(const wxString& line)
     AppendLine(line);
 }
 
+bool JVDialogsRecorded()
+{
+    return static_cast<bool>(Recorder());
+}
+
 } // namespace yrk

@@ -44,5 +44,8 @@ void JVSetChoiceRecorder(const JVChoiceRecorder& recorder);
 // appends its own lines there.
 void JVInstallTestRecorderFromEnvironment();
 void JVTestNote(const wxString& line);
+// True while message boxes go to a recorder: windows that would run a modal loop of their own
+// are then not shown either.
+bool JVDialogsRecorded();
 
 } // namespace yrk

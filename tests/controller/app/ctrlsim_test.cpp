@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "controller/app/gui/jvlogwnd.h"
+#include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/jvrqlist.h"
 #include "src/jvrec.h"
 #include "tests/controller/app/ctrlfixture.h"
@@ -284,4 +285,31 @@ TEST_F(CtrlSim, ExclusiveModeBeginsAfterTheStopAndEndsWithItsPlugin)
     EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_SHAREDMODE}));
     EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_HOLD));
     EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_STOP_ACK));
+}
+
+TEST_F(CtrlSim, TheValueSelectionServesThePluginThatAskedUntilItGoes)
+{
+    yrk::test::SimProcess sim;
+    MakeConnected(sim);
+    Answer(1002, JVPROTOCOL_SELECTVALUES, {3, 0, 0, 0});
+    Pump();
+    JVVXMCommandDialog* dialog = m_ctrl->GetValueDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->GetPlugin(), &Plugin(1));
+    EXPECT_EQ(Plugin(1).GetMaxRequests(), 3);
+    EXPECT_EQ(dialog->GetTitle(), "Select values for plugin 1002");
+
+    // What the dialog adds takes the path of a request packet: the plug-in is told.
+    const CatalogueValueList& offered = m_ctrl->GetCatalogue().GetOfferedValues();
+    const auto voltage =
+        std::find_if(offered.begin(), offered.end(),
+                     [](const CatalogueValue& v) { return v.GetShortName() == "UTRMS"; });
+    ASSERT_NE(voltage, offered.end());
+    dialog->AddValue(*voltage);
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_REQUESTSADDED}));
+    EXPECT_EQ(Plugin(1).GetRanges().size(), 1u);
+
+    // The plug-in goes: the dialog lets go of it before its record is freed.
+    m_ctrl->DetachPlugin(Plugin(1));
+    EXPECT_EQ(dialog->GetPlugin(), nullptr);
 }
