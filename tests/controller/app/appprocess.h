@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -170,6 +171,19 @@ private:
     std::string m_messages;
     pid_t m_pid = -1;
 };
+
+// Waits until the condition holds; false after the time-out.
+inline bool WaitUntil(const std::function<bool()>& condition, int seconds = 30)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 // A name no other run uses.
 inline std::string UniqueShmName(const char* what)

@@ -68,15 +68,13 @@ public:
     // Waits until the codes received hold `code` at least `count` times.
     bool WaitForCode(uint32_t code, size_t count = 1, int seconds = 30) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            const auto codes = Codes();
-            if (size_t(std::count(codes.begin(), codes.end(), code)) >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitUntil(
+            [&]
+            {
+                const auto codes = Codes();
+                return size_t(std::count(codes.begin(), codes.end(), code)) >= count;
+            },
+            seconds);
     }
 
 private:

@@ -20,17 +20,6 @@ off_t FileSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int seconds = 30)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 } // namespace
 
 TEST(RecordJoin, APluginThatJoinsARunningRecordingIsToldItsPathAndStarted)

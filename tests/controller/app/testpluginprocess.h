@@ -71,18 +71,6 @@ inline long long EventTime(const std::vector<std::string>& lines, const std::str
     return -1;
 }
 
-inline bool WaitUntil(const std::function<bool()>& condition, int seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 class TestPlugin
 {
 public:
