@@ -26,6 +26,9 @@ class CtrlFixture : public ::testing::Test
 public:
     void Make(int plugins)
     {
+        // A wait the test leaves open must not end in a modal watchdog question.
+        JVSetChoiceRecorder([](const wxString&, const wxString&, const wxArrayString&)
+                            { return -1; });
         bool failed = true;
         m_ctrl = new JVCtrl(failed);
         ASSERT_FALSE(failed);
@@ -57,6 +60,7 @@ public:
             delete m_ctrl;
         }
         Pump();
+        JVSetChoiceRecorder({});
     }
     std::vector<uint32_t> Codes() const
     {
