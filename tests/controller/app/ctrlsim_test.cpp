@@ -313,3 +313,21 @@ TEST_F(CtrlSim, TheValueSelectionServesThePluginThatAskedUntilItGoes)
     m_ctrl->DetachPlugin(Plugin(1));
     EXPECT_EQ(dialog->GetPlugin(), nullptr);
 }
+
+TEST_F(CtrlSim, WithoutTheInstrumentsNamesTheSelectionOpensAfterTheStop)
+{
+    yrk::test::SimProcess sim;
+    MakeConnected(sim);
+    m_ctrl->GetCatalogue().SetSupportedCommands(wxArrayString());
+    Answer(1001, JVPROTOCOL_SELECTVALUES, {0, 0, 0, 0});
+    EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_SELECT_PENDING));
+    EXPECT_EQ(CodesTo(1002), (std::vector<uint32_t>{JVPROTOCOL_STOP}));
+    EXPECT_TRUE(m_ctrl->GetCatalogue().HasSupportedCommands()) << "read while nothing fetches";
+    Pump();
+    EXPECT_EQ(m_ctrl->GetValueDialog()->GetPlugin(), nullptr) << "not before the stop";
+    Answer(1001, JVPROTOCOL_STOPACK);
+    Answer(1002, JVPROTOCOL_STOPACK);
+    EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_SELECT_PENDING));
+    Pump();
+    EXPECT_EQ(m_ctrl->GetValueDialog()->GetPlugin(), &Plugin(0));
+}
