@@ -288,6 +288,8 @@ void JVCtrl::OnAllPluginsAcked()
             m_decoder->SetAppendRows(false);
         }
         m_recording.reset();
+        // A recording whose output never started is over too: nothing is armed any more.
+        m_state.ClearFlags(JVSTATE_RECORD_ARMED);
         if (view && !path.empty())
         {
             OpenRecording(path);
@@ -428,6 +430,10 @@ void JVCtrl::FinishViewRecord()
 
 void JVCtrl::FinishExclusiveMode()
 {
+    // The relay has stopped: the plug-in holds the instrument no more, and an exclusive start
+    // that failed is not pending any more.
+    m_exclusive = nullptr;
+    m_state.ClearFlags(JVSTATE_EXCLUSIVE_PENDING);
     InitSession();
     bool changed = false;
     if (g_device)

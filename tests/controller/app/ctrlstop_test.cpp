@@ -269,3 +269,25 @@ TEST_F(CtrlStop, PluginConfigurationsAreCollectedAndHandedBackByNumber)
     Answer(1001, JVPROTOCOL_SAVECONFIG, {7, 0, 0, 0});
     EXPECT_EQ(m_sent.size(), 1u) << "no entry 7: no answer";
 }
+
+TEST_F(CtrlStop, ARecordingWhoseOutputNeverStartedLeavesNothingArmed)
+{
+    // Without an instrument the recording's output cannot start: the acquisition ends, the
+    // recording ends with it, and a later stop does not switch to recording again.
+    MakeRunning(2);
+    MakeRecording("unused.jvr"); // makes the folder
+    ASSERT_TRUE(m_ctrl->StartContinuousRecording(m_dir + "/never.jvr"));
+    Answer(1001, STOPACK);
+    Answer(1002, STOPACK);
+    Answer(1001, STOPACK);
+    Answer(1002, STOPACK);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+    EXPECT_FALSE(Has(JVSTATE_RECORD_ARMED));
+    ASSERT_TRUE(PumpUntil([&] { return Logged("There was an error during communication"); }));
+    m_sent.clear();
+    m_ctrl->StopPlugins();
+    Answer(1001, STOPACK);
+    Answer(1002, STOPACK);
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+    EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{STOP}));
+}
