@@ -5,6 +5,7 @@
 #include <wx/window.h>
 
 #include "controller/app/gui/jvctrl.h"
+#include "controller/app/gui/jvlogwnd.h"
 #include "controller/device/jvpluginrecord.h"
 #include "tests/controller/app/guisupport.h"
 
@@ -107,6 +108,18 @@ public:
         }
         return serials;
     }
+
+    // How many lines of the log window begin with the text.
+    int LoggedCount(const wxString& start) const
+    {
+        int count = 0;
+        for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
+        {
+            count += entry.text.StartsWith(start) ? 1 : 0;
+        }
+        return count;
+    }
+    bool Logged(const wxString& start) const { return LoggedCount(start) > 0; }
 
     JVCtrl* m_ctrl = nullptr;
     bool m_destroyed = false;

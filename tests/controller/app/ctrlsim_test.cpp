@@ -57,13 +57,6 @@ protected:
         ASSERT_EQ(m_ctrl->AddRequest(Voltage(), &Plugin(0), false), 0);
         m_sent.clear();
     }
-    bool Logged(const wxString& start) const
-    {
-        for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
-            if (entry.text.StartsWith(start))
-                return true;
-        return false;
-    }
     static off_t FileSize(const std::string& path)
     {
         struct stat st
@@ -251,10 +244,7 @@ TEST_F(CtrlSim, AnInstrumentThatDiesDuringAStopEndsTheAcquisitionOnce)
     Pump();
     EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP, JVPROTOCOL_SHAREDMODE}));
     ASSERT_TRUE(PumpUntil([&] { return Logged("There was an error during communication"); }));
-    int errors = 0;
-    for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
-        errors += entry.text.StartsWith("There was an error during communication") ? 1 : 0;
-    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(LoggedCount("There was an error during communication"), 1);
 
     // The rows written before are all in the file.
     JVRec back;

@@ -58,13 +58,6 @@ protected:
         if (!m_dir.empty())
             std::system(("rm -rf '" + m_dir + "'").c_str());
     }
-    bool Logged(const wxString& start) const
-    {
-        for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
-            if (entry.text.StartsWith(start))
-                return true;
-        return false;
-    }
 
     std::string m_dir;
 };
