@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "controller/app/core/jvdevicehelpers.h"
+#include "controller/app/core/jvhtml.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/jvpluginrecord.h"
@@ -126,7 +127,7 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
             {
                 JVLog::Error(wxString::Format(_("Error adding measuring value <i>%s</i>. This "
                                                 "value is not available for the connected VXM."),
-                                              requests[i].GetDisplayName()));
+                                              JVHtmlEscape(requests[i].GetDisplayName())));
             }
         }
         return;

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include "controller/app/core/jvdevicehelpers.h"
+#include "controller/app/core/jvhtml.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/device/jvrqlist.h"
@@ -34,7 +35,8 @@ bool JVCtrl::StartContinuousRecording(const wxString& path)
     if (!recording->Create(path))
     {
         JVLog::Error(wxString::Format(
-            _("Failed to start record mode. File '%s' could not be used for writing!"), path));
+            _("Failed to start record mode. File '%s' could not be used for writing!"),
+            JVHtmlEscape(path)));
         // The plug-ins stopped by nothing here: they run on as before.
         if (!m_state.HasFlags(JVSTATE_IDLE))
         {
@@ -79,7 +81,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
-                                      path));
+                                      JVHtmlEscape(path)));
         return false;
     }
     m_recording = std::move(recording);

@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 
 #include "controller/app/core/jvdevicehelpers.h"
+#include "controller/app/core/jvhtml.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
@@ -269,7 +270,8 @@ void JVCtrl::OnAllPluginsAcked()
             {
                 if (m_recording->Flush())
                 {
-                    JVLog::Message(wxString::Format(_("Your record was saved to '%s'"), path));
+                    JVLog::Message(
+                        wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(path)));
                     view =
                         JVMessageBox(_("Do you want to view and export the recording now?"),
                                      _("Recording finished"),
@@ -278,7 +280,7 @@ void JVCtrl::OnAllPluginsAcked()
                 else
                 {
                     JVLog::Error(wxString::Format(
-                        _("An error occured while saving the record to '%s'"), path));
+                        _("An error occured while saving the record to '%s'"), JVHtmlEscape(path)));
                 }
             }
             m_recording->Close();
@@ -497,7 +499,7 @@ void JVCtrl::OfferRemovalOfInvalidValues()
     for (const JVRq& request : invalid)
     {
         JVLog::Warning(wxString::Format(_("Measuring value <i>%s</i> has been removed."),
-                                        request.GetDisplayName()));
+                                        JVHtmlEscape(request.GetDisplayName())));
     }
     m_state.ClearFlags(JVSTATE_RESTART);
 }

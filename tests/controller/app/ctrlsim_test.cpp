@@ -9,6 +9,7 @@
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/jvrqlist.h"
+#include "src/jvprotocolpayload.h"
 #include "src/jvrec.h"
 #include "tests/controller/app/ctrlfixture.h"
 #include "tests/controller/app/testvalues.h"
@@ -320,4 +321,24 @@ TEST_F(CtrlSim, WithoutTheInstrumentsNamesTheSelectionOpensAfterTheStop)
     EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_SELECT_PENDING));
     Pump();
     EXPECT_EQ(m_ctrl->GetValueDialog()->GetPlugin(), &Plugin(0));
+}
+
+TEST_F(CtrlSim, ARefusedValuesNameIsShownAsText)
+{
+    // The name comes from the plug-in's packet: the log shows it, it does not format the log.
+    yrk::test::SimProcess sim;
+    MakeConnected(sim);
+    JVRq odd = Voltage();
+    odd.SetName("<b>X</b>");
+    odd.SetRequestString("X?");
+    std::vector<uint8_t> data{0, 0, 0, 0};
+    const std::vector<uint8_t> raw = EncodeRecords({odd});
+    data.insert(data.end(), raw.begin(), raw.end());
+    Answer(1001, JVPROTOCOL_ADDREQUESTS, data);
+    ASSERT_TRUE(PumpUntil([&] { return Logged("Error adding measuring value"); }));
+    bool escaped = false;
+    for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
+        if (entry.text.StartsWith("Error adding measuring value"))
+            escaped = entry.text.Contains("&lt;b&gt;X&lt;/b&gt;") && !entry.text.Contains("<b>");
+    EXPECT_TRUE(escaped);
 }
