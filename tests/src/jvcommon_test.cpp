@@ -179,6 +179,13 @@ TEST(HelpersTest, FormattingIgnoresTheProcessLocale)
             break;
         }
     }
+    // The build makes a German locale of its own when the system has none.
+    const std::string own = std::string(JUVANO_BINARY_DIR) + "/locale";
+    if (!set && setenv("LOCPATH", own.c_str(), 1) == 0)
+    {
+        set = std::setlocale(LC_ALL, "de_DE.UTF-8");
+        unsetenv("LOCPATH");
+    }
     if (!set)
     {
         GTEST_SKIP() << "no locale with a decimal comma installed";
