@@ -275,6 +275,12 @@ void JVCtrl::AddLogEntry(int level, const wxString& text)
 
 void JVCtrl::OpenBubble(int level, const wxString& text)
 {
+    // A burst of messages opens no more than a handful of windows.
+    while (m_bubbles.size() >= MaxBubbles)
+    {
+        m_bubbles.front()->Destroy();
+        m_bubbles.erase(m_bubbles.begin());
+    }
     m_bubbles.push_back(new JVMsgBubble(this, level, text));
     LayoutBubbles();
 }

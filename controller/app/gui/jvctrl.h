@@ -48,6 +48,8 @@ class JVCtrl : public wxFrame,
 {
 public:
     static constexpr size_t SharedMemorySize = 0x40000;
+    // Bubbles open at once; a newer one makes the oldest go.
+    static constexpr size_t MaxBubbles = 8;
 
     // Sets startupFailed when the window cannot serve (the application then ends).
     explicit JVCtrl(bool& startupFailed);

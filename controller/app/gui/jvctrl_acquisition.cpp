@@ -192,11 +192,7 @@ void JVCtrl::StopContinuousOutput()
     const bool failed = IsInstrumentConnected() && !WriteToInstrument("CONT OFF\n");
     // The thread stops in any case: the end of the acquisition that a failed write leads to
     // must not find it still reading.
-    if (m_fetch)
-    {
-        m_fetch->Stop();
-        m_fetch.reset();
-    }
+    StopAcquisitionThread();
     if (!m_state.IsRestricted())
     {
         m_shm->FreeAllSemaphores();

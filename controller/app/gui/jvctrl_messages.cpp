@@ -299,6 +299,9 @@ std::vector<int> JVCtrl::AddRequests(const std::vector<JVRq>& requests, JVPlugin
     }
     const JVMode mode = m_state.GetMode();
     const bool recordingMode = mode == JVMODE_RECORDING || mode == JVMODE_VIEW_RECORD;
+    static const std::vector<JVRq> none;
+    const std::vector<JVRq>& columns =
+        (recordingMode && m_recording) ? m_recording->GetRequests() : none;
     std::vector<JVRq> added;
     for (size_t i = 0; i < requests.size(); ++i)
     {
@@ -310,8 +313,6 @@ std::vector<int> JVCtrl::AddRequests(const std::vector<JVRq>& requests, JVPlugin
         }
         if (recordingMode)
         {
-            const std::vector<JVRq> columns =
-                m_recording ? m_recording->GetRequests() : std::vector<JVRq>();
             if (std::find(columns.begin(), columns.end(), request) == columns.end())
             {
                 results[i] = 4;

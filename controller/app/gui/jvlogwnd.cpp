@@ -134,7 +134,14 @@ void JVLogWnd::AddEntry(int level, const wxString& text)
     entry.text = text;
     entry.level = level;
     m_entries.push_back(std::move(entry));
-    const size_t first = m_list->GetVisibleRowsBegin();
+    // Whatever floods the log (a peer that sends thousands of refused values) cannot make it
+    // grow without end.
+    size_t first = m_list->GetVisibleRowsBegin();
+    if (m_entries.size() > MaxEntries)
+    {
+        m_entries.pop_front();
+        first = first > 0 ? first - 1 : 0;
+    }
     // The view follows new entries only while the last one was in view.
     const bool lastVisible = m_list->GetVisibleRowsEnd() >= oldCount;
     m_list->SetItemCount(m_entries.size());

@@ -55,6 +55,8 @@ public:
     JVLogList* GetList() const { return m_list; }
 
     static constexpr int ClearId = 1001;
+    // The window keeps the newest entries; older ones go first.
+    static constexpr size_t MaxEntries = 10000;
 
 private:
     void OnClear(wxCommandEvent& event);

@@ -281,3 +281,21 @@ TEST_F(Log, EntriesWithoutAWindowWaitForTheNextOne)
     EXPECT_EQ(m_ctrl->GetLogWindow()->GetEntries().front().text, "said before the window");
     EXPECT_EQ(m_ctrl->GetBubbles().size(), 1u);
 }
+
+TEST_F(Log, AFloodKeepsTheNewestEntriesAndAHandfulOfBubbles)
+{
+    // A peer can make the controller log one error per value it sends: neither the list nor
+    // the bubble windows may grow with it.
+    JVLogWnd* window = m_ctrl->GetLogWindow();
+    const size_t flood = JVLogWnd::MaxEntries + 25;
+    for (size_t i = 0; i < flood; ++i)
+        window->AddEntry(JVLOG_MESSAGE, wxString::Format("line %zu", i));
+    EXPECT_EQ(Entries(), JVLogWnd::MaxEntries);
+    EXPECT_EQ(window->GetEntries().front().text, "line 25");
+    EXPECT_EQ(Last().text, wxString::Format("line %zu", flood - 1));
+
+    for (int i = 0; i < 40; ++i)
+        JVLog::Error(wxString::Format("error %d", i));
+    ASSERT_TRUE(PumpUntil([&] { return Last().text == "error 39"; }));
+    EXPECT_EQ(m_ctrl->GetBubbles().size(), JVCtrl::MaxBubbles);
+}
