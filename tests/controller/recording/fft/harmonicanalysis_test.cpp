@@ -385,8 +385,12 @@ TEST(HarmonicAnalysis, RefusesWhatItCannotAnalyse)
 
 TEST(HarmonicAnalysis, ReadsARecordingInBlocksOfRows)
 {
-    const std::string dir = test::MakeTempDir("harmonic");
-    const std::string path = dir + "/samples.jvs";
+    struct Folder
+    {
+        std::string path = test::MakeTempDir("harmonic");
+        ~Folder() { std::filesystem::remove_all(path); }
+    } folder;
+    const std::string path = folder.path + "/samples.jvs";
     // Five columns of 9000 rows: 252000 bytes, several blocks of rows.
     const uint32_t rows = 9000;
     const std::vector<JVSamplingRq> sampling = {
@@ -450,7 +454,6 @@ TEST(HarmonicAnalysis, ReadsARecordingInBlocksOfRows)
     HarmonicAnalysis none(100, normal, 0);
     EXPECT_FALSE(none.IsOk());
     EXPECT_NE(none.GetRefusal().Find("sampling"), wxNOT_FOUND);
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -129,9 +129,10 @@ std::vector<uint8_t> Cells(const std::vector<float>& v)
 
 // A sampling recording as the controller writes one: u and i of each
 // channel, the waveform parameters with the spectrum requests. The signal's
-// orders are multiples of `fundamental`.
-void WriteSampling(const std::string& path, uint32_t rows, const JVWaveformParams& params,
-                   const std::vector<ChannelWaves>& waves, double fundamental)
+// orders are multiples of `fundamental`. The writer is handed back flushed.
+std::unique_ptr<JVRec> WriteSampling(const std::string& path, uint32_t rows,
+                                     const JVWaveformParams& params,
+                                     const std::vector<ChannelWaves>& waves, double fundamental)
 {
     std::vector<JVSamplingRq> sampling;
     std::vector<std::vector<uint8_t>> columns;
@@ -148,10 +149,10 @@ void WriteSampling(const std::string& path, uint32_t rows, const JVWaveformParam
     header->SetDeviceIdn("YRK,VXM240,12345,1.0");
     header->SetComment("motor test");
     header->SetTime(1700000000);
-    JVRec rec(JVREC_SAMPLING, header);
-    ASSERT_TRUE(rec.Create(path));
-    ASSERT_TRUE(rec.AppendColumns(0, columns));
-    ASSERT_TRUE(rec.Flush());
+    auto rec = std::make_unique<JVRec>(JVREC_SAMPLING, header);
+    const bool written = rec->Create(path) && rec->AppendColumns(0, columns) && rec->Flush();
+    EXPECT_TRUE(written) << path;
+    return rec;
 }
 
 std::vector<ChannelWaves> TwoChannels()
@@ -396,6 +397,24 @@ TEST_F(SpectrumFile, TheStepTheControllerCalls)
     EXPECT_NEAR(spectrum.GetValue(1, 11), -60.0, 0.01) << "HIPH2 against U of channel 1";
     EXPECT_EQ(spectrum.GetTimeStamp(0) % 1000000, 0u);
     EXPECT_EQ(spectrum.GetTimeStamp(40), spectrum.GetTimeStamp(0) + 40);
+
+    // The controller hands over the recording it has just written, not one
+    // opened again.
+    const std::string fresh = File("fresh.jvs");
+    std::unique_ptr<JVRec> writer = WriteSampling(fresh, 3000, params, TwoChannels(), 50.0);
+    SpectrumFileResult again = WriteSpectrumFile(*writer, SpectrumPathFor(fresh), 0);
+    ASSERT_TRUE(again.Ok()) << again.error;
+    JVRec freshSpectrum;
+    ASSERT_TRUE(freshSpectrum.LoadFile(File("fresh.jvh")));
+    for (uint32_t row = 0; row < 41; ++row)
+    {
+        for (uint32_t col = 1; col < 15; ++col)
+        {
+            const double a = freshSpectrum.GetValue(row, col);
+            const double b = spectrum.GetValue(row, col);
+            ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << row << ", " << col;
+        }
+    }
 
     // The samples themselves are no place for the spectrum.
     const auto before = test::ReadBytes(jvs);
