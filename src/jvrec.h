@@ -90,6 +90,9 @@ public:
     double GetValue(uint32_t row, uint32_t column) const;
     bool GetRow(uint32_t row, double* values) const;
     bool ReadRow(uint32_t row, JVRecRow& out) const;
+    // Rows first .. first + count - 1 as they lie in the file (time stamp and
+    // little-endian cells), with one read; the number of whole rows read.
+    uint32_t ReadRows(uint32_t first, uint32_t count, uint8_t* bytes) const;
     uint64_t GetTimeStamp(uint32_t row) const;
     wxDateTime GetDateTime(uint32_t row) const;
     const wxString& GetValueText(uint32_t row, uint32_t column);

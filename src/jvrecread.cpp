@@ -83,6 +83,17 @@ bool JVRec::ReadRow(uint32_t row, JVRecRow& out) const
     return ok;
 }
 
+uint32_t JVRec::ReadRows(uint32_t first, uint32_t count, uint8_t* bytes) const
+{
+    const uint32_t size = RowSize();
+    if (m_fd < 0 || size == 0 || count == 0)
+    {
+        return 0;
+    }
+    const size_t n = jvrecio::ReadAt(m_fd, bytes, static_cast<size_t>(count) * size, RowOffset(first));
+    return static_cast<uint32_t>(n / size);
+}
+
 uint64_t JVRec::GetTimeStamp(uint32_t row) const
 {
     uint8_t bytes[8];
