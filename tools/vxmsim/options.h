@@ -13,13 +13,15 @@ enum class FaultKind
     Silent,   // never answers
     Slow,     // answers after 2 s
     Garbage,  // answers with random bytes
-    DropAfter // closes the pseudo-terminal after N records of continuous output
+    DropAfter,  // closes the pseudo-terminal after N records of continuous output
+    SilentAfter // handles the first N lines it receives, then logs the rest and never answers
 };
 
 struct Fault
 {
     FaultKind kind = FaultKind::None;
     long records = 0; // for DropAfter
+    long lines = 0;   // for SilentAfter
 };
 
 struct Options
