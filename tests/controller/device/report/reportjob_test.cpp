@@ -11,6 +11,8 @@
 
 #include <wx/filesys.h>
 #include <wx/init.h>
+#include <wx/intl.h>
+#include <wx/translation.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -76,7 +78,7 @@ protected:
         job.stopRequested = stop;
         job.status = [&](int p, const wxString& text)
         {
-            EXPECT_EQ(text, "Generating report...");
+            EXPECT_EQ(text, wxGetTranslation("Generating report..."));
             r.progress.push_back(p);
         };
         job.message = [&](int level, const wxString& text) { r.messages.push_back({level, text}); };
@@ -86,7 +88,7 @@ protected:
             const std::string pdf = m_dir + "/r" + std::to_string(m_reports++) + ".pdf";
             wxString text;
             EXPECT_TRUE(VXMReportJob::SaveReport(report, wxString::FromUTF8(pdf), text));
-            EXPECT_EQ(text, "Report saved.");
+            EXPECT_EQ(text, wxGetTranslation("Report saved."));
             std::string check;
             EXPECT_TRUE(QpdfCheck(pdf, check)) << check;
             r.text = PdfText(pdf);
@@ -362,6 +364,29 @@ TEST_F(ReportJob, ProgressOfTheShippedTemplatesStaysWithinAHundred)
         }
         EXPECT_EQ(r.text.find("read error"), std::string::npos) << model;
     }
+}
+
+// The report's own texts come from the German catalogue (the answer texts stay English: the
+// report's language is "en"), umlauts and all.
+TEST_F(ReportJob, TheReportSpeaksGermanWithTheGermanCatalogue)
+{
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    translations->SetLanguage(wxLANGUAGE_GERMAN);
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(JUVANO_APP_DIR);
+    ASSERT_TRUE(translations->AddCatalog("juvano_de"));
+    const std::string archive = Archive("vxm240.cfg", "[T]\nAuto$(1::On`Ein)$=UAM1?\n");
+    VXMConfigDevice device(DeviceData("YRK,VXM240,4711,1.180", "", -1, INTERFACE_SERIAL));
+    const Result r = Make(device, archive);
+    wxTranslations::Set(nullptr);
+    ASSERT_EQ(r.outcome.code, 0);
+    EXPECT_EQ(r.outcome.text, wxString::FromUTF8("Bericht fertiggestellt."));
+    for (const char* text : {"Funktionsst\xC3\xB6rung an einem VXM240", "Zeit des VXM:",
+                             "Genaue Problembeschreibung", "Informationen zum Ger\xC3\xA4t",
+                             "Stra\xC3\x9F"
+                             "e:",
+                             "Seriennummer:", "Auto: Lesefehler"})
+        EXPECT_NE(r.text.find(text), std::string::npos) << text << "\n" << r.text;
 }
 
 TEST(ReportFileName, ModelSerialAndTimeWithoutColonsOrSlashes)
