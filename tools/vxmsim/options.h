@@ -10,9 +10,9 @@ namespace yrk::sim
 enum class FaultKind
 {
     None,
-    Silent,   // never answers
-    Slow,     // answers after 2 s
-    Garbage,  // answers with random bytes
+    Silent,     // never answers
+    Slow,       // answers after 2 s
+    Garbage,    // answers with random bytes
     DropAfter,  // closes the pseudo-terminal after N records of continuous output
     SilentAfter // handles the first N lines it receives, then logs the rest and never answers
 };
