@@ -147,6 +147,7 @@ int VXMDevice::Close()
         return 1;
     m_channelList.clear();
     m_groupCount = -1;
+    m_silent = false;
     int result = 0;
     if (m_connected && m_io)
         result = m_io->Close();
@@ -159,6 +160,8 @@ int VXMDevice::FlushInput()
 {
     if (!m_connected || !m_io)
         return -1;
+    if (m_silent)
+        return 0;
     // An instrument that never stops sending cannot keep the flush going for
     // longer than one answer time-out.
     Deadline deadline(kAnswerTimeoutMs);
@@ -179,7 +182,7 @@ int VXMDevice::Reset()
 
 int VXMDevice::Write(const wxString& line)
 {
-    if (!m_connected || !m_io)
+    if (!m_connected || !m_io || m_silent)
         return -1;
     FlushInput();
     const std::string bytes = ToLatin1(WithLineEnd(line));
@@ -197,8 +200,11 @@ int VXMDevice::Send(const wxString& line)
 
 int VXMDevice::ReadLine(wxString& answer, long timeoutMs)
 {
-    if (!m_connected || !m_io)
+    if (!m_connected || !m_io || m_silent)
+    {
+        answer.clear();
         return -1;
+    }
     std::string bytes;
     m_io->ReadUntilEOS(bytes, "\n", timeoutMs, '"');
     if (bytes.empty())
@@ -214,7 +220,7 @@ int VXMDevice::ReadLine(wxString& answer, long timeoutMs)
 int VXMDevice::ReadAnswer(wxString& answer)
 {
     answer.clear();
-    if (!m_connected || !m_io)
+    if (!m_connected || !m_io || m_silent)
         return -1;
     std::string bytes;
     const int r = m_io->ReadUntilEOS(bytes, "\n", kAnswerTimeoutMs, '"');
@@ -252,6 +258,9 @@ int VXMDevice::QueryErrors(wxString& errors)
         return -1;
     const int written = Write(m_language == kLanguageShort ? "ERRALL?" : ":syst:err:all?");
     const int read = ReadLine(errors, kAnswerTimeoutMs);
+    // An instrument always answers its error query: one that does not has stopped answering.
+    if (read <= 0 && m_giveUpWhenSilent)
+        m_silent = true;
     if (m_connected)
     {
         Write("*CLS");
@@ -292,6 +301,13 @@ int VXMDevice::SetLanguage(int language)
     Write("*CLS");
     FlushInput();
     return result;
+}
+
+void VXMDevice::SetGiveUpWhenSilent(bool giveUp)
+{
+    m_giveUpWhenSilent = giveUp;
+    if (!giveUp)
+        m_silent = false;
 }
 
 int VXMDevice::GoToLocal()

@@ -63,6 +63,13 @@ public:
     int SetLanguage(int language);
     int GoToLocal();
 
+    // An instrument that has stopped answering costs two answer time-outs per query (the
+    // query and its error query). A device told to give up on silence sends nothing more once
+    // an error query went unanswered: every later exchange fails at once. Switching it off
+    // (or Close) makes the device talk again.
+    void SetGiveUpWhenSilent(bool giveUp);
+    bool IsSilent() const { return m_silent; }
+
     // The model word, asking "*IDN?" first when the identity is not valid;
     // "invalid" when that query or its answer fails.
     wxString GetModel();
@@ -82,6 +89,8 @@ public:
 private:
     bool m_connected = false;
     int m_language = 0;
+    bool m_giveUpWhenSilent = false;
+    bool m_silent = false;
     std::unique_ptr<wxIOBase> m_io;
     DeviceData m_data;
 

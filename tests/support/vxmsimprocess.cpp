@@ -153,6 +153,20 @@ std::vector<std::string> SimProcess::LoggedLines() const
     return lines;
 }
 
+bool SimProcess::WaitForLogged(const std::string& line, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true)
+    {
+        for (const auto& logged : LoggedLines())
+            if (logged == line)
+                return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ::usleep(10000);
+    }
+}
+
 void SimProcess::Kill(int sig)
 {
     if (m_pid > 0)

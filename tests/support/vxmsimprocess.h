@@ -32,6 +32,8 @@ public:
     const std::string& Link() const { return m_link; }             // the tty path
     const std::string& GpibSocket() const { return m_gpibSocket; } // when opts.gpib
     std::vector<std::string> LoggedLines() const; // contents of --log, one entry per received line
+    // Waits up to timeoutMs until the log holds a line equal to `line`; true when it came.
+    bool WaitForLogged(const std::string& line, int timeoutMs = 10000) const;
     void Kill(int sig);
     pid_t Pid() const { return m_pid; }
 

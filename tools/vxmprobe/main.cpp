@@ -1,9 +1,15 @@
 // vxmprobe: connects to one instrument, identifies it and prints its identity,
-// date, time and error queue.
-#include "controller/device/vxmdevice.h"
+// date, time and error queue; with --report it also writes the problem report.
+#include "controller/device/report/pdfreport.h"
+#include "controller/device/report/reportform.h"
+#include "controller/device/report/vxmreportjob.h"
+#include "controller/device/vxmconfigdevice.h"
 #include "platform/io/gpiblib.h"
 
+#include <wx/ffile.h>
+#include <wx/filesys.h>
 #include <wx/init.h>
+#include <wx/intl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +21,9 @@ namespace
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: vxmprobe TTY [--baud RATE]\n"
-                         "       vxmprobe --gpib ADDRESS [--board gpib0] [--buffered]\n");
+    std::fprintf(stderr, "usage: vxmprobe TTY [--baud RATE] [--report FILE [--form FILE]]\n"
+                         "       vxmprobe --gpib ADDRESS [--board gpib0] [--buffered]\n"
+                         "                [--report FILE [--form FILE]]\n");
 }
 
 bool ReadNumber(const char* text, long& value)
@@ -46,6 +53,64 @@ const char* ConnectError(int code)
     }
 }
 
+void PrintError(const wxString& text)
+{
+    std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+}
+
+// The problem report as the configuration tool makes it, without its windows: the instrument
+// is given back to its front panel and its values frozen ("GTL", "inim"), the report is made
+// from the form's texts and written. Whatever the outcome, the instrument is given back.
+int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const wxString& form)
+{
+    wxArrayString entries;
+    if (!form.empty())
+    {
+        wxFFile file(form, "rb");
+        wxString text;
+        if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8))
+        {
+            PrintError("vxmprobe: the form " + form + " could not be read");
+            return 1;
+        }
+        entries = yrk::ReadReportForm(text);
+    }
+    else
+        entries = yrk::ReadReportForm(wxString());
+
+    device.GoToLocal();
+    device.Send("inim");
+    yrk::VXMReportJob::RegisterArchiveHandler();
+    wxFileSystem fs;
+    yrk::PDFReport report;
+    report.SetFormData(entries);
+    yrk::VXMReportJob job(device, report, fs);
+    job.message = [](int level, const wxString& text)
+    { PrintError((level < 0 ? "error: " : "warning: ") + text); };
+    const yrk::ReportOutcome outcome = job.Run();
+    int result = 1;
+    if (outcome.code < 0)
+    {
+        if (!outcome.text.empty())
+            PrintError(outcome.text);
+        PrintError(_("Action aborted."));
+    }
+    else
+    {
+        Print("Report", outcome.text);
+        wxString text, detail;
+        if (yrk::VXMReportJob::SaveReport(report, path, text, &detail))
+        {
+            Print("Report", text);
+            result = 0;
+        }
+        else
+            PrintError(text + " (" + detail + ")");
+    }
+    device.GoToLocal();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,6 +124,8 @@ int main(int argc, char** argv)
     long baud = 115200;
     long address = -1;
     bool buffered = false;
+    wxString reportPath;
+    wxString formPath;
     for (int i = 1; i < argc; ++i)
     {
         const char* a = argv[i];
@@ -77,6 +144,10 @@ int main(int argc, char** argv)
             board = argv[++i];
         else if (std::strcmp(a, "--buffered") == 0)
             buffered = true;
+        else if (std::strcmp(a, "--report") == 0 && hasValue)
+            reportPath = wxString::FromUTF8(argv[++i]);
+        else if (std::strcmp(a, "--form") == 0 && hasValue)
+            formPath = wxString::FromUTF8(argv[++i]);
         else if (a[0] != '-' && port.empty())
             port = a;
         else
@@ -98,8 +169,10 @@ int main(int argc, char** argv)
         data = yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(port), baud);
     else
         return Usage(), 2;
+    if (reportPath.empty() && !formPath.empty())
+        return Usage(), 2;
 
-    yrk::VXMDevice device(data);
+    yrk::VXMConfigDevice device(data);
     const int connected = device.Connect();
     if (connected != 0)
     {
@@ -127,7 +200,11 @@ int main(int argc, char** argv)
         Print("Errors", errors);
     else
         Print("Errors", "(no answer)");
-    device.GoToLocal();
+    int result = 0;
+    if (!reportPath.empty())
+        result = WriteProblemReport(device, reportPath, formPath);
+    else
+        device.GoToLocal();
     device.Close();
-    return 0;
+    return result;
 }

@@ -76,6 +76,9 @@ void Session::Receive(const char* data, size_t size, int64_t nowMs)
     {
         if (m_log)
             m_log->Write(line);
+        // An instrument that has stopped answering mid-transfer: it hears, but does nothing.
+        if (m_fault.kind == FaultKind::SilentAfter && m_linesReceived++ >= m_fault.lines)
+            continue;
         Queue(m_instrument.ExecuteLine(line, m_id), nowMs);
     }
 }

@@ -67,6 +67,7 @@ private:
     Fault m_fault;
     CommandLog* m_log;
     int m_id;
+    long m_linesReceived = 0;
     LineReader m_reader;
     std::deque<Message> m_output;
     std::mt19937 m_random{12345};

@@ -71,6 +71,7 @@ TEST(VxmProbe, FailsClearly)
         {{kProbe, "--gpib", "5"}, "GPIB not available"},
         {{kProbe}, "usage"},
         {{kProbe, "--baud", "fast", "/dev/null"}, "usage"},
+        {{kProbe, "/dev/null", "--form", "form.txt"}, "usage"},
     };
     for (const auto& [args, text] : cases)
     {

@@ -131,6 +131,20 @@ TEST(PtySession, Faults)
         EXPECT_EQ(sim.LoggedLines().size(), 2u) << "a silent instrument still listens";
     }
     {
+        // Two lines answered, then silence; every later line is still logged.
+        SimOptions opts;
+        opts.args = {"--fault", "silent-after=2"};
+        SimProcess sim(opts);
+        TtyClient tty(sim.Link());
+        EXPECT_EQ(tty.Query("*OPC?\n"), "1\n");
+        tty.Write("*CLS\n");
+        tty.Write("*OPC?\n");
+        EXPECT_FALSE(tty.Readable(500));
+        tty.Write("*IDN?\n");
+        EXPECT_FALSE(tty.Readable(300));
+        EXPECT_EQ(sim.LoggedLines(), (std::vector<std::string>{"*OPC?", "*CLS", "*OPC?", "*IDN?"}));
+    }
+    {
         SimOptions opts;
         opts.args = {"--fault", "slow"};
         SimProcess sim(opts);
@@ -147,6 +161,21 @@ TEST(PtySession, Faults)
         const std::string answer = tty.Query("*IDN?\n");
         ASSERT_FALSE(answer.empty());
         EXPECT_NE(answer.rfind("YRK,", 0), 0u);
+    }
+}
+
+TEST(PtySession, FreezingForTheProblemReportIsAcceptedInAnyCase)
+{
+    // With and without the command database.
+    for (bool database : {true, false})
+    {
+        SimOptions opts;
+        if (!database)
+            opts.args = {"--db", ""};
+        SimProcess sim(opts);
+        TtyClient tty(sim.Link());
+        tty.Write("inim\nINIM\nInIm\n");
+        EXPECT_EQ(tty.Query("ERRALL?\n"), "0,\"No error\"\n") << database;
     }
 }
 
