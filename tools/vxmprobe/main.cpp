@@ -1,9 +1,13 @@
 // vxmprobe: connects to one instrument, identifies it and prints its identity,
-// date, time and error queue.
-#include "controller/device/vxmdevice.h"
+// date, time and error queue; or downloads its configuration into a file, or uploads one.
+#include "controller/device/config/configtool.h"
+#include "controller/device/config/vxmtoolthreads.h"
+#include "controller/device/tools/yrkeventqueue.h"
 #include "platform/io/gpiblib.h"
 
+#include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/stdpaths.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +20,9 @@ namespace
 void Usage()
 {
     std::fprintf(stderr, "usage: vxmprobe TTY [--baud RATE]\n"
-                         "       vxmprobe --gpib ADDRESS [--board gpib0] [--buffered]\n");
+                         "       vxmprobe --gpib ADDRESS [--board gpib0] [--buffered]\n"
+                         "       either with [--save-config FILE | --load-config FILE] "
+                         "[--db vxmcommands.db]\n");
 }
 
 bool ReadNumber(const char* text, long& value)
@@ -46,6 +52,49 @@ const char* ConnectError(int code)
     }
 }
 
+// The command database beside the program (build/app/dist), else the working directory's.
+wxString DefaultDatabase()
+{
+    wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    const wxString beside = exe.GetPath() + "/dist/vxmcommands.db";
+    return wxFileName::FileExists(beside) ? beside : wxString("dist/vxmcommands.db");
+}
+
+void PrintMessage(const yrk::YRKEvent& event)
+{
+    const int level = event.GetValue();
+    const char* kind = level < 0 ? "error" : level == 0 ? "warning" : "message";
+    std::printf("%s: %s\n", kind, static_cast<const char*>(event.GetText().utf8_str()));
+    std::fflush(stdout);
+}
+
+// Runs the worker as the configuration tool would and prints every message it posts; true
+// when it ended with a code of 0 or more.
+bool RunTool(yrk::Thread& worker, yrk::YRKEventQueue& events)
+{
+    if (worker.Run() != 0)
+    {
+        std::fprintf(stderr, "vxmprobe: the worker did not start\n");
+        return false;
+    }
+    while (true)
+    {
+        std::unique_ptr<yrk::YRKEvent> event = events.Next(1000);
+        if (!event)
+            continue;
+        if (event->GetEventType() == yrk::YRKEVT_MESSAGE)
+            PrintMessage(*event);
+        else if (event->GetEventType() == yrk::YRKEVT_THREAD_EXIT)
+        {
+            worker.Wait();
+            const int code = event->GetValue();
+            std::printf("%s %s (%d)\n", code < 0 ? "Failed" : "Done",
+                        static_cast<const char*>(event->GetText().utf8_str()), code);
+            return code >= 0;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,6 +108,7 @@ int main(int argc, char** argv)
     long baud = 115200;
     long address = -1;
     bool buffered = false;
+    wxString saveTo, loadFrom, database;
     for (int i = 1; i < argc; ++i)
     {
         const char* a = argv[i];
@@ -77,6 +127,12 @@ int main(int argc, char** argv)
             board = argv[++i];
         else if (std::strcmp(a, "--buffered") == 0)
             buffered = true;
+        else if (std::strcmp(a, "--save-config") == 0 && hasValue && loadFrom.empty())
+            saveTo = wxString::FromUTF8(argv[++i]);
+        else if (std::strcmp(a, "--load-config") == 0 && hasValue && saveTo.empty())
+            loadFrom = wxString::FromUTF8(argv[++i]);
+        else if (std::strcmp(a, "--db") == 0 && hasValue)
+            database = wxString::FromUTF8(argv[++i]);
         else if (a[0] != '-' && port.empty())
             port = a;
         else
@@ -99,7 +155,9 @@ int main(int argc, char** argv)
     else
         return Usage(), 2;
 
-    yrk::VXMDevice device(data);
+    yrk::ConfigTool tool(database.empty() ? DefaultDatabase() : database);
+    yrk::VXMConfigDevice& device = tool.GetDevice();
+    device.SetDeviceData(data);
     const int connected = device.Connect();
     if (connected != 0)
     {
@@ -120,6 +178,25 @@ int main(int argc, char** argv)
     Print("Model", model);
     Print("Serial", device.GetSerialNumber());
     Print("Firmware", device.GetFirmware());
+    if (!saveTo.empty() || !loadFrom.empty())
+    {
+        // The transfer reads and writes text answers.
+        device.Send("*CLS;FRMT 0");
+        device.ClearStatus();
+        yrk::YRKEventQueue events;
+        std::unique_ptr<yrk::Thread> worker;
+        if (!saveTo.empty())
+            worker = std::make_unique<yrk::VXMSaveThread>(tool, saveTo, &events);
+        else
+        {
+            tool.SetConfigFilePath(loadFrom);
+            worker = std::make_unique<yrk::VXMLoadThread>(tool, &events);
+        }
+        const bool done = RunTool(*worker, events);
+        worker.reset();
+        device.Close();
+        return done ? 0 : 1;
+    }
     Print("Date", device.QueryDate());
     Print("Time", device.QueryTime());
     wxString errors;

@@ -76,14 +76,18 @@ void Session::Receive(const char* data, size_t size, int64_t nowMs)
     {
         if (m_log)
             m_log->Write(line);
+        // An instrument that stopped answering does not carry out what it is sent either.
+        if (Silenced())
+            continue;
         Queue(m_instrument.ExecuteLine(line, m_id), nowMs);
     }
 }
 
 void Session::Queue(std::string message, int64_t nowMs)
 {
-    if (message.empty() || m_fault.kind == FaultKind::Silent)
+    if (message.empty() || m_fault.kind == FaultKind::Silent || Silenced())
         return;
+    ++m_answered;
     Message m;
     m.dueMs = nowMs;
     if (m_fault.kind == FaultKind::Slow)

@@ -56,6 +56,12 @@ public:
     Instrument& Device() { return m_instrument; }
 
 private:
+    // The silent-after fault has used up its answers: lines are only logged.
+    bool Silenced() const
+    {
+        return m_fault.kind == FaultKind::SilentAfter && m_answered >= m_fault.lines;
+    }
+
     struct Message
     {
         std::string bytes;
@@ -70,6 +76,7 @@ private:
     LineReader m_reader;
     std::deque<Message> m_output;
     std::mt19937 m_random{12345};
+    long m_answered = 0; // answers sent (for silent-after)
 };
 
 } // namespace yrk::sim
