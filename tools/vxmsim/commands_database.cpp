@@ -191,9 +191,12 @@ void SetSetting(const DbCommand& row, Instrument& inst, const Invocation& call)
             throw CommandError{kMissingParameter};
         if (IsIntegerType(row.dataType) ? !IsWholeNumber(value) : !IsNumber(value))
             throw CommandError{kDataTypeError};
-        CheckRange(row, value);
     }
-    inst.SetSetting(SettingKey(row, call, group), value);
+    // The channel is checked before the value's range.
+    const std::string key = SettingKey(row, call, group);
+    if (IsIntegerType(row.dataType) || row.dataType == "float")
+        CheckRange(row, value);
+    inst.SetSetting(key, value);
 }
 
 CommandDef MakeCommand(const DbCommand& row)
