@@ -259,6 +259,8 @@ TEST_P(ConfigToolModels, ADownloadedConfigurationUploadsIntoAFreshInstrument)
         EXPECT_TRUE(guitest::RecordedBoxes().shown.empty()) << "a chosen file is not questioned";
         EXPECT_TRUE(target.Tool().GetConfigFilePath().empty());
 
+        // "GTL" needs no answer: the instrument may read it after the worker has ended.
+        ASSERT_TRUE(PumpUntil([&] { return target.Sim().LoggedLines().back() == "GTL"; }, 10));
         const std::vector<std::string> all = target.Sim().LoggedLines();
         const std::vector<std::string> lines(all.begin() + long(mark), all.end());
         ASSERT_FALSE(lines.empty());

@@ -3,6 +3,7 @@
 // without a setting, and instruments that stop answering.
 #include "controller/device/config/vxmconfigfile.h"
 #include "fixturedb.h"
+#include "sqlitelock.h"
 #include "toolsim.h"
 
 #include <gmock/gmock.h>
@@ -110,7 +111,7 @@ TEST(ConfigToolWorkers, RefusedAndUnsafeValuesAreReportedWhileTheRestIsUploaded)
     EXPECT_THAT(sets, Contains("MODE 9;*opc?"));
     EXPECT_THAT(sets, Contains("TPRE 25;*opc?"));
     EXPECT_EQ(sets.size(), 24u) << "every other writable setting went out";
-    EXPECT_EQ(sim.Received().back(), "GTL");
+    EXPECT_TRUE(sim.LastLineBecomes("GTL"));
 
     // The value stays in the file as it was; the instrument kept its own.
     VXMConfiguration kept;
@@ -176,6 +177,32 @@ TEST(ConfigToolWorkers, WithoutTheSettingListNothingIsWrittenOrSent)
     EXPECT_EQ(load.text, "Error uploading configuration.");
     EXPECT_THAT(load.errors, ElementsAre("Error uploading configuration."));
     EXPECT_THAT(blind.SetLines(), IsEmpty());
+}
+
+TEST(ConfigToolWorkers, AFileThatCannotBeWrittenKeepsItsOldConfiguration)
+{
+    TempFolder dir("toollocked");
+    ToolOnSim sim("VXM240");
+    const std::string file = dir.File("old.vxm");
+    ASSERT_EQ(sim.Save(file).code, 100);
+    const std::string before = Slurp(file);
+    ASSERT_EQ(sim.Device().Send("MODE 3"), 7);
+    for (const std::string& target : {file, dir.File("no/such/folder.vxm")})
+    {
+        SCOPED_TRACE(target);
+        // Another program holds the old file; the new one cannot be made.
+        test::LockHolder lock(file);
+        const ToolRun run = sim.Save(target);
+        EXPECT_EQ(run.code, -1);
+        EXPECT_EQ(run.text, "Error writing configuration to file.");
+        EXPECT_THAT(run.errors, ElementsAre("Error writing configuration to file."));
+    }
+    EXPECT_EQ(Slurp(file), before);
+    VXMConfiguration old;
+    wxString model = "VXM240";
+    ASSERT_EQ(old.LoadFile(model, wxString::FromUTF8(file)), 0);
+    EXPECT_EQ(old.GetValues()[0].GetShortName(), "MODE");
+    EXPECT_EQ(old.GetValues()[0].GetValue(), "0");
 }
 
 TEST(ConfigToolWorkers, AnInstrumentThatStopsAnsweringStopsTheDownload)

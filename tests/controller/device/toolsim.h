@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace yrk::test
@@ -76,6 +77,21 @@ public:
         const std::vector<std::string> all = m_sim.LoggedLines();
         return std::vector<std::string>(all.begin() + long(std::min(m_mark, all.size())),
                                         all.end());
+    }
+    // A worker's last line ("GTL") needs no answer: it may not have been read yet when the
+    // worker ends. True once the instrument's last received line is this one.
+    bool LastLineBecomes(const std::string& line)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (true)
+        {
+            const std::vector<std::string> lines = Received();
+            if (!lines.empty() && lines.back() == line)
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            ::usleep(10000);
+        }
     }
     // The lines that set a value (confirmed by the completion query).
     std::vector<std::string> SetLines()

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <string>
@@ -104,6 +105,10 @@ TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
         std::string out;
         EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--load-config", file}, out), 0) << out;
         EXPECT_NE(out.find("Done Upload finished. (100)"), std::string::npos) << out;
+        // The program may end before the instrument has read its last lines.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
+            ::usleep(10000);
         EXPECT_EQ(sim.LoggedLines().back(), "GTL");
     }
     {
