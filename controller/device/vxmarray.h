@@ -51,12 +51,12 @@ public:
     void RemoveAt(size_t i) { m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i)); }
     void Clear() { m_items.clear(); }
 
-    // Sorts with a "less than" comparison of two elements.
+    // Sorts with a "less than" comparison of two elements; equal ones keep their order.
     void Sort(const std::function<bool(const T&, const T&)>& less)
     {
-        std::sort(m_items.begin(), m_items.end(),
-                  [&less](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b)
-                  { return less(*a, *b); });
+        std::stable_sort(m_items.begin(), m_items.end(),
+                         [&less](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b)
+                         { return less(*a, *b); });
     }
 
     // Deletes the elements for which remove is true; the others keep their order.

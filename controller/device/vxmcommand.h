@@ -133,6 +133,10 @@ public:
     void SetPriority(int priority) { m_priority = priority; }
     const wxString& GetValue() const { return m_value; }
     void SetValue(const wxString& value) { m_value = value; }
+    // A value whose query failed in a download: its text is the instrument's error queue, not a
+    // setting, so it is neither stored nor written back.
+    bool IsFailed() const { return m_failed; }
+    void SetFailed(bool failed) { m_failed = failed; }
 
     // Sorting by priority, ascending.
     static bool ComparePriority(const VXMConfigValue& a, const VXMConfigValue& b)
@@ -144,6 +148,7 @@ protected:
     bool m_readOnly = false;
     int m_priority = 0;
     wxString m_value;
+    bool m_failed = false;
 };
 
 using VXMMeasuringValueArray = VXMOwningArray<VXMMeasuringValue>;

@@ -1,4 +1,5 @@
 #include "controller/device/vxmconfigdevice.h"
+#include "controller/device/tools/datastring.h"
 #include "src/jvcommon.h"
 
 #include "platform/io/deadline.h"
@@ -105,17 +106,17 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
     wxIOBase* io = GetIO();
     if (io == nullptr)
         return -3;
-    std::string body;
+    DataString body;
     char portion[kSettingNamesPortion];
     Deadline stall(kSettingNamesStallMs);
-    while (body.size() < length)
+    while (static_cast<unsigned long>(body.Length()) < length)
     {
         const int got = io->Read(portion, sizeof portion);
         if (got < 0)
             return -3;
         if (got > 0)
         {
-            body.append(portion, static_cast<size_t>(got));
+            body.Append(portion, got);
             stall = Deadline(kSettingNamesStallMs);
             continue;
         }
@@ -124,9 +125,10 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
             return -3;
         wxMilliSleep(5);
     }
-    if (body.empty() || body.back() != '\n')
+    if (body.IsEmpty() || *body.At(body.Length() - 1) != '\n')
         return -4;
-    names = wxStringTokenize(FromLatin1(body), "\n", wxTOKEN_STRTOK);
+    names = wxStringTokenize(FromLatin1(body.Data(), static_cast<size_t>(body.Length())), "\n",
+                             wxTOKEN_STRTOK);
     return 0;
 }
 

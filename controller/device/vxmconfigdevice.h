@@ -8,7 +8,10 @@
 
 #include <wx/arrstr.h>
 
+#include <atomic>
 #include <vector>
+
+class wxEvtHandler;
 
 namespace yrk
 {
@@ -49,6 +52,21 @@ public:
     // The wiring query of a group in the present command language; group < 0: without a
     // group number.
     wxString WiringQuery(int group) const;
+
+    // Results of Upload and Download.
+    enum
+    {
+        TransferOk = 0,
+        TransferNotConnected = -1,
+        TransferStopped = -2,
+        // A command and the error query after it went unanswered: the rest was not sent.
+        TransferNoAnswer = -3
+    };
+    // Write the configuration's values into the instrument, or read them from it, one value at a
+    // time in array order, with progress and error events to the handler. Failed commands are
+    // reported and passed over; a set stop flag ends the transfer before the next value.
+    int Upload(wxEvtHandler* handler, const std::atomic<bool>* stop);
+    int Download(wxEvtHandler* handler, const std::atomic<bool>* stop);
 
 private:
     // Appends the power channels that answer "IDNIn?"; false when a query failed.

@@ -7,6 +7,11 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+namespace tinyxml2
+{
+class XMLElement;
+}
+
 namespace yrk
 {
 
@@ -28,6 +33,25 @@ public:
     void SetIdentity(const wxString& identity) { m_identity = identity; }
     const wxDateTime& GetTakenAt() const { return m_takenAt; }
     void SetTakenAt(const wxDateTime& when) { m_takenAt = when; }
+
+    // Results of LoadFile.
+    enum
+    {
+        LoadOk = 0,
+        LoadCannotOpen = -6, // missing, damaged or not a database
+        LoadNoTable = -7,    // no table "config"
+        LoadOtherModel = -8  // model is then the file's model word
+    };
+    // Replaces the values by the writable rows of a configuration file, sorted by priority;
+    // checks the file's identity row against the expected model word.
+    int LoadFile(wxString& model, const wxString& path);
+
+    // Appends "info" (identity, date, time) and "configvalues" (one "configvalue" per writable
+    // setting that was read) to the parent.
+    void WriteXml(tinyxml2::XMLElement* parent) const;
+    // Reads them back: the identity and the date and time into the fields, the settings into
+    // the values (unsorted; a setting without all six attributes is skipped). 0.
+    int ReadXml(const tinyxml2::XMLElement* parent);
 
 private:
     VXMConfigValueArray m_values; // owns its values

@@ -1,15 +1,20 @@
 // vxmprobe: connects to one instrument, identifies it and prints its identity,
-// date, time and error queue; with --report it also writes the problem report.
+// date, time and error queue; or downloads its configuration into a file, or uploads one;
+// or writes the problem report.
 #include "controller/device/report/pdfreport.h"
 #include "controller/device/report/reportform.h"
 #include "controller/device/report/vxmreportjob.h"
-#include "controller/device/vxmconfigdevice.h"
+#include "controller/device/config/configtool.h"
+#include "controller/device/config/vxmtoolthreads.h"
+#include "controller/device/tools/yrkeventqueue.h"
 #include "platform/io/gpiblib.h"
 
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/filesys.h>
-#include <wx/init.h>
 #include <wx/intl.h>
+#include <wx/init.h>
+#include <wx/stdpaths.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +26,11 @@ namespace
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: vxmprobe TTY [--baud RATE] [--report FILE [--form FILE]]\n"
+    std::fprintf(stderr, "usage: vxmprobe TTY [--baud RATE]\n"
                          "       vxmprobe --gpib ADDRESS [--board gpib0] [--buffered]\n"
-                         "                [--report FILE [--form FILE]]\n");
+                         "       either with [--save-config FILE | --load-config FILE] "
+                         "[--db vxmcommands.db]\n"
+                         "       or with [--report FILE [--form FILE]]\n");
 }
 
 bool ReadNumber(const char* text, long& value)
@@ -111,6 +118,49 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
     return result;
 }
 
+// The command database beside the program (build/app/dist), else the working directory's.
+wxString DefaultDatabase()
+{
+    wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    const wxString beside = exe.GetPath() + "/dist/vxmcommands.db";
+    return wxFileName::FileExists(beside) ? beside : wxString("dist/vxmcommands.db");
+}
+
+void PrintMessage(const yrk::YRKEvent& event)
+{
+    const int level = event.GetValue();
+    const char* kind = level < 0 ? "error" : level == 0 ? "warning" : "message";
+    std::printf("%s: %s\n", kind, static_cast<const char*>(event.GetText().utf8_str()));
+    std::fflush(stdout);
+}
+
+// Runs the worker as the configuration tool would and prints every message it posts; true
+// when it ended with a code of 0 or more.
+bool RunTool(yrk::Thread& worker, yrk::YRKEventQueue& events)
+{
+    if (worker.Run() != 0)
+    {
+        std::fprintf(stderr, "vxmprobe: the worker did not start\n");
+        return false;
+    }
+    while (true)
+    {
+        std::unique_ptr<yrk::YRKEvent> event = events.Next(1000);
+        if (!event)
+            continue;
+        if (event->GetEventType() == yrk::YRKEVT_MESSAGE)
+            PrintMessage(*event);
+        else if (event->GetEventType() == yrk::YRKEVT_THREAD_EXIT)
+        {
+            worker.Wait();
+            const int code = event->GetValue();
+            std::printf("%s %s (%d)\n", code < 0 ? "Failed" : "Done",
+                        static_cast<const char*>(event->GetText().utf8_str()), code);
+            return code >= 0;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +174,7 @@ int main(int argc, char** argv)
     long baud = 115200;
     long address = -1;
     bool buffered = false;
+    wxString saveTo, loadFrom, database;
     wxString reportPath;
     wxString formPath;
     for (int i = 1; i < argc; ++i)
@@ -144,6 +195,12 @@ int main(int argc, char** argv)
             board = argv[++i];
         else if (std::strcmp(a, "--buffered") == 0)
             buffered = true;
+        else if (std::strcmp(a, "--save-config") == 0 && hasValue && loadFrom.empty())
+            saveTo = wxString::FromUTF8(argv[++i]);
+        else if (std::strcmp(a, "--load-config") == 0 && hasValue && saveTo.empty())
+            loadFrom = wxString::FromUTF8(argv[++i]);
+        else if (std::strcmp(a, "--db") == 0 && hasValue)
+            database = wxString::FromUTF8(argv[++i]);
         else if (std::strcmp(a, "--report") == 0 && hasValue)
             reportPath = wxString::FromUTF8(argv[++i]);
         else if (std::strcmp(a, "--form") == 0 && hasValue)
@@ -169,10 +226,15 @@ int main(int argc, char** argv)
         data = yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(port), baud);
     else
         return Usage(), 2;
+
     if (reportPath.empty() && !formPath.empty())
         return Usage(), 2;
+    if (!reportPath.empty() && (!saveTo.empty() || !loadFrom.empty()))
+        return Usage(), 2;
 
-    yrk::VXMConfigDevice device(data);
+    yrk::ConfigTool tool(database.empty() ? DefaultDatabase() : database);
+    yrk::VXMConfigDevice& device = tool.GetDevice();
+    device.SetDeviceData(data);
     const int connected = device.Connect();
     if (connected != 0)
     {
@@ -193,6 +255,25 @@ int main(int argc, char** argv)
     Print("Model", model);
     Print("Serial", device.GetSerialNumber());
     Print("Firmware", device.GetFirmware());
+    if (!saveTo.empty() || !loadFrom.empty())
+    {
+        // The transfer reads and writes text answers.
+        device.Send("*CLS;FRMT 0");
+        device.ClearStatus();
+        yrk::YRKEventQueue events;
+        std::unique_ptr<yrk::Thread> worker;
+        if (!saveTo.empty())
+            worker = std::make_unique<yrk::VXMSaveThread>(tool, saveTo, &events);
+        else
+        {
+            tool.SetConfigFilePath(loadFrom);
+            worker = std::make_unique<yrk::VXMLoadThread>(tool, &events);
+        }
+        const bool done = RunTool(*worker, events);
+        worker.reset();
+        device.Close();
+        return done ? 0 : 1;
+    }
     Print("Date", device.QueryDate());
     Print("Time", device.QueryTime());
     wxString errors;

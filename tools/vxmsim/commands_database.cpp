@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "tools/vxmsim/commanddb.h"
 #include "tools/vxmsim/commandset.h"
@@ -32,8 +33,66 @@ bool IsWholeNumber(const std::string& text)
 bool IsNumber(const std::string& text)
 {
     char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0';
+    const double v = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(v);
+}
+
+// What the instrument takes for the settings that have no handler of their own: a range, or
+// the list of the ranges its inputs have. Anything else is refused with -222 and not stored.
+struct SettingRange
+{
+    const char* name;
+    double min, max;
+    std::vector<double> steps = {};
+};
+
+const SettingRange* RangeOf(const std::string& name)
+{
+    static const SettingRange kRanges[] = {
+        {"AVER", 1, 1000},
+        {"URNG", 0, 0, {1.5, 3, 6, 10, 15, 30, 60, 100, 150, 300, 600, 1000}},
+        {"IRNG", 0, 0, {0.01, 0.03, 0.1, 0.3, 1, 3, 10, 30}},
+        {"UAM", 0, 1},
+        {"IAM", 0, 1},
+        {"USCL", 0.001, 1e6},
+        {"ISCL", 0.001, 1e6},
+        {"SYNC", 0, 3},
+        {"TACR", 0, 255},
+        {"TOCR", 0, 255},
+        {"TLIA", -1e9, 1e9},
+        {"TLIB", -1e9, 1e9},
+        {"TDUR", 0, 3600},
+        {"TSRC", 0, 15},
+        {"TDT", 0, 3600},
+        {"TDU", -1e9, 1e9},
+        {"TDX", -1e9, 1e9},
+        {"TPRE", 0, 100},
+        {"TREC", 0, 3600},
+        {"TRCH", 0, 15},
+        {"TFUN", 0, 7},
+    };
+    for (const auto& range : kRanges)
+        if (name == range.name)
+            return &range;
+    return nullptr;
+}
+
+void CheckRange(const DbCommand& row, const std::string& value)
+{
+    const SettingRange* range = RangeOf(row.shortName);
+    if (!range)
+        return;
+    const double v = std::strtod(value.c_str(), nullptr);
+    if (!range->steps.empty())
+    {
+        // Ranges are compared as the instrument keeps them: as float32.
+        for (double step : range->steps)
+            if (float(step) == float(v))
+                return;
+        throw CommandError{kDataOutOfRange};
+    }
+    if (v < range->min || v > range->max)
+        throw CommandError{kDataOutOfRange};
 }
 
 // The channel a command addresses: its header suffix, 1 when it has none.
@@ -133,7 +192,11 @@ void SetSetting(const DbCommand& row, Instrument& inst, const Invocation& call)
         if (IsIntegerType(row.dataType) ? !IsWholeNumber(value) : !IsNumber(value))
             throw CommandError{kDataTypeError};
     }
-    inst.SetSetting(SettingKey(row, call, group), value);
+    // The channel is checked before the value's range.
+    const std::string key = SettingKey(row, call, group);
+    if (IsIntegerType(row.dataType) || row.dataType == "float")
+        CheckRange(row, value);
+    inst.SetSetting(key, value);
 }
 
 CommandDef MakeCommand(const DbCommand& row)

@@ -237,7 +237,11 @@ void RegisterModelCommands(CommandTable& table)
         [state](Instrument& inst, const Invocation& call)
         {
             Require(!state(inst).Profile().timeBase);
-            inst.SetSetting("SSAM", std::to_string(Whole(Words(call), 0, 0, 0x38) & 0x38));
+            // Bits 3, 4 and 5 are the signals; a mask with any other bit is refused.
+            const long mask = Whole(Words(call), 0, 0, 0x38);
+            if ((mask & ~0x38L) != 0)
+                throw CommandError{kDataOutOfRange};
+            inst.SetSetting("SSAM", std::to_string(mask));
         },
         [state](Instrument& inst, const Invocation&, Answer& answer)
         {

@@ -14,7 +14,7 @@ enum class FaultKind
     Slow,       // answers after 2 s
     Garbage,    // answers with random bytes
     DropAfter,  // closes the pseudo-terminal after N records of continuous output
-    SilentAfter // handles the first N lines it receives, then logs the rest and never answers
+    SilentAfter // answers N lines, then takes lines (and logs them) but never answers
 };
 
 struct Fault

@@ -76,8 +76,8 @@ void Session::Receive(const char* data, size_t size, int64_t nowMs)
     {
         if (m_log)
             m_log->Write(line);
-        // An instrument that has stopped answering mid-transfer: it hears, but does nothing.
-        if (m_fault.kind == FaultKind::SilentAfter && m_linesReceived++ >= m_fault.lines)
+        // An instrument that stopped answering does not carry out what it is sent either.
+        if (Silenced())
             continue;
         Queue(m_instrument.ExecuteLine(line, m_id), nowMs);
     }
@@ -85,8 +85,9 @@ void Session::Receive(const char* data, size_t size, int64_t nowMs)
 
 void Session::Queue(std::string message, int64_t nowMs)
 {
-    if (message.empty() || m_fault.kind == FaultKind::Silent)
+    if (message.empty() || m_fault.kind == FaultKind::Silent || Silenced())
         return;
+    ++m_answered;
     Message m;
     m.dueMs = nowMs;
     if (m_fault.kind == FaultKind::Slow)

@@ -56,6 +56,12 @@ public:
     Instrument& Device() { return m_instrument; }
 
 private:
+    // The silent-after fault has used up its answers: lines are only logged.
+    bool Silenced() const
+    {
+        return m_fault.kind == FaultKind::SilentAfter && m_answered >= m_fault.lines;
+    }
+
     struct Message
     {
         std::string bytes;
@@ -67,10 +73,10 @@ private:
     Fault m_fault;
     CommandLog* m_log;
     int m_id;
-    long m_linesReceived = 0;
     LineReader m_reader;
     std::deque<Message> m_output;
     std::mt19937 m_random{12345};
+    long m_answered = 0; // answers sent (for silent-after)
 };
 
 } // namespace yrk::sim

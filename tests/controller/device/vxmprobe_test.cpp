@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,3 +85,52 @@ TEST(VxmProbe, FailsClearly)
 }
 
 } // namespace
+
+TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
+{
+    const std::string dir = yrk::test::MakeTempDir("probecfg");
+    const std::string file = dir + "/probe.vxm";
+    {
+        yrk::test::SimOptions opts;
+        opts.model = "VXM12";
+        yrk::test::SimProcess sim(opts);
+        std::string out;
+        EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--save-config", file}, out), 0) << out;
+        EXPECT_NE(out.find("Done Configuration saved. (100)"), std::string::npos) << out;
+        EXPECT_EQ(::access(file.c_str(), R_OK), 0);
+    }
+    {
+        yrk::test::SimOptions opts;
+        opts.model = "VXM12";
+        yrk::test::SimProcess sim(opts);
+        std::string out;
+        EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--load-config", file}, out), 0) << out;
+        EXPECT_NE(out.find("Done Upload finished. (100)"), std::string::npos) << out;
+        // The program may end before the instrument has read its last lines.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
+            ::usleep(10000);
+        EXPECT_EQ(sim.LoggedLines().back(), "GTL");
+    }
+    {
+        // The file belongs to another model: the message is printed and the exit code says so.
+        yrk::test::SimOptions opts;
+        opts.model = "VXM240";
+        yrk::test::SimProcess sim(opts);
+        std::string out;
+        EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--load-config", file}, out), 1) << out;
+        EXPECT_NE(out.find("error: The selected configuration file can only be used with a VXM12"),
+                  std::string::npos)
+            << out;
+        out.clear();
+        EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--save-config", dir + "/no/such/x.vxm"}, out), 1)
+            << out;
+        EXPECT_NE(out.find("error: Error writing configuration to file."), std::string::npos)
+            << out;
+        out.clear();
+        EXPECT_EQ(
+            RunProgram({kProbe, sim.Link(), "--save-config", file, "--load-config", file}, out), 2)
+            << "one transfer at a time";
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -131,18 +131,19 @@ TEST(PtySession, Faults)
         EXPECT_EQ(sim.LoggedLines().size(), 2u) << "a silent instrument still listens";
     }
     {
-        // Two lines answered, then silence; every later line is still logged.
+        // Two answers, then it takes and logs lines (carrying none of them out) but answers
+        // nothing more; lines without an answer do not count.
         SimOptions opts;
         opts.args = {"--fault", "silent-after=2"};
         SimProcess sim(opts);
         TtyClient tty(sim.Link());
+        tty.Write("CYCL 0.5\n");
         EXPECT_EQ(tty.Query("*OPC?\n"), "1\n");
-        tty.Write("*CLS\n");
-        tty.Write("*OPC?\n");
-        EXPECT_FALSE(tty.Readable(500));
-        tty.Write("*IDN?\n");
-        EXPECT_FALSE(tty.Readable(300));
-        EXPECT_EQ(sim.LoggedLines(), (std::vector<std::string>{"*OPC?", "*CLS", "*OPC?", "*IDN?"}));
+        EXPECT_EQ(tty.Query("CYCL?\n"), "0.5\n");
+        tty.Write("CYCL 1\n*IDN?\n");
+        EXPECT_FALSE(tty.Readable(1000));
+        EXPECT_EQ(sim.LoggedLines(),
+                  (std::vector<std::string>{"CYCL 0.5", "*OPC?", "CYCL?", "CYCL 1", "*IDN?"}));
     }
     {
         SimOptions opts;
@@ -207,6 +208,7 @@ TEST(PtySession, BadCommandLinesAreRefused)
                {"VXM240", {"--baud", "12345"}},
                {"VXM240", {"--fault", "sometimes"}},
                {"VXM240", {"--fault", "drop-after=x"}},
+               {"VXM240", {"--fault", "silent-after=-1"}},
                {"VXM240", {"--address", "7"}}, // without --gpib-socket
                {"VXM240", {"--serial", "abc"}},
                {"VXM240", {"--unknown"}},

@@ -1,0 +1,75 @@
+// The configuration tool's state: its own instrument connection, the command database, the
+// running and the pending action, their paths and the worker of the running action. The action
+// controller (controller/app/gui/configtoolactions.h) starts and ends the actions; the workers
+// are VXMSaveThread (download into a file), VXMLoadThread (upload of a file) and, later, the
+// problem report's thread.
+#pragma once
+
+#include "controller/device/tools/yrkthread.h"
+#include "controller/device/vxmcommanddatabase.h"
+#include "controller/device/vxmconfigdevice.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <memory>
+
+namespace yrk
+{
+
+class ConfigTool
+{
+public:
+    // Action numbers.
+    enum
+    {
+        ActionNone = 0,
+        ActionDownload = 3,
+        ActionUpload = 4,
+        ActionReport = 5
+    };
+
+    explicit ConfigTool(const wxString& databasePath = "dist/vxmcommands.db");
+    ConfigTool(const ConfigTool&) = delete;
+    ConfigTool& operator=(const ConfigTool&) = delete;
+    // A worker still running is stopped and waited for first.
+    ~ConfigTool();
+
+    VXMConfigDevice& GetDevice() { return m_device; }
+    VXMCommandDatabase& GetDatabase() { return m_database; }
+
+    int GetPendingAction() const { return m_pendingAction; }
+    void SetPendingAction(int action) { m_pendingAction = action; }
+    int GetCurrentAction() const { return m_currentAction; }
+    void SetCurrentAction(int action) { m_currentAction = action; }
+
+    const wxString& GetReportPath() const { return m_reportPath; }
+    void SetReportPath(const wxString& path) { m_reportPath = path; }
+    // The language of the report's answer texts.
+    const wxString& GetLanguage() const { return m_language; }
+    const wxString& GetConfigFilePath() const { return m_configFilePath; }
+    void SetConfigFilePath(const wxString& path) { m_configFilePath = path; }
+    // The entries of the last accepted problem report form.
+    wxArrayString& GetReportFormData() { return m_reportFormData; }
+
+    Thread* GetActionThread() const { return m_actionThread.get(); }
+    void SetActionThread(std::unique_ptr<Thread> thread) { m_actionThread = std::move(thread); }
+    // Deletes the worker; the caller has waited for it.
+    void DeleteActionThread() { m_actionThread.reset(); }
+    // No worker is there: the last action's end has been taken (or none ran).
+    bool IsIdle() const { return !m_actionThread; }
+
+private:
+    VXMConfigDevice m_device;
+    VXMCommandDatabase m_database;
+    int m_pendingAction = ActionNone;
+    int m_currentAction = ActionNone;
+    wxString m_reportPath;
+    wxString m_language = "en";
+    wxString m_configFilePath;
+    wxArrayString m_reportFormData;
+    // Last member: destroyed first, so a worker never outlives what it uses.
+    std::unique_ptr<Thread> m_actionThread;
+};
+
+} // namespace yrk

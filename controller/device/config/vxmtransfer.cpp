@@ -1,0 +1,173 @@
+// Download and upload of the configuration device's values, one command exchange per value.
+#include "controller/device/tools/yrkevent.h"
+#include "controller/device/vxmconfigdevice.h"
+
+#include <wx/intl.h>
+
+namespace yrk
+{
+
+namespace
+{
+
+// w of t values: the share done before the w-th value, rounded half up, never 100.
+int Progress(size_t w, size_t t)
+{
+    return static_cast<int>((w * 200 + (t + 1)) / (2 * (t + 1)));
+}
+
+wxString ProgressText(bool upload, size_t w, size_t t, int percent)
+{
+    if (w == t)
+        return upload ? _("Upload finished") : _("Download finished, saving to file...");
+    const wxString sentence =
+        upload ? _("The configuration settings of your VXM device are being uploaded...\n")
+               : _("The configuration settings of your VXM device are being downloaded...\n");
+    return sentence + wxString::Format("%d%% ", percent) + _("finished");
+}
+
+wxString TransferError(const wxString& command, const wxString& detail)
+{
+    return _("An error occurred while transferring data") + "\n" +
+           wxString::Format(_("The command %s has caused the following error:"), command) + "\n" +
+           detail;
+}
+
+wxString NoAnswerText()
+{
+    return _("The VXM device does not answer. The transfer was stopped.");
+}
+
+// An error-queue answer that holds no error begins with the number 0 ("0,\"No error\"").
+bool ErrorQueueIsEmpty(const wxString& errors)
+{
+    wxString text = errors;
+    text.Trim(false);
+    long code = 0;
+    const wxString number = text.BeforeFirst(',');
+    return number.ToLong(&code) && code == 0;
+}
+
+// How many ";" a value of the command holds between its items.
+size_t ExpectedSeparators(const VXMConfigValue& value)
+{
+    if (value.GetGroups() >= 1)
+        return static_cast<size_t>(value.GetGroups());
+    if (value.GetSuffix() >= 1)
+        return static_cast<size_t>(value.GetSuffix() - 1);
+    return 0;
+}
+
+// The set text of a writable value, or empty with the reason why it cannot be sent. A value
+// text comes from a file: a line break or a quote would end or bend the command line, a
+// further ";" would add commands of the file's choosing, and an empty set text would send the
+// completion query alone and pass as done.
+wxString SetTextOf(const VXMConfigValue& value, wxString& reason)
+{
+    const wxString& text = value.GetValue();
+    for (wxUniChar c : text)
+    {
+        if (c == '"' || c.GetValue() < 0x20 || c.GetValue() == 0x7f)
+        {
+            reason = _("The value contains a line break, a quote or a control character. It "
+                       "was not sent.");
+            return wxString();
+        }
+    }
+    if (static_cast<size_t>(text.Freq(';')) != ExpectedSeparators(value))
+    {
+        reason = _("The value does not fit the command. It was not sent.");
+        return wxString();
+    }
+    const wxString set = value.GetSetString();
+    if (set.empty())
+        reason = _("The value does not fit the command. It was not sent.");
+    return set;
+}
+
+} // namespace
+
+int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop)
+{
+    if (!IsConnected())
+        return TransferNotConnected;
+    YRKEventSender sender(handler);
+    SetLanguage(kLanguageShort);
+    VXMConfigValueArray& values = GetConfigValues();
+    const size_t t = values.GetCount();
+    for (size_t w = 1; w <= t; ++w)
+    {
+        if (stop && stop->load())
+            return TransferStopped;
+        const VXMConfigValue& value = values[w - 1];
+        const int p = Progress(w, t);
+        sender.PostStatus(p, ProgressText(true, w, t, p));
+        // A value that could not be read was reported then; its text is no setting.
+        if (value.IsReadOnly() || value.IsFailed())
+            continue;
+        wxString reason;
+        const wxString set = SetTextOf(value, reason);
+        if (set.empty())
+        {
+            sender.PostMessage(-1, TransferError(value.GetShortName(), reason));
+            continue;
+        }
+        // The completion query confirms that the command was carried out, not that it was
+        // taken: a refused value only shows in the error queue, which is read before the
+        // status is cleared.
+        Write(set + ";*opc?");
+        wxString answer;
+        const bool confirmed = ReadLine(answer, kCompletionTimeoutMs) > 0;
+        wxString errors;
+        if (QueryErrors(errors) != 0)
+        {
+            sender.PostMessage(-1, NoAnswerText());
+            return TransferNoAnswer;
+        }
+        if (!confirmed || !ErrorQueueIsEmpty(errors))
+            sender.PostMessage(-1, TransferError(value.GetShortName(), errors));
+    }
+    GoToLocal();
+    return TransferOk;
+}
+
+int VXMConfigDevice::Download(wxEvtHandler* handler, const std::atomic<bool>* stop)
+{
+    if (!IsConnected())
+        return TransferNotConnected;
+    YRKEventSender sender(handler);
+    SetLanguage(kLanguageShort);
+    VXMConfigValueArray& values = GetConfigValues();
+    const size_t t = values.GetCount();
+    for (size_t w = 1; w <= t; ++w)
+    {
+        if (stop && stop->load())
+            return TransferStopped;
+        VXMConfigValue& value = values[w - 1];
+        const int p = Progress(w, t);
+        sender.PostStatus(p, ProgressText(false, w, t, p));
+        // Query's exchange, with the error query's own result in view: an instrument that
+        // answers neither would cost both time-outs for every value that is left.
+        Write(value.GetQueryString());
+        wxString answer;
+        if (ReadLine(answer, kAnswerTimeoutMs) > 0)
+        {
+            value.SetValue(answer);
+            value.SetFailed(false);
+            continue;
+        }
+        wxString errors;
+        if (QueryErrors(errors) != 0)
+        {
+            sender.PostMessage(-1, NoAnswerText());
+            return TransferNoAnswer;
+        }
+        sender.PostMessage(-1, TransferError(value.GetShortName(), errors));
+        value.SetValue(errors);
+        value.SetFailed(true);
+    }
+    GoToLocal();
+    return TransferOk;
+}
+
+} // namespace yrk
