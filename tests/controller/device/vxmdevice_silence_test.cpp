@@ -14,8 +14,8 @@ namespace
 TEST(VXMDeviceGiveUp, NothingMoreIsSentOnceAQueryAndItsErrorQueryWentUnanswered)
 {
     test::SimOptions opts;
-    // Connecting sends "*CLS"; then one query is answered.
-    opts.args = {"--fault", "silent-after=2"};
+    // Connecting sends "*CLS" (no answer); then one query is answered.
+    opts.args = {"--fault", "silent-after=1"};
     test::SimProcess sim(opts);
     VXMDevice dev(DeviceData(INTERFACE_SERIAL, wxString::FromUTF8(sim.Link()), 115200));
     ASSERT_EQ(dev.Connect(), 0);

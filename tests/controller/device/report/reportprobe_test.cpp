@@ -4,6 +4,7 @@
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -287,7 +288,7 @@ TEST_F(ReportProbe, AnUnwritableFileGivesOnlyTheWriteError)
 
 TEST_F(ReportProbe, AnInstrumentThatFallsSilentMidReportStillGetsItsReport)
 {
-    // Twenty lines answered: the silence begins in the settings of the first channel.
+    // Twenty answers: the silence begins in the settings of the first channel.
     SimOptions opts;
     opts.args = {"--fault", "silent-after=20"};
     SimProcess sim(opts);
@@ -312,8 +313,9 @@ TEST_F(ReportProbe, AnInstrumentThatFallsSilentMidReportStillGetsItsReport)
     // the closing "GTL".
     const auto logged = sim.LoggedLines();
     ASSERT_GE(logged.size(), 23u);
-    EXPECT_EQ(std::vector<std::string>(logged.begin() + 20, logged.end()),
-              (std::vector<std::string>{logged[20], "ERRALL?", "GTL"}));
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 2, logged.end()),
+              (std::vector<std::string>{"ERRALL?", "GTL"}));
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "ERRALL?"), 1);
 }
 
 } // namespace
