@@ -1,6 +1,7 @@
 #include "plugins/plotter/wxplotterpainters.h"
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include "plugins/plotter/wxplotterwindow.h"
 
@@ -65,13 +66,41 @@ void wxPlotterGraphPainter::Paint(wxDC& dc)
         dc.DrawPoint(p.x, p.y);
     for (const wxPlotterRect& r : m_geometry.m_rects)
         dc.DrawRectangle(r.x, r.y, r.width, r.height);
+    if (m_geometry.m_spans.empty())
+        return;
+    // The runs in the pen's colour, straight to the context where there is one: a rectangle
+    // of its own each fills faster than one path of them all, whose fill is worked out as one
+    // shape.
+    const wxBrush brush(dc.GetPen().GetColour());
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+    {
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->SetBrush(brush);
+        for (const wxPlotterRect& r : m_geometry.m_spans)
+            gc->DrawRectangle(r.x, r.y, r.width, r.height);
+        // The context takes the DC's pen and brush again, for whatever the DC draws next.
+        gc->SetPen(dc.GetPen());
+        gc->SetBrush(dc.GetBrush());
+        return;
+    }
+    const wxPen pen = dc.GetPen();
+    const wxBrush old = dc.GetBrush();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(brush);
+    for (const wxPlotterRect& r : m_geometry.m_spans)
+        dc.DrawRectangle(r.x, r.y, r.width, r.height);
+    dc.SetPen(pen);
+    dc.SetBrush(old);
 }
 
 void wxPlotterGraphStraightLines::BuildGeometry(wxPlotterGeometry& out)
 {
     const wxPlotterModel& model = m_owner->GetModel();
+    // Runs of pixels stand for a thin solid pen only; any other pen strokes the lines.
+    const wxPen& pen = m_owner->GetVisuals().m_pens[0];
+    const bool spans = pen.IsOk() && pen.GetStyle() == wxPENSTYLE_SOLID && pen.GetWidth() <= 1;
     wxPlotterLinesGeometry(model.GetColumns(), model.GetUsedColumns(),
-                           wxPlotterPaintFrame::Of(model), out);
+                           wxPlotterPaintFrame::Of(model), out, spans);
 }
 
 void wxPlotterGraphBars::BuildGeometry(wxPlotterGeometry& out)

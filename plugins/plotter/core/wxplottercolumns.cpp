@@ -68,7 +68,9 @@ void wxPlotterModel::UpdateColumns(bool skipAuto)
             m_envelope.Sync(*m_source, n, m_scale.IsLog());
         // Nothing past the last shown point is read: a source may count what it hands out.
         const uint64_t last = std::min<uint64_t>(n, m_start + g * p);
-        m_reader.Reset(m_source, unsigned(last));
+        m_reader.Reset(m_source, unsigned(last),
+                       useEnvelope ? wxPlotterEnvelope::EdgePiece
+                                   : wxPlotterPointReader::PieceSize);
         bool any = false;
         uint64_t i = m_start;
         while (i < n && m_used < g)

@@ -49,9 +49,10 @@ void wxPlotterScanMinMax(const double* v, unsigned n, bool positiveOnly, double&
 
 // ---------------------------------------------------------------------------------------------
 
-void wxPlotterPointReader::Reset(wxPlotterSource* source, unsigned limit)
+void wxPlotterPointReader::Reset(wxPlotterSource* source, unsigned limit, unsigned piece)
 {
     m_source = source;
+    m_piece = std::clamp(piece, 1u, PieceSize);
     m_limit = source ? std::min(limit, source->GetCount()) : 0;
     m_first = 0;
     m_count = 0;
@@ -62,7 +63,7 @@ const double* wxPlotterPointReader::Read(unsigned first, unsigned end)
     if (first >= m_first && end <= m_first + m_count)
         return m_buffer.data() + (first - m_first);
     // A new piece from first on, as long as the limit allows: the next read usually follows.
-    const unsigned count = std::max(end - first, std::min(PieceSize, m_limit - first));
+    const unsigned count = std::max(end - first, std::min(m_piece, m_limit - first));
     if (m_buffer.size() < count)
         m_buffer.resize(std::max<size_t>(count, PieceSize));
     m_source->GetValues(first, count, m_buffer.data());

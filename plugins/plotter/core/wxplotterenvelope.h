@@ -15,7 +15,10 @@ class wxPlotterSource;
 class wxPlotterPointReader
 {
 public:
-    void Reset(wxPlotterSource* source, unsigned limit);
+    // piece: how many points one read fetches ahead. Column by column the next read follows
+    // the last, so a whole piece is used; with the envelope only the edges of columns are read,
+    // and a small piece keeps them from dragging thousands of unused points along.
+    void Reset(wxPlotterSource* source, unsigned limit, unsigned piece = PieceSize);
     // Minimum and maximum of the admitted values of [first, end); mn > mx when there is none.
     void Scan(unsigned first, unsigned end, bool positiveOnly, double& mn, double& mx);
     // The values of [first, end), end - first at most PieceSize.
@@ -26,6 +29,7 @@ public:
 private:
     wxPlotterSource* m_source = nullptr;
     unsigned m_limit = 0;
+    unsigned m_piece = PieceSize;
     unsigned m_first = 0;
     unsigned m_count = 0;
     std::vector<double> m_buffer;
@@ -44,6 +48,9 @@ public:
     static constexpr unsigned MaxLevels = 6;
     // Ranges shorter than this are scanned point by point: blocks would not save anything.
     static constexpr unsigned MinRange = 2u << BlockShift;
+    // The reads of the edges: the right edge of one column and the left edge of the next lie
+    // side by side, each shorter than a block.
+    static constexpr unsigned EdgePiece = 4u << BlockShift;
 
     // Forgets every block; the next Sync reads the series again.
     void Invalidate() { m_valid = false; }

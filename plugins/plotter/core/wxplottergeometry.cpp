@@ -16,6 +16,7 @@ void wxPlotterGeometry::Clear()
     m_polylines.clear();
     m_points.clear();
     m_rects.clear();
+    m_spans.clear();
 }
 
 size_t wxPlotterGeometry::CountPolylinePoints() const
@@ -75,11 +76,61 @@ void wxPlotterPolylineClipper::Segment(double x0, double y0, double x1, double y
         m_open = false;
 }
 
-void wxPlotterLinesGeometry(const std::vector<wxPlotterColumn>& columns, unsigned used,
-                            const wxPlotterPaintFrame& frame, wxPlotterGeometry& out)
+namespace
 {
-    wxPlotterPolylineClipper clip(frame.Top(), frame.Bottom(), out);
+
+void LineSpans(const std::vector<wxPlotterColumn>& columns, unsigned used,
+               const wxPlotterPaintFrame& frame, wxPlotterGeometry& out)
+{
+    for (unsigned c = 0; c < used; ++c)
+    {
+        const wxPlotterColumn& col = columns[c];
+        if (col.m_empty)
+            continue;
+        const double top = double(frame.Row(col.m_top));
+        const double bottom = double(frame.Row(col.m_bottom));
+        double lo = std::min(top, bottom), hi = std::max(top, bottom);
+        // The half of the line in from the previous column's minimum, and of the line out to
+        // the next column's maximum, each taken from this column's end of it.
+        if (c > 0 && !columns[c - 1].m_empty)
+        {
+            const double from = double(frame.Row(columns[c - 1].m_bottom));
+            const double half = top + std::trunc((from - top) / 2);
+            lo = std::min(lo, half);
+            hi = std::max(hi, half);
+        }
+        if (c + 1 < used && !columns[c + 1].m_empty)
+        {
+            const double to = double(frame.Row(columns[c + 1].m_top));
+            const double half = bottom + std::trunc((to - bottom) / 2);
+            lo = std::min(lo, half);
+            hi = std::max(hi, half);
+        }
+        if (hi < frame.Top() || lo > frame.Bottom())
+            continue;
+        lo = std::max(lo, frame.Top());
+        hi = std::min(hi, frame.Bottom());
+        wxPlotterRect r;
+        r.x = frame.ColumnX(c);
+        r.y = Round(lo);
+        r.width = 1;
+        r.height = Round(hi) - r.y + 1;
+        out.m_spans.push_back(r);
+    }
+}
+
+} // namespace
+
+void wxPlotterLinesGeometry(const std::vector<wxPlotterColumn>& columns, unsigned used,
+                            const wxPlotterPaintFrame& frame, wxPlotterGeometry& out, bool spans)
+{
     used = std::min<unsigned>(used, unsigned(columns.size()));
+    if (spans && frame.m_pixelsPerColumn == 1)
+    {
+        LineSpans(columns, used, frame, out);
+        return;
+    }
+    wxPlotterPolylineClipper clip(frame.Top(), frame.Bottom(), out);
     for (unsigned c = 0; c < used; ++c)
     {
         const wxPlotterColumn& col = columns[c];

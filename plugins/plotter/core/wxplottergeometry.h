@@ -21,7 +21,10 @@ struct wxPlotterGeometry
 {
     std::vector<std::vector<wxPlotterPoint>> m_polylines;
     std::vector<wxPlotterPoint> m_points;
+    // Outlined with the pen and filled with the brush.
     std::vector<wxPlotterRect> m_rects;
+    // Filled with the pen's colour: one-pixel-wide runs of a line.
+    std::vector<wxPlotterRect> m_spans;
 
     void Clear();
     size_t CountPolylinePoints() const;
@@ -47,9 +50,13 @@ struct wxPlotterPaintFrame
 
 // Straight lines: per column a vertical stroke from its minimum to its maximum (a point where
 // both are equal), and from one column's minimum to the next column's maximum; a run of
-// non-empty columns is one polyline.
+// non-empty columns is one polyline. With spans and one pixel per column (a thin solid pen)
+// the same pixels come as one vertical run per column instead: the stroke and the halves of the
+// lines to its neighbours, which are a pixel apart. A thousand short runs fill at once where a
+// polyline that turns back on itself a thousand times is slow to stroke.
 void wxPlotterLinesGeometry(const std::vector<wxPlotterColumn>& columns, unsigned used,
-                            const wxPlotterPaintFrame& frame, wxPlotterGeometry& out);
+                            const wxPlotterPaintFrame& frame, wxPlotterGeometry& out,
+                            bool spans = false);
 
 // Bars from the base height to each column's maximum (or the middle of its extremes), as wide
 // as a column less the gap but at least 1 pixel.

@@ -55,6 +55,35 @@ TEST(PlotterGeometry, LinesJoinColumnsAndGapsBreakThem)
     EXPECT_EQ(g.m_points, (std::vector<wxPlotterPoint>{{33, 95}}));
 }
 
+TEST(PlotterGeometry, OnePixelPerColumnLinesComeAsOneRunPerColumn)
+{
+    const std::vector<wxPlotterColumn> columns = {
+        Column(10, 0), Column(20, 20), Empty(),
+        Column(5, 5),  Column(7, 3),   Column(40000000000LL, -40000000000LL)};
+    wxPlotterGeometry g;
+    wxPlotterLinesGeometry(columns, 6, Frame(30, 1, 100, 200), g, true);
+    EXPECT_TRUE(g.m_polylines.empty());
+    EXPECT_TRUE(g.m_points.empty());
+    // Each column's stroke with half of the line from and to its neighbours; far values are
+    // cut at the band around the plot.
+    const wxPlotterRect want[] = {
+        {30, 90, 1, 11}, {31, 80, 1, 11}, {33, 94, 1, 2}, {34, -2, 1, 100}, {35, -2, 1, 205}};
+    ASSERT_EQ(g.m_spans.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g.m_spans[i].x, want[i].x);
+        EXPECT_EQ(g.m_spans[i].y, want[i].y);
+        EXPECT_EQ(g.m_spans[i].width, 1);
+        EXPECT_EQ(g.m_spans[i].height, want[i].height);
+    }
+    // Zoomed in, lines again.
+    g.Clear();
+    wxPlotterLinesGeometry(columns, 6, Frame(30, 4, 100, 200), g, true);
+    EXPECT_TRUE(g.m_spans.empty());
+    EXPECT_FALSE(g.m_polylines.empty());
+}
+
 TEST(PlotterGeometry, LinesFarOutsideThePlotAreClippedWithTheirSlope)
 {
     // 1e9 at 40 pixels per unit: a height of 4e10 pixels.
