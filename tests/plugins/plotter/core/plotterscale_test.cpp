@@ -38,8 +38,10 @@ TEST(PlotterScale, ValuesAndPixelsBothWays)
         s.SetOrigin(200);
         EXPECT_EQ(s.ValueToPixels(c.value), c.pixels);
         if (std::llabs(c.pixels) < wxPlotterScale::FarPixels)
+        {
             EXPECT_NEAR(s.PixelToValue(double(200 - c.pixels)), c.value,
                         std::fabs(c.value) * 1e-12 + (c.type == 1 ? 0.5 / c.scale : 0.0));
+        }
     }
 }
 

@@ -108,7 +108,9 @@ TEST(PlotterTicks, DecadesOfTheLogarithmicScale)
         previous = ticks[i].m_height;
         minors += !ticks[i].m_major;
         if (!ticks[i].m_major)
+        {
             EXPECT_TRUE(ticks[i].m_label.empty());
+        }
     }
     EXPECT_EQ(minors, 10u * 8u);
     // At 10 pixels per decade the upper minor ticks crowd and are left out.
@@ -119,7 +121,9 @@ TEST(PlotterTicks, DecadesOfTheLogarithmicScale)
     for (size_t i = 1; i < tight.size(); ++i)
     {
         if (!tight[i].m_major)
+        {
             EXPECT_GT(tight[i].m_height - last, 1);
+        }
         last = tight[i].m_height;
     }
     EXPECT_EQ(Labels(wxPlotterLogTicks(s, 100.0, 1e-6, false, 1000)).size(), 10u);
