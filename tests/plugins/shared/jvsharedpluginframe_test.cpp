@@ -6,6 +6,12 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+#include <fstream>
+
 #include "plugins/shared/jvsharedpluginframe.h"
 #include "src/jvplugin.h"
 #include "tests/plugins/plotter/plotgui_support.h"
@@ -154,6 +160,90 @@ TEST(SharedPluginFrame, ATimerOfTheProgramFrameDoesNotTick)
     ASSERT_TRUE(PumpUntil([&] { return frame->m_refreshes > before; }, 10000));
     Send(app, JVEVT_STOPPED);
     Close(frame);
+}
+
+namespace
+{
+
+// A frame whose test window writes down what reaches it.
+class DoorFrame : public CountingFrame
+{
+public:
+    explicit DoorFrame(JVPlugApp& app) : CountingFrame(app)
+    {
+        m_window = new wxWindow(this, wxID_ANY);
+        m_window->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { Seen("leftdown", e); });
+        m_window->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { Seen("motion", e); });
+        m_window->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) { Seen("wheel", e); });
+        m_window->Bind(wxEVT_KEY_DOWN,
+                       [this](wxKeyEvent& e) {
+                           m_seen.push_back(
+                               wxString::Format("key %d ctrl=%d", e.GetKeyCode(), e.ControlDown()));
+                       });
+        Bind(wxEVT_MENU, [this](wxCommandEvent& e)
+             { m_seen.push_back(wxString::Format("menu %d", e.GetId())); });
+    }
+    wxWindow* GetTestWindow() override { return m_window; }
+
+    std::vector<wxString> m_seen;
+
+private:
+    void Seen(const char* what, wxMouseEvent& e)
+    {
+        m_seen.push_back(wxString::Format("%s %d %d left=%d ctrl=%d rotation=%d", what, e.GetX(),
+                                          e.GetY(), e.LeftIsDown(), e.ControlDown(),
+                                          e.GetWheelRotation()));
+    }
+    wxWindow* m_window;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(SharedPluginFrame, TheTestDoorDrivesTheFrameAndStandsInForBoxesAndSelectors)
+{
+    char pattern[] = "/tmp/juvano_door_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern, control = dir + "/control", notes = dir + "/notes";
+    std::ofstream(control).close();
+    EXPECT_FALSE(JVPluginTestDoor::IsActive());
+    setenv("JUVANO_PLUGIN_TEST_CONTROL", control.c_str(), 1);
+    setenv("JUVANO_PLUGIN_TEST_NOTES", notes.c_str(), 1);
+    JVPlugApp app;
+    auto* frame = new DoorFrame(app);
+    std::ofstream(control, std::ios::app)
+        << "mouse leftdown 10 20\nmouse drag 30 40 ctrl\nwheel -120 5 6 ctrl\nkey 392\n"
+           "menu 6002\nanswer /tmp/picture one.png\nnonsense\nstate\n";
+    ASSERT_TRUE(PumpUntil([&] { return ReadAll(notes).find("done state") != std::string::npos; }));
+    EXPECT_EQ(frame->m_seen, (std::vector<wxString>{"leftdown 10 20 left=1 ctrl=0 rotation=0",
+                                                    "motion 30 40 left=1 ctrl=1 rotation=0",
+                                                    "wheel 5 6 left=0 ctrl=1 rotation=-120",
+                                                    "key 392 ctrl=0", "menu 6002"}));
+    const std::string text = ReadAll(notes);
+    EXPECT_NE(text.find("failed nonsense"), std::string::npos) << text;
+    EXPECT_NE(text.find("state title=Counting enabled=1 shown=0 refreshing=0"), std::string::npos)
+        << text;
+    // The program's box and file selector: noted, the default answer, the queued path.
+    EXPECT_EQ(JVPluginMessageBox("Overwrite?", "Question", wxYES_NO, frame), wxYES);
+    EXPECT_EQ(JVPluginMessageBox("Image could not be saved.", "Error", wxOK, frame), wxOK);
+    EXPECT_EQ(JVPluginFileSelector("Please choose", "", "", ".bmp", "*.bmp", wxFD_SAVE, frame),
+              "/tmp/picture one.png");
+    EXPECT_EQ(JVPluginFileSelector("Again", "", "", ".bmp", "*.bmp", wxFD_SAVE, frame), "");
+    const std::string after = ReadAll(notes);
+    EXPECT_NE(after.find("box Question: Overwrite?"), std::string::npos) << after;
+    EXPECT_NE(after.find("box Error: Image could not be saved."), std::string::npos) << after;
+    EXPECT_NE(after.find("file Please choose -> /tmp/picture one.png"), std::string::npos) << after;
+    Close(frame);
+    unsetenv("JUVANO_PLUGIN_TEST_CONTROL");
+    unsetenv("JUVANO_PLUGIN_TEST_NOTES");
+    std::remove(control.c_str());
+    std::remove(notes.c_str());
+    std::remove(dir.c_str());
 }
 
 TEST(SharedPluginFrame, TheToolBarPicturesAreOursAt22By22)

@@ -29,9 +29,9 @@ TEST(PlotPluginRoad, TheValueCommandsOpenTheControllersValueSelection)
     Road road("plotroad");
     ASSERT_TRUE(road.Ok()) << road.Report();
     const std::string shm = UniqueShmName("plotroad");
-    PlotPluginProcess plugin(road.Home(), road.Port(),
-                             {"HOME=" + road.Home(), "JUVANO_SHM_NAME=" + shm,
-                              "JUVANO_SEM_PREFIX=" + shm + "_sem_"});
+    PlotPluginProcess plugin(
+        road.Home(), road.Port(),
+        {"HOME=" + road.Home(), "JUVANO_SHM_NAME=" + shm, "JUVANO_SEM_PREFIX=" + shm + "_sem_"});
     ASSERT_TRUE(plugin.Started());
     ASSERT_TRUE(road.App().WaitForMessage("plugin name Plot test")) << road.Report();
     // Registered: the title carries the serial number the controller gave.
