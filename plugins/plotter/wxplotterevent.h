@@ -82,6 +82,8 @@ public:
     std::optional<wxRect> End(const wxMouseEvent& event);
     wxRect GetRect() const;
     void SetSize(int width, int height);
+    // Ends the band without a rectangle; the mouse is already gone.
+    void Cancel() { m_active = false; }
     void Draw(wxDC& dc) const;
 
     bool IsActive() const { return m_active; }

@@ -55,6 +55,7 @@ wxPlotterWindow::wxPlotterWindow(wxWindow* parent, wxWindowID id, const wxPoint&
     Bind(wxEVT_LEFT_UP, &wxPlotterWindow::OnMouse, this);
     Bind(wxEVT_RIGHT_DOWN, &wxPlotterWindow::OnMouse, this);
     Bind(wxEVT_MOTION, &wxPlotterWindow::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &wxPlotterWindow::OnCaptureLost, this);
 }
 
 wxPlotterWindow::~wxPlotterWindow()
@@ -330,6 +331,17 @@ void wxPlotterWindow::OnMouse(wxMouseEvent& event)
         region.Union(m_zoomRect.GetRect().Inflate(1));
         Redraw(wxPLOTTER_REDRAW_RENDER | wxPLOTTER_REDRAW_SHOW, &region);
     }
+}
+
+void wxPlotterWindow::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    // Another window took the mouse (a menu, a dialog): the band ends without a zoom.
+    if (!m_zoomRect.IsActive())
+        return;
+    const wxRect band = m_zoomRect.GetRect();
+    m_zoomRect.Cancel();
+    wxRegion erase(wxRect(band).Inflate(1));
+    Redraw(wxPLOTTER_REDRAW_RENDER | wxPLOTTER_REDRAW_SHOW, &erase);
 }
 
 wxString wxPlotterWindow::DescribeState() const

@@ -127,6 +127,7 @@ protected:
 private:
     void OnSize(wxSizeEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void PostExceeded();
     void RecreateBuffer();
 

@@ -350,6 +350,26 @@ TEST_F(PlotFrame, WithoutAHandlerNoBandStartsAndAnUnhandledEndOnlyErases)
     EXPECT_EQ(CountIn(Buffer(), wxRect(0, 0, 500, 200), IsRed), 0);
 }
 
+TEST_F(PlotFrame, LosingTheMouseEndsTheBandWithoutAZoom)
+{
+    Open(500, 200);
+    m_source.Values().assign(1000, 0.0);
+    m_source.SetCount(1000);
+    m_frame->Bind(wxEVT_PLOTTER_ZOOM_BEGIN, [&](wxPlotterZoomBeginEvent& e) { e.m_vetoed = 0; });
+    m_plot->Redraw(wxPLOTTER_REDRAW_ALL);
+    Mouse(m_plot, wxEVT_LEFT_DOWN, 100, 50, true);
+    Mouse(m_plot, wxEVT_MOTION, 200, 150, true);
+    ASSERT_GT(CountIn(Buffer(), wxRect(100, 50, 100, 100), IsRed), 100);
+    wxMouseCaptureLostEvent lost(m_plot->GetId());
+    m_plot->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(m_plot->GetZoomRect().IsActive());
+    EXPECT_EQ(CountIn(Buffer(), wxRect(0, 0, 500, 200), IsRed), 0);
+    Mouse(m_plot, wxEVT_LEFT_UP, 200, 150, false);
+    EXPECT_EQ(m_plot->GetXZoom(), 1);
+    if (m_plot->HasCapture())
+        m_plot->ReleaseMouse();
+}
+
 TEST_F(PlotFrame, NewDataAboveTheRangeQueuesOneExceededEvent)
 {
     Open(300, 200);

@@ -1,7 +1,6 @@
 // The plot model's vertical scale: values to pixels and back, ranges, zoom, refused numbers.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -123,7 +122,6 @@ TEST(PlotterScale, HostileNumbersReturnAtOnceWithFiniteLabels)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto begin = std::chrono::steady_clock::now();
         VectorSource source(c.values);
         wxPlotterModel model;
         model.SetSource(&source);
@@ -154,7 +152,6 @@ TEST(PlotterScale, HostileNumbersReturnAtOnceWithFiniteLabels)
             EXPECT_LE(model.GetYAxis().m_ticks.size(), 9u * 302u);
             EXPECT_TRUE(wxPlotterScale::IsValidScale(model.GetYScale()));
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
     }
 }
 

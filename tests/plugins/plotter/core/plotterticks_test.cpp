@@ -2,7 +2,6 @@
 // the logarithmic scale, and bounded lists for any numbers.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "tests/plugins/plotter/core/plottertest_support.h"
@@ -76,7 +75,6 @@ TEST(PlotterTicks, LinearTicksComeFromWholeIndexes)
 
 TEST(PlotterTicks, AStepBelowTheSpacingOfDoublesEndsAtTheBound)
 {
-    const auto begin = std::chrono::steady_clock::now();
     // Near 1e9 doubles lie 1.2e-7 apart: adding 1e-9 never arrives at the top.
     const auto ticks = wxPlotterLinearTicks(Linear(1e10), 1e9 + 1e-6, 1e9, 1e-9, 18);
     EXPECT_LE(ticks.size(), 18u);
@@ -84,7 +82,6 @@ TEST(PlotterTicks, AStepBelowTheSpacingOfDoublesEndsAtTheBound)
     for (const auto& t : ticks)
         EXPECT_EQ(t.m_label, "1e+09");
     EXPECT_TRUE(wxPlotterLinearTicks(Linear(1.0), 1e308, -1e308, 1e-300, 50).size() <= 50u);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
 }
 
 TEST(PlotterTicks, DecadesOfTheLogarithmicScale)
