@@ -61,7 +61,7 @@ struct RefColumn
     unsigned first = 0, last = 0;
 };
 
-// The Part's fill, point by point: start index (after follow), columns.
+// The fill done plainly, point by point: start index (after follow), columns.
 inline std::vector<RefColumn> PlainScan(const std::vector<double>& v, unsigned capacity, int zoom,
                                         unsigned& start, bool follow, bool positiveOnly)
 {
