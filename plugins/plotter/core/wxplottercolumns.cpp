@@ -45,6 +45,8 @@ void wxPlotterModel::FillColumn(wxPlotterColumn& column, unsigned first, unsigne
 
 void wxPlotterModel::UpdateColumns(bool skipAuto)
 {
+    // What the exceeded report compares with, before a new array forgets it.
+    const int64_t oldTop = m_topPixel, oldBottom = m_bottomPixel;
     // The plot area's width changes with the ruler's labels too, not only with the window:
     // the cache always matches what is to be shown.
     if (!IsPlotAreaEmpty() && m_columns.size() != size_t(GetPlotRect().width))
@@ -59,7 +61,6 @@ void wxPlotterModel::UpdateColumns(bool skipAuto)
     if (m_mode & wxPLOTTER_FOLLOW)
         m_start = visible < n ? unsigned(n - visible) : 0;
 
-    const int64_t oldTop = m_topPixel, oldBottom = m_bottomPixel;
     m_used = 0;
     if (m_source && m_start < n && g > 0)
     {
