@@ -23,6 +23,18 @@ double JVPlugFifoSrc::GetValue(uint32_t row, uint32_t column)
     return m_rows[row].m_values[column];
 }
 
+void JVPlugFifoSrc::GetColumnValues(uint32_t firstRow, uint32_t count, uint32_t column, double* out)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const size_t rows = m_rows.size();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t row = size_t(firstRow) + i;
+        out[i] = row < rows && column < m_rows[row].m_values.size() ? m_rows[row].m_values[column]
+                                                                    : std::nan("");
+    }
+}
+
 uint32_t JVPlugFifoSrc::GetNumRows()
 {
     std::lock_guard<std::mutex> lock(m_lock);

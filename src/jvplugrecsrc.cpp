@@ -117,6 +117,17 @@ double JVPlugRecSrc::GetValue(uint32_t row, uint32_t column)
     return m_rec->GetValue(row, static_cast<uint32_t>(c));
 }
 
+void JVPlugRecSrc::GetColumnValues(uint32_t firstRow, uint32_t count, uint32_t column, double* out)
+{
+    const int c = GetMappedColumn(column);
+    if (!m_rec || c < 0)
+    {
+        std::fill(out, out + count, std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    m_rec->GetColumn(firstRow, count, static_cast<uint32_t>(c), out);
+}
+
 uint32_t JVPlugRecSrc::GetNumRows()
 {
     return GetNumColumns() > 0 ? m_numRows.load() : 0;

@@ -22,6 +22,7 @@ public:
 
     void CopyRow(uint32_t row, double* values) override;
     double GetValue(uint32_t row, uint32_t column) override;
+    void GetColumnValues(uint32_t firstRow, uint32_t count, uint32_t column, double* out) override;
     uint32_t GetNumRows() override;
     uint32_t GetNumValues(uint32_t row) override { return GetNumColumns(); }
     uint64_t GetTimeStamp(uint32_t row) override;

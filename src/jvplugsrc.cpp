@@ -32,6 +32,12 @@ const wxString& JVPlugSrc::GetValueText(uint32_t row, uint32_t column)
     return columns[column].m_formatter.Format(value);
 }
 
+void JVPlugSrc::GetColumnValues(uint32_t firstRow, uint32_t count, uint32_t column, double* out)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = GetValue(firstRow + i, column);
+}
+
 float JVPlugSrc::GetRecordRate() const
 {
     return std::numeric_limits<float>::quiet_NaN();

@@ -48,6 +48,9 @@ public:
     // values must have room for GetNumValues(row) doubles.
     virtual void CopyRow(uint32_t row, double* values) = 0;
     virtual double GetValue(uint32_t row, uint32_t column) = 0;
+    // count values of one column from firstRow on, each as GetValue gives it: a window that
+    // reads thousands of rows takes the lock once, and a recording is read in large pieces.
+    virtual void GetColumnValues(uint32_t firstRow, uint32_t count, uint32_t column, double* out);
     virtual uint32_t GetNumRows() = 0;
     virtual uint32_t GetNumValues(uint32_t row) = 0;
     virtual uint64_t GetTimeStamp(uint32_t row) = 0;

@@ -89,6 +89,9 @@ public:
     // Reading. Rows or columns beyond the end read as 0.
     double GetValue(uint32_t row, uint32_t column) const;
     bool GetRow(uint32_t row, double* values) const;
+    // count cells of one column from firstRow on, as GetValue reads them, in reads of many
+    // rows at a time.
+    void GetColumn(uint32_t firstRow, uint32_t count, uint32_t column, double* out) const;
     bool ReadRow(uint32_t row, JVRecRow& out) const;
     // Rows first .. first + count - 1 as they lie in the file (time stamp and
     // little-endian cells), with one read; the number of whole rows read.

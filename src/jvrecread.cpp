@@ -3,6 +3,7 @@
 
 #include "src/jvrecio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -46,6 +47,31 @@ double JVRec::GetValue(uint32_t row, uint32_t column) const
     uint8_t bytes[4];
     ReadAt(RowOffset(row) + 8 + 4 * static_cast<uint64_t>(column), bytes, 4);
     return FromCell(CellAt(bytes), m_header->GetColumnType(column));
+}
+
+void JVRec::GetColumn(uint32_t firstRow, uint32_t count, uint32_t column, double* out) const
+{
+    if (!m_header || column >= m_header->GetNumCols() || RowSize() == 0)
+    {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    const int32_t type = m_header->GetColumnType(column);
+    const size_t rowSize = RowSize();
+    // About 256 KiB per read: a recording of millions of rows in a few hundred reads.
+    const uint32_t rowsPerRead = static_cast<uint32_t>(std::max<size_t>(1, (256 * 1024) / rowSize));
+    std::vector<uint8_t> bytes;
+    const size_t offset = 8 + 4 * static_cast<size_t>(column);
+    for (uint32_t done = 0; done < count;)
+    {
+        const uint32_t rows = std::min(rowsPerRead, count - done);
+        bytes.resize(rows * rowSize);
+        // Rows beyond the file's end read as 0, as single cells do.
+        ReadAt(RowOffset(firstRow + done), bytes.data(), bytes.size());
+        for (uint32_t r = 0; r < rows; ++r)
+            out[done + r] = FromCell(CellAt(&bytes[r * rowSize + offset]), type);
+        done += rows;
+    }
 }
 
 bool JVRec::GetRow(uint32_t row, double* values) const

@@ -108,6 +108,66 @@ TEST(PlugRecSource, ColumnsMapOntoTheRecordingAndMissingOnesShowAsMissing)
     EXPECT_NE(first, second);
 }
 
+// Reading a column of many rows at once gives what reading cell by cell gives.
+TEST(PlugSources, ColumnReadsEqualValueReads)
+{
+    JVPlugApp app;
+    app.SetRequests({ColumnRq("U", 1, 2), ColumnRq("I", 1, 2, 0, 1)});
+    JVPlugFifoSrc fifo(&app);
+    const double values[3] = {1.5, -2.5, 7.0};
+    for (int r = 0; r < 5; ++r)
+    {
+        if (r == 3)
+            app.SetRequests({ColumnRq("U", 1, 2)}); // later rows are shorter
+        fifo.Lock();
+        const uint32_t row = fifo.AddRows(1);
+        const double v[3] = {values[0] + r, values[1] - r, values[2] * r};
+        fifo.SetRowValues(row, v, 3);
+        fifo.Unlock();
+    }
+    for (uint32_t column = 0; column < 4; ++column)
+    {
+        SCOPED_TRACE(column);
+        double got[7];
+        fifo.GetColumnValues(0, 7, column, got); // two rows beyond the end
+        for (uint32_t r = 0; r < 7; ++r)
+        {
+            const double want = fifo.GetValue(r, column);
+            EXPECT_TRUE(got[r] == want || (std::isnan(got[r]) && std::isnan(want))) << r;
+        }
+    }
+
+    TempDir dir;
+    const std::string path = dir.File("column.jvr");
+    const uint32_t rows = 70000; // more than one read of rows
+    {
+        JVRq counter = ColumnRq("N", 1, 1);
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({counter, ColumnRq("I", 1, 2, 2, 4)}));
+        ASSERT_TRUE(rec.Create(path));
+        for (uint32_t r = 0; r < rows; ++r)
+            ASSERT_TRUE(rec.AppendRow(r, {double(r) * 3 + 0.7, r * 0.5, -1.0 * r, r + 0.25}));
+        ASSERT_TRUE(rec.Flush());
+    }
+    JVPlugRecSrc recorded(&app);
+    ASSERT_TRUE(recorded.Connect(path));
+    app.SetRequests({ColumnRq("I", 1, 2, 3, 5), ColumnRq("N", 1, 1), ColumnRq("P", 1, 2)});
+    recorded.BuildColumnMap();
+    std::vector<double> got(rows + 3);
+    for (uint32_t column = 0; column < 5; ++column)
+    {
+        SCOPED_TRACE(column);
+        recorded.GetColumnValues(0, rows + 3, column, got.data());
+        for (uint32_t r : {0u, 1u, 10921u, 10922u, 10923u, 43690u, rows - 1, rows, rows + 2})
+        {
+            const double want = recorded.GetValue(r, column);
+            EXPECT_TRUE(got[r] == want || (std::isnan(got[r]) && std::isnan(want))) << r;
+        }
+    }
+    recorded.GetColumnValues(100, 3, 3, got.data()); // "N", an integer column
+    EXPECT_EQ(got[0], 300.0);
+    EXPECT_EQ(got[2], 306.0);
+}
+
 TEST(PlugReplyReader, TasksTakeBytesInOrderAndTheRestIsLeftOver)
 {
     JVReplyReader reader;

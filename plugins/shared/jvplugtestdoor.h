@@ -1,0 +1,71 @@
+// The plug-in programs' test door: tests drive a running plug-in from outside and read what it
+// did. Inert unless JUVANO_PLUGIN_TEST_CONTROL names a file: then every whole line appended to
+// it is carried out as the user's action of that name would be, and JUVANO_PLUGIN_TEST_NOTES
+// names the file the notes go to:
+//   menu <id>                      the menu command, as a click on its item
+//   tool <id>                      the tool bar button, as a click on it
+//   key <code> [ctrl] [shift] [alt]               a key press (wx key code) on the test window
+//   wheel <rotation> [<x> <y>] [ctrl] [shift]     a wheel turn over the test window
+//   mouse <kind> <x> <y> [ctrl] [shift]           leftdown, leftup, motion, drag, rightdown,
+//                                                  leftdclick on the test window
+//   answer <path>                  the next file selector returns the path
+//   state                          one line "state ..." of the program's state
+// Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
+// <text>" and answered with their default; file selectors "file <message> -> <answer>".
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include <wx/string.h>
+#include <wx/timer.h>
+
+class wxFrame;
+class wxWindow;
+
+namespace yrk
+{
+
+// What the door drives; the shared plug-in frame is one.
+class JVPluginTestTarget
+{
+public:
+    virtual ~JVPluginTestTarget() = default;
+    virtual wxFrame* GetTestFrame() = 0;
+    // Where keys, the wheel and the mouse go.
+    virtual wxWindow* GetTestWindow() = 0;
+    virtual wxString GetTestState() = 0;
+};
+
+class JVPluginTestDoor : public wxTimer
+{
+public:
+    static constexpr int PollMs = 50;
+
+    // Null unless JUVANO_PLUGIN_TEST_CONTROL is set.
+    static std::unique_ptr<JVPluginTestDoor> Open(JVPluginTestTarget& target);
+    static bool IsActive();
+
+    JVPluginTestDoor(JVPluginTestTarget& target, const wxString& path);
+    void Notify() override;
+    void Run(const wxString& line);
+
+private:
+    JVPluginTestTarget& m_target;
+    wxString m_path;
+    long m_offset = 0;
+    std::string m_pending;
+};
+
+// A line for the notes; nothing without JUVANO_PLUGIN_TEST_NOTES.
+void JVPluginTestNote(const wxString& line);
+// The program's message box: noted and answered with its default while the door is open.
+int JVPluginMessageBox(const wxString& message, const wxString& caption, long style,
+                       wxWindow* parent);
+// The program's file selector: the door's answer while it is open (empty when none was given).
+wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPath,
+                              const wxString& defaultFile, const wxString& defaultExtension,
+                              const wxString& wildcard, int flags, wxWindow* parent);
+
+} // namespace yrk
