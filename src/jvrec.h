@@ -90,10 +90,20 @@ public:
     double GetValue(uint32_t row, uint32_t column) const;
     bool GetRow(uint32_t row, double* values) const;
     bool ReadRow(uint32_t row, JVRecRow& out) const;
+    // count consecutive rows from first as they stand in the file (the row
+    // size each) with one read; false, and zeros for what is missing, when the
+    // file ends before them.
+    bool ReadRawRows(uint32_t first, uint32_t count, uint8_t* out) const;
     uint64_t GetTimeStamp(uint32_t row) const;
     wxDateTime GetDateTime(uint32_t row) const;
     const wxString& GetValueText(uint32_t row, uint32_t column);
     const wxString& GetValueNumberText(uint32_t row, uint32_t column);
+    // The formatter of GetValueText for that column; none beyond the last.
+    VXMDataFormatter* GetFormatter(uint32_t column)
+    {
+        return column < m_formatters.size() ? &m_formatters[column] : nullptr;
+    }
+    uint32_t GetRowSize() const { return RowSize(); }
 
     uint32_t GetNumRows() const { return m_header ? m_header->GetNumRows() : 0; }
     uint32_t GetNumValues() const { return m_header ? m_header->GetNumValues() : 0; }

@@ -83,6 +83,15 @@ bool JVRec::ReadRow(uint32_t row, JVRecRow& out) const
     return ok;
 }
 
+bool JVRec::ReadRawRows(uint32_t first, uint32_t count, uint8_t* out) const
+{
+    if (!m_header)
+    {
+        return false;
+    }
+    return ReadAt(RowOffset(first), out, static_cast<size_t>(count) * RowSize());
+}
+
 uint64_t JVRec::GetTimeStamp(uint32_t row) const
 {
     uint8_t bytes[8];

@@ -68,6 +68,38 @@ double PrefixScale(wxUniChar first)
     }
 }
 
+// 10^k for k from 0 to 30, as std::pow gives it: the narrow path must scale by
+// exactly the factors the wide one uses.
+struct PowerTable
+{
+    double up[kMaxDecimals + 1];
+    double exponent[31]; // 10^(-c) for c from -15 to 15, index c + 15
+    PowerTable()
+    {
+        for (int k = 0; k <= kMaxDecimals; ++k)
+            up[k] = std::pow(10.0, k);
+        for (int c = -15; c <= 15; ++c)
+            exponent[c + 15] = std::pow(10.0, -c);
+    }
+};
+
+const PowerTable& Powers()
+{
+    static const PowerTable table;
+    return table;
+}
+
+// The decimal digits of n (below 2^63), most significant first.
+char* PutDigits(uint64_t n, char* end)
+{
+    do
+    {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    return end;
+}
+
 // Truncation toward zero to a 64-bit integer, false where none exists.
 bool ToInt64(double value, int64_t& out)
 {
@@ -135,6 +167,102 @@ const wxString& VXMDataFormatter::Format(double value)
         break;
     }
     return m_result;
+}
+
+void VXMDataFormatter::AppendFormatted(double value, std::string& out)
+{
+    if (!std::isfinite(value))
+    {
+        out += "----";
+        return;
+    }
+    switch (m_dataType)
+    {
+    case 1:
+    case 4:
+        // Whole cells are whole numbers; a fraction or a negative zero goes the
+        // long way so that "%.0lf" rounding stays the one rule.
+        if (value == std::trunc(value) && std::fabs(value) < 9.0e15 &&
+            !(value == 0.0 && std::signbit(value)))
+        {
+            char digits[24];
+            char* end = digits + sizeof digits;
+            char* begin = PutDigits(static_cast<uint64_t>(std::fabs(value)), end);
+            if (value < 0.0)
+                *--begin = '-';
+            out.append(begin, end);
+            return;
+        }
+        break;
+    case 2:
+        if (AppendNumber(value, out))
+            return;
+        break;
+    default:
+        break;
+    }
+    const wxScopedCharBuffer text = Format(value).utf8_str();
+    out.append(text.data(), text.length());
+}
+
+// FormatWithPrefix(value, "") with show-unit off, where the rounded number is
+// an integer of at most 52 bits: its digits with the point put in give what
+// the fixed-point print of that integer over 10^d gives, since the division
+// is off by less than half a unit of the last decimal. False where that does
+// not hold or the text is not plain ASCII; the caller then takes the long way.
+bool VXMDataFormatter::AppendNumber(double value, std::string& out) const
+{
+    const auto separator = static_cast<unsigned char>(m_separator);
+    if (m_showUnit || separator >= 128)
+        return false;
+    if (value == 0.0)
+    {
+        out += '0';
+        out += static_cast<char>(separator);
+        out += '0';
+        return true;
+    }
+    const PowerTable& powers = Powers();
+    const int c = Exponent(std::fabs(value));
+    const double scaled = value * powers.exponent[c + 15];
+    const double magnitude = std::fabs(scaled);
+    if (!std::isfinite(scaled))
+        return false;
+    const int integerDigits = magnitude < 10.0 ? 1 : magnitude < 100.0 ? 2 : 3;
+    const int decimals = std::clamp(m_digits - integerDigits, 0, kMaxDecimals);
+    if (decimals > 17)
+        return false;
+    const double shifted = scaled * powers.up[decimals];
+    if (!(std::fabs(shifted) < 4503599627370496.0)) // 2^52
+        return false;
+    const double rounded = std::floor(shifted + 0.5);
+    if (rounded == 0.0 && std::signbit(rounded))
+        return false;
+    const bool negative = rounded < 0.0;
+    uint64_t n = static_cast<uint64_t>(negative ? -rounded : rounded);
+
+    char text[48];
+    char* end = text + sizeof text;
+    char* p = end;
+    if (c != 0)
+    {
+        p = PutDigits(static_cast<uint64_t>(c < 0 ? -c : c), p);
+        if (c < 0)
+            *--p = '-';
+        *--p = 'E';
+    }
+    for (int k = 0; k < decimals; ++k)
+    {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    if (decimals > 0)
+        *--p = static_cast<char>(separator);
+    p = PutDigits(n, p);
+    if (negative)
+        *--p = '-';
+    out.append(p, end);
+    return true;
 }
 
 // Seconds since 1970, shown as a date of the local time zone.

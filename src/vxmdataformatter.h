@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <wx/string.h>
 
@@ -33,6 +34,10 @@ public:
 
     // By data type; "----" for a value that is not a number or infinite.
     const wxString& Format(double value);
+    // Format's text in UTF-8, appended to out, for callers that turn many
+    // values into bytes (exports): the common texts are made without a wide
+    // string, the rare ones through Format itself.
+    void AppendFormatted(double value, std::string& out);
     // The automatic SI prefix and the unit (the show-unit switch ends off).
     const wxString& FormatNumber(double value);
     // Scaled to the prefix, or in engineering notation for the empty prefix;
@@ -48,6 +53,7 @@ private:
     void FillPrefixes();
     void FormatDate(double value);
     void FormatTime(double value);
+    bool AppendNumber(double value, std::string& out) const;
 
     int m_digits = 6;
     char m_separator = '.';
