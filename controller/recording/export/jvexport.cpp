@@ -112,6 +112,16 @@ uint32_t JVExportBase::SetRange(uint32_t first, uint32_t last)
     return last - first + 1;
 }
 
+int JVExportBase::PartFailed(int result)
+{
+    if (result == NoRoom)
+    {
+        return Fail(NoRoom, _("The split limit leaves no room for a data row after the "
+                              "information and heading lines of a part."));
+    }
+    return Fail(result, m_writer->GetErrorText());
+}
+
 int JVExportBase::Fail(int result, const wxString& text)
 {
     if (m_writer)
@@ -210,7 +220,7 @@ int JVExportBase::Export(const tinyxml2::XMLElement* settings, JVExportProgress*
     int result = BeginPart();
     if (result < 0)
     {
-        return Fail(result, m_writer->GetErrorText());
+        return PartFailed(result);
     }
     std::vector<int32_t> types;
     types.reserve(m_columns.size());
@@ -257,14 +267,13 @@ int JVExportBase::Export(const tinyxml2::XMLElement* settings, JVExportProgress*
             result = BeginPart();
             if (result < 0)
             {
-                return Fail(result, m_writer->GetErrorText());
+                return PartFailed(result);
             }
             FillRow();
             result = m_writer->WriteTypedRow(m_cells, types);
             if (!IsRowWritten(result))
             {
-                return Fail(NoRoom, _("The split limit leaves no room for a data row after the "
-                                      "information and heading lines of a part."));
+                return PartFailed(NoRoom);
             }
         }
         if (result < 0)
@@ -327,6 +336,11 @@ int JVExportBase::WriteHeaderBlock()
         {
             return result;
         }
+        // A part too small for its own information lines can hold no data row after them.
+        if (!IsRowWritten(result))
+        {
+            return NoRoom;
+        }
     }
     return 0;
 }
@@ -348,7 +362,8 @@ int JVExportBase::WriteColumnHeaders()
                          ? names[static_cast<size_t>(column)]
                          : std::string();
     }
-    return m_writer->WriteHeaderRow(m_cells);
+    const int result = m_writer->WriteHeaderRow(m_cells);
+    return IsRowWritten(result) ? result : NoRoom;
 }
 
 void JVExportBase::FillTimeCell(std::string& cell)

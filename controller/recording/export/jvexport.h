@@ -58,7 +58,8 @@ public:
 
     // Reads the settings, then writes the chosen rows; see the results above.
     virtual int Export(const tinyxml2::XMLElement* settings, JVExportProgress* progress = nullptr);
-    // A new part (file or worksheet) with its information lines and headings.
+    // A new part (file or worksheet) with its information lines and headings; NoRoom when a
+    // limit leaves no room for them.
     virtual int BeginPart();
     virtual int WriteHeaderBlock();
     virtual int WriteColumnHeaders();
@@ -109,6 +110,8 @@ protected:
     bool LoadRow(uint64_t row, uint64_t last, uint64_t step);
     uint64_t RowTimeStamp() const;
     int Fail(int result, const wxString& text);
+    // A part that could not begin, or hold a data row after its information lines.
+    int PartFailed(int result);
 
     std::unique_ptr<JVTableWriterBase> m_writer;
     JVRec m_rec;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,8 +78,8 @@ class Settings
 public:
     explicit Settings(const std::vector<int32_t>& columns = {-1, 0})
     {
-        m_element = m_doc.NewElement(exportkey::Element);
-        m_doc.InsertEndChild(m_element);
+        m_element = m_doc->NewElement(exportkey::Element);
+        m_doc->InsertEndChild(m_element);
         SetXmlList(m_element, exportkey::SelectedColumns, exportkey::Column, columns);
         Set(exportkey::ExportType, "0");
     }
@@ -96,7 +97,7 @@ public:
     operator const tinyxml2::XMLElement*() { return m_element; }
 
 private:
-    tinyxml2::XMLDocument m_doc;
+    std::shared_ptr<tinyxml2::XMLDocument> m_doc = std::make_shared<tinyxml2::XMLDocument>();
     tinyxml2::XMLElement* m_element = nullptr;
 };
 
