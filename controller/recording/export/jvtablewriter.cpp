@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -88,6 +89,10 @@ bool JVTableWriterBase::Open(const std::string& path)
     m_streamBuffer.resize(StreamBufferSize);
     std::setvbuf(m_file, m_streamBuffer.data(), _IOFBF, m_streamBuffer.size());
     m_parts.push_back(part);
+    if (std::find(m_partNames.begin(), m_partNames.end(), path) == m_partNames.end())
+    {
+        m_partNames.push_back(path);
+    }
     return true;
 }
 
@@ -156,12 +161,7 @@ void JVTableWriterBase::Discard()
 
 std::vector<std::string> JVTableWriterBase::GetPartNames() const
 {
-    std::vector<std::string> names;
-    for (const Part& part : m_parts)
-    {
-        names.push_back(part.final);
-    }
-    return names;
+    return m_partNames;
 }
 
 int JVTableWriterBase::WriteBytes(const char* data, size_t size)

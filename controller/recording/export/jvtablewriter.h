@@ -68,7 +68,7 @@ public:
     uint64_t GetMaxFileSize() const { return m_maxFileSize; }
     bool HasLimit() const { return m_maxNumRows != NoRowLimit || m_maxFileSize != NoSizeLimit; }
     uint32_t GetPartNo() const { return m_partNo; }
-    // The final names of the parts begun, in order.
+    // The final names of the parts begun, in order (after a failure none of them exists).
     std::vector<std::string> GetPartNames() const;
     // Why the last failure happened (translated).
     const wxString& GetErrorText() const { return m_error; }
@@ -106,6 +106,7 @@ private:
     };
 
     std::vector<Part> m_parts;
+    std::vector<std::string> m_partNames;
     std::vector<char> m_streamBuffer;
     uint64_t m_filePos = 0;
     bool m_failed = false;
