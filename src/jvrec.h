@@ -125,7 +125,10 @@ public:
     // Cell conversion of AppendRow: a float for type 2, else the value
     // truncated toward zero and clamped to the int32 range, NaN as 0.
     static jv_vxm32_t ToCell(double value, int32_t type);
-    static double FromCell(jv_vxm32_t cell, int32_t type);
+    static double FromCell(jv_vxm32_t cell, int32_t type)
+    {
+        return type == 2 ? static_cast<double>(cell.f) : static_cast<double>(cell.i);
+    }
 
 private:
     uint32_t RowSize() const { return m_header ? m_header->GetRowSize() : 0; }

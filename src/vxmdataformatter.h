@@ -38,6 +38,18 @@ public:
     // values into bytes (exports): the common texts are made without a wide
     // string, the rare ones through Format itself.
     void AppendFormatted(double value, std::string& out);
+    // The common texts alone (numbers and whole numbers), written at `out`,
+    // which has room for FastRoom bytes; the end of the text, or none when
+    // the value takes the long way (AppendFormatted).
+    static constexpr size_t FastRoom = 48;
+    char* FormatFast(double value, char* out) const
+    {
+        if (m_dataType == 2)
+            return FormatNumberFast(value, out);
+        if (m_dataType == 1 || m_dataType == 4)
+            return FormatWholeFast(value, out);
+        return nullptr;
+    }
     // The automatic SI prefix and the unit (the show-unit switch ends off).
     const wxString& FormatNumber(double value);
     // Scaled to the prefix, or in engineering notation for the empty prefix;
@@ -53,7 +65,8 @@ private:
     void FillPrefixes();
     void FormatDate(double value);
     void FormatTime(double value);
-    bool AppendNumber(double value, std::string& out) const;
+    char* FormatNumberFast(double value, char* out) const;
+    char* FormatWholeFast(double value, char* out) const;
 
     int m_digits = 6;
     char m_separator = '.';

@@ -2,7 +2,10 @@
 
 #include "controller/recording/export/jvexportsettings.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+
 
 namespace yrk
 {
@@ -14,26 +17,61 @@ int JVCSVWriter::NextPart()
     return Open(name) ? 0 : Failed;
 }
 
-void JVCSVWriter::AppendField(std::string& line, const std::string& text, char separator)
+namespace
 {
-    const char specials[] = {separator, '"', '\r', '\n', '\0'};
-    // strpbrk stops at a zero byte, which a text never holds; the separator itself may not be
-    // zero either, as the settings reader takes the first character of a non-empty text.
-    if (std::strpbrk(text.c_str(), specials) == nullptr)
+
+// The bytes that make a field quoted: the separator, the double quote, CR and LF.
+std::array<bool, 256> SpecialBytes(char separator)
+{
+    std::array<bool, 256> special{};
+    special[static_cast<uint8_t>(separator)] = true;
+    special[static_cast<uint8_t>('"')] = true;
+    special[static_cast<uint8_t>('\r')] = true;
+    special[static_cast<uint8_t>('\n')] = true;
+    return special;
+}
+
+// The field at p, quoted where it has to be; the end of what was written. There must be room
+// for twice the text and two quotes. A plain field is copied and checked in one pass.
+char* PutField(char* p, std::string_view text, const std::array<bool, 256>& special)
+{
+    const char* s = text.data();
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i < n; ++i)
     {
-        line += text;
-        return;
+        const char c = s[i];
+        if (special[static_cast<uint8_t>(c)])
+        {
+            break;
+        }
+        p[i] = c;
     }
-    line += '"';
-    for (char c : text)
+    if (i == n)
+    {
+        return p + n;
+    }
+    *p++ = '"';
+    for (const char c : text)
     {
         if (c == '"')
         {
-            line += '"';
+            *p++ = '"';
         }
-        line += c;
+        *p++ = c;
     }
-    line += '"';
+    *p++ = '"';
+    return p;
+}
+
+} // namespace
+
+void JVCSVWriter::AppendField(std::string& line, std::string_view text, char separator)
+{
+    const size_t at = line.size();
+    line.resize(at + 2 * text.size() + 2);
+    char* end = PutField(&line[at], text, SpecialBytes(separator));
+    line.resize(static_cast<size_t>(end - line.data()));
 }
 
 int JVCSVWriter::WriteTypedRow(const JVTextRow& texts, const std::vector<int32_t>& types)
@@ -50,22 +88,32 @@ int JVCSVWriter::WriteTypedRow(const JVTextRow& texts, const std::vector<int32_t
     {
         return PartFull;
     }
-    m_line.clear();
-    m_line.reserve(20 * texts.size());
+    // The line is built in place: room for every text quoted, the separators and the line feed;
+    // the buffer only ever grows, so a row costs no allocation once the first rows are done.
+    size_t room = texts.size() + 1;
+    room += 2 * texts.TextBytes() + 2 * texts.size();
+    room = std::max(room, 20 * texts.size());
+    if (m_line.size() < room)
+    {
+        m_line.resize(room);
+    }
+    char* const begin = &m_line[0];
+    char* p = begin;
     for (size_t i = 0; i < texts.size(); ++i)
     {
         if (i > 0)
         {
-            m_line += m_separator;
+            *p++ = m_separator;
         }
-        AppendField(m_line, texts[i], m_separator);
+        p = PutField(p, texts[i], m_special);
     }
-    m_line += '\n';
-    if (m_maxFileSize != NoSizeLimit && FilePosition() + m_line.size() > m_maxFileSize)
+    *p++ = '\n';
+    const size_t length = static_cast<size_t>(p - begin);
+    if (m_maxFileSize != NoSizeLimit && FilePosition() + length > m_maxFileSize)
     {
         return FileFull;
     }
-    const int result = WriteBytes(m_line);
+    const int result = WriteBytes(begin, length);
     if (result == RowWritten)
     {
         ++m_rowsInPart;
@@ -79,12 +127,15 @@ void JVCSVWriter::SaveSettings(tinyxml2::XMLElement* element) const
     SetXmlAttribute(element, exportkey::CsvSeparator, m_separator);
 }
 
+JVCSVWriter::JVCSVWriter() : m_special(SpecialBytes(m_separator)) {}
+
 bool JVCSVWriter::LoadSettings(const tinyxml2::XMLElement* element)
 {
     if (!GetXmlAttribute(element, exportkey::CsvSeparator, &m_separator))
     {
         m_separator = ';';
     }
+    m_special = SpecialBytes(m_separator);
     return JVTableWriterBase::LoadSettings(element);
 }
 

@@ -4,13 +4,15 @@
 
 #include "controller/recording/export/jvtablewriter.h"
 
+#include <array>
+
 namespace yrk
 {
 
 class JVCSVWriter : public JVTableWriterBase
 {
 public:
-    JVCSVWriter() = default;
+    JVCSVWriter();
     ~JVCSVWriter() override = default;
 
     // A new file: the chosen name itself, or with "_00001", "_00002", ... before the extension
@@ -27,11 +29,12 @@ public:
     char GetSeparator() const { return m_separator; }
 
     // Appends the text to the line, quoted where it has to be.
-    static void AppendField(std::string& line, const std::string& text, char separator);
+    static void AppendField(std::string& line, std::string_view text, char separator);
 
 private:
     char m_separator = ';';
     std::string m_line;
+    std::array<bool, 256> m_special;
 };
 
 } // namespace yrk

@@ -62,9 +62,16 @@ std::string LowerExtension(const std::string& path)
     return ext;
 }
 
+// Little endian, whatever the host; compilers make one load of it.
+inline uint32_t U32At(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
 jv_vxm32_t CellAt(const uint8_t* p)
 {
-    const uint32_t bits = GetU32LE(p);
+    const uint32_t bits = U32At(p);
     jv_vxm32_t cell;
     std::memcpy(&cell, &bits, sizeof cell);
     return cell;
@@ -160,10 +167,9 @@ bool JVExportBase::LoadRow(uint64_t row, uint64_t last, uint64_t step)
     return true;
 }
 
-uint64_t JVExportBase::RowTimeStamp() const
+uint64_t JVExportBase::RowTimeStamp(const uint8_t* row)
 {
-    return static_cast<uint64_t>(GetU32LE(m_row)) | (static_cast<uint64_t>(GetU32LE(m_row + 4))
-                                                     << 32);
+    return static_cast<uint64_t>(U32At(row)) | (static_cast<uint64_t>(U32At(row + 4)) << 32);
 }
 
 int JVExportBase::Export(const tinyxml2::XMLElement* settings, JVExportProgress* progress)
@@ -229,57 +235,10 @@ int JVExportBase::Export(const tinyxml2::XMLElement* settings, JVExportProgress*
         types.push_back(column < 0 ? 1 : m_cellTypes[static_cast<size_t>(column)]);
     }
 
-    // Row numbers in 64 bits: a step past the last row never wraps to the first.
-    const uint64_t start = m_startIdx;
-    const uint64_t end = m_endIdx;
-    const uint64_t step = static_cast<uint64_t>(std::max(m_nthValue, 1));
-    int lastPercent = -1;
-    for (uint64_t row = start; row <= end; row += step)
+    result = WriteRows(progress, types);
+    if (result != Done)
     {
-        m_currentRow = static_cast<uint32_t>(row);
-        if (m_trace)
-        {
-            m_trace(FormatC("m_currentRow = %u\n", m_currentRow));
-        }
-        if (progress)
-        {
-            const double share = 100.0 * static_cast<double>(row - start) /
-                                 (static_cast<double>(end - start) + 1.0);
-            const int percent = static_cast<int>(std::floor(share + 0.5));
-            if (percent != lastPercent)
-            {
-                lastPercent = percent;
-                if (!progress->Update(percent))
-                {
-                    Fail(Cancelled, wxString());
-                    return Cancelled;
-                }
-            }
-        }
-        if (!LoadRow(row, end, step))
-        {
-            return Fail(ReadError, _("The recording file ends before its last row."));
-        }
-        FillRow();
-        result = m_writer->WriteTypedRow(m_cells, types);
-        if (!IsRowWritten(result))
-        {
-            result = BeginPart();
-            if (result < 0)
-            {
-                return PartFailed(result);
-            }
-            FillRow();
-            result = m_writer->WriteTypedRow(m_cells, types);
-            if (!IsRowWritten(result))
-            {
-                return PartFailed(NoRoom);
-            }
-        }
-        if (result < 0)
-        {
-            return Fail(result, m_writer->GetErrorText());
-        }
+        return result;
     }
     result = m_writer->Close();
     if (result < 0)
@@ -301,7 +260,7 @@ int JVExportBase::BeginPart()
     {
         return result;
     }
-    m_cells.assign(m_columns.size(), std::string());
+    m_cells.clear();
     if (m_writeColumnHeaders)
     {
         result = WriteColumnHeaders();
@@ -354,42 +313,55 @@ int JVExportBase::WriteColumnHeaders()
     {
         names.push_back(ToUtf8(header->GetColumnName(c)));
     }
-    for (size_t i = 0; i < m_columns.size(); ++i)
+    m_cells.clear();
+    for (const int32_t column : m_columns)
     {
-        const int32_t column = m_columns[i];
-        m_cells[i] = column < 0 ? std::string("TIMESTAMP (ms)")
-                     : static_cast<size_t>(column) < names.size()
-                         ? names[static_cast<size_t>(column)]
-                         : std::string();
+        m_cells.push_back(column < 0 ? std::string_view("TIMESTAMP (ms)")
+                          : static_cast<size_t>(column) < names.size()
+                              ? std::string_view(names[static_cast<size_t>(column)])
+                              : std::string_view());
     }
     const int result = m_writer->WriteHeaderRow(m_cells);
     return IsRowWritten(result) ? result : NoRoom;
 }
 
-void JVExportBase::FillTimeCell(std::string& cell)
+void JVExportBase::AppendTimeText(JVTextRow& cells, const uint8_t* row, uint32_t index) const
 {
-    const int64_t since = static_cast<int64_t>(RowTimeStamp() - m_firstTimeStamp);
-    char text[24];
-    const auto result = std::to_chars(text, text + sizeof text, since);
-    cell.assign(text, result.ptr);
+    const int64_t since = static_cast<int64_t>(RowTimeStamp(row) - m_firstTimeStamp);
+    char* p = cells.Reserve(24);
+    cells.EndText(std::to_chars(p, p + 24, since).ptr);
+}
+
+void JVExportBase::MakeCells(JVTextRow& cells, const uint8_t* row, uint32_t index,
+                             const std::vector<VXMDataFormatter*>& formatters,
+                             std::string& slow) const
+{
+    cells.clear();
+    for (const int32_t column : m_columns)
+    {
+        if (column < 0)
+        {
+            AppendTimeText(cells, row, index);
+            continue;
+        }
+        const size_t c = static_cast<size_t>(column);
+        const double value = JVRec::FromCell(CellAt(row + 8 + 4 * c), m_cellTypes[c]);
+        VXMDataFormatter* formatter = formatters[c];
+        char* p = cells.Reserve(VXMDataFormatter::FastRoom);
+        if (char* end = formatter->FormatFast(value, p))
+        {
+            cells.EndText(end);
+            continue;
+        }
+        slow.clear();
+        formatter->AppendFormatted(value, slow);
+        cells.push_back(slow);
+    }
 }
 
 void JVExportBase::FillRow()
 {
-    for (size_t i = 0; i < m_columns.size(); ++i)
-    {
-        const int32_t column = m_columns[i];
-        std::string& cell = m_cells[i];
-        if (column < 0)
-        {
-            FillTimeCell(cell);
-            continue;
-        }
-        const size_t c = static_cast<size_t>(column);
-        cell.clear();
-        const double value = JVRec::FromCell(CellAt(m_row + 8 + 4 * c), m_cellTypes[c]);
-        m_formatters[c]->AppendFormatted(value, cell);
-    }
+    MakeCells(m_cells, m_row, m_currentRow, m_formatters, m_slowText);
 }
 
 void JVExportBase::SaveSettings(tinyxml2::XMLElement* element) const
@@ -554,23 +526,23 @@ int JVExportWave::Export(const tinyxml2::XMLElement* settings, JVExportProgress*
     return JVExportBase::Export(settings, progress);
 }
 
-void JVExportWave::FillTimeCell(std::string& cell)
+void JVExportWave::AppendTimeText(JVTextRow& cells, const uint8_t* row, uint32_t index) const
 {
-    const double t = m_timeStep * static_cast<double>(m_currentRow - m_startIdx);
+    const double t = m_timeStep * static_cast<double>(index - m_startIdx);
     char text[400];
     const auto result =
         std::isfinite(t) ? std::to_chars(text, text + sizeof text, t, std::chars_format::fixed, 6)
                          : std::to_chars_result{text, std::errc::value_too_large};
     if (result.ec != std::errc())
     {
-        cell = "----";
+        cells.push_back("----");
         return;
     }
-    cell.assign(text, result.ptr);
     if (m_decimalSeparator != '.')
     {
-        std::replace(cell.begin(), cell.end(), '.', m_decimalSeparator);
+        std::replace(text, result.ptr, '.', m_decimalSeparator);
     }
+    cells.push_back(std::string_view(text, static_cast<size_t>(result.ptr - text)));
 }
 
 // ---------------------------------------------------------------------------

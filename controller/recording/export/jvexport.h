@@ -83,6 +83,10 @@ public:
     const wxString& GetErrorText() const { return m_error; }
     // Where the trace lines of an export go; none (the default) writes none.
     void SetTrace(std::function<void(const std::string&)> trace) { m_trace = std::move(trace); }
+    // Threads that make rows ahead of the writing: 0 (the default) as many as the processors
+    // allow for large exports, 1 none (every row made where it is written), n up to n - 1.
+    // The files are the same either way.
+    void SetRowThreads(unsigned threads) { m_rowThreads = threads; }
 
     const std::vector<int32_t>& GetColumns() const { return m_columns; }
     uint32_t GetStartIdx() const { return m_startIdx; }
@@ -104,11 +108,18 @@ protected:
     // The writer for the export type (0: by the file name's extension, txt or csv give CSV,
     // xml or xls SpreadsheetML); false without a file name or for any other type.
     bool CreateWriter(const tinyxml2::XMLElement* settings, uint32_t exportType);
-    // The time-stamp cell of the current row: milliseconds since row 0 of the recording.
-    virtual void FillTimeCell(std::string& cell);
+    // The time-stamp cell of a row (its bytes and its index), appended to the cells:
+    // milliseconds since row 0 of the recording.
+    virtual void AppendTimeText(JVTextRow& cells, const uint8_t* row, uint32_t index) const;
+    // What FillRow does for the current row, for any row and with the given formatters, so that
+    // helper threads can make rows with formatters of their own. `slow` is room for the texts
+    // that take the long way.
+    void MakeCells(JVTextRow& cells, const uint8_t* row, uint32_t index,
+                   const std::vector<VXMDataFormatter*>& formatters, std::string& slow) const;
     // Makes the row's bytes at hand; false when the file ends before it.
     bool LoadRow(uint64_t row, uint64_t last, uint64_t step);
-    uint64_t RowTimeStamp() const;
+    static uint64_t RowTimeStamp(const uint8_t* row);
+    uint64_t RowTimeStamp() const { return RowTimeStamp(m_row); }
     int Fail(int result, const wxString& text);
     // A part that could not begin, or hold a data row after its information lines.
     int PartFailed(int result);
@@ -131,6 +142,7 @@ protected:
     uint64_t m_firstTimeStamp = 0;
     std::vector<int32_t> m_cellTypes;
     std::vector<VXMDataFormatter*> m_formatters;
+    std::string m_slowText;
 
     // The rows at hand: m_blockCount rows from m_blockFirst; 0 when none.
     std::vector<uint8_t> m_block;
@@ -138,6 +150,11 @@ protected:
     uint64_t m_blockCount = 0;
 
 private:
+    friend class JVRowPipeline;
+    // The rows from the first to the last in steps, each written as WriteTypedRow takes it.
+    int WriteRows(JVExportProgress* progress, const std::vector<int32_t>& types);
+
+    unsigned m_rowThreads = 0;
     wxString m_error;
     std::function<void(const std::string&)> m_trace;
 };
@@ -161,7 +178,7 @@ public:
 protected:
     // "%.6f" milliseconds with the decimal separator; "----" when the recording rate gives no
     // step (0 or none).
-    void FillTimeCell(std::string& cell) override;
+    void AppendTimeText(JVTextRow& cells, const uint8_t* row, uint32_t index) const override;
 
     double m_timeStep = 0.0;
 };

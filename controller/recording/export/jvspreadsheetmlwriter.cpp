@@ -54,7 +54,7 @@ bool IsDigit(char c)
 }
 
 // Digits, "-", digits, "-", digits: a date as the value texts write one (with "/" turned).
-bool IsDate(const std::string& text)
+bool IsDate(std::string_view text)
 {
     size_t i = 0;
     for (int field = 0; field < 3; ++field)
@@ -128,7 +128,7 @@ size_t XmlCharLength(const unsigned char* p, const unsigned char* end)
 
 } // namespace
 
-void JVSpreadsheetMLWriter::AppendEscaped(std::string& out, const std::string& text)
+void JVSpreadsheetMLWriter::AppendEscaped(std::string& out, std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
@@ -179,7 +179,7 @@ void JVSpreadsheetMLWriter::AppendEscaped(std::string& out, const std::string& t
     }
 }
 
-bool JVSpreadsheetMLWriter::IsNumber(const std::string& text)
+bool JVSpreadsheetMLWriter::IsNumber(std::string_view text)
 {
     size_t i = 0;
     const size_t n = text.size();
@@ -337,7 +337,7 @@ int JVSpreadsheetMLWriter::WriteCells(const JVTextRow& texts, const char* style,
     return result;
 }
 
-void JVSpreadsheetMLWriter::AppendTypedCell(const std::string& text, int32_t type)
+void JVSpreadsheetMLWriter::AppendTypedCell(std::string_view text, int32_t type)
 {
     enum Kind
     {
@@ -383,12 +383,12 @@ void JVSpreadsheetMLWriter::AppendTypedCell(const std::string& text, int32_t typ
         m_buffer += "><Data ss:Type=\"Error\">#N/A</Data></Cell>";
         return;
     }
-    const std::string* content = &text;
+    std::string_view content = text;
     if (kind == Number)
     {
-        if (m_decimalSeparator != '.' && text.find(m_decimalSeparator) != std::string::npos)
+        if (m_decimalSeparator != '.' && text.find(m_decimalSeparator) != std::string_view::npos)
         {
-            m_work = text;
+            m_work.assign(text.data(), text.size());
             for (char& c : m_work)
             {
                 if (c == m_decimalSeparator)
@@ -396,17 +396,17 @@ void JVSpreadsheetMLWriter::AppendTypedCell(const std::string& text, int32_t typ
                     c = '.';
                 }
             }
-            content = &m_work;
+            content = m_work;
         }
-        if (!IsNumber(*content))
+        if (!IsNumber(content))
         {
             kind = String;
-            content = &text;
+            content = text;
         }
     }
     else if (kind == DateTime)
     {
-        m_work = text;
+        m_work.assign(text.data(), text.size());
         for (char& c : m_work)
         {
             if (c == '/')
@@ -418,7 +418,7 @@ void JVSpreadsheetMLWriter::AppendTypedCell(const std::string& text, int32_t typ
         {
             // A date alone reads as day 0 of the spreadsheet's calendar: the time makes it one.
             m_work += "T00:00:00.000";
-            content = &m_work;
+            content = m_work;
         }
         else
         {
@@ -429,7 +429,7 @@ void JVSpreadsheetMLWriter::AppendTypedCell(const std::string& text, int32_t typ
     m_buffer += "><Data ss:Type=\"";
     m_buffer += names[kind];
     m_buffer += "\">";
-    AppendEscaped(m_buffer, *content);
+    AppendEscaped(m_buffer, content);
     m_buffer += "</Data></Cell>";
 }
 

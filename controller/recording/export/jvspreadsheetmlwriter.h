@@ -34,14 +34,14 @@ public:
     // The text with & < > " escaped and what XML 1.0 cannot hold left out (control characters
     // other than tabulator, line feed and carriage return, bytes that are no UTF-8, U+FFFE and
     // U+FFFF); a carriage return becomes a character reference, so it survives reading.
-    static void AppendEscaped(std::string& out, const std::string& text);
+    static void AppendEscaped(std::string& out, std::string_view text);
     // A number as XML Schema writes one: an optional minus, digits with an optional point and
     // fraction, an optional exponent.
-    static bool IsNumber(const std::string& text);
+    static bool IsNumber(std::string_view text);
 
 private:
     int WriteCells(const JVTextRow& texts, const char* style, const std::vector<int32_t>* types);
-    void AppendTypedCell(const std::string& text, int32_t type);
+    void AppendTypedCell(std::string_view text, int32_t type);
 
     char m_decimalSeparator = '.';
     std::string m_buffer;

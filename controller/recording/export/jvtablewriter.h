@@ -5,6 +5,8 @@
 // under the chosen names and an earlier file of that name unchanged.
 #pragma once
 
+#include "controller/recording/export/jvtextrow.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
@@ -20,8 +22,6 @@ class XMLElement;
 namespace yrk
 {
 
-// One row: UTF-8 texts, one per column.
-using JVTextRow = std::vector<std::string>;
 
 class JVTableWriterBase
 {

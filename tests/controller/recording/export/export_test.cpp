@@ -575,3 +575,71 @@ TEST_F(ExportTest, TraceLinesOnlyWhenAsked)
     EXPECT_EQ(trace, "m_startIdx = 0\nm_endIdx = 2\nm_currentRow = 0\nm_currentRow = 1\n"
                      "m_currentRow = 2\n");
 }
+
+TEST_F(ExportTest, RowsMadeAheadByHelperThreadsGiveTheSameFiles)
+{
+    const std::string rec = m_dir.File("mixed.jvr");
+    std::vector<JVRq> requests = kRequests;
+    requests.push_back(ColumnRq("B", 2, 8));
+    requests.push_back(ColumnRq("N", 1, 1));
+    ASSERT_TRUE(WriteContinuous(rec, requests, 5000, [](uint32_t r, uint32_t c) {
+        if (c == 2 && r % 7 == 0)
+            return std::nan("");
+        return c == 3 ? double(r & 63) : c == 4 ? -1.0 * r * r : Value(r, c);
+    }));
+    const std::string wave = m_dir.File("wave.jvs");
+    ASSERT_TRUE(WriteSampling(wave, 3000, 3.0f));
+    const struct
+    {
+        std::string recording;
+        int kind;
+        const char* file;
+        const char* nth;
+        const char* maxRows;
+    } cases[] = {
+        {rec, 0, "a.csv", "1", nullptr}, {rec, 0, "b.csv", "3", "500"},
+        {rec, 0, "c.xml", "2", "700"},   {wave, 1, "d.csv", "1", nullptr},
+        {rec, 0, "e.csv", "997", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> texts[2];
+        for (unsigned threads : {1u, 4u})
+        {
+            auto exporter = Open(c.recording, c.kind);
+            exporter->SetRowThreads(threads);
+            const std::string out = m_dir.File(std::to_string(threads) + c.file);
+            Settings s(c.kind == 0 ? std::vector<int32_t>{-1, 0, 1, 2, 3, 4}
+                                   : std::vector<int32_t>{-1, 0, 1});
+            s.Set("filename", out).Set("nthvalue", c.nth).Set("decimalseparator", ",");
+            if (c.maxRows)
+            {
+                s.Set("maxnumrows", c.maxRows);
+            }
+            ASSERT_EQ(exporter->Export(s), JVExportBase::Done) << exporter->GetErrorText();
+            for (const std::string& part : exporter->GetWriter()->GetPartNames())
+            {
+                texts[threads == 1 ? 0 : 1].push_back(ReadText(part));
+            }
+        }
+        ASSERT_FALSE(texts[0].empty());
+        EXPECT_EQ(texts[0], texts[1]);
+    }
+    // A file cut short and a cancel end the helpers too, and leave nothing.
+    auto cut = Open(rec);
+    cut->SetRowThreads(4);
+    ASSERT_EQ(::truncate(rec.c_str(), 30000 + 4000 * 28), 0);
+    Settings s;
+    s.Set("filename", m_dir.File("cut.csv"));
+    EXPECT_EQ(cut->Export(s), JVExportBase::ReadError);
+    auto cancel = Open(wave, 1);
+    cancel->SetRowThreads(4);
+    RecordingProgress progress(30);
+    s.Set("filename", m_dir.File("cancel.csv"));
+    EXPECT_EQ(cancel->Export(s, &progress), JVExportBase::Cancelled);
+    for (const std::string& name : FolderNames(Folder()))
+    {
+        EXPECT_TRUE(name.rfind("cut", 0) != 0 && name.rfind("cancel", 0) != 0) << name;
+    }
+}
