@@ -35,8 +35,7 @@ int JVRecordHeaderBase::GetColumnOfRequest(const JVRq& rq) const
     {
         if (r.Contains(rq))
         {
-            const int64_t column =
-                before + static_cast<int64_t>(rq.GetMinList()) - r.GetMinList();
+            const int64_t column = before + static_cast<int64_t>(rq.GetMinList()) - r.GetMinList();
             return column >= 0 && column <= std::numeric_limits<int>::max()
                        ? static_cast<int>(column)
                        : -1;

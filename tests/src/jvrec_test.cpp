@@ -143,7 +143,8 @@ TEST(JVRecTest, RowsAtFixedOffsetsWithCellsByDataType)
     EXPECT_TRUE(std::equal(block.begin(), block.begin() + 24, b.begin() + r1));
     EXPECT_FALSE(in.ReadRawRows(2, 2, block.data()));
     EXPECT_TRUE(std::equal(block.begin(), block.begin() + 24, b.begin() + r2));
-    EXPECT_TRUE(std::all_of(block.begin() + 24, block.begin() + 48, [](uint8_t x) { return x == 0; }));
+    EXPECT_TRUE(
+        std::all_of(block.begin() + 24, block.begin() + 48, [](uint8_t x) { return x == 0; }));
     ASSERT_NE(in.GetFormatter(3), nullptr);
     EXPECT_EQ(in.GetFormatter(4), nullptr);
     // Beyond the end: nothing is read, zeros come back.

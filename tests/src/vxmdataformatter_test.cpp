@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <ctime>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "src/vxmdataformatter.h"
 #include "tests/support/timezone.h"
@@ -208,16 +208,19 @@ TEST(VXMDataFormatter, DefaultsAndTheLastResultIsOverwritten)
     EXPECT_EQ(result, "100000") << "every call returns the one result text";
 }
 
-
 // The narrow text of exports must be the wide one, byte for byte: a table of the hard cases,
 // then every data type over many float cells of every size and sign.
 TEST_F(LocalZone, AppendFormattedIsFormatInUtf8)
 {
-    const double specials[] = {0.0, -0.0, 230.15, 0.012345, 1234.5, -0.5, 999.9996, 9.9999996,
-                               12.25, -12.25, 2.5, -2.5, 1e-13, 1e-20, 4.9e-324, 1.5e16, 1e20,
-                               -1.5e300, 1e-300, 0.0009999995, 999999.5, 1e15, 1e12 - 1, kNaN,
-                               kInf, -kInf, 86399999.0, 1210118400.0, -1.0, 4294967295.0,
-                               2147483648.0, 0.49999999999999994, 1e-25, -1e-25, 7.0, 63.0};
+    const double specials[] = {0.0,      -0.0,         230.15,       0.012345,
+                               1234.5,   -0.5,         999.9996,     9.9999996,
+                               12.25,    -12.25,       2.5,          -2.5,
+                               1e-13,    1e-20,        4.9e-324,     1.5e16,
+                               1e20,     -1.5e300,     1e-300,       0.0009999995,
+                               999999.5, 1e15,         1e12 - 1,     kNaN,
+                               kInf,     -kInf,        86399999.0,   1210118400.0,
+                               -1.0,     4294967295.0, 2147483648.0, 0.49999999999999994,
+                               1e-25,    -1e-25,       7.0,          63.0};
     const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, -3};
     const int digitCounts[] = {0, 1, 3, 6, 9, 16, 17, 18, 40};
     const char separators[] = {'.', ',', ';'};

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 
-
 namespace yrk
 {
 
@@ -127,7 +126,9 @@ void JVCSVWriter::SaveSettings(tinyxml2::XMLElement* element) const
     SetXmlAttribute(element, exportkey::CsvSeparator, m_separator);
 }
 
-JVCSVWriter::JVCSVWriter() : m_special(SpecialBytes(m_separator)) {}
+JVCSVWriter::JVCSVWriter() : m_special(SpecialBytes(m_separator))
+{
+}
 
 bool JVCSVWriter::LoadSettings(const tinyxml2::XMLElement* element)
 {

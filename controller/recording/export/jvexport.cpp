@@ -109,8 +109,8 @@ uint32_t JVExportBase::GetLastRow() const
 
 uint32_t JVExportBase::SetRange(uint32_t first, uint32_t last)
 {
-    if (m_rec.GetNumRows() == 0 || first < GetFirstRow() || first > GetLastRow() ||
-        last < first || last > GetLastRow())
+    if (m_rec.GetNumRows() == 0 || first < GetFirstRow() || first > GetLastRow() || last < first ||
+        last > GetLastRow())
     {
         return 0;
     }
@@ -282,9 +282,8 @@ int JVExportBase::WriteHeaderBlock()
     DeviceData device;
     device.ParseIdn(header->GetDeviceIdn());
     const std::vector<JVTextRow> rows = {
-        {ToUtf8(_("Device") + ": "), ToUtf8(device.GetManufacturer()),
-         ToUtf8(device.GetModel()), ToUtf8("SN: " + device.GetSerialNumber()),
-         ToUtf8("FW: " + device.GetFirmware())},
+        {ToUtf8(_("Device") + ": "), ToUtf8(device.GetManufacturer()), ToUtf8(device.GetModel()),
+         ToUtf8("SN: " + device.GetSerialNumber()), ToUtf8("FW: " + device.GetFirmware())},
         {ToUtf8(_("Date") + ": "), LocalTimeText(header->GetTime(), "%Y/%m/%d"),
          ToUtf8(_("Time") + ": "), LocalTimeText(header->GetTime(), "%H:%M:%S")},
         {ToUtf8(_("Comment") + ": " + header->GetComment())}};
@@ -465,7 +464,8 @@ uint32_t JVExportContOn::SetTimeRange(const wxDateTime& from, const wxDateTime& 
     const int32_t type0 = header->GetNumCols() > 0 ? header->GetColumnType(0) : 1;
     const bool hasCell = header->GetNumCols() > 0;
     m_blockCount = 0;
-    auto dateTime = [&](uint32_t row, wxDateTime* when) {
+    auto dateTime = [&](uint32_t row, wxDateTime* when)
+    {
         if (!LoadRow(row, n - 1, 1))
         {
             return false;

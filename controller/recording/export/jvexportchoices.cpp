@@ -11,7 +11,8 @@
 namespace yrk
 {
 
-JVExportChoices::JVExportChoices(const JVRec& rec) : m_header(rec.GetHeader()), m_kind(rec.GetKind())
+JVExportChoices::JVExportChoices(const JVRec& rec)
+    : m_header(rec.GetHeader()), m_kind(rec.GetKind())
 {
     static const std::vector<JVRq> none;
     const std::vector<JVRq>& values = m_header ? m_header->GetRequests() : none;
@@ -63,9 +64,8 @@ wxString JVExportChoices::GetRecordedLabel() const
 wxString JVExportChoices::GetSelectedLabel() const
 {
     return _("Selected values") + " (" +
-           wxString::FromAscii(FormatC("%llu", static_cast<unsigned long long>(
-                                                   GetSelectedColumnCount()))
-                                   .c_str()) +
+           wxString::FromAscii(
+               FormatC("%llu", static_cast<unsigned long long>(GetSelectedColumnCount())).c_str()) +
            ")";
 }
 

@@ -141,8 +141,8 @@ private:
         const uint64_t span = (n - 1) * m_step + 1;
         const bool together = span * size <= SpanBytes;
         block.resize(together ? span * size : size);
-        if (together && !rec.ReadRawRows(static_cast<uint32_t>(row0),
-                                         static_cast<uint32_t>(span), block.data()))
+        if (together && !rec.ReadRawRows(static_cast<uint32_t>(row0), static_cast<uint32_t>(span),
+                                         block.data()))
         {
             return false;
         }
@@ -158,8 +158,7 @@ private:
             {
                 return false;
             }
-            m_exporter.MakeCells(slot.rows[i], bytes, static_cast<uint32_t>(row), formatters,
-                                 slow);
+            m_exporter.MakeCells(slot.rows[i], bytes, static_cast<uint32_t>(row), formatters, slow);
         }
         return true;
     }
@@ -234,8 +233,8 @@ int JVExportBase::WriteRows(JVExportProgress* progress, const std::vector<int32_
         }
         if (progress)
         {
-            const double share = 100.0 * static_cast<double>(row - start) /
-                                 (static_cast<double>(end - start) + 1.0);
+            const double share =
+                100.0 * static_cast<double>(row - start) / (static_cast<double>(end - start) + 1.0);
             const int percent = static_cast<int>(std::floor(share + 0.5));
             if (percent != lastPercent)
             {

@@ -94,8 +94,7 @@ void SetXmlList(tinyxml2::XMLElement* element, const char* name, const char* ite
     }
 }
 
-bool GetXmlList(const tinyxml2::XMLElement* element, const char* name,
-                std::vector<int32_t>* list)
+bool GetXmlList(const tinyxml2::XMLElement* element, const char* name, std::vector<int32_t>* list)
 {
     list->clear();
     const tinyxml2::XMLElement* child = Child(element, name);
@@ -103,8 +102,7 @@ bool GetXmlList(const tinyxml2::XMLElement* element, const char* name,
     {
         return false;
     }
-    for (const tinyxml2::XMLElement* e = child->FirstChildElement(); e;
-         e = e->NextSiblingElement())
+    for (const tinyxml2::XMLElement* e = child->FirstChildElement(); e; e = e->NextSiblingElement())
     {
         int32_t v = 0;
         if (!ParseLeadingInt32(e->GetText(), &v))

@@ -71,7 +71,6 @@ bool GetXmlAttribute(const tinyxml2::XMLElement* element, const char* name, wxSt
 // no number (the entries before it stay).
 void SetXmlList(tinyxml2::XMLElement* element, const char* name, const char* item,
                 const std::vector<int32_t>& list);
-bool GetXmlList(const tinyxml2::XMLElement* element, const char* name,
-                std::vector<int32_t>* list);
+bool GetXmlList(const tinyxml2::XMLElement* element, const char* name, std::vector<int32_t>* list);
 
 } // namespace yrk

@@ -232,8 +232,8 @@ bool JVSpreadsheetMLWriter::Open(const std::string& path)
     {
         return true;
     }
-    return JVTableWriterBase::Open(path) && WriteBytes(kPreamble, std::char_traits<char>::length(
-                                                                      kPreamble)) == RowWritten;
+    return JVTableWriterBase::Open(path) &&
+           WriteBytes(kPreamble, std::char_traits<char>::length(kPreamble)) == RowWritten;
 }
 
 int JVSpreadsheetMLWriter::Close()
@@ -265,8 +265,7 @@ int JVSpreadsheetMLWriter::NextPart()
         return Failed;
     }
     char start[64];
-    std::snprintf(start, sizeof start, "<Worksheet ss:Name=\"export %05u\">\n<Table>\n",
-                  m_partNo);
+    std::snprintf(start, sizeof start, "<Worksheet ss:Name=\"export %05u\">\n<Table>\n", m_partNo);
     if (WriteBytes(start, std::char_traits<char>::length(start)) != RowWritten)
     {
         return Failed;
@@ -291,8 +290,7 @@ int JVSpreadsheetMLWriter::WriteHeaderRow(const JVTextRow& texts)
     return WriteCells(texts, kHeading, nullptr);
 }
 
-int JVSpreadsheetMLWriter::WriteTypedRow(const JVTextRow& texts,
-                                         const std::vector<int32_t>& types)
+int JVSpreadsheetMLWriter::WriteTypedRow(const JVTextRow& texts, const std::vector<int32_t>& types)
 {
     return WriteCells(texts, "", &types);
 }

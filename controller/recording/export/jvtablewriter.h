@@ -22,7 +22,6 @@ class XMLElement;
 namespace yrk
 {
 
-
 class JVTableWriterBase
 {
 public:

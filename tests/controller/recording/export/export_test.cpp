@@ -106,10 +106,10 @@ TEST_F(ExportTest, RowsByRangeAndStep)
     } cases[] = {
         {0, 10, "3", 11, {"0", "3000", "6000", "9000"}},
         {5, 10, "1", 6, {"5000", "6000", "7000", "8000", "9000", "10000"}},
-        {9, 10, "0", 2, {"9000", "10000"}},            // below one reads as one
-        {0, 10, "4000000000", 11, {"0"}},              // a step past the end stops
+        {9, 10, "0", 2, {"9000", "10000"}}, // below one reads as one
+        {0, 10, "4000000000", 11, {"0"}},   // a step past the end stops
         {3, 3, "1", 1, {"3000"}},
-        {10, 3, "5", 0, {"0", "5000", "10000"}},        // refused: the whole recording
+        {10, 3, "5", 0, {"0", "5000", "10000"}}, // refused: the whole recording
         {0, 11, "5", 0, {"0", "5000", "10000"}},
     };
     int n = 0;
@@ -155,9 +155,14 @@ TEST_F(ExportTest, InformationLinesHeadingsAndValueTexts)
     requests.push_back(ColumnRq("B", 2, 8));
     requests.push_back(ColumnRq("N", 1, 2, 0, 2));
     requests.back().SetUnit("A");
-    ASSERT_TRUE(WriteContinuous(rec, requests, 3, [](uint32_t r, uint32_t c) {
-        return c == 3 ? 5.0 : c >= 4 ? (r == 1 && c == 5 ? std::nan("") : -0.0012345 * (c + r)) : Value(r, c);
-    }));
+    ASSERT_TRUE(WriteContinuous(rec, requests, 3,
+                                [](uint32_t r, uint32_t c)
+                                {
+                                    return c == 3   ? 5.0
+                                           : c >= 4 ? (r == 1 && c == 5 ? std::nan("")
+                                                                        : -0.0012345 * (c + r))
+                                                    : Value(r, c);
+                                }));
     JVRec writer;
     ASSERT_TRUE(writer.LoadFile(rec));
     writer.Close();
@@ -233,7 +238,8 @@ TEST_F(ExportTest, TimeRangeByDateAndTime)
     TimeZone utc("UTC0");
     const std::string rec = Recording(10);
     // Row r: 1210118400 + r seconds and 250 ms.
-    auto at = [](int seconds, int ms) {
+    auto at = [](int seconds, int ms)
+    {
         wxDateTime t(static_cast<time_t>(1210118400 + seconds));
         t.SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(ms));
         return t;
@@ -243,13 +249,13 @@ TEST_F(ExportTest, TimeRangeByDateAndTime)
         wxDateTime from, to;
         uint32_t count, first, last;
     } cases[] = {
-        {at(2, 250), at(5, 250), 5, 2, 6},   // the first row after `to` still belongs
+        {at(2, 250), at(5, 250), 5, 2, 6}, // the first row after `to` still belongs
         {at(2, 0), at(5, 600), 5, 2, 6},
         {at(2, 300), at(5, 250), 4, 3, 6},
-        {at(5, 0), at(2, 0), 1, 5, 5},       // `to` before `from`: one row
-        {at(-5, 0), at(8, 250), 10, 0, 9},   // at the second-to-last row: to the last
+        {at(5, 0), at(2, 0), 1, 5, 5},     // `to` before `from`: one row
+        {at(-5, 0), at(8, 250), 10, 0, 9}, // at the second-to-last row: to the last
         {at(-5, 0), at(100, 0), 10, 0, 9},
-        {at(50, 0), at(100, 0), 1, 9, 9},    // nothing after `from`: the last row
+        {at(50, 0), at(100, 0), 1, 9, 9}, // nothing after `from`: the last row
     };
     for (const auto& c : cases)
     {
@@ -300,9 +306,9 @@ TEST_F(ExportTest, A1024KilobyteLimitKeepsEveryFileWithinIt)
     {
         requests.push_back(ColumnRq("U", c + 1, 2));
     }
-    ASSERT_TRUE(WriteContinuous(rec, requests, 30000, [](uint32_t r, uint32_t c) {
-        return (r + 1.0) * (c + 1.0) * 1.2345e-3;
-    }));
+    ASSERT_TRUE(WriteContinuous(rec, requests, 30000,
+                                [](uint32_t r, uint32_t c)
+                                { return (r + 1.0) * (c + 1.0) * 1.2345e-3; }));
     auto whole = Open(rec);
     std::vector<int32_t> columns = {-1};
     for (int32_t c = 0; c < 20; ++c)
@@ -377,9 +383,9 @@ TEST_F(ExportTest, HundredThousandRowsAt65500GiveTwoWorksheets)
 TEST_F(ExportTest, SpreadsheetOfTenRowsWithDefaultOptions)
 {
     const std::string rec = m_dir.File("ten.jvr");
-    ASSERT_TRUE(WriteContinuous(rec, kRequests, 10, [](uint32_t r, uint32_t c) {
-        return r == 4 && c == 2 ? std::nan("") : Value(r, c);
-    }));
+    ASSERT_TRUE(WriteContinuous(rec, kRequests, 10,
+                                [](uint32_t r, uint32_t c)
+                                { return r == 4 && c == 2 ? std::nan("") : Value(r, c); }));
     auto exporter = Open(rec);
     const std::string out = m_dir.File("ten.xml");
     Settings s({-1, 0, 1, 2});
@@ -419,9 +425,8 @@ TEST_F(ExportTest, ALimitWithoutRoomForADataRowStopsWithAnError)
         const char* key;
         const char* value;
     } cases[] = {
-        {"rows.csv", "maxnumrows", "4"},
-        {"rows1.csv", "maxnumrows", "1"},
-        {"size.csv", "maxfilesize", "70"},  // not even the information lines fit
+        {"rows.csv", "maxnumrows", "4"},     {"rows1.csv", "maxnumrows", "1"},
+        {"size.csv", "maxfilesize", "70"},   // not even the information lines fit
         {"size2.csv", "maxfilesize", "115"}, // they do, a data row not
         {"rows.xml", "maxnumrows", "4"},
     };
@@ -523,8 +528,7 @@ TEST_F(ExportTest, RecordingsThatCannotBeExported)
     Settings all;
     all.Set("filename", m_dir.File("cut.csv"));
     EXPECT_EQ(truncated->Export(all), JVExportBase::ReadError);
-    EXPECT_EQ(FolderNames(Folder()),
-              (std::vector<std::string>{"cut.jvr", "empty.jvr", "rec.jvr"}));
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"cut.jvr", "empty.jvr", "rec.jvr"}));
 }
 
 TEST_F(ExportTest, AnUncreatableTargetFailsWithItsReason)
@@ -582,11 +586,14 @@ TEST_F(ExportTest, RowsMadeAheadByHelperThreadsGiveTheSameFiles)
     std::vector<JVRq> requests = kRequests;
     requests.push_back(ColumnRq("B", 2, 8));
     requests.push_back(ColumnRq("N", 1, 1));
-    ASSERT_TRUE(WriteContinuous(rec, requests, 5000, [](uint32_t r, uint32_t c) {
-        if (c == 2 && r % 7 == 0)
-            return std::nan("");
-        return c == 3 ? double(r & 63) : c == 4 ? -1.0 * r * r : Value(r, c);
-    }));
+    ASSERT_TRUE(
+        WriteContinuous(rec, requests, 5000,
+                        [](uint32_t r, uint32_t c)
+                        {
+                            if (c == 2 && r % 7 == 0)
+                                return std::nan("");
+                            return c == 3 ? double(r & 63) : c == 4 ? -1.0 * r * r : Value(r, c);
+                        }));
     const std::string wave = m_dir.File("wave.jvs");
     ASSERT_TRUE(WriteSampling(wave, 3000, 3.0f));
     const struct
@@ -597,8 +604,8 @@ TEST_F(ExportTest, RowsMadeAheadByHelperThreadsGiveTheSameFiles)
         const char* nth;
         const char* maxRows;
     } cases[] = {
-        {rec, 0, "a.csv", "1", nullptr}, {rec, 0, "b.csv", "3", "500"},
-        {rec, 0, "c.xml", "2", "700"},   {wave, 1, "d.csv", "1", nullptr},
+        {rec, 0, "a.csv", "1", nullptr},   {rec, 0, "b.csv", "3", "500"},
+        {rec, 0, "c.xml", "2", "700"},     {wave, 1, "d.csv", "1", nullptr},
         {rec, 0, "e.csv", "997", nullptr},
     };
     for (const auto& c : cases)

@@ -238,8 +238,7 @@ TEST_F(ExportChoicesTest, TheSettingsTheDialogHandsOn)
     o.fromTime = m_rec.GetDateTime(0);
     o.toTime = m_rec.GetDateTime(11);
     RecordingProgress progress;
-    ASSERT_EQ(choices.Run(*exporter, o, &progress), JVExportBase::Done)
-        << exporter->GetErrorText();
+    ASSERT_EQ(choices.Run(*exporter, o, &progress), JVExportBase::Done) << exporter->GetErrorText();
     EXPECT_EQ(progress.Values(), (std::vector<int>{0, 25, 50, 75}));
     EXPECT_EQ(FolderNames(m_dir.File("")),
               (std::vector<std::string>{"out_00001.csv", "out_00002.csv", "rec.jvr"}));

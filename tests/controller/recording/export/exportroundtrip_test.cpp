@@ -34,10 +34,17 @@ JVRq Value(const char* name, int channel, int type, const char* unit = "", int f
 // Floats of every size and sign, with values that are no number.
 double Float(uint32_t row, uint32_t k)
 {
-    static const double values[] = {0.0,      -0.0,    1e-40,     -1.5e-38,   1e-20,  -3.3e-13,
-                                    1.25e-9,  -7e-7,   0.012345,  -0.5,       1.0,    230.15,
-                                    -999.9996, 1234.5, -65432.1,  1e7,        -3e12,  4.5e15,
-                                    -1e20,    3.0e38,  std::nan(""), std::numeric_limits<double>::infinity()};
+    static const double values[] = {0.0,          -0.0,
+                                    1e-40,        -1.5e-38,
+                                    1e-20,        -3.3e-13,
+                                    1.25e-9,      -7e-7,
+                                    0.012345,     -0.5,
+                                    1.0,          230.15,
+                                    -999.9996,    1234.5,
+                                    -65432.1,     1e7,
+                                    -3e12,        4.5e15,
+                                    -1e20,        3.0e38,
+                                    std::nan(""), std::numeric_limits<double>::infinity()};
     const size_t n = sizeof values / sizeof values[0];
     return values[(row * 7 + k * 3) % n];
 }
@@ -101,7 +108,8 @@ TEST(ExportRoundTripTest, CsvAndWorkbookAgreeWithTheRecordingAndWithLibreOffice)
                                    Value("IAM", 1, 2, "A", 0, 40)}));
         rec.GetHeader()->SetDeviceIdn("YRK,VXM240,1234,1.230");
         rec.GetHeader()->SetTime(1210032000);
-        rec.GetHeader()->SetComment(wxString::FromUTF8("R&D <x> \"q\";\n25 \xC2\xB0" "C"));
+        rec.GetHeader()->SetComment(wxString::FromUTF8("R&D <x> \"q\";\n25 \xC2\xB0"
+                                                       "C"));
         ASSERT_TRUE(rec.Create(recording));
         std::vector<double> row(rec.GetNumCols());
         for (uint32_t r = 0; r < 100; ++r)
@@ -122,7 +130,8 @@ TEST(ExportRoundTripTest, CsvAndWorkbookAgreeWithTheRecordingAndWithLibreOffice)
 
     JVRec rec;
     ASSERT_TRUE(rec.LoadFile(recording));
-    ASSERT_EQ(rec.GetHeader()->GetComment(), wxString::FromUTF8("R&D <x> \"q\";\n25 \xC2\xB0" "C"));
+    ASSERT_EQ(rec.GetHeader()->GetComment(), wxString::FromUTF8("R&D <x> \"q\";\n25 \xC2\xB0"
+                                                                "C"));
     JVExportChoices choices(rec);
     choices.RemoveAll();
     for (int i = 0; i <= 5; ++i)
@@ -179,8 +188,8 @@ TEST(ExportRoundTripTest, CsvAndWorkbookAgreeWithTheRecordingAndWithLibreOffice)
     {
         command += " " + Quote(part);
     }
-    command += " --columns=" + columns + " --step 3 --decimal , --sep ';' --work " +
-               Quote(dir.File(""));
+    command +=
+        " --columns=" + columns + " --step 3 --decimal , --sep ';' --work " + Quote(dir.File(""));
     std::string output;
     const int status = RunCommand(command, &output);
     EXPECT_EQ(status, 0) << command << "\n" << output;

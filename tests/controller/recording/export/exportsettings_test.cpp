@@ -19,7 +19,9 @@ TEST(ExportSettingsTest, AttributeFamilyWritesCLocaleTextsAndReadsStrictly)
     SetXmlAttribute(e, "b0", false);
     SetXmlAttribute(e, "c", '\t');
     SetXmlAttribute(e, "d", 2.5);
-    SetXmlAttribute(e, "t", wxString::FromUTF8("D\xC3\xBC" "sseldorf/a b.csv"));
+    SetXmlAttribute(e, "t",
+                    wxString::FromUTF8("D\xC3\xBC"
+                                       "sseldorf/a b.csv"));
     EXPECT_STREQ(e->Attribute("i"), "-12");
     EXPECT_STREQ(e->Attribute("u"), "10240000000");
     EXPECT_STREQ(e->Attribute("b1"), "1");
@@ -120,13 +122,20 @@ TEST(ExportSettingsTest, WhatTheExporterRefusesAndWhatItReadsAsItsDefault)
         const char* value;
         bool loads;
     } cases[] = {
-        {"exporttype", nullptr, false},     {"filename", nullptr, false},
-        {"selectedcolumns", nullptr, false}, {"exporttype", "3", false},
-        {"filename", "/tmp/out.ods", false}, {"filename", "/tmp/out", false},
-        {"filename", "/tmp/a.csv/out", false}, {"filename", "/tmp/out.xls", true},
-        {"filename", "/tmp/out.Txt", true},  {"exporttype", "2", true},
-        {"writeheader", "true", true},      {"nthvalue", "0", true},
-        {"nthvalue", "-3", true},           {"numdigits", "4000000000", true},
+        {"exporttype", nullptr, false},
+        {"filename", nullptr, false},
+        {"selectedcolumns", nullptr, false},
+        {"exporttype", "3", false},
+        {"filename", "/tmp/out.ods", false},
+        {"filename", "/tmp/out", false},
+        {"filename", "/tmp/a.csv/out", false},
+        {"filename", "/tmp/out.xls", true},
+        {"filename", "/tmp/out.Txt", true},
+        {"exporttype", "2", true},
+        {"writeheader", "true", true},
+        {"nthvalue", "0", true},
+        {"nthvalue", "-3", true},
+        {"numdigits", "4000000000", true},
     };
     for (const auto& c : cases)
     {

@@ -89,9 +89,9 @@ TEST(CsvWriterTest, PartNamesAndLimits)
     // A size limit: a file may reach it exactly, never pass it.
     auto size = MakeWriter<JVCSVWriter>(dir.File("s.csv"), ";", nullptr, "8");
     ASSERT_EQ(size->NextPart(), 0);
-    EXPECT_EQ(size->WriteRow({"abc"}), 0);   // 4 bytes
+    EXPECT_EQ(size->WriteRow({"abc"}), 0); // 4 bytes
     EXPECT_EQ(size->WriteRow({"abcd"}), JVTableWriterBase::FileFull);
-    EXPECT_EQ(size->WriteRow({"abc"}), 0);   // 8 bytes
+    EXPECT_EQ(size->WriteRow({"abc"}), 0); // 8 bytes
     EXPECT_EQ(size->WriteRow({""}), JVTableWriterBase::FileFull);
     ASSERT_EQ(size->Close(), 0);
     EXPECT_EQ(FileSize(dir.File("s_00001.csv")), 8);
@@ -152,14 +152,17 @@ TEST(SpreadsheetMLWriterTest, EscapingLeavesOutWhatXmlCannotHold)
         std::string escaped;
     } cases[] = {
         {"R&D <x> \"q\"", "R&amp;D &lt;x&gt; &quot;q&quot;"},
-        {"25 \xC2\xB0" "C", "25 \xC2\xB0" "C"},
+        {"25 \xC2\xB0"
+         "C",
+         "25 \xC2\xB0"
+         "C"},
         {"raw \xB0 byte", "raw  byte"},
         {"a\tb\nc\rd", "a\tb\nc&#13;d"},
         {std::string("nul\0bel\x07", 8), "nulbel"},
-        {"\xEF\xBF\xBE\xEF\xBF\xBF", ""},          // U+FFFE, U+FFFF
-        {"\xED\xA0\x80", ""},                      // a surrogate
-        {"\xC0\xAF", ""},                          // overlong
-        {"\xE2\x82", ""},                          // cut short
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", ""}, // U+FFFE, U+FFFF
+        {"\xED\xA0\x80", ""},             // a surrogate
+        {"\xC0\xAF", ""},                 // overlong
+        {"\xE2\x82", ""},                 // cut short
         {"\xF0\x9F\x98\x80 ok", "\xF0\x9F\x98\x80 ok"},
     };
     for (const auto& c : cases)
