@@ -1,9 +1,10 @@
 // Exporting a recording of one million rows of 20 float values to CSV, beside the baseline of a
 // buffered fwrite of the same bytes, already formatted, line by line into the same folder. The
 // export reads the recording, makes every value text and writes it; it should reach at least
-// half the baseline's bytes per second. export_csv_timing.py also sets Python's csv writer
-// beside it. Files live in a temporary folder under $TMPDIR (or /tmp), or in the folder named
-// by JUVANO_EXPORT_BENCH_DIR, where the exported file then stays for the script.
+// half the baseline's bytes per second. The export in one thread is shown as well.
+// export_csv_timing.py also sets Python's csv writer beside it. Files live in a temporary folder
+// under $TMPDIR (or /tmp), or in the folder named by JUVANO_EXPORT_BENCH_DIR, where the exported
+// file then stays for the script.
 #include "controller/recording/export/jvexport.h"
 #include "controller/recording/export/jvexportsettings.h"
 #include "src/jvrec.h"
@@ -101,9 +102,10 @@ private:
     bool m_ok = false;
 };
 
-int ExportOnce(const std::string& out)
+int ExportOnce(const std::string& out, unsigned rowThreads = 0)
 {
     auto exporter = CreateExporter(0);
+    exporter->SetRowThreads(rowThreads);
     if (!exporter->OpenRecording(Fixture::Get().Recording()))
     {
         return -100;
@@ -147,6 +149,33 @@ void BM_ExportCsvMillionRows(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * yrk::test::FileSize(out));
 }
 BENCHMARK(BM_ExportCsvMillionRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The same export with every row made in the exporting thread, as on a single processor.
+void BM_ExportCsvMillionRowsOneThread(benchmark::State& state)
+{
+    Fixture& f = Fixture::Get();
+    if (!f.Ok())
+    {
+        state.SkipWithError("cannot write the recording");
+        return;
+    }
+    const std::string out = f.File("export1.csv");
+    for (auto _ : state)
+    {
+        if (ExportOnce(out, 1) != JVExportBase::Done)
+        {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetBytesProcessed(state.iterations() * yrk::test::FileSize(out));
+    std::remove(out.c_str());
+}
+BENCHMARK(BM_ExportCsvMillionRowsOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // Baseline: the exported file's own lines, written with fwrite one by one into a buffered
 // stream in the same folder.

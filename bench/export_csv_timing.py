@@ -33,6 +33,8 @@ def main():
         export = report["BM_ExportCsvMillionRows"]
         baseline = report["BM_BaselineFwriteSameBytes"]
         export_s = export["real_time"] / 1000.0
+        single = report.get("BM_ExportCsvMillionRowsOneThread")
+        single_s = single["real_time"] / 1000.0 if single else None
         baseline_s = baseline["real_time"] / 1000.0
 
         source = os.path.join(folder, "export.csv")
@@ -62,6 +64,9 @@ def main():
     print("export of %d lines: %.3f s" % (rows_written, export_s))
     print("fwrite of the same bytes: %.3f s (the export reaches %.0f %% of it; 50 %% needed)"
           % (baseline_s, 100.0 * share))
+    if single_s:
+        print("the export in one thread: %.3f s (%.0f %% of the fwrite)"
+              % (single_s, 100.0 * baseline_s / single_s))
     print("Python's csv writer: %.3f s (the export is %.1f times as fast; 5 needed)"
           % (python_s, speedup))
     ok = share >= 0.5 and speedup >= 5.0
