@@ -69,11 +69,6 @@ jv_vxm32_t JVRec::ToCell(double value, int32_t type)
     return cell;
 }
 
-double JVRec::FromCell(jv_vxm32_t cell, int32_t type)
-{
-    return type == 2 ? static_cast<double>(cell.f) : static_cast<double>(cell.i);
-}
-
 bool JVRec::HeaderFits() const
 {
     // The "rows" attribute grows while recording: the text must fit with the

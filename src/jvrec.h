@@ -93,13 +93,20 @@ public:
     // rows at a time.
     void GetColumn(uint32_t firstRow, uint32_t count, uint32_t column, double* out) const;
     bool ReadRow(uint32_t row, JVRecRow& out) const;
-    // Rows first .. first + count - 1 as they lie in the file (time stamp and
-    // little-endian cells), with one read; the number of whole rows read.
-    uint32_t ReadRows(uint32_t first, uint32_t count, uint8_t* bytes) const;
+    // count consecutive rows from first as they stand in the file (the row
+    // size each) with one read; false, and zeros for what is missing, when the
+    // file ends before them.
+    bool ReadRawRows(uint32_t first, uint32_t count, uint8_t* out) const;
     uint64_t GetTimeStamp(uint32_t row) const;
     wxDateTime GetDateTime(uint32_t row) const;
     const wxString& GetValueText(uint32_t row, uint32_t column);
     const wxString& GetValueNumberText(uint32_t row, uint32_t column);
+    // The formatter of GetValueText for that column; none beyond the last.
+    VXMDataFormatter* GetFormatter(uint32_t column)
+    {
+        return column < m_formatters.size() ? &m_formatters[column] : nullptr;
+    }
+    uint32_t GetRowSize() const { return RowSize(); }
 
     uint32_t GetNumRows() const { return m_header ? m_header->GetNumRows() : 0; }
     uint32_t GetNumValues() const { return m_header ? m_header->GetNumValues() : 0; }
@@ -121,7 +128,10 @@ public:
     // Cell conversion of AppendRow: a float for type 2, else the value
     // truncated toward zero and clamped to the int32 range, NaN as 0.
     static jv_vxm32_t ToCell(double value, int32_t type);
-    static double FromCell(jv_vxm32_t cell, int32_t type);
+    static double FromCell(jv_vxm32_t cell, int32_t type)
+    {
+        return type == 2 ? static_cast<double>(cell.f) : static_cast<double>(cell.i);
+    }
 
 private:
     uint32_t RowSize() const { return m_header ? m_header->GetRowSize() : 0; }

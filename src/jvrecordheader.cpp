@@ -28,6 +28,23 @@ wxString JVRecordHeaderBase::GetColumnName(uint32_t column) const
     return rq.GetDisplayName(k);
 }
 
+int JVRecordHeaderBase::GetColumnOfRequest(const JVRq& rq) const
+{
+    int64_t before = 0;
+    for (const JVRq& r : GetRequests())
+    {
+        if (r.Contains(rq))
+        {
+            const int64_t column = before + static_cast<int64_t>(rq.GetMinList()) - r.GetMinList();
+            return column >= 0 && column <= std::numeric_limits<int>::max()
+                       ? static_cast<int>(column)
+                       : -1;
+        }
+        before += r.GetValueCount();
+    }
+    return -1;
+}
+
 std::string JVRecordHeaderBase::ToXml() const
 {
     tinyxml2::XMLDocument doc;

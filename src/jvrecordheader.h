@@ -43,6 +43,10 @@ public:
     virtual int32_t GetColumnType(uint32_t column) const = 0;
     virtual const JVRq& GetColumnRequest(uint32_t column) const = 0;
     virtual wxString GetColumnName(uint32_t column) const;
+    // The column of the given request's first value, found among the request
+    // list (every kind's value list) by the first request that contains it;
+    // -1 when none does.
+    virtual int GetColumnOfRequest(const JVRq& rq) const;
 
     // The header document (ISO-8859-1 bytes, no terminating zero). It always
     // carries the running program's version.

@@ -109,15 +109,13 @@ bool JVRec::ReadRow(uint32_t row, JVRecRow& out) const
     return ok;
 }
 
-uint32_t JVRec::ReadRows(uint32_t first, uint32_t count, uint8_t* bytes) const
+bool JVRec::ReadRawRows(uint32_t first, uint32_t count, uint8_t* out) const
 {
-    const uint32_t size = RowSize();
-    if (m_fd < 0 || size == 0 || count == 0)
+    if (!m_header)
     {
-        return 0;
+        return false;
     }
-    const size_t n = jvrecio::ReadAt(m_fd, bytes, static_cast<size_t>(count) * size, RowOffset(first));
-    return static_cast<uint32_t>(n / size);
+    return ReadAt(RowOffset(first), out, static_cast<size_t>(count) * RowSize());
 }
 
 uint64_t JVRec::GetTimeStamp(uint32_t row) const

@@ -91,6 +91,22 @@ bool ParseLeadingUInt32(const char* text, uint32_t* value)
     return true;
 }
 
+bool ParseLeadingInt64(const char* text, int64_t* value)
+{
+    return ParseLeadingInt64(text, true, value);
+}
+
+bool ParseLeadingUInt64(const char* text, uint64_t* value)
+{
+    int64_t v = 0;
+    if (!ParseLeadingInt64(text, false, &v))
+    {
+        return false;
+    }
+    *value = static_cast<uint64_t>(v);
+    return true;
+}
+
 bool ParseLeadingDouble(const char* text, double* value)
 {
     if (!text)

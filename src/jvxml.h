@@ -23,6 +23,9 @@ namespace yrk
 bool ParseLeadingInt32(const char* text, int32_t* value);
 // No sign is accepted for unsigned numbers.
 bool ParseLeadingUInt32(const char* text, uint32_t* value);
+bool ParseLeadingInt64(const char* text, int64_t* value);
+// Up to the int64 range; no sign.
+bool ParseLeadingUInt64(const char* text, uint64_t* value);
 // Decimal or exponent notation with an optional sign; "inf" and "nan" are
 // not numbers here.
 bool ParseLeadingDouble(const char* text, double* value);

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 
 namespace yrk
@@ -29,8 +31,9 @@ std::string Fixed(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
-// The exponent of engineering notation for a magnitude, from -15 to 15.
-int Exponent(double magnitude)
+// The exponent of engineering notation for a magnitude, from -15 to 15: -15 below 10^-12,
+// 3 more for every power of 1000 reached, 15 from 10^15 on.
+int ExponentByLimits(double magnitude)
 {
     static const double limits[] = {1e-12, 1e-9, 1e-6, 1e-3, 1.0, 1e3, 1e6, 1e9, 1e12, 1e15};
     int c = -15;
@@ -41,6 +44,46 @@ int Exponent(double magnitude)
         c += 3;
     }
     return 15;
+}
+
+// The same, one look-up per binary exponent: an octave [2^k, 2^(k+1)) holds at most one of the
+// limits, so the exponent is that of the octave's start, or 3 more from that limit on.
+struct ExponentTable
+{
+    int8_t base[2048];
+    double limit[2048];
+    ExponentTable()
+    {
+        for (int e = 0; e < 2048; ++e)
+        {
+            const double low = e == 0 ? 0.0 : std::ldexp(1.0, e - 1023);
+            const double high = std::ldexp(1.0, e - 1022);
+            base[e] = static_cast<int8_t>(ExponentByLimits(low));
+            limit[e] = std::numeric_limits<double>::infinity();
+            const int atHigh = ExponentByLimits(std::nextafter(high, 0.0));
+            if (atHigh != base[e])
+            {
+                // The one limit inside the octave: the least magnitude that reaches atHigh.
+                for (double l : {1e-12, 1e-9, 1e-6, 1e-3, 1.0, 1e3, 1e6, 1e9, 1e12, 1e15})
+                    if (l > low && l < high)
+                        limit[e] = l;
+            }
+        }
+    }
+};
+
+const ExponentTable& Exponents()
+{
+    static const ExponentTable table;
+    return table;
+}
+
+inline int Exponent(double magnitude, const ExponentTable& table = Exponents())
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const size_t e = static_cast<size_t>((bits >> 52) & 0x7FF);
+    return table.base[e] + (magnitude >= table.limit[e] ? 3 : 0);
 }
 
 double PrefixScale(wxUniChar first)
@@ -66,6 +109,50 @@ double PrefixScale(wxUniChar first)
     default:
         return 1.0;
     }
+}
+
+// 10^k for k from 0 to 30, as std::pow gives it: the narrow path must scale by
+// exactly the factors the wide one uses.
+struct PowerTable
+{
+    double up[kMaxDecimals + 1];
+    double exponent[31]; // 10^(-c) for c from -15 to 15, index c + 15
+    PowerTable()
+    {
+        for (int k = 0; k <= kMaxDecimals; ++k)
+            up[k] = std::pow(10.0, k);
+        for (int c = -15; c <= 15; ++c)
+            exponent[c + 15] = std::pow(10.0, -c);
+    }
+};
+
+const PowerTable& Powers()
+{
+    static const PowerTable table;
+    return table;
+}
+
+const char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                           "34353637383940414243444546474849505152535455565758596061626364656667"
+                           "6869707172737475767778798081828384858687888990919293949596979899";
+
+// The decimal digits of n, most significant first, ending before `end`.
+char* PutDigits(uint64_t n, char* end)
+{
+    while (n >= 100)
+    {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10)
+    {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * n, 2);
+    }
+    else
+        *--end = static_cast<char>('0' + n);
+    return end;
 }
 
 // Truncation toward zero to a 64-bit integer, false where none exists.
@@ -135,6 +222,116 @@ const wxString& VXMDataFormatter::Format(double value)
         break;
     }
     return m_result;
+}
+
+void VXMDataFormatter::AppendFormatted(double value, std::string& out)
+{
+    char text[FastRoom];
+    if (const char* end = FormatFast(value, text))
+    {
+        out.append(text, static_cast<size_t>(end - text));
+        return;
+    }
+    const wxScopedCharBuffer wide = Format(value).utf8_str();
+    out.append(wide.data(), wide.length());
+}
+
+// Whole cells are whole numbers; a fraction, a negative zero or a value that is no number goes
+// the long way, so that "%.0lf" rounding stays the one rule.
+char* VXMDataFormatter::FormatWholeFast(double value, char* out) const
+{
+    if (!(std::fabs(value) < 9.0e15) || value != std::trunc(value) ||
+        (value == 0.0 && std::signbit(value)))
+        return nullptr;
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* begin = PutDigits(static_cast<uint64_t>(std::fabs(value)), end);
+    if (value < 0.0)
+        *out++ = '-';
+    std::memcpy(out, begin, static_cast<size_t>(end - begin));
+    return out + (end - begin);
+}
+
+// FormatWithPrefix(value, "") with show-unit off, where the rounded number is an integer of
+// at most eight digits: its digits with the separator put in give what the fixed-point print
+// of that integer over 10^d gives, since the division is off by less than half a unit of the
+// last decimal. None where that does not hold or the text is not plain ASCII.
+char* VXMDataFormatter::FormatNumberFast(double value, char* out) const
+{
+    const auto separator = static_cast<unsigned char>(m_separator);
+    if (m_showUnit || separator >= 128 || !std::isfinite(value))
+        return nullptr;
+    if (value == 0.0)
+    {
+        out[0] = '0';
+        out[1] = static_cast<char>(separator);
+        out[2] = '0';
+        return out + 3;
+    }
+    static const PowerTable& powers = Powers();
+    static const ExponentTable& exponents = Exponents();
+    const int c = Exponent(std::fabs(value), exponents);
+    const double scaled = value * powers.exponent[c + 15];
+    const double magnitude = std::fabs(scaled);
+    if (!std::isfinite(scaled))
+        return nullptr;
+    const int integerDigits = magnitude < 10.0 ? 1 : magnitude < 100.0 ? 2 : 3;
+    const int decimals = std::clamp(m_digits - integerDigits, 0, kMaxDecimals);
+    if (decimals > 7)
+        return nullptr;
+    const double shifted = scaled * powers.up[decimals];
+    if (!(std::fabs(shifted) < 99999999.0))
+        return nullptr;
+    // floor(shifted + 0.5) without a library call: truncation, one down below zero.
+    const double sum = shifted + 0.5;
+    int64_t whole = static_cast<int64_t>(sum);
+    if (static_cast<double>(whole) > sum)
+        --whole;
+    const bool negative = whole < 0;
+    const uint32_t n = static_cast<uint32_t>(negative ? -whole : whole);
+
+    // The eight digits of n with leading zeros, in two independent halves.
+    char digits[16];
+    const uint32_t high = n / 10000;
+    const uint32_t low = n % 10000;
+    std::memcpy(digits, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(digits + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(digits + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(digits + 6, kDigitPairs + 2 * (low % 100), 2);
+    std::memset(digits + 8, 0, 8);
+    const int length = 1 + (n >= 10) + (n >= 100) + (n >= 1000) + (n >= 10000) + (n >= 100000) +
+                       (n >= 1000000) + (n >= 10000000);
+    const int shown = std::max(length, decimals + 1);
+    const int integers = shown - decimals;
+    const char* first = digits + 8 - shown;
+
+    char* p = out;
+    if (negative)
+        *p++ = '-';
+    // Fixed eight-byte copies, each then cut to its length.
+    std::memcpy(p, first, 8);
+    p += integers;
+    if (decimals > 0)
+    {
+        *p++ = static_cast<char>(separator);
+        std::memcpy(p, first + integers, 8);
+        p += decimals;
+    }
+    if (c != 0)
+    {
+        *p++ = 'E';
+        if (c < 0)
+            *p++ = '-';
+        const int e = c < 0 ? -c : c;
+        if (e >= 10)
+        {
+            std::memcpy(p, kDigitPairs + 2 * e, 2);
+            p += 2;
+        }
+        else
+            *p++ = static_cast<char>('0' + e);
+    }
+    return p;
 }
 
 // Seconds since 1970, shown as a date of the local time zone.

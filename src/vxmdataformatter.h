@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <wx/string.h>
 
@@ -33,6 +34,22 @@ public:
 
     // By data type; "----" for a value that is not a number or infinite.
     const wxString& Format(double value);
+    // Format's text in UTF-8, appended to out, for callers that turn many
+    // values into bytes (exports): the common texts are made without a wide
+    // string, the rare ones through Format itself.
+    void AppendFormatted(double value, std::string& out);
+    // The common texts alone (numbers and whole numbers), written at `out`,
+    // which has room for FastRoom bytes; the end of the text, or none when
+    // the value takes the long way (AppendFormatted).
+    static constexpr size_t FastRoom = 48;
+    char* FormatFast(double value, char* out) const
+    {
+        if (m_dataType == 2)
+            return FormatNumberFast(value, out);
+        if (m_dataType == 1 || m_dataType == 4)
+            return FormatWholeFast(value, out);
+        return nullptr;
+    }
     // The automatic SI prefix and the unit (the show-unit switch ends off).
     const wxString& FormatNumber(double value);
     // Scaled to the prefix, or in engineering notation for the empty prefix;
@@ -48,6 +65,8 @@ private:
     void FillPrefixes();
     void FormatDate(double value);
     void FormatTime(double value);
+    char* FormatNumberFast(double value, char* out) const;
+    char* FormatWholeFast(double value, char* out) const;
 
     int m_digits = 6;
     char m_separator = '.';

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -134,6 +135,18 @@ TEST(JVRecTest, RowsAtFixedOffsetsWithCellsByDataType)
     EXPECT_EQ(whole.timeStamp, 0xFFFFFFFF00000001ull);
     ASSERT_EQ(whole.cells.size(), 4u);
     EXPECT_EQ(whole.cells[3].f, -1.0f);
+    // Rows as the file holds them, several in one read.
+    std::vector<uint8_t> block(3 * 24, 0xAA);
+    ASSERT_TRUE(in.ReadRawRows(0, 3, block.data()));
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), b.begin() + r0));
+    ASSERT_TRUE(in.ReadRawRows(1, 1, block.data()));
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + 24, b.begin() + r1));
+    EXPECT_FALSE(in.ReadRawRows(2, 2, block.data()));
+    EXPECT_TRUE(std::equal(block.begin(), block.begin() + 24, b.begin() + r2));
+    EXPECT_TRUE(
+        std::all_of(block.begin() + 24, block.begin() + 48, [](uint8_t x) { return x == 0; }));
+    ASSERT_NE(in.GetFormatter(3), nullptr);
+    EXPECT_EQ(in.GetFormatter(4), nullptr);
     // Beyond the end: nothing is read, zeros come back.
     EXPECT_FALSE(in.GetRow(3, row));
     EXPECT_EQ(row[0], 0.0);

@@ -174,6 +174,12 @@ TEST_F(RecordHeaderTest, ColumnMapOfAWorkedExample)
     EXPECT_EQ(h.GetColumnIndex(Rq("P", 1, -1, -1)), 4);
     EXPECT_EQ(h.GetColumnName(3), "M2 (:3)/V");
     EXPECT_EQ(h.GetColumnName(0), "N1");
+    // The same walk over the request list, as every kind of header offers it.
+    EXPECT_EQ(h.GetColumnOfRequest(Rq("M", 2, 2, 3)), 2);
+    EXPECT_EQ(h.GetColumnOfRequest(Rq("M", 2, 3, 3)), 3);
+    EXPECT_EQ(h.GetColumnOfRequest(Rq("M", 2, 1, 4)), -1);
+    EXPECT_EQ(h.GetColumnOfRequest(Rq("P", 1, -1, -1)), 4);
+    EXPECT_EQ(h.GetColumnOfRequest(Rq("Q", 1, -1, -1)), -1);
     EXPECT_EQ(h.GetColumnRequest(2).GetName(), "M");
 
     JVRq intCol = Rq("D", 1, -1, -1);
@@ -262,6 +268,8 @@ TEST_F(RecordHeaderTest, WaveHeader)
     listed.SetList(0, 3);
     EXPECT_EQ(h.GetColumnIndex(listed), -1);
     EXPECT_EQ(h.GetColumnName(2), "u2/V");
+    EXPECT_EQ(h.GetColumnOfRequest(h.GetRequests()[2]), 2);
+    EXPECT_EQ(h.GetColumnOfRequest(listed), -1);
 
     JVWaveformParams w;
     w.m_recordRate = 100000.0f;

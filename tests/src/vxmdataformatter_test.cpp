@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "src/vxmdataformatter.h"
 #include "tests/support/timezone.h"
@@ -203,6 +206,60 @@ TEST(VXMDataFormatter, DefaultsAndTheLastResultIsOverwritten)
     EXPECT_EQ(result, "1.00000");
     f.FormatBits(1);
     EXPECT_EQ(result, "100000") << "every call returns the one result text";
+}
+
+// The narrow text of exports must be the wide one, byte for byte: a table of the hard cases,
+// then every data type over many float cells of every size and sign.
+TEST_F(LocalZone, AppendFormattedIsFormatInUtf8)
+{
+    const double specials[] = {0.0,      -0.0,         230.15,       0.012345,
+                               1234.5,   -0.5,         999.9996,     9.9999996,
+                               12.25,    -12.25,       2.5,          -2.5,
+                               1e-13,    1e-20,        4.9e-324,     1.5e16,
+                               1e20,     -1.5e300,     1e-300,       0.0009999995,
+                               999999.5, 1e15,         1e12 - 1,     kNaN,
+                               kInf,     -kInf,        86399999.0,   1210118400.0,
+                               -1.0,     4294967295.0, 2147483648.0, 0.49999999999999994,
+                               1e-25,    -1e-25,       7.0,          63.0};
+    const int types[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, -3};
+    const int digitCounts[] = {0, 1, 3, 6, 9, 16, 17, 18, 40};
+    const char separators[] = {'.', ',', ';'};
+    uint32_t seed = 12345;
+    std::vector<double> values(std::begin(specials), std::end(specials));
+    for (int i = 0; i < 20000; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        float f = 0.0f;
+        static_assert(sizeof f == sizeof seed, "a float cell is 32 bits");
+        std::memcpy(&f, &seed, sizeof f);
+        values.push_back(f);
+        values.push_back(static_cast<double>(static_cast<int32_t>(seed)));
+    }
+    size_t checked = 0;
+    for (int type : types)
+    {
+        for (int digits : digitCounts)
+        {
+            for (char separator : separators)
+            {
+                VXMDataFormatter wide(digits, separator, type, "V", true);
+                VXMDataFormatter narrow(digits, separator, type, "V", true);
+                const bool fewValues = type != 2 || digits > 9 || separator == ';';
+                for (size_t i = 0; i < values.size(); i += fewValues ? 97 : 1)
+                {
+                    const double v = values[i];
+                    const std::string expected = wide.Format(v).utf8_str().data();
+                    std::string got = "<";
+                    narrow.AppendFormatted(v, got);
+                    ASSERT_EQ(got, "<" + expected)
+                        << "value " << v << " type " << type << " digits " << digits
+                        << " separator " << int(separator);
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 200000u);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ bool RecSampleColumns::ReadColumn(int column, uint32_t rows, float* out) const
     for (uint32_t first = 0; first < rows;)
     {
         const uint32_t count = std::min(perBlock, rows - first);
-        if (m_recording.ReadRows(first, count, block.data()) != count)
+        if (!m_recording.ReadRawRows(first, count, block.data()))
         {
             return false;
         }
