@@ -31,6 +31,7 @@ bool IsNumber(const std::string& text)
 bool ParseFault(const std::string& text, Fault& fault)
 {
     const std::string dropPrefix = "drop-after=";
+    const std::string malformedPrefix = "malformed-after=";
     if (text == "silent")
         fault.kind = FaultKind::Silent;
     else if (text == "slow")
@@ -41,6 +42,11 @@ bool ParseFault(const std::string& text, Fault& fault)
     {
         fault.kind = FaultKind::DropAfter;
         return ToLong(text.substr(dropPrefix.size()), fault.records) && fault.records >= 0;
+    }
+    else if (text.compare(0, malformedPrefix.size(), malformedPrefix) == 0)
+    {
+        fault.kind = FaultKind::MalformedAfter;
+        return ToLong(text.substr(malformedPrefix.size()), fault.records) && fault.records >= 0;
     }
     else
         return false;
@@ -55,7 +61,8 @@ const char* Usage()
            "              [--serial N] [--firmware X.YYY] [--baud RATE]\n"
            "              [--db dist/vxmcommands.db] [--log FILE] [--deterministic]\n"
            "              [--gpib-socket PATH --address N]\n"
-           "              [--fault silent|slow|garbage|drop-after=N] [--hide CMD,CMD]\n"
+           "              [--fault silent|slow|garbage|drop-after=N|malformed-after=N]\n"
+           "              [--hide CMD,CMD]\n"
            "              [--set channels=1,3,..|options=MASK|memory=WORDS|wiring=W0,W1]\n";
 }
 

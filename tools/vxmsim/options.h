@@ -10,16 +10,17 @@ namespace yrk::sim
 enum class FaultKind
 {
     None,
-    Silent,   // never answers
-    Slow,     // answers after 2 s
-    Garbage,  // answers with random bytes
-    DropAfter // closes the pseudo-terminal after N records of continuous output
+    Silent,        // never answers
+    Slow,          // answers after 2 s
+    Garbage,       // answers with random bytes
+    DropAfter,     // closes the pseudo-terminal after N records of continuous output
+    MalformedAfter // record N + 1 of continuous output ends in "X" instead of its line feed
 };
 
 struct Fault
 {
     FaultKind kind = FaultKind::None;
-    long records = 0; // for DropAfter
+    long records = 0; // for DropAfter and MalformedAfter
 };
 
 struct Options
