@@ -213,6 +213,8 @@ void JVCtrl::StopContinuousOutput()
 
 unsigned JVCtrl::SetUpSharedMemory()
 {
+    // The pairs are made anew: no thread may still hand rows over the old ones.
+    StopAcquisitionThread();
     const std::vector<JVPluginRecord*> clients = m_requestList->GetClients();
     const int first = m_shm->AllocAllSemaphores(static_cast<unsigned>(clients.size()));
     m_shmPlugins = first < 0 ? 0u : static_cast<unsigned>(clients.size());

@@ -522,9 +522,9 @@ void JVCtrl::OfferRemovalOfInvalidValues()
         m_requestList->CollectUnavailable(plugin->GetRequests(), offered, theirs);
         for (const JVRq& request : theirs)
         {
-            if (FindPlugin(serial))
+            if (JVPluginRecord* still = FindPlugin(serial))
             {
-                RemoveRequest(request, plugin);
+                RemoveRequest(request, still);
             }
         }
     }

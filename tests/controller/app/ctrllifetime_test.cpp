@@ -182,8 +182,10 @@ TEST_F(CtrlSim, ARestartWhileAPluginHoldsItsSlotIsNotEndedByTheOldFetchThread)
         m_sent.clear();
         const auto start = std::chrono::steady_clock::now();
         m_ctrl->StopForRestart();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
-            << "the stop does not wait out the slot's 1000 ms";
+        const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+        EXPECT_LT(tookMs, 500) << "the stop does not wait out the slot's 1000 ms";
     }
     Answer(1001, JVPROTOCOL_STOPACK);
     Answer(1002, JVPROTOCOL_STOPACK);

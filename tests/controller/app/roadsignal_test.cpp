@@ -73,6 +73,11 @@ struct SignalCase
     const char* name;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class RoadSignal : public testing::TestWithParam<SignalCase>
 {
 };
