@@ -55,10 +55,19 @@ function(juvano_test_folder dir)
       JUVANO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${dir})
     add_dependencies(${exe} juvano_app)
+    # Tests of threads and lifetimes outside the controller's own folder: their label still
+    # begins with the folder's, and the sanitizer builds select them by its ending.
+    set(label ${prefix})
+    if("${dir}/${base}" IN_LIST JUVANO_THREAD_TESTS)
+      set(label ${prefix}_threads)
+    endif()
+    if(TARGET juvano_sanitizer_tests AND (dir STREQUAL "controller/app" OR NOT label STREQUAL prefix))
+      add_dependencies(juvano_sanitizer_tests ${exe})
+    endif()
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${dir}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 600 LABELS ${prefix})
+      PROPERTIES TIMEOUT 600 LABELS ${label})
   endforeach()
 endfunction()
 

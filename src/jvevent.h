@@ -146,8 +146,9 @@ wxDECLARE_EVENT(JVEVT_REQUESTS_ADDED, JVRqListChangeEvent);
 wxDECLARE_EVENT(JVEVT_REQUESTS_REMOVED, JVRqListChangeEvent);
 wxDECLARE_EVENT(JVEVT_SAVE_CONFIG, JVLoadSaveEvent);
 wxDECLARE_EVENT(JVEVT_LOAD_CONFIG, JVLoadSaveEvent);
-// Controller: log lines (int = level, text = message), its windows' own notices, packets from a
-// plug-in's thread (id = serial, extra = the packet), the end of fetching, the watchdog.
+// Controller: log lines (int = level, text = message; from a fetch thread id = its acquisition's
+// number), its windows' own notices, packets from a plug-in's thread (id = serial, extra = the
+// packet), the end of fetching (int = the acquisition's number), the watchdog.
 wxDECLARE_EVENT(JVEVT_LOG, JVEvent);
 wxDECLARE_EVENT(JVEVT_BUBBLE_EXPIRED, JVEvent);
 wxDECLARE_EVENT(JVEVT_RELAYOUT, JVEvent);

@@ -322,7 +322,7 @@ JVProtocol_Data JVPlugApp::WaitForNextPacket(uint32_t code, int timeoutMs)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-    } while (timeoutMs == 0 || ElapsedMs(start) < m_deregisterTimeoutMs);
+    } while (timeoutMs == 0 || ElapsedMs(start) < timeoutMs);
     m_waiting = wasWaiting;
     if (m_pending.size() > queuedBefore)
         DispatchPending();

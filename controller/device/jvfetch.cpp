@@ -1,6 +1,7 @@
 #include "controller/device/jvfetch.h"
 
 #include "controller/device/jvfetchowner.h"
+#include "controller/device/valuerecorddecoder.h"
 #include "platform/io/iobase.h"
 #include "src/jvevent.h"
 
@@ -10,30 +11,32 @@
 namespace yrk
 {
 
-void PostFetchEnd(JVFetchOwner& owner)
+void PostFetchEnd(JVFetchOwner& owner, int acquisition)
 {
     if (wxEvtHandler* target = owner.GetFetchEventTarget())
     {
         JVEvent* event = new JVEvent(JVEVT_FETCH_END);
         event->SetId(-1);
+        event->SetInt(acquisition);
         wxQueueEvent(target, event);
     }
 }
 
-void PostFetchLog(JVFetchOwner& owner, int level, const wxString& text)
+void PostFetchLog(JVFetchOwner& owner, int acquisition, int level, const wxString& text)
 {
     if (wxEvtHandler* target = owner.GetFetchEventTarget())
     {
         JVEvent* event = new JVEvent(JVEVT_LOG);
-        event->SetId(0);
+        event->SetId(acquisition);
         event->SetInt(level);
-        event->SetString(text);
+        // A deep copy: the event crosses threads.
+        event->SetString(wxString(text.wc_str()));
         wxQueueEvent(target, event);
     }
 }
 
-JVFetch::JVFetch(JVFetchOwner* owner, ValueRecordDecoder* decoder)
-    : m_owner(owner), m_decoder(decoder)
+JVFetch::JVFetch(JVFetchOwner* owner, ValueRecordDecoder* decoder, int acquisition)
+    : m_owner(owner), m_decoder(decoder), m_acquisition(acquisition)
 {
 }
 
@@ -55,10 +58,24 @@ int JVFetch::Entry()
     {
         // Nothing to read from: in binary mode the acquisition cannot run.
         if (binary)
-            PostFetchEnd(*m_owner);
+            PostEnd();
         return NoTransport;
     }
-    return binary ? FetchBinary(*io) : RelayText(*io);
+    if (!binary)
+        return RelayText(*io);
+    // A wait for a plug-in's slot gives up as soon as the owner stops this thread.
+    if (m_decoder)
+        m_decoder->SetStopCheck([this] { return IsStopRequested(); });
+    const int result = FetchBinary(*io);
+    if (m_decoder)
+        m_decoder->SetStopCheck({});
+    return result;
+}
+
+void JVFetch::PostEnd()
+{
+    if (!IsStopRequested())
+        PostFetchEnd(*m_owner, m_acquisition);
 }
 
 bool JVFetch::WaitForInput(wxIOBase& io)
@@ -81,7 +98,7 @@ int JVFetch::FetchBinary(wxIOBase& io)
         const int got = io.Read(m_buffer, ReadSize);
         if (got < 0)
         {
-            PostFetchEnd(*m_owner);
+            PostEnd();
             return TransportFailed;
         }
         if (got > 0)
@@ -89,19 +106,23 @@ int JVFetch::FetchBinary(wxIOBase& io)
             const size_t first = m_parser.Parse(bytes, static_cast<size_t>(got));
             if (m_parser.GetState() == DefiniteLengthBlockParser::STATE_ERROR)
             {
-                PostFetchLog(*m_owner, JVLOG_LEVEL_TRACE,
-                             wxString::FromUTF8(m_parser.GetErrorText()));
+                // The reason quotes the byte as it came, which need not be UTF-8.
+                PostFetchLog(*m_owner, m_acquisition, JVLOG_LEVEL_TRACE,
+                             wxString(m_parser.GetErrorText().c_str(), wxConvISO8859_1));
                 m_parser.Reset();
-                PostFetchEnd(*m_owner);
+                PostEnd();
                 return StreamMalformed;
             }
             const size_t end = m_parser.GetWritePos();
             if (end > first && !m_owner->OnDeviceData(m_parser.GetBuffer() + first, end - first))
+            {
+                PostEnd();
                 return Stopped;
+            }
         }
         else if (!WaitForInput(io))
         {
-            PostFetchEnd(*m_owner);
+            PostEnd();
             return TransportFailed;
         }
         // Also between busy reads: a stream that never pauses must not keep the thread alive.

@@ -25,11 +25,14 @@ public:
     static constexpr long IdleWaitMs = 25;
 
     // The owner creates and runs the thread, and stops and deletes it when the acquisition
-    // ends. The decoder is the owner's; the thread itself only reads the transport.
-    JVFetch(JVFetchOwner* owner, ValueRecordDecoder* decoder);
+    // ends. The decoder is the owner's; the thread itself only reads the transport, and lets
+    // the decoder's waits for the plug-ins see its stop request. Its events carry the number
+    // of the acquisition.
+    JVFetch(JVFetchOwner* owner, ValueRecordDecoder* decoder, int acquisition = 0);
     ~JVFetch() override;
 
     ValueRecordDecoder* GetDecoder() const { return m_decoder; }
+    int GetAcquisition() const { return m_acquisition; }
     const DefiniteLengthBlockParser& GetParser() const { return m_parser; }
 
 protected:
@@ -49,9 +52,12 @@ private:
     int RelayText(wxIOBase& io);
     // Waits until input may be there or the idle time passed; false when the transport failed.
     bool WaitForInput(wxIOBase& io);
+    // The end of the acquisition, unless the owner is stopping it: that end is the owner's.
+    void PostEnd();
 
     JVFetchOwner* m_owner;
     ValueRecordDecoder* m_decoder;
+    int m_acquisition;
     DefiniteLengthBlockParser m_parser;
     char m_buffer[ReadSize + 1];
 };

@@ -48,10 +48,10 @@ public:
     // The connected instrument's transport; nullptr when none is connected.
     virtual wxIOBase* GetDeviceIO() = 0;
 
-    // Binary mode: one batch of words that the block parser produced. False stops reading
-    // (the owner has then posted the fetch end itself when the acquisition must end). The
-    // main window passes them to its decoder's AddWords, evaluates its triggers after each row,
-    // and on a result other than 1 calls PostFetchEnd and answers false.
+    // Binary mode: one batch of words that the block parser produced. False ends the
+    // acquisition: the thread stops reading and posts the fetch end (unless it is being stopped,
+    // when the end is the owner's own doing). The main window passes them to its decoder's
+    // AddWords, evaluates its triggers after each row, and answers false on a result other than 1.
     virtual bool OnDeviceData(const uint32_t* words, size_t count) = 0;
     // Text mode: bytes as the instrument sent them, for the exclusive plug-in.
     virtual void ForwardToExclusivePlugin(const char* bytes, size_t length) = 0;
@@ -60,10 +60,13 @@ public:
     virtual wxEvtHandler* GetFetchEventTarget() = 0;
 };
 
-// Queues JVEVT_FETCH_END (id -1) to the owner's event target; safe from any thread.
-void PostFetchEnd(JVFetchOwner& owner);
-// Queues a log line (JVEVT_LOG, id 0, the level as its number) to the owner's event target.
-void PostFetchLog(JVFetchOwner& owner, int level, const wxString& text);
+// Every event of a fetch thread carries the number of the acquisition it belongs to (the
+// number the owner gave the thread), so that the owner can drop what an earlier one sent.
+// Queues JVEVT_FETCH_END (id -1, the acquisition as its number) to the owner's event target;
+// safe from any thread.
+void PostFetchEnd(JVFetchOwner& owner, int acquisition);
+// Queues a log line (JVEVT_LOG, the acquisition as its id, the level as its number).
+void PostFetchLog(JVFetchOwner& owner, int acquisition, int level, const wxString& text);
 
 // The log level that is always written but shows no bubble.
 constexpr int JVLOG_LEVEL_TRACE = 5;

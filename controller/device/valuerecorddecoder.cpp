@@ -5,6 +5,8 @@
 #include "src/posix/jvshm.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -298,9 +300,30 @@ bool ValueRecordDecoder::WaitForPlugins()
         return false;
     const unsigned plugins = m_owner->GetPluginCount();
     for (unsigned i = 0; i < plugins; ++i)
-        if (!shm->WaitForPlugin(i))
+        if (!WaitForPlugin(*shm, i))
             return false;
     return true;
+}
+
+bool ValueRecordDecoder::WaitForPlugin(wxSHM& shm, unsigned i)
+{
+    // The whole wait may take a second; in slices, a stop of the acquisition does not wait it
+    // out (the window that stops it waits for this thread).
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(wxSHM::PluginWaitMs);
+    for (;;)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int slice =
+            static_cast<int>(std::max<long long>(0, std::min<long long>(left, WaitSliceMs)));
+        if (shm.WaitForPlugin(i, slice))
+            return true;
+        if (shm.GetLastWaitError() != ETIMEDOUT || (m_stopCheck && m_stopCheck()) ||
+            Clock::now() >= deadline)
+            return false;
+    }
 }
 
 void ValueRecordDecoder::ReleasePlugins()

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace yrk
 {
 
 class JVFetchOwner;
+class wxSHM;
 
 class ValueRecordDecoder
 {
@@ -70,9 +72,17 @@ public:
     double GetValueByName(const wxString& name) const;
 
     // Interactive mode: waits for every plug-in's slot, at most 1000 ms each; false on the
-    // first that stays taken. ReleasePlugins tells every plug-in a row is ready.
+    // first that stays taken, and as soon as the stop check says the fetch thread is being
+    // stopped. ReleasePlugins tells every plug-in a row is ready.
     bool WaitForPlugins();
     void ReleasePlugins();
+    // Fetch thread: how its waits learn that the thread is being stopped (none: never).
+    void SetStopCheck(std::function<bool()> stopRequested)
+    {
+        m_stopCheck = std::move(stopRequested);
+    }
+    // The slices of a wait for a slot, between two looks at the stop check.
+    static constexpr int WaitSliceMs = 20;
 
     const std::vector<JVRq>& GetRequests() const { return m_requests; }
     const std::vector<double>& GetRecord() const { return m_record; }
@@ -92,6 +102,7 @@ private:
     bool NextRequestStarts();
     void FillTimeValues(uint64_t timeMs);
     int HandOn();
+    bool WaitForPlugin(wxSHM& shm, unsigned i);
     bool AppendToRecording(uint64_t timeStamp, const std::vector<double>& values);
     int64_t LocalCountToUtc(int64_t seconds);
 
@@ -108,6 +119,7 @@ private:
     uint64_t m_previousStamp = 0; // the previous record's, in milliseconds
     mutable std::mutex m_lock;    // guards m_latest, m_haveLatest, m_previousStamp
     std::atomic<bool> m_appendRows{false};
+    std::function<bool()> m_stopCheck;
     // The offset of local time for the quarter hour last converted.
     int64_t m_zoneBucket = INT64_MIN;
     int64_t m_zoneOffset = 0;

@@ -48,8 +48,11 @@ int VXMDevice::ReadBinary(std::vector<uint8_t>& out, size_t expected)
         char c = 0;
         if (m_io->Readv(&c, 1, kBinaryTimeoutMs) != 1)
             return -1;
-        if (expected > 0 && static_cast<unsigned long long>(total) == expected)
-            return c == '\n' ? static_cast<int>(total) : -5;
+        // A block that went past the expected count is as wrong as a block too many.
+        if (expected > 0 && static_cast<unsigned long long>(total) >= expected)
+            return c == '\n' && static_cast<unsigned long long>(total) == expected
+                       ? static_cast<int>(total)
+                       : -5;
         if (expected == 0 && c == '\n')
             return static_cast<int>(total);
         if (c != '#')

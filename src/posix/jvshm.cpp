@@ -228,7 +228,7 @@ void wxSHM::FreeAllSemaphores()
     m_pairs = 0;
 }
 
-bool wxSHM::WaitForPlugin(unsigned i)
+bool wxSHM::WaitForPlugin(unsigned i, int timeoutMs)
 {
     wxCHECK_MSG(m_owner, false, "m_owner");
     m_lastWaitError = 0;
@@ -239,8 +239,9 @@ bool wxSHM::WaitForPlugin(unsigned i)
     }
     struct timespec deadline = {};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += PluginWaitMs / 1000;
-    deadline.tv_nsec += long(PluginWaitMs % 1000) * 1000000L;
+    timeoutMs = timeoutMs < 0 ? 0 : timeoutMs;
+    deadline.tv_sec += timeoutMs / 1000;
+    deadline.tv_nsec += long(timeoutMs % 1000) * 1000000L;
     if (deadline.tv_nsec >= 1000000000L)
     {
         deadline.tv_sec += 1;

@@ -35,9 +35,9 @@ public:
     int AllocAllSemaphores(unsigned n);
     // Closes and removes every pair of the table.
     void FreeAllSemaphores();
-    // Waits at most PluginWaitMs on pair i's "_w". False on the time-out and
+    // Waits at most timeoutMs on pair i's "_w". False on the time-out and
     // on every other failure: both end the hand-over.
-    bool WaitForPlugin(unsigned i);
+    bool WaitForPlugin(unsigned i, int timeoutMs = PluginWaitMs);
     void PostForPlugin(unsigned i);
     unsigned GetPairCount() const { return m_pairs; }
 

@@ -173,10 +173,36 @@ TEST_F(PlugLinkTest, StatusQueryQueuesAStopAndAnswersItAfterwards)
     EXPECT_EQ(m_ctrl.Read().code, 17u);
 }
 
-TEST_F(PlugLinkTest, StatusWithoutAnswerIsTwo)
+TEST_F(PlugLinkTest, StatusWithoutAnswerIsTwoAfterItsOwnTimeOut)
 {
     ASSERT_TRUE(Start());
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(m_app->QueryStatus(), 2u);
+    // Its own 5 s, not the 10 s of the deregistration.
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(JVPlugApp::StatusTimeoutMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(JVPlugApp::DeRegisterTimeoutMs - 1000));
+}
+
+TEST_F(PlugLinkTest, AShortWaitForAnAnswerKeepsItsTimeOutAndAnswersWhatCameMeanwhile)
+{
+    ASSERT_TRUE(Start());
+    // The instrument proxy polls with 1 ms: with nothing there it must be back at once, or the
+    // plug-in's window stands still while its caller loops.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_app->WaitForNextPacket(JVPROTOCOL_EXCLUSIVEIO, 1).m_code, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+
+    // A STOP that arrives during such a wait is answered as soon as the wait is over.
+    m_ctrl.Send(16);
+    ASSERT_TRUE(Pump(*m_app, [&] { return m_app->IsStarted(); }));
+    m_ctrl.Send(15);
+    start = std::chrono::steady_clock::now();
+    while (m_app->IsStarted() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+        m_app->WaitForNextPacket(JVPROTOCOL_EXCLUSIVEIO, 1);
+    EXPECT_FALSE(m_app->IsStarted());
+    EXPECT_EQ(m_ctrl.Read().code, 17u);
 }
 
 TEST_F(PlugLinkTest, SaveConfigAnswersWithPathAndDocument)

@@ -32,6 +32,7 @@ bool ParseFault(const std::string& text, Fault& fault)
 {
     const std::string dropPrefix = "drop-after=";
     const std::string silentPrefix = "silent-after=";
+    const std::string malformedPrefix = "malformed-after=";
     if (text == "silent")
         fault.kind = FaultKind::Silent;
     else if (text == "slow")
@@ -48,6 +49,11 @@ bool ParseFault(const std::string& text, Fault& fault)
         fault.kind = FaultKind::SilentAfter;
         return ToLong(text.substr(silentPrefix.size()), fault.lines) && fault.lines >= 0;
     }
+    else if (text.compare(0, malformedPrefix.size(), malformedPrefix) == 0)
+    {
+        fault.kind = FaultKind::MalformedAfter;
+        return ToLong(text.substr(malformedPrefix.size()), fault.records) && fault.records >= 0;
+    }
     else
         return false;
     return true;
@@ -61,7 +67,8 @@ const char* Usage()
            "              [--serial N] [--firmware X.YYY] [--baud RATE]\n"
            "              [--db dist/vxmcommands.db] [--log FILE] [--deterministic]\n"
            "              [--gpib-socket PATH --address N]\n"
-           "              [--fault silent|slow|garbage|drop-after=N|silent-after=N]\n"
+           "              [--fault silent|slow|garbage|drop-after=N|silent-after=N|\n"
+           "                       malformed-after=N]\n"
            "              [--hide CMD,CMD]\n"
            "              [--set channels=1,3,..|options=MASK|memory=WORDS|wiring=W0,W1]\n";
 }

@@ -10,17 +10,18 @@ namespace yrk::sim
 enum class FaultKind
 {
     None,
-    Silent,     // never answers
-    Slow,       // answers after 2 s
-    Garbage,    // answers with random bytes
-    DropAfter,  // closes the pseudo-terminal after N records of continuous output
-    SilentAfter // answers N lines, then takes lines (and logs them) but never answers
+    Silent,         // never answers
+    Slow,           // answers after 2 s
+    Garbage,        // answers with random bytes
+    DropAfter,      // closes the pseudo-terminal after N records of continuous output
+    SilentAfter,    // answers N lines, then takes lines (and logs them) but never answers
+    MalformedAfter  // record N + 1 of continuous output ends in "X" instead of its line feed
 };
 
 struct Fault
 {
     FaultKind kind = FaultKind::None;
-    long records = 0; // for DropAfter
+    long records = 0; // for DropAfter and MalformedAfter
     long lines = 0;   // for SilentAfter
 };
 

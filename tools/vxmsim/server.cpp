@@ -163,7 +163,12 @@ void Server::ServeOutput(int64_t now)
             m_instrument.StopOutput();
             return;
         }
-        target->Queue(m_instrument.MakeRecord(now), now);
+        std::string record = m_instrument.MakeRecord(now);
+        // One broken block; the records after it are whole again.
+        if (m_options.fault.kind == FaultKind::MalformedAfter &&
+            m_recordsSent == m_options.fault.records && !record.empty() && record.back() == '\n')
+            record.back() = 'X';
+        target->Queue(record, now);
         ++m_recordsSent;
         if (m_options.fault.kind == FaultKind::DropAfter &&
             m_recordsSent >= m_options.fault.records)

@@ -1,5 +1,6 @@
 #include "controller/app/gui/jvapp.h"
 
+#include <wx/evtloopsrc.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "controller/app/core/jvquitsignals.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvmessagebox.h"
@@ -28,8 +30,26 @@ int JVApp::s_earlyExit = -1;
 
 JVApp::~JVApp() = default;
 
+namespace
+{
+class QuitSignalHandler : public wxEventLoopSourceHandler
+{
+public:
+    explicit QuitSignalHandler(JVApp& app) : m_app(app) {}
+    void OnReadWaiting() override { m_app.OnQuitSignals(); }
+    void OnWriteWaiting() override {}
+    void OnExceptionWaiting() override {}
+
+private:
+    JVApp& m_app;
+};
+} // namespace
+
 bool JVApp::OnInit()
 {
+    // From the start on, a signal to end waits for the main window instead of killing the
+    // process (the shared memory it is about to make would stay behind).
+    JVQuitSignals::Install();
     JVInstallTestRecorderFromEnvironment();
     JVInstallLibraryLogForwarding();
 
@@ -83,6 +103,7 @@ bool JVApp::OnInit()
     // 14.
     m_main->Show();
     SetTopWindow(m_main);
+    WatchQuitSignals();
 
     JVTestNote(
         wxString::Format("started language=%ld catalogue=%d restricted=%d mode=%d status=%s",
@@ -92,10 +113,41 @@ bool JVApp::OnInit()
     if (const char* quit = std::getenv("JUVANO_TEST_QUIT"); quit && *quit == '1')
     {
         // Tests of the start-up let the program end by itself once it runs.
-        CallAfter([this] { m_main->Close(); });
+        CallAfter(
+            [this]
+            {
+                if (m_main)
+                {
+                    m_main->Close();
+                }
+            });
     }
     // 15. Opening the input file as a recording or a project comes with those files' handling.
     return true;
+}
+
+void JVApp::WatchQuitSignals()
+{
+    const int fd = JVQuitSignals::GetReadFd();
+    if (fd < 0)
+    {
+        return;
+    }
+    static QuitSignalHandler handler(*this);
+    m_signalSource.reset(wxEventLoopBase::AddSourceForFD(fd, &handler, wxEVENT_SOURCE_INPUT));
+    // Signals that came before the window existed are in the pipe already: the source reports
+    // them as soon as the event loop runs.
+}
+
+void JVApp::OnQuitSignals()
+{
+    for (int signal : JVQuitSignals::Take())
+    {
+        if (m_main)
+        {
+            m_main->QuitOnSignal(signal);
+        }
+    }
 }
 
 bool JVApp::LocateComponents()
@@ -209,6 +261,7 @@ void JVApp::DeleteStoreAndLocale()
 
 int JVApp::OnExit()
 {
+    m_signalSource.reset();
     JVTestNote("exit");
     delete m_locale;
     m_locale = nullptr;

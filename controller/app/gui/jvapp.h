@@ -4,6 +4,10 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/evtloopsrc.h>
+#include <wx/weakref.h>
+
+#include <memory>
 
 #include "controller/app/core/jvcommandline.h"
 
@@ -33,6 +37,8 @@ public:
 
     bool IsCatalogueLoaded() const;
     JVCtrl* GetMainWindow() const { return m_main; }
+    // The quit signals that arrived (JVQuitSignals) go to the main window while it lives.
+    void OnQuitSignals();
 
     // The process's exit code when start-up ended early with one of its own; -1 otherwise.
     static int GetEarlyExitCode() { return s_earlyExit; }
@@ -46,7 +52,10 @@ private:
     bool m_inputIsRecording = false;
     bool m_inputIsProject = false;
     bool m_startupFailed = false;
-    JVCtrl* m_main = nullptr;
+    void WatchQuitSignals();
+
+    wxWeakRef<JVCtrl> m_main;
+    std::unique_ptr<wxEventLoopSource> m_signalSource;
     static int s_earlyExit;
 };
 

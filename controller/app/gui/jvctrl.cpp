@@ -3,11 +3,13 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvserver.h"
 #include "controller/app/core/jvwatchdog.h"
 #include "controller/app/gui/jvlogwnd.h"
+#include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvmsgbubble.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
@@ -95,8 +97,12 @@ JVCtrl::JVCtrl(bool& startupFailed)
 
 JVCtrl::~JVCtrl()
 {
-    // Plug-ins first (they point into the request list), then the instrument, the semaphores,
-    // the log window, the triggers, the catalogue and the request list; the shared memory last.
+    // The fetch thread first: it reads the transport and writes the shared memory and the
+    // recording. Then the plug-ins (they point into the request list), the instrument, the
+    // semaphores, the log window, the triggers, the catalogue and the request list; the shared
+    // memory last.
+    StopAcquisitionThread();
+    FinishRecordingFile();
     m_testControl.reset();
     StopWatchdog();
     // The dialog reads the catalogue and the request list: it goes before them.
@@ -160,7 +166,19 @@ void JVCtrl::ShowStatusText(const wxString& text, int field)
 
 void JVCtrl::DisconnectDevice()
 {
+    // The transport goes: no thread may still read it.
+    StopAcquisitionThread();
     ReleaseDevice();
+}
+
+void JVCtrl::FinishRecordingFile()
+{
+    // Rows still buffered go into the file before it closes (a file open for viewing has none).
+    if (m_recording)
+    {
+        m_recording->Flush();
+        m_recording->Close();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -239,24 +257,67 @@ void JVCtrl::OnClose(wxCloseEvent& event)
     case JVCloseDecision::Quit:
         break;
     }
+    BeginQuit();
+}
+
+void JVCtrl::BeginQuit()
+{
     // The window goes once every plug-in has closed, last first (AfterPluginsClosed).
     m_pendingQuit = true;
     m_state.ClearFlags(JVSTATE_RESTART);
     CloseAllPlugins();
 }
 
+void JVCtrl::QuitOnSignal(int signal)
+{
+    JVTestNote(wxString::Format("quit on signal %d", signal));
+    // A second signal, or plug-ins that do not close in time, end the session at once.
+    if (m_quitTimer)
+    {
+        ShutDownNow();
+        return;
+    }
+    const int timerId = wxWindow::NewControlId();
+    m_quitTimer = std::make_unique<wxTimer>(this, timerId);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { ShutDownNow(); }, timerId);
+    m_quitTimer->StartOnce(SignalQuitMs);
+    // A signal cannot be refused as a close can: a running recording ends and is kept (the
+    // stop of the plug-ins flushes and closes it), and a quit or a close of all plug-ins under
+    // way goes on to its end.
+    if (m_pendingQuit)
+    {
+        return;
+    }
+    if (m_state.HasFlags(JVSTATE_CLOSE_ACK))
+    {
+        m_pendingQuit = true;
+        m_state.ClearFlags(JVSTATE_RESTART);
+        return;
+    }
+    BeginQuit();
+}
+
 void JVCtrl::ShutDownNow()
 {
+    if (m_shutDown)
+    {
+        return;
+    }
+    m_shutDown = true;
+    if (m_quitTimer)
+    {
+        m_quitTimer->Stop();
+    }
     // The session ends and the close cannot be refused: nothing may be left running or unwritten.
+    // The output goes off by a plain write (the fetch thread still reads the transport), the
+    // thread is stopped and joined, and only then is the recording it wrote to flushed and closed.
     if (IsInstrumentConnected() && !m_state.HasFlags(JVSTATE_IDLE))
     {
-        WriteToDevice("CONT OFF\n");
+        WriteToInstrument("CONT OFF\n");
     }
-    if (m_recording)
-    {
-        m_recording->Flush();
-        m_recording->Close();
-    }
+    StopAcquisitionThread();
+    FinishRecordingFile();
     SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
     SendToAll(JVProtocol_Data(JVPROTOCOL_CLOSE), true);
     m_pendingQuit = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -93,6 +94,11 @@ public:
     wxWindow* GetLogBoxParent() override { return this; }
 
     bool IsQuitPending() const { return m_pendingQuit; }
+    // SIGTERM, SIGINT or SIGHUP: the quit of a close, which a signal cannot veto; when the
+    // plug-ins have not closed after SignalQuitMs, or at a second signal, the session ends at
+    // once (ShutDownNow).
+    void QuitOnSignal(int signal);
+    static constexpr int SignalQuitMs = 5000;
 
     // Plug-in host (jvctrl_server.cpp, jvctrl_messages.cpp).
     // The port plug-ins connect to; 0 without a server.
@@ -199,6 +205,10 @@ private:
     // A close that cannot be refused: output off, the recording flushed and closed, every
     // plug-in told, then the window goes.
     void ShutDownNow();
+    // Closes every plug-in; the window goes after the last one (AfterPluginsClosed).
+    void BeginQuit();
+    // Flushes and closes the recording; only while no fetch thread runs.
+    void FinishRecordingFile();
     void SendToAll(const JVProtocol_Data& packet, bool lastFirst);
 
     // Plug-in host.
@@ -229,6 +239,8 @@ private:
     void FinishViewRecord();
     // Asks whether values the new measuring mode lacks are to go, and removes them.
     void OfferRemovalOfInvalidValues();
+    // Asks whether the recording just finished is to be viewed, and opens it.
+    void OfferToViewRecording(const wxString& path);
     // Tests drive the window through the file named by JUVANO_TEST_CONTROL
     // (jvctrl_testcontrol.cpp).
     void OpenTestControl();
@@ -242,6 +254,7 @@ private:
     void RunTestCommand(const wxString& line);
     void StartFetchThread();
     void OnFetchEnd(JVEvent& event);
+    void OnFetchLog(JVEvent& event);
 
     // Members in order of construction; the destructor tears them down in its own order.
     int m_nextSerial = 1001;
@@ -267,6 +280,8 @@ private:
     std::unique_ptr<JVServer> m_server;
     std::unique_ptr<ValueRecordDecoder> m_decoder;
     std::unique_ptr<JVFetch> m_fetch;
+    // The number of the latest fetch thread; its events carry it.
+    int m_acquisition = 0;
     // Semaphore pairs of the running acquisition, one per plug-in holding requests.
     unsigned m_shmPlugins = 0;
     // True while EndAcquisition runs: a failing write inside it does not end it again.
@@ -280,6 +295,9 @@ private:
     std::unique_ptr<JVWatchdog> m_watchdog;
     // Made once, kept until the window goes.
     JVVXMCommandDialog* m_valueDialog = nullptr;
+    // Runs from the first quit signal on.
+    std::unique_ptr<wxTimer> m_quitTimer;
+    bool m_shutDown = false;
 };
 
 } // namespace yrk

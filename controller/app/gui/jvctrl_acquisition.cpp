@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "controller/app/core/jvdevicehelpers.h"
+#include "controller/app/core/jvhtml.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/core/jvshmplacement.h"
 #include "controller/app/gui/jvmessagebox.h"
@@ -144,7 +145,11 @@ bool JVCtrl::InitSession()
 
 void JVCtrl::StartFetchThread()
 {
-    m_fetch = std::make_unique<JVFetch>(this, m_decoder.get());
+    // One fetch thread at a time; the number tells this acquisition's events from those of
+    // every earlier one.
+    StopAcquisitionThread();
+    ++m_acquisition;
+    m_fetch = std::make_unique<JVFetch>(this, m_decoder.get(), m_acquisition);
     if (m_fetch->Create() != wxTHREAD_NO_ERROR || m_fetch->Run() != wxTHREAD_NO_ERROR)
     {
         m_fetch.reset();
@@ -153,6 +158,8 @@ void JVCtrl::StartFetchThread()
 
 bool JVCtrl::StartContinuousOutput()
 {
+    // The input is flushed below: no thread may be reading it then.
+    StopAcquisitionThread();
     if (IsInstrumentConnected())
     {
         g_device->FlushInput();
@@ -206,6 +213,8 @@ void JVCtrl::StopContinuousOutput()
 
 unsigned JVCtrl::SetUpSharedMemory()
 {
+    // The pairs are made anew: no thread may still hand rows over the old ones.
+    StopAcquisitionThread();
     const std::vector<JVPluginRecord*> clients = m_requestList->GetClients();
     const int first = m_shm->AllocAllSemaphores(static_cast<unsigned>(clients.size()));
     m_shmPlugins = first < 0 ? 0u : static_cast<unsigned>(clients.size());
@@ -298,13 +307,8 @@ void JVCtrl::SendStartToPlugins()
 
 bool JVCtrl::OnDeviceData(const uint32_t* words, size_t count)
 {
-    const int result = m_decoder->AddWords(words, count);
-    if (result == ValueRecordDecoder::RecordHandled)
-    {
-        return true;
-    }
-    PostFetchEnd(*this);
-    return false;
+    // Any other result ends the acquisition; the thread reports it.
+    return m_decoder->AddWords(words, count) == ValueRecordDecoder::RecordHandled;
 }
 
 void JVCtrl::ForwardToExclusivePlugin(const char* bytes, size_t length)
@@ -332,6 +336,13 @@ void JVCtrl::OnStartAll()
     JVLog::Message(_("You are starting the interactive mode. The values will not be saved to "
                      "disk. Please press the record button to record the selected values."));
     m_state.ClearFlags(JVSTATE_HOLD);
+    // Plug-ins that still owe their stop acknowledgement are not started under it: the start
+    // follows the last acknowledgement, as after every other stop.
+    if (m_state.HasFlags(JVSTATE_STOP_ACK))
+    {
+        m_state.SetFlags(JVSTATE_RESTART);
+        return;
+    }
     if (!m_state.HasFlags(JVSTATE_RESTART))
     {
         StartAcquisition();
@@ -375,14 +386,27 @@ void JVCtrl::ConnectForTest(const wxString& port)
     }
 }
 
-void JVCtrl::OnFetchEnd(JVEvent&)
+void JVCtrl::OnFetchEnd(JVEvent& event)
 {
+    // Only the running acquisition can end: an end that an earlier thread posted before it was
+    // stopped arrives after that stop, perhaps after a new start, and is dropped.
+    if (!m_fetch || event.GetInt() != m_acquisition)
+    {
+        return;
+    }
     // A thread that ended while a stop already ended the acquisition: that end is under way.
     if (m_acquisitionEnded)
     {
         return;
     }
     EndAcquisition();
+}
+
+void JVCtrl::OnFetchLog(JVEvent& event)
+{
+    // The reasons of the fetch thread (a malformed block) are plain text; the log is HTML. A line
+    // of an earlier acquisition is still true, and is kept.
+    JVLog::Get().Dispatch(event.GetInt(), JVHtmlEscape(event.GetString()));
 }
 
 void JVCtrl::EndAcquisition()

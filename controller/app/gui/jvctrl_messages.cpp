@@ -89,13 +89,20 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
     case JVPROTOCOL_EXCLUSIVEIO:
     {
         const int access = CheckAccess(JVACCESS_EXCLUSIVE, record);
-        if (access == 4)
-        {
-            JVLog::ErrorBox(_("Exclusive plugins cannot be started while recording"));
-        }
         if (access != 0)
         {
             record.SetLastResult(access);
+            // The box runs an event loop of its own, in which this plug-in may go: it is shown
+            // once this packet is done with the record.
+            if (access == 4)
+            {
+                CallAfter(
+                    []
+                    {
+                        JVLog::ErrorBox(_("Exclusive plugins cannot be started while "
+                                          "recording"));
+                    });
+            }
             return;
         }
         if (m_state.GetMode() == JVMODE_EXCLUSIVE && m_exclusive == &record)

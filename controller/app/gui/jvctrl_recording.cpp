@@ -69,6 +69,11 @@ void JVCtrl::StopRecording()
 
 bool JVCtrl::OpenRecording(const wxString& path)
 {
+    // The fetch thread reads the mode and the recording that change below: it stops first.
+    if (m_fetch)
+    {
+        StopContinuousOutput();
+    }
     m_state.SetMode(JVMODE_NONE);
     SendModeToPlugins(JVPROTOCOL_NONEMODE);
     if (path.empty())

@@ -44,6 +44,7 @@ bool JVCtrl::OpenPluginServer()
         });
     Bind(JVEVT_PLUGIN_MESSAGE, &JVCtrl::OnPluginMessage, this);
     Bind(JVEVT_FETCH_END, &JVCtrl::OnFetchEnd, this);
+    Bind(JVEVT_LOG, &JVCtrl::OnFetchLog, this);
     if (const char* tty = std::getenv("JUVANO_TEST_DEVICE"); tty && *tty)
     {
         const wxString port = wxString::FromUTF8(tty);

@@ -251,6 +251,11 @@ void JVCtrl::AfterPluginsClosed()
         StopContinuousOutput();
         // The window goes once; a second close request finds it already going.
         m_pendingQuit = false;
+        m_shutDown = true;
+        if (m_quitTimer)
+        {
+            m_quitTimer->Stop();
+        }
         Destroy();
     }
 }
@@ -261,7 +266,8 @@ void JVCtrl::OnAllPluginsAcked()
     JVTestNote(wxString::Format("all stopped mode=%d flags=0x%x", mode, m_state.GetFlags()));
     if (mode == JVMODE_RECORDING || mode == JVMODE_CAPTURED)
     {
-        bool view = mode == JVMODE_CAPTURED;
+        const bool view = mode == JVMODE_CAPTURED;
+        bool offerView = false;
         wxString path;
         if (m_recording)
         {
@@ -272,10 +278,9 @@ void JVCtrl::OnAllPluginsAcked()
                 {
                     JVLog::Message(
                         wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(path)));
-                    view =
-                        JVMessageBox(_("Do you want to view and export the recording now?"),
-                                     _("Recording finished"),
-                                     wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxID_YES;
+                    // Asked once this switch is over: the question runs an event loop of its
+                    // own, in which plug-ins come and go. A quit does not ask.
+                    offerView = !m_pendingQuit;
                 }
                 else
                 {
@@ -302,6 +307,10 @@ void JVCtrl::OnAllPluginsAcked()
             m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
         }
         BackToInteractive();
+        if (offerView)
+        {
+            CallAfter([this, path] { OfferToViewRecording(path); });
+        }
     }
     else if (m_state.HasFlags(JVSTATE_RECORD_ARMED))
     {
@@ -455,12 +464,30 @@ void JVCtrl::FinishExclusiveMode()
     BackToInteractive();
     if (changed)
     {
-        OfferRemovalOfInvalidValues();
+        // Asked once this switch is over: the question runs an event loop of its own.
+        CallAfter([this] { OfferRemovalOfInvalidValues(); });
+    }
+}
+
+void JVCtrl::OfferToViewRecording(const wxString& path)
+{
+    const int answer =
+        JVMessageBox(_("Do you want to view and export the recording now?"),
+                     _("Recording finished"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
+    // While the question was open another recording, a close or a quit may have begun.
+    if (answer == wxID_YES && !m_pendingQuit && !m_recording &&
+        !m_state.HasFlags(JVSTATE_CLOSE_ACK | JVSTATE_RECORD_ARMED))
+    {
+        OpenRecording(path);
     }
 }
 
 void JVCtrl::OfferRemovalOfInvalidValues()
 {
+    if (m_pendingQuit || m_state.HasFlags(JVSTATE_CLOSE_ACK))
+    {
+        return;
+    }
     const CatalogueValueList& offered = m_catalogue->GetAllValues();
     std::vector<JVRq> invalid;
     if (!m_requestList->CollectUnavailable(m_requestList->GetRequests(), offered, invalid))
@@ -475,19 +502,30 @@ void JVCtrl::OfferRemovalOfInvalidValues()
     {
         return;
     }
-    // Each plug-in gives up what it holds of them; what is left is the controller's own.
-    std::vector<JVPluginRecord*> plugins;
+    // Plug-ins may have gone while the question was open: each is found again by its serial.
+    // A removal that stops the acquisition restarts it; an idle one stays idle.
+    const bool idle = m_state.HasFlags(JVSTATE_IDLE);
+    std::vector<int> serials;
     for (auto& plugin : m_plugins)
     {
-        plugins.push_back(plugin.get());
+        serials.push_back(plugin->GetSerial());
     }
-    for (JVPluginRecord* plugin : plugins)
+    // Each plug-in gives up what it holds of them; what is left is the controller's own.
+    for (int serial : serials)
     {
+        JVPluginRecord* plugin = FindPlugin(serial);
+        if (!plugin)
+        {
+            continue;
+        }
         std::vector<JVRq> theirs;
         m_requestList->CollectUnavailable(plugin->GetRequests(), offered, theirs);
         for (const JVRq& request : theirs)
         {
-            RemoveRequest(request, plugin);
+            if (JVPluginRecord* still = FindPlugin(serial))
+            {
+                RemoveRequest(request, still);
+            }
         }
     }
     std::vector<JVRq> own;
@@ -501,7 +539,10 @@ void JVCtrl::OfferRemovalOfInvalidValues()
         JVLog::Warning(wxString::Format(_("Measuring value <i>%s</i> has been removed."),
                                         JVHtmlEscape(request.GetDisplayName())));
     }
-    m_state.ClearFlags(JVSTATE_RESTART);
+    if (idle)
+    {
+        m_state.ClearFlags(JVSTATE_RESTART);
+    }
 }
 
 } // namespace yrk

@@ -3,78 +3,18 @@
 // removes it and the other keeps receiving rows.
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/fakeplugin.h"
+#include "tests/controller/app/rowreader.h"
 #include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"
 
-#include "src/posix/jvshm.h"
-
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 using namespace apptest;
 
 namespace
 {
-
-// Reads rows of one semaphore pair in a thread of its own, as a plug-in's fetch thread does.
-class RowReader
-{
-public:
-    RowReader(unsigned pair, uint32_t position) : m_position(position)
-    {
-        // Opened here: the controller may remove the names before this reader is stopped.
-        if (!m_shm.Connect() || !m_shm.ConnectSemaphores(pair))
-            return;
-        m_thread = std::thread(
-            [this]
-            {
-                yrk::wxSHM& shm = m_shm;
-                while (!m_stop && shm.WaitForController())
-                {
-                    double value = 0;
-                    if (!m_stop && shm.ReadValues(m_position, 1, &value))
-                    {
-                        std::lock_guard<std::mutex> lock(m_lock);
-                        m_values.push_back(value);
-                    }
-                    shm.PostForController();
-                }
-            });
-    }
-    ~RowReader() { Stop(); }
-    void Stop()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_stop = true;
-        // Wakes the reader's wait on its own open semaphore.
-        m_shm.PostForPlugin();
-        m_thread.join();
-    }
-    std::vector<double> Values()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_values;
-    }
-    bool WaitForRows(size_t count, int seconds = 30)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (Values().size() < count && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return Values().size() >= count;
-    }
-
-private:
-    yrk::wxSHM m_shm{false};
-    uint32_t m_position;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_lock;
-    std::vector<double> m_values;
-    std::thread m_thread;
-};
 
 // Waits for the layout (3, 21) and START; starts a reader on the pair.
 std::unique_ptr<RowReader> ReadLayout(FakePlugin& plugin)

@@ -160,6 +160,8 @@ public:
     }
 
     std::string Messages() const { return ReadFile(m_messages); }
+    // -1 once it ended.
+    pid_t Pid() const { return m_pid; }
 
 private:
     static int& Counter()

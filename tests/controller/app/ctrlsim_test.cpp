@@ -11,7 +11,7 @@
 #include "controller/device/jvrqlist.h"
 #include "src/jvprotocolpayload.h"
 #include "src/jvrec.h"
-#include "tests/controller/app/ctrlfixture.h"
+#include "tests/controller/app/ctrlsimfixture.h"
 #include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"
 
@@ -27,49 +27,11 @@
 using namespace yrk;
 using apptest::Expected;
 using apptest::Voltage;
+using guitest::CtrlSim;
 using guitest::Pump;
 using guitest::PumpUntil;
 
 static auto* const g_env = ::testing::AddGlobalTestEnvironment(new guitest::GuiEnvironment);
-
-namespace
-{
-
-class CtrlSim : public guitest::CtrlFixture
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/juvano_rec_XXXXXX";
-        m_dir = mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        guitest::CtrlFixture::TearDown();
-        std::system(("rm -rf '" + m_dir + "'").c_str());
-    }
-    // Two plug-ins in interactive mode, connected to the simulator, the first holding U1.
-    void MakeConnected(yrk::test::SimProcess& sim)
-    {
-        Make(2);
-        m_ctrl->ConnectForTest(sim.Link());
-        ASSERT_TRUE(m_ctrl->IsInstrumentConnected());
-        ASSERT_TRUE(m_ctrl->SwitchMode(JVModeOccasion::PluginConnected));
-        ASSERT_EQ(m_ctrl->AddRequest(Voltage(), &Plugin(0), false), 0);
-        m_sent.clear();
-    }
-    static off_t FileSize(const std::string& path)
-    {
-        struct stat st
-        {
-        };
-        return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
-    }
-
-    std::string m_dir;
-};
-
-} // namespace
 
 TEST_F(CtrlSim, RowsLandInTheFileBetweenTheTwoStops)
 {

@@ -44,6 +44,18 @@ inline Boxes& RecordedBoxes()
     return boxes;
 }
 
+// Message boxes go to RecordedBoxes (as for every test); a test that replaced the recorder puts
+// this one back.
+inline void RecordBoxes()
+{
+    yrk::JVSetMessageBoxRecorder(
+        [](const wxString& text, const wxString& caption, long style)
+        {
+            RecordedBoxes().shown.push_back({caption, text, style});
+            return RecordedBoxes().answer ? RecordedBoxes().answer : yrk::JVDefaultAnswer(style);
+        });
+}
+
 class GuiEnvironment : public ::testing::Environment
 {
 public:
@@ -68,13 +80,7 @@ public:
         wxImage::AddHandler(new wxPNGHandler);
         yrk::AddBuiltInPictures();
         yrk::JVSettings::Open();
-        yrk::JVSetMessageBoxRecorder(
-            [](const wxString& text, const wxString& caption, long style)
-            {
-                RecordedBoxes().shown.push_back({caption, text, style});
-                return RecordedBoxes().answer ? RecordedBoxes().answer
-                                              : yrk::JVDefaultAnswer(style);
-            });
+        RecordBoxes();
     }
     void TearDown() override
     {

@@ -140,6 +140,8 @@ public:
     AppProcess& App() { return *m_run.app; }
     yrk::test::SimProcess& Sim() { return m_sim; }
     const std::string& Home() const { return m_run.home; }
+    // The controller's shared-memory name; its semaphores' names begin with it too.
+    const std::string& Shm() const { return m_run.shm; }
 
     // A line for the controller's test control file, as the user's menu command of that name;
     // true once the controller noted that it carried it out.

@@ -124,7 +124,8 @@ public:
     wxIOBase* GetDeviceIO() override { return io; }
     wxEvtHandler* GetFetchEventTarget() override { return &sink; }
 
-    // As the main window does: every word to the decoder; a failed record ends the acquisition.
+    // As the main window does: every word to the decoder; a failed record ends the acquisition
+    // (the thread then posts the end).
     bool OnDeviceData(const uint32_t* words, size_t count) override
     {
         const int result =
@@ -141,7 +142,6 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             failure = result;
         }
-        PostFetchEnd(*this);
         return false;
     }
     void ForwardToExclusivePlugin(const char* bytes, size_t length) override

@@ -120,6 +120,8 @@ TEST(VXMDeviceProtocol, ReadBinaryResults)
         {"empty answer", "\n", 0, 0, ""},
         {"zero bytes inside", "#13\0\n\0\n"s, 3, 3, "\0\n\0"s},
         {"more than expected", "#14abcd#", 4, -5, "abcd"},
+        {"one block past the count", "#18abcdefgh\n", 4, -5, "abcdefgh"},
+        {"second block past the count", "#12ab#14cdef\n", 4, -5, "abcdef"},
         {"not a block", "X", 4, -2, ""},
         {"bad digit count", "#0", 4, -3, ""},
         {"bad length", "#2x1", 0, -4, ""},

@@ -110,6 +110,22 @@ TEST(ContinuousOutput, DropAfterClosesTheLine)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+TEST(ContinuousOutput, MalformedAfterBreaksOneBlockAndGoesOn)
+{
+    SimOptions opts;
+    opts.args = {"--fault", "malformed-after=2"};
+    SimProcess sim(opts);
+    TtyClient tty(sim.Link());
+    tty.Write("FRMT 1;CYCL 0.05;ACTN;*TST? 20;*TST? 21\nCONT ON\n");
+    for (int n = 0; n < 2; ++n)
+        ASSERT_EQ(ReadBlock(tty).size(), 8u) << "record " << n;
+    // The third block ends in "X" where its line feed belongs; the fourth is whole.
+    EXPECT_EQ(tty.ReadBytes(3), "#18");
+    EXPECT_EQ(tty.ReadBytes(8).size(), 8u);
+    EXPECT_EQ(tty.ReadBytes(1), "X");
+    EXPECT_EQ(ReadBlock(tty).size(), 8u);
+}
+
 TEST(ContinuousOutput, HiddenCommandsAreNeitherListedNorUnderstood)
 {
     if (!HasDatabase())
