@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/window.h>
 
@@ -78,11 +79,23 @@ public:
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        // Without an active loop the application dispatches nothing: no X events (keys,
+        // clicks) and no timers would ever arrive.
+        m_loop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(m_loop);
         wxSetAssertHandler(FailOnAssert);
         delete wxLog::SetActiveTarget(new RecordingLog);
         wxLog::SetTimestamp("");
     }
-    void TearDown() override { wxEntryCleanup(); }
+    void TearDown() override
+    {
+        wxEventLoopBase::SetActive(nullptr);
+        delete m_loop;
+        wxEntryCleanup();
+    }
+
+private:
+    wxGUIEventLoop* m_loop = nullptr;
 };
 
 // Runs what the event loop would: queued events, then idle processing.
