@@ -2,6 +2,7 @@
 // line end kept, the poll's answer read character by character, and the bounds that keep an
 // instrument streaming without end from hanging a dialog or growing its memory.
 #include "controller/menus/core/vxmmenuio.h"
+#include "tests/controller/menus/scriptedio.h"
 
 #include <gtest/gtest.h>
 
@@ -9,49 +10,7 @@
 
 using namespace yrk;
 
-namespace
-{
-
-// Answers with scripted bytes (in portions of at most `portion`), or without end.
-class ScriptedIO : public wxIOBase
-{
-public:
-    int Open(const char*, const void*) override { return 0; }
-    int Close() override { return 0; }
-    int IsOpen() const override { return 1; }
-    int Read(char* buf, size_t len) override
-    {
-        size_t n = TakePutBack(buf, len);
-        if (n == 0 && endless)
-        {
-            for (; n < len; ++n)
-                buf[n] = 'x';
-            return int(n);
-        }
-        while (n < len && n < portion && !input.empty())
-        {
-            buf[n++] = input.front();
-            input.erase(0, 1);
-        }
-        return int(n);
-    }
-    int Write(const char* buf, size_t len) override
-    {
-        written.append(buf, len);
-        if (onWrite)
-            onWrite(*this);
-        return int(len);
-    }
-    int WaitForInput(long) override { return 1; }
-
-    std::string input;
-    std::string written;
-    size_t portion = 7;
-    bool endless = false;
-    std::function<void(ScriptedIO&)> onWrite;
-};
-
-} // namespace
+using menustest::ScriptedIO;
 
 TEST(VXMMenuIO, AnswerLinesFollowTheQuoteRule)
 {
