@@ -81,10 +81,10 @@ struct Wiring
     const char* label;
 };
 const Wiring kWirings[] = {
-    {0, "Single phase, first channel pair"},
-    {1, "Three phase, three wire"},
-    {2, "Three phase, four wire"},
-    {10, "Four single phases"},
+    {0, "1 phase, 1st pair"},
+    {1, "3 phase, 3 wire"},
+    {2, "3 phase, 4 wire"},
+    {10, "4 single phases"},
 };
 
 bool UsesSecondPair(int wiring)
@@ -92,34 +92,35 @@ bool UsesSecondPair(int wiring)
     return (wiring >= 1 && wiring <= 5) || wiring == 10 || wiring == 15;
 }
 
-const char* const kMeasure =
-    R"(# Measure: how the instrument measures. The measuring mode changes which entries this
-# menu offers, so its options carry the rebuild mark !.
-BOXSIZER ORIENT=1 CHILDREN=3 W=1 H=1
-  GRIDSIZER COLS=2 ROWS=${rows} GROWCOLS=1 CHILDREN=${cells} W=1 BORDER=4
-    TEXT LABEL='Measuring mode'
-    CHOICE ID=1 ACTIVE=${mode} CHILDREN=5 W=1
-      OPTION LABEL='Normal' IFACE='!MODE 0'
-      OPTION LABEL='CE harmonics' IFACE='!MODE 1'
-      OPTION LABEL='Flicker' IFACE='!MODE 2'
-      OPTION LABEL='Harmonics' IFACE='!MODE 3'
-      OPTION LABEL='Transients' IFACE='!MODE 4'
-    TEXT LABEL='Cycle time (s)'
-    INPUT ID=2 VALUE=${cycl} IFACE='CYCL @' W=1   # a decimal comma goes out as a point
-    TEXT LABEL='Averaged cycles'
-    SPIN ID=3 VALUE=${aver} MIN=1 MAX=1000 IFACE='AVER @' W=1
-${transients}  NOTEBOOK ID=4 ACTIVE=0 CHILDREN=${groups} W=1 H=1
-${groupPages}  BUTTON ID=5 LABEL='Restart averaging' IFACE=RESET
+const char* const kMeasure = R"(# Measure: how the instrument measures, beside the wiring and filters of each measuring
+# group. The measuring mode changes which entries this menu offers, so its options carry
+# the rebuild mark !.
+BOXSIZER ORIENT=0 CHILDREN=2
+  BOXSIZER ORIENT=1 CHILDREN=2
+    GRIDSIZER COLS=2 ROWS=${rows} GROWCOLS=1 CHILDREN=${cells} BORDER=4
+      TEXT LABEL='Measuring mode'
+      CHOICE ID=1 ACTIVE=${mode} CHILDREN=5 W=1
+        OPTION LABEL='Normal' IFACE='!MODE 0'
+        OPTION LABEL='CE harmonics' IFACE='!MODE 1'
+        OPTION LABEL='Flicker' IFACE='!MODE 2'
+        OPTION LABEL='Harmonics' IFACE='!MODE 3'
+        OPTION LABEL='Transients' IFACE='!MODE 4'
+      TEXT LABEL='Cycle time (s)'
+      INPUT ID=2 VALUE=${cycl} IFACE='CYCL @' W=1   # a decimal comma goes out as a point
+      TEXT LABEL='Averaged cycles'
+      SPIN ID=3 VALUE=${aver} MIN=1 MAX=1000 IFACE='AVER @' W=1
+${transients}    BUTTON ID=5 LABEL='Restart averaging' IFACE=RESET
+  NOTEBOOK ID=4 ACTIVE=0 CHILDREN=${groups} W=1 H=1
+${groupPages})";
+
+const char* const kTransientsByDuration = R"(      TEXT LABEL='Pretrigger (%)'
+      INPUT ID=6 VALUE=${tpre} IFACE='TPRE @' W=1
+      TEXT LABEL='Recording time (s)'
+      INPUT ID=7 VALUE=${trec} IFACE='TREC @' W=1
 )";
 
-const char* const kTransientsByDuration = R"(    TEXT LABEL='Pretrigger (%)'
-    INPUT ID=6 VALUE=${tpre} IFACE='TPRE @' W=1
-    TEXT LABEL='Recording duration (s)'
-    INPUT ID=7 VALUE=${trec} IFACE='TREC @' W=1
-)";
-
-const char* const kTransientsByFunction = R"(    TEXT LABEL='Event function'
-    SPIN ID=6 VALUE=${tfun} MIN=0 MAX=3 IFACE='TFUN @' W=1
+const char* const kTransientsByFunction = R"(      TEXT LABEL='Event function'
+      SPIN ID=6 VALUE=${tfun} MIN=0 MAX=3 IFACE='TFUN @' W=1
 )";
 
 const char* const kGroupPage = R"(    NBPAGE ID=${page} LABEL='Group ${number}' CHILDREN=1
@@ -164,16 +165,15 @@ const char* const kMissingChannelPage =
         TEXT LABEL='This channel is not installed.'
 )";
 
-const char* const kMisc =
-    R"(# Misc.: the instrument's clock, the text on its display and its beeper.
-BOXSIZER ORIENT=1 CHILDREN=3 W=1 H=1
-  GRIDSIZER COLS=2 ROWS=3 GROWCOLS=1 GROWROWS=2 CHILDREN=6 W=1 H=1 BORDER=4
+const char* const kMisc = R"(# Misc.: the instrument's clock, the text on its display and its beeper.
+BOXSIZER ORIENT=1 CHILDREN=5 W=1 H=1
+  GRIDSIZER COLS=2 ROWS=2 GROWCOLS=1 GROWROWS=1 CHILDREN=4 W=1 BORDER=4
     TEXT LABEL='Date (year.month.day)'
     DATE ID=1 VALUE=${date} IFACE='DATE @'   # goes out as DATE year,month,day
     TEXT LABEL='Time (hours:minutes:seconds)'
     TIME ID=2 VALUE=${time} IFACE='TIME @'
-    TEXT LABEL='Text on the instrument''s display'
-    INPUT ID=3 MULTILINE=1 VALUE=${utxt} IFACE='UTXT @@' W=1 H=1   # @@: in double quotes
+  TEXT LABEL='Text on the instrument''s display'
+  INPUT ID=3 MULTILINE=1 VALUE=${utxt} IFACE='UTXT @@' W=1 H=1   # @@: in double quotes
   CHECK ID=4 LABEL='Beep when a command is refused' VALUE=${beep} IFACE='BEEP@'
   BOXSIZER ORIENT=0 CHILDREN=2 W=1
     BUTTON ID=5 LABEL='Clear the error queue' IFACE='*CLS'
@@ -290,7 +290,7 @@ std::string Measure(Instrument& inst)
             const int first = 2 * q + 1;
             const std::string label = model.powerChannels == 1
                                           ? "Filter"
-                                          : "Filter, channels " + std::to_string(first) + " and " +
+                                          : "Filter ch. " + std::to_string(first) + ", " +
                                                 std::to_string(first + 1);
             filters += Fill(kFilterRow, {{"label", label},
                                          {"id", std::to_string(filterIds[size_t(p)])},

@@ -19,6 +19,15 @@ wxRemoteVxmDialog::wxRemoteVxmDialog(wxWindow* parent, wxWindowID id, const wxSt
 {
     Bind(wxEVT_VXM_ACTION, &wxRemoteVxmDialog::OnAction, this);
     Bind(wxEVT_TIMER, &wxRemoteVxmDialog::OnTimer, this, VXMMenuBook::kTimerId);
+    // The dialog lives for one showing: once it is hidden it asks the instrument nothing more,
+    // since its caller takes the connection back.
+    Bind(wxEVT_SHOW,
+         [this](wxShowEvent& event)
+         {
+             if (!event.IsShown())
+                 m_book.GetTimer().Stop();
+             event.Skip();
+         });
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     if (TestSupport())

@@ -68,6 +68,10 @@ bool wxVXMDialog::BuildPage(const std::string& description)
     sizer->Add(m_content, 1, wxEXPAND | wxALL, 5);
     sizer->SetSizeHints(this);
     SetSizer(sizer);
+    // Sized at once, so the toolkit never lays out an inner notebook at no size at all.
+    SetSize(GetBestSize());
+    Layout();
+    m_content->Layout();
     return true;
 }
 

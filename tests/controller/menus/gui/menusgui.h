@@ -12,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/log.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include <chrono>
@@ -127,6 +128,33 @@ template <typename F> bool PumpUntil(F condition, int ms = 15000)
 inline void PumpFor(int ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+// A control's committed value, raised as the control raises it: a text entry gets its text
+// (as pasted) and the Enter key, from which the toolkit's entry raises its enter event; other
+// controls raise their command event.
+inline void Commit(wxWindow* control, wxEventType type, const wxString& text = "", int integer = 0)
+{
+    if (auto* entry = dynamic_cast<wxTextCtrl*>(control))
+    {
+        entry->ChangeValue(text);
+        wxKeyEvent enter(wxEVT_CHAR);
+        enter.m_keyCode = WXK_RETURN;
+        enter.SetEventObject(entry);
+        entry->HandleWindowEvent(enter);
+        return;
+    }
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetString(text);
+    event.SetInt(integer);
+    control->HandleWindowEvent(event);
+}
+
+// The control of the element with this ID below the window.
+template <typename T> T* Control(wxWindow* in, int id)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowById(20000 + id, in));
 }
 
 // A screenshot of the whole screen, when the run asks for them.

@@ -17,6 +17,8 @@
 #include <wx/stattext.h>
 
 using namespace yrk;
+using menustest::Commit;
+using menustest::Control;
 using menustest::Pump;
 using menustest::ScriptedIO;
 
@@ -69,30 +71,6 @@ protected:
         m_notebook->AddPage(page, "Measure");
         m_io.written.clear();
         return page;
-    }
-    template <typename T> T* Control(wxWindow* in, int id)
-    {
-        return dynamic_cast<T*>(wxWindow::FindWindowById(vxmd::kWindowIdBase + id, in));
-    }
-    // A control's committed value, raised as the control raises it: a text entry gets its text
-    // (as pasted) and the Enter key, from which the toolkit's entry raises its enter event.
-    static void Commit(wxWindow* control, wxEventType type, const wxString& text = "",
-                       int integer = 0)
-    {
-        if (auto* entry = dynamic_cast<wxTextCtrl*>(control))
-        {
-            entry->ChangeValue(text);
-            wxKeyEvent enter(wxEVT_CHAR);
-            enter.m_keyCode = WXK_RETURN;
-            enter.SetEventObject(entry);
-            entry->HandleWindowEvent(enter);
-            return;
-        }
-        wxCommandEvent event(type, control->GetId());
-        event.SetEventObject(control);
-        event.SetString(text);
-        event.SetInt(integer);
-        control->HandleWindowEvent(event);
     }
     std::string Sent()
     {
