@@ -235,7 +235,7 @@ bool OnGpibLink(const Instrument& inst)
 const std::vector<double>& VoltageRanges(const std::string& model)
 {
     static const std::vector<double> k12{15, 30, 60, 150, 300, 600};
-    static const std::vector<double> k240{6, 12.5, 25, 60, 150, 300, 600, 1000};
+    static const std::vector<double> k240{6, 12.5, 30, 60, 150, 300, 600, 1000};
     static const std::vector<double> k360{3, 10, 30, 100, 300, 1000, 1500};
     return model == "VXM12" ? k12 : model == "VXM240" ? k240 : k360;
 }
@@ -261,8 +261,12 @@ void RegisterMenuCommands(CommandTable& table)
     Checked(table, "AVER", false, "1", Between(1, 1000, true));
     Checked(table, "URNG", true, "300", OneOf(VoltageRanges));
     Checked(table, "IRNG", true, "10", OneOf(CurrentRanges));
-    Checked(table, "UAM", true, "1", Between(0, 1, true));
-    Checked(table, "IAM", true, "1", Between(0, 1, true));
+    // The auto ranges keep any whole number as they did before the menus (a problem report
+    // shows an unknown one as it stands); the menus send only 0 and 1.
+    Checked(table, "UAM", true, "1",
+            [](Instrument& inst, const Invocation& call) { Channel(inst, call); });
+    Checked(table, "IAM", true, "1",
+            [](Instrument& inst, const Invocation& call) { Channel(inst, call); });
     Checked(table, "USCL", true, "1", Between(0.001, 10000));
     Checked(table, "ISCL", true, "1", Between(0.001, 10000));
     Checked(table, "TPRE", false, "10", Between(0, 100));

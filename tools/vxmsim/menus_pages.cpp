@@ -92,7 +92,8 @@ bool UsesSecondPair(int wiring)
     return (wiring >= 1 && wiring <= 5) || wiring == 10 || wiring == 15;
 }
 
-const char* const kMeasure = R"(# Measure: how the instrument measures, beside the wiring and filters of each measuring
+const char* const kMeasure =
+    R"(# Measure: how the instrument measures, beside the wiring and filters of each measuring
 # group. The measuring mode changes which entries this menu offers, so its options carry
 # the rebuild mark !.
 BOXSIZER ORIENT=0 CHILDREN=2
@@ -165,7 +166,8 @@ const char* const kMissingChannelPage =
         TEXT LABEL='This channel is not installed.'
 )";
 
-const char* const kMisc = R"(# Misc.: the instrument's clock, the text on its display and its beeper.
+const char* const kMisc =
+    R"(# Misc.: the instrument's clock, the text on its display and its beeper.
 BOXSIZER ORIENT=1 CHILDREN=5 W=1 H=1
   GRIDSIZER COLS=2 ROWS=2 GROWCOLS=1 GROWROWS=1 CHILDREN=4 W=1 BORDER=4
     TEXT LABEL='Date (year.month.day)'
@@ -288,10 +290,10 @@ std::string Measure(Instrument& inst)
         {
             const int q = g * pairsPerGroup + p;
             const int first = 2 * q + 1;
-            const std::string label = model.powerChannels == 1
-                                          ? "Filter"
-                                          : "Filter ch. " + std::to_string(first) + ", " +
-                                                std::to_string(first + 1);
+            const std::string label =
+                model.powerChannels == 1
+                    ? "Filter"
+                    : "Filter ch. " + std::to_string(first) + ", " + std::to_string(first + 1);
             filters += Fill(kFilterRow, {{"label", label},
                                          {"id", std::to_string(filterIds[size_t(p)])},
                                          {"active", AskSetting(inst, "FILT? " + std::to_string(q))},

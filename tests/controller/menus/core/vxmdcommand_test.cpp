@@ -17,7 +17,8 @@ std::string Sent(const std::string& element, const VXMDControlValue& event)
     VXMDesc desc;
     const std::string text = "BOXSIZER CHILDREN=1\n" + element;
     EXPECT_TRUE(desc.Parse(text)) << element;
-    const VXMDHandler* handler = desc.GetTop() ? static_cast<VXMDHContainer*>(desc.GetTop())->GetChild(0) : nullptr;
+    const VXMDHandler* handler =
+        desc.GetTop() ? static_cast<VXMDHContainer*>(desc.GetTop())->GetChild(0) : nullptr;
     if (!handler)
         return "unread";
     const VXMDCommandParts parts = TakeCommandParts(*handler, event);
@@ -183,9 +184,17 @@ TEST(VXMDCommand, Clamping)
         int min, max;
         const char* shown;
     } cases[] = {
-        {"250", 0, 100, "100"}, {"-5", 0, 100, "0"},   {"", 0, 100, "0"},     {"42", 0, 100, "42"},
-        {"042", 0, 100, "042"}, {"7", 10, 5, "7"},     {"", 10, 5, ""},       {"5;x", 0, 100, "5;x"},
-        {"x", 3, 9, "3"},       {"-", -5, 5, "0"},     {"99999999999", 0, 100, "100"},
+        {"250", 0, 100, "100"},
+        {"-5", 0, 100, "0"},
+        {"", 0, 100, "0"},
+        {"42", 0, 100, "42"},
+        {"042", 0, 100, "042"},
+        {"7", 10, 5, "7"},
+        {"", 10, 5, ""},
+        {"5;x", 0, 100, "5;x"},
+        {"x", 3, 9, "3"},
+        {"-", -5, 5, "0"},
+        {"99999999999", 0, 100, "100"},
     };
     for (const auto& c : cases)
     {

@@ -146,7 +146,9 @@ TEST(VXMDReader, EveryMessageOfReadingWithItsWholeSequence)
         {"ID beyond window identifiers",
          "BOXSIZER ID=12767",
          {Handling("ID"), "failed to parse container, ID 0", kParsing}},
-        {"negative ID", "BOXSIZER ID=-1", {Handling("ID"), "failed to parse container, ID 0", kParsing}},
+        {"negative ID",
+         "BOXSIZER ID=-1",
+         {Handling("ID"), "failed to parse container, ID 0", kParsing}},
         {"negative CHILDREN",
          "BOXSIZER CHILDREN=-1",
          {Handling("CHILDREN"), "failed to parse container, ID 0", kParsing}},
@@ -224,10 +226,7 @@ TEST(VXMDReader, EdgeCasesOfTheLanguage)
          false,
          {"ID '7' is already used!", Handling("ID"), Child(2, 0), kParsing}},
         {"many ID=0", "BOXSIZER CHILDREN=3 ID=0\nTEXT ID=0\nBUTTON ID=0\nCHECK", true, {}},
-        {"a word's beginning",
-         "BOX",
-         false,
-         {"handler for element 'BOX' not found!", kParsing}},
+        {"a word's beginning", "BOX", false, {"handler for element 'BOX' not found!", kParsing}},
         {"a carriage return is an ordinary character",
          "BOXSIZER\r\n",
          false,
@@ -261,15 +260,16 @@ TEST(VXMDReader, EdgeCasesOfTheLanguage)
 TEST(VXMDReader, ValuesAsTheElementsKeepThem)
 {
     VXMDesc desc;
-    ASSERT_TRUE(desc.Parse("BOXSIZER ORIENT=1 CHILDREN=6 W=99999999999 H=-99999999999 BORDER=' 12x'\n"
-                           "  BUTTON ID=3 LABEL='Don''t' IFACE=FOO ENABLED=true\n"
-                           "  TEXT ID=0 LABEL='two\nlines' ENABLED=10 AFFECTS='1;2;;3'\n"
-                           "  CHECK ID=4 VALUE=1 ENABLED=2 IFACE=FLAG@ LABEL=a\r\n"
-                           "  SPIN ID=5 VALUE=-7 MIN=-10 MAX=abc\n"
-                           "  GRIDSIZER COLS=3 ROWS=2 GROWCOLS='0;2' GROWROWS=1 CHILDREN=0\n"
-                           "  CHOICE ID=6 CHILDREN=2\n"
-                           "    OPTION LABEL=A IFACE='SET A'\n"
-                           "    OPTION LABEL=B\n"));
+    ASSERT_TRUE(
+        desc.Parse("BOXSIZER ORIENT=1 CHILDREN=6 W=99999999999 H=-99999999999 BORDER=' 12x'\n"
+                   "  BUTTON ID=3 LABEL='Don''t' IFACE=FOO ENABLED=true\n"
+                   "  TEXT ID=0 LABEL='two\nlines' ENABLED=10 AFFECTS='1;2;;3'\n"
+                   "  CHECK ID=4 VALUE=1 ENABLED=2 IFACE=FLAG@ LABEL=a\r\n"
+                   "  SPIN ID=5 VALUE=-7 MIN=-10 MAX=abc\n"
+                   "  GRIDSIZER COLS=3 ROWS=2 GROWCOLS='0;2' GROWROWS=1 CHILDREN=0\n"
+                   "  CHOICE ID=6 CHILDREN=2\n"
+                   "    OPTION LABEL=A IFACE='SET A'\n"
+                   "    OPTION LABEL=B\n"));
     EXPECT_TRUE(desc.GetMessages().empty());
     auto* box = dynamic_cast<VXMDHBoxSizer*>(desc.GetTop());
     ASSERT_NE(box, nullptr);

@@ -62,8 +62,8 @@ TEST(VXMMenuIO, SupportTestWantsThreeCharacters)
     {
         const char* answer;
         bool supported;
-    } cases[] = {{"\"0\"\n", true}, {"\"1\"\n", true}, {"abc\n", true},
-                 {"\"10\"\n", false}, {"0\n", false}, {"\n", false}};
+    } cases[] = {{"\"0\"\n", true},   {"\"1\"\n", true}, {"abc\n", true},
+                 {"\"10\"\n", false}, {"0\n", false},    {"\n", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.answer);

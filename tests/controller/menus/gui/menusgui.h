@@ -16,10 +16,17 @@
 #include <wx/window.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace menustest
 {
@@ -62,18 +69,72 @@ protected:
     }
 };
 
-inline void FailOnAssert(const wxString& file, int line, const wxString& func,
-                         const wxString& cond, const wxString& msg)
+inline void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg)
 {
     ADD_FAILURE() << "toolkit assertion " << cond << " (" << msg << ") in " << func << " at "
                   << file << ":" << line;
 }
 
+// An X server of the test program's own: tests that type and click through the X test
+// extension must not share the screen (and its pointer and keyboard) with tests running beside
+// them, whose windows would appear on top at the same place.
+class OwnXServer
+{
+public:
+    bool Start()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::close(fds[0]);
+            // A test program that dies takes its server (and the server its lock files) along.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        ::close(fds[0]);
+        if (m_pid < 0 || number.empty())
+            return false;
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::unsetenv("XAUTHORITY");
+        return true;
+    }
+    ~OwnXServer()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
 class GuiEnvironment : public ::testing::Environment
 {
 public:
+    explicit GuiEnvironment(bool ownDisplay = false) : m_ownDisplay(ownDisplay) {}
     void SetUp() override
     {
+        if (m_ownDisplay)
+        {
+            m_server = std::make_unique<OwnXServer>();
+            ASSERT_TRUE(m_server->Start()) << "no X server of our own (Xvfb)";
+        }
         static int argc = 1;
         static char name[] = "menustest";
         static char* argv[] = {name, nullptr};
@@ -93,9 +154,12 @@ public:
         wxEventLoopBase::SetActive(nullptr);
         delete m_loop;
         wxEntryCleanup();
+        m_server.reset();
     }
 
 private:
+    bool m_ownDisplay;
+    std::unique_ptr<OwnXServer> m_server;
     wxGUIEventLoop* m_loop = nullptr;
 };
 

@@ -3,8 +3,9 @@
 // the exact line the instrument received, a rebuild after a "!" command and after a polled
 // change (keeping the selected page and its inner tab), a refused value in red, the notice of an
 // instrument without menus (and no polls), and values that would smuggle a second command, a line
-// end or a double quote onto the wire never reaching it, typed or pasted. A scripted transport
-// adds a page that fails to build. Screenshots land in JUVANO_SCREENSHOT_DIR when it is set.
+// end or a double quote onto the wire never reaching it when pasted (typed: typing_test.cpp). A
+// scripted transport adds a page that fails to build. Screenshots land in JUVANO_SCREENSHOT_DIR
+// when it is set.
 #include "controller/menus/gui/controls/vxmtextctrl.h"
 #include "controller/menus/gui/pages/wxremotevxmdialog.h"
 #include "controller/menus/gui/pages/wxvxmdialog.h"
@@ -14,7 +15,6 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
-#include <wx/uiaction.h>
 
 using namespace yrk;
 using menustest::Commit;
@@ -29,9 +29,9 @@ namespace
 
 wxRemoteVxmDialog* Open(wxIOBase* io)
 {
-    auto* dialog = new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", io, 10000,
-                                         wxPoint(0, 0), wxDefaultSize,
-                                         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "remoteVxmDialog");
+    auto* dialog = new wxRemoteVxmDialog(
+        nullptr, wxID_ANY, "VXM Setup Dialog", io, 10000, wxPoint(0, 0), wxDefaultSize,
+        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "remoteVxmDialog");
     dialog->Show();
     Pump();
     return dialog;
@@ -189,8 +189,8 @@ TEST_F(RemoteDialog, SmuggledCommandsNeverReachTheInstrument)
         int id;
         const char* text;
     } refused[] = {
-        {0, 2, "1;*RST"},          {0, 2, "0.5\n*RST"}, {0, 2, "0.5\r*RST"},
-        {0, 2, "0.5\"*RST"},       {2, 3, "a\"b"},      {2, 3, "x\";*RST;UTXT \"y"},
+        {0, 2, "1;*RST"},          {0, 2, "0.5\n*RST"},  {0, 2, "0.5\r*RST"},
+        {0, 2, "0.5\"*RST"},       {2, 3, "a\"b"},       {2, 3, "x\";*RST;UTXT \"y"},
         {2, 1, "2027.02.28;*RST"}, {2, 2, "13:45;*RST"}, {2, 1, "28.02"},
     };
     for (const auto& r : refused)
@@ -205,27 +205,7 @@ TEST_F(RemoteDialog, SmuggledCommandsNeverReachTheInstrument)
         EXPECT_EQ(menustest::LoggedWarnings(), 1u);
     }
 
-    // Typed: the SPIN swallows what is not a digit; the entry refuses on Enter.
-    Select(0);
-    wxUIActionSimulator sim;
-    auto type = [&](wxTextCtrl* entry, const char* text)
-    {
-        sim.MouseMove(entry->GetScreenRect().GetPosition() + wxPoint(10, 8));
-        sim.MouseClick();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == entry; }, 5000));
-        entry->SelectAll();
-        sim.Text(text);
-        sim.Char(WXK_RETURN);
-    };
-    type(On<wxTextCtrl>(0, 3), "7;*RST");
-    EXPECT_TRUE(vxm.WaitForLogged("AVER 7"));
     auto* cycle = On<wxTextCtrl>(0, 2);
-    type(cycle, "2;*RST");
-    ASSERT_TRUE(PumpUntil([&] { return cycle->GetBackgroundColour() == vxmcolours::Refused(); }))
-        << "typed \"2;*RST\" is refused";
-    type(cycle, "0\"2");
-    Pump();
-
     // The instrument still takes a sound value, and never saw the smuggled parts.
     Commit(cycle, wxEVT_TEXT_ENTER, "0,25");
     EXPECT_TRUE(vxm.WaitForLogged("CYCL 0.25"));

@@ -203,13 +203,14 @@ TEST_F(Build, WindowsOfTheElements)
 
 TEST_F(Build, GrowthInsideSizers)
 {
-    wxVXMDPanel* panel = Panel("BOXSIZER CHILDREN=2\n"
-                               "  BOXSIZER ORIENT=1 CHILDREN=2 W=2\n"
-                               "    BUTTON ID=1 W=1 H=3 BORDER=7\n"
-                               "    BUTTON ID=2 BORDER=-4\n"
-                               "  GRIDSIZER COLS=5 ROWS=0 GROWCOLS='0;4' GROWROWS='0;3' CHILDREN=2\n"
-                               "    BUTTON ID=3 H=9\n"
-                               "    BUTTON ID=4 W=-1 H=1\n");
+    wxVXMDPanel* panel =
+        Panel("BOXSIZER CHILDREN=2\n"
+              "  BOXSIZER ORIENT=1 CHILDREN=2 W=2\n"
+              "    BUTTON ID=1 W=1 H=3 BORDER=7\n"
+              "    BUTTON ID=2 BORDER=-4\n"
+              "  GRIDSIZER COLS=5 ROWS=0 GROWCOLS='0;4' GROWROWS='0;3' CHILDREN=2\n"
+              "    BUTTON ID=3 H=9\n"
+              "    BUTTON ID=4 W=-1 H=1\n");
     wxSizerItem* column = ItemOf(Window<wxWindow>(panel, 1));
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->GetProportion(), 3) << "H is the share along a column";

@@ -107,10 +107,10 @@ TEST_F(Page, AsksForItsDescriptionAndBuildsIt)
         const char* answer;
         bool built;
     } cases[] = {
-        {"\"\"\n", true},                        // an empty description: an empty page
-        {"", true},                              // no answer at all: the same
-        {"\"BOXSIZER CHILDREN=2\nTEXT", false},  // cut off by the time-out
-        {"\"CHECK\"\n", false},                  // not a sizer
+        {"\"\"\n", true},                       // an empty description: an empty page
+        {"", true},                             // no answer at all: the same
+        {"\"BOXSIZER CHILDREN=2\nTEXT", false}, // cut off by the time-out
+        {"\"CHECK\"\n", false},                 // not a sizer
     };
     for (const auto& c : cases)
     {
@@ -205,8 +205,10 @@ TEST_F(Page, ValuesThatCannotBeSentTurnRed)
         int id;
         const wxString text;
     } cases[] = {
-        {8, "1;*RST"}, {8, "0.5\n*RST"}, {8, "1\r"},       {8, "say \"x\""},
-        {3, "a\"b"},   {9, "24.12"},     {9, "1.2.3.4"},   {8, wxString::FromUTF8("5 \xe2\x82\xac")},
+        {8, "1;*RST"},      {8, "0.5\n*RST"},
+        {8, "1\r"},         {8, "say \"x\""},
+        {3, "a\"b"},        {9, "24.12"},
+        {9, "1.2.3.4"},     {8, wxString::FromUTF8("5 \xe2\x82\xac")},
         {11, "12:00;*RST"},
     };
     for (const auto& c : cases)
@@ -227,7 +229,8 @@ TEST_F(Page, AnActionOutlivesItsControl)
     wxVXMDialog* page = Make(kControls);
     wxWindow* button = Control<wxWindow>(page, 1);
     Commit(button, wxEVT_BUTTON);
-    static_cast<wxEvtHandler*>(page)->ProcessPendingEvents(); // the page writes and passes the action on
+    static_cast<wxEvtHandler*>(page)
+        ->ProcessPendingEvents(); // the page writes and passes the action on
     EXPECT_EQ(m_io.written, "RAW\n");
     button->Destroy(); // a rebuild frees the controls while the action waits
     static_cast<wxEvtHandler*>(m_frame)->ProcessPendingEvents();

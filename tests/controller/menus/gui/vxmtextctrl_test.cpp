@@ -1,13 +1,12 @@
 // The menu edit controls under Xvfb: colours and events per key (synthetic key events), the
-// bounded entry's clamping on Enter, the events travelling up to the frame, and real typing
-// through the X server's test extension.
+// bounded entry's clamping on Enter, and the events travelling up to the frame. Real typing is
+// in typing_test.cpp.
 #include "controller/menus/gui/controls/vxmremoteevent.h"
 #include "controller/menus/gui/controls/vxmtextctrl.h"
 #include "tests/controller/menus/gui/menusgui.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
-#include <wx/uiaction.h>
 
 using namespace yrk;
 using menustest::Pump;
@@ -117,37 +116,4 @@ TEST_F(EditControls, BoundedEntryTakesDigitsAndClampsOnEnter)
     inverted->ChangeValue("7");
     Key(inverted, WXK_RETURN);
     EXPECT_EQ(inverted->GetValue(), "7") << "a maximum below the minimum clamps nothing";
-}
-
-TEST_F(EditControls, RealTyping)
-{
-    wxUIActionSimulator sim;
-    m_frame->Raise();
-    // Without a window manager a click gives the keyboard to the entry.
-    sim.MouseMove(m_bounded->GetScreenRect().GetPosition() + wxPoint(20, 8));
-    sim.MouseClick();
-    ASSERT_TRUE(menustest::PumpUntil([&] { return wxWindow::FindFocus() == m_bounded; }, 5000))
-        << "the entry has the keyboard";
-    m_bounded->SelectAll();
-    sim.Text("1;*RST2\"x");
-    ASSERT_TRUE(menustest::PumpUntil([&] { return m_bounded->GetValue() == "12"; }, 5000))
-        << m_bounded->GetValue();
-    EXPECT_EQ(m_bounded->GetBackgroundColour(), vxmcolours::Modified());
-    wxString entered;
-    m_bounded->Bind(wxEVT_TEXT_ENTER, [&](wxCommandEvent& e) { entered = e.GetString(); });
-    m_bounded->ChangeValue("250");
-    sim.Char(WXK_RETURN);
-    ASSERT_TRUE(menustest::PumpUntil([&] { return !entered.empty(); }, 5000));
-    EXPECT_EQ(entered, "100") << "clamped before the enter event reports the value";
-    EXPECT_EQ(m_bounded->GetBackgroundColour(), vxmcolours::Committed());
-
-    sim.MouseMove(m_text->GetScreenRect().GetPosition() + wxPoint(20, 8));
-    sim.MouseClick();
-    ASSERT_TRUE(menustest::PumpUntil([&] { return wxWindow::FindFocus() == m_text; }, 5000));
-    Pump();
-    m_modified = m_committed = 0;
-    sim.Text("a;b");
-    ASSERT_TRUE(menustest::PumpUntil([&] { return m_text->GetValue() == "a;b"; }, 5000))
-        << "a text entry takes every key; what it may send is decided on sending";
-    Counts(3, 0);
 }
