@@ -127,6 +127,16 @@ TEST(Menus, DescriptionsFollowTheModel)
     }
 }
 
+TEST(Menus, TheGpibLinkInUseIsDisabled)
+{
+    Instrument inst = Make("VXM360");
+    // The server numbers GPIB connections from 100.
+    const std::string answer = inst.ExecuteLine("*tst? 16", 100);
+    EXPECT_NE(Element(answer, 1).find("ENABLED=1"), std::string::npos) << "serial speed";
+    EXPECT_NE(Element(answer, 2).find("ENABLED=0"), std::string::npos) << "GPIB address";
+    EXPECT_NE(answer.find("over GPIB"), std::string::npos);
+}
+
 TEST(Menus, AnUninstalledChannelHasADisabledTab)
 {
     Instrument inst = Make("VXM360", {{"channels", "1,2,5"}});
