@@ -13,6 +13,7 @@ CommandTable BuildCommandTable(const CommandSetOptions& options)
     RegisterModelCommands(table);
     if (!options.database.empty())
         RegisterDatabaseCommands(table, options.database);
+    RegisterMenuCommands(table);
     for (const auto& name : options.hidden)
         table.Remove(name);
     return table;

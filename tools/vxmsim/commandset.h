@@ -31,6 +31,10 @@ void RegisterModelCommands(CommandTable& table);
 // Every database command not registered above: measuring values, settings, actions.
 void RegisterDatabaseCommands(CommandTable& table, const std::vector<DbCommand>& rows);
 
+// The setting menus ("*tst? 12" to "16") and the checks of what they send (menus.h); after
+// every other group.
+void RegisterMenuCommands(CommandTable& table);
+
 // The value a setting has until it is set.
 std::string DefaultSetting(const DbCommand& row);
 

@@ -24,6 +24,8 @@ struct InstrumentConfig
     std::string firmware = "1.180";
     bool deterministic = false;
     std::map<std::string, std::string> presets; // --set NAME=VALUE (see modelstate.h)
+    long baud = 115200;                          // --baud, shown by the menus
+    int address = -1;                            // --address, -1 without GPIB
 };
 
 enum class CommandLanguage
