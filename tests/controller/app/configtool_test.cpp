@@ -305,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Models, ConfigToolModels,
                          ::testing::Values(ModelCase{"VXM12", "URNG1 60;TACR 5;MODE 3", "60"},
                                            ModelCase{"VXM240", "URNG2 60;TACR 5 1;MODE 3",
                                                      "300;60;300;300"},
-                                           ModelCase{"VXM360", "URNG2 60;TACR 5 1;MODE 3;WIRE 3 1",
-                                                     "300;60;300;300;300;300;300;300"}),
+                                           ModelCase{"VXM360", "URNG2 30;TACR 5 1;MODE 3;WIRE 3 1",
+                                                     "300;30;300;300;300;300;300;300"}),
                          [](const ::testing::TestParamInfo<ModelCase>& info)
                          { return std::string(info.param.model); });
 
