@@ -124,8 +124,7 @@ void AnswerScriptTest(Instrument& inst, long which, Answer& answer)
 void RegisterScriptCommands(CommandTable& table, const std::vector<DbCommand>& rows)
 {
     auto shared = std::make_shared<const std::vector<DbCommand>>(rows);
-    table.Add({"FORM",
-               false,
+    table.Add({"FORM", false,
                [shared](Instrument& inst, const Invocation& call) { SetForm(shared, inst, call); },
                QueryForm});
     table.Add({"VAR", false, nullptr, QueryVariables});

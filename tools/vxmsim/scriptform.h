@@ -26,7 +26,7 @@ struct ScriptName
     };
     std::string name;
     Kind kind = Value;
-    int channels = 0;  // a value: highest channel after ":", 0 takes none
+    int channels = 0;   // a value: highest channel after ":", 0 takes none
     int listFirst = -1; // a list value: the range of "[index]"
     int listLast = -1;
     int arguments = 0; // a function: how many it takes
