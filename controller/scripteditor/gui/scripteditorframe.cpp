@@ -12,8 +12,10 @@
 #include <wx/fs_zip.h>
 #include <wx/html/helpctrl.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/mstream.h>
 #include <wx/printdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -158,7 +160,12 @@ wxBitmap ScriptEditorFrame::ToolPicture(const wxString& name) const
     std::unique_ptr<wxFSFile> file(fs.OpenFile("file:" + m_resourcePath + "#zip:" + name));
     if (file && file->GetStream())
     {
-        wxImage image(*file->GetStream(), wxBITMAP_TYPE_ANY);
+        // A zip member cannot seek, and finding the format needs that: read it whole first.
+        wxMemoryOutputStream bytes;
+        bytes.Write(*file->GetStream());
+        wxMemoryInputStream in(bytes);
+        wxLogNull quiet;
+        wxImage image(in, wxBITMAP_TYPE_ANY);
         if (image.IsOk())
             return wxBitmap(image);
     }

@@ -130,6 +130,7 @@ private:
     void OnModified(wxStyledTextEvent& event);
     void OnSavePoint(wxStyledTextEvent& event);
     void StyleStatePane(int position);
+    void SelectCharacter(int position);
     void EndConnection();
 
     MyStyledTextCtrl* m_editor = nullptr;

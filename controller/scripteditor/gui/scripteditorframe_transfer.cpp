@@ -65,6 +65,15 @@ void ScriptEditorFrame::AppendState(const wxString& text)
     m_statePane->SetReadOnly(true);
 }
 
+void ScriptEditorFrame::SelectCharacter(int position)
+{
+    // The one character selected, the caret on it and in view.
+    m_editor->SetAnchor(m_editor->PositionAfter(position));
+    m_editor->SetCurrentPos(position);
+    m_editor->EnsureCaretVisible();
+    m_editor->SetFocus();
+}
+
 void ScriptEditorFrame::SendScript()
 {
     if (!m_device.IsConnected())
@@ -80,8 +89,7 @@ void ScriptEditorFrame::SendScript()
     {
         const long at =
             FormPositionToEditor(text, long(ScriptTextToForm(text.substr(0, quote)).length()));
-        m_editor->SetSelection(m_editor->PositionAfter(int(at)), int(at));
-        m_editor->EnsureCaretVisible();
+        SelectCharacter(int(at));
         AppendState(_("!The script holds a double quote, which the VXM cannot take: it was not "
                       "sent.\n"));
         return;
@@ -108,8 +116,7 @@ void ScriptEditorFrame::SendScript()
         return;
     }
     const long at = FormPositionToEditor(m_editor->GetText(), result.position);
-    m_editor->SetSelection(m_editor->PositionAfter(int(at)), int(at));
-    m_editor->EnsureCaretVisible();
+    SelectCharacter(int(at));
     AppendState("!" + result.message + "\n");
 }
 

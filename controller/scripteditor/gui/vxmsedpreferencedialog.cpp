@@ -1,6 +1,8 @@
 #include "controller/scripteditor/gui/vxmsedpreferencedialog.h"
 
 #include <wx/button.h>
+
+#include <algorithm>
 #include <wx/checkbox.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
@@ -27,8 +29,10 @@ VxmsedPreferenceDialog::VxmsedPreferenceDialog(wxWindow* parent)
                        wxDefaultSize, 0, wxDefaultValidator, "check");
     box->Add(m_lineNumbers, 0, wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_tabWidth = new wxSpinCtrl(panel, ID_TAB_WIDTH, "1", wxDefaultPosition, wxSize(40, -1),
+    m_tabWidth = new wxSpinCtrl(panel, ID_TAB_WIDTH, "1", wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS, 1, 8, 1, "wxSpinCtrl");
+    // 40 pixels, unless the toolkit's spin buttons need more room to be drawn at all.
+    m_tabWidth->SetMinSize(wxSize(std::max(40, m_tabWidth->GetBestSize().x), -1));
     row->Add(m_tabWidth, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     row->Add(new wxStaticText(panel, ID_TAB_LABEL, _("Tabulator indentation"), wxDefaultPosition,
                               wxDefaultSize, 0, "staticText"),

@@ -33,8 +33,9 @@ protected:
     // The file's bytes as python3 reads them, as a Python bytes literal.
     static std::string PythonBytes(const std::string& path)
     {
-        const auto run = test::RunProgram(
-            {"/usr/bin/python3", "-c", "import sys; print(repr(open(sys.argv[1],'rb').read()))", path});
+        const auto run =
+            test::RunProgram({"/usr/bin/python3", "-c",
+                              "import sys; print(repr(open(sys.argv[1],'rb').read()))", path});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return run.out.substr(0, run.out.find_last_not_of('\n') + 1);
     }
@@ -52,8 +53,14 @@ TEST_F(ScriptFiles, OpenAndSaveGiveTheSameBytesPerSetting)
         const char* bytes;
         const char* python;
     } cases[] = {
-        {SCRIPT_EOL_DOS, "# 20\xB0" "C\r\nx=1;\r\n", "b'# 20\\xb0C\\r\\nx=1;\\r\\n'"},
-        {SCRIPT_EOL_UNIX, "# 20\xB0" "C\nx=1;\n", "b'# 20\\xb0C\\nx=1;\\n'"},
+        {SCRIPT_EOL_DOS,
+         "# 20\xB0"
+         "C\r\nx=1;\r\n",
+         "b'# 20\\xb0C\\r\\nx=1;\\r\\n'"},
+        {SCRIPT_EOL_UNIX,
+         "# 20\xB0"
+         "C\nx=1;\n",
+         "b'# 20\\xb0C\\nx=1;\\n'"},
     };
     for (const auto& c : cases)
     {

@@ -14,7 +14,9 @@ const wxString kDegree = wxString(wxUniChar(0xB0));
 TEST(ScriptText, FileBytesAreLatin1)
 {
     // One byte of 128 or more is that character; the text is never emptied by it.
-    EXPECT_EQ(ScriptBytesToText("# 20\xB0" "C\r\nx=1;\n"), "# 20" + kDegree + "C\nx=1;\n");
+    EXPECT_EQ(ScriptBytesToText("# 20\xB0"
+                                "C\r\nx=1;\n"),
+              "# 20" + kDegree + "C\nx=1;\n");
     EXPECT_EQ(ScriptBytesToText(std::string("a\xE4\xFF", 3)),
               wxString("a") + wxUniChar(0xE4) + wxUniChar(0xFF));
     EXPECT_EQ(ScriptBytesToText(std::string("ab\0cd", 5)), "ab") << "the text ends at a zero";

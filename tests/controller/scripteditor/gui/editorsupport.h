@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/stc/stc.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -50,6 +53,8 @@ public:
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        // A library message goes to the test's output, never into a box that waits.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
     }
     void TearDown() override
     {
@@ -61,6 +66,9 @@ private:
     std::string m_home;
 };
 
+inline ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EditorEnvironment);
+
 inline void Pump()
 {
     for (int i = 0; i < 3; ++i)
@@ -70,6 +78,17 @@ inline void Pump()
             wxTheApp->Dispatch();
         wxTheApp->ProcessIdle();
     }
+}
+
+// Runs the real event loop for a while: painting on GTK follows the frame clock, which only a
+// running loop serves.
+inline void RunLoopFor(int ms)
+{
+    wxGUIEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.ScheduleExit(); });
+    timer.StartOnce(ms);
+    loop.Run();
 }
 
 template <typename F> bool PumpUntil(F condition, int seconds = 30)
@@ -108,6 +127,7 @@ struct Answers
     std::vector<Box> boxes;
     int answer = 0;
     wxString path;
+    int chosen = 0; // file dialogs shown
 
     yrk::ScriptEditorDialogs Dialogs()
     {
@@ -121,7 +141,11 @@ struct Answers
                 return (style & wxNO_DEFAULT) ? int(wxID_NO) : int(wxID_YES);
             return int(wxID_OK);
         };
-        d.chooseFile = [this](bool, const wxString&) { return path; };
+        d.chooseFile = [this](bool, const wxString&)
+        {
+            ++chosen;
+            return path;
+        };
         return d;
     }
 };
@@ -182,6 +206,28 @@ inline std::string ScreenshotDir()
     const std::string dir = JUVANO_BINARY_DIR "/screenshots/scripteditor";
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+// A picture of the window as the screen shows it (ImageMagick's import of the root window,
+// cut to the window), named after the test; true when the file was written.
+inline bool Screenshot(wxWindow* window, const std::string& name)
+{
+    window->Raise();
+    window->Update();
+    PumpUntil([window] { return window->IsShownOnScreen(); }, 5);
+    // Popups (call tips) and late paints reach the screen over a few turns of the loop.
+    RunLoopFor(500);
+    const wxRect r = window->GetScreenRect();
+    const std::string path = ScreenshotDir() + "/" + name + ".png";
+    const auto run =
+        Run({"/usr/bin/import", "-display",
+             wxGetenv("DISPLAY") ? std::string(wxString(wxGetenv("DISPLAY")).utf8_string())
+                                 : std::string(":0"),
+             "-window", "root", "-crop",
+             std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                 "+" + std::to_string(r.y),
+             path});
+    return run.exitCode == 0 && std::filesystem::exists(path);
 }
 
 } // namespace edtest
