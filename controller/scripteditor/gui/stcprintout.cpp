@@ -5,6 +5,8 @@
 #include <wx/dc.h>
 #include <wx/stc/stc.h>
 
+#include <algorithm>
+
 namespace yrk
 {
 
@@ -73,11 +75,40 @@ void wxStyledTextCtrlPrintout::Measure(wxDC* dc)
         m_scale = 1.0;
     if (m_measured || !m_editor)
         return;
-    const int height = IsPreview() ? dcHeight : pageHeight;
-    const int lineHeight = ScreenLineHeight(m_editor->GetClientSize().y, m_editor->LinesOnScreen(),
-                                            m_editor->TextHeight(0));
-    m_linesPerPage = LinesPerPage(height, lineHeight, m_scale);
+    // The lines a page holds, found by laying the text out on this context: a count from the
+    // screen's line height does not know the printer's fonts or the page's margins, and lines
+    // beyond what the page holds would be lost between two pages.
+    m_page = PageRect(dc);
+    const int lines = LineCount();
+    if (lines > 0)
+    {
+        dc->SetUserScale(m_scale, m_scale);
+        const int end =
+            m_editor->FormatRange(false, 0, m_editor->GetLength(), dc, dc, m_page, m_page);
+        dc->SetUserScale(1.0, 1.0);
+        m_linesPerPage = end >= m_editor->GetLength() ? lines : m_editor->LineFromPosition(end);
+    }
+    else
+    {
+        const int lineHeight = ScreenLineHeight(m_editor->GetClientSize().y,
+                                                m_editor->LinesOnScreen(), m_editor->TextHeight(0));
+        m_linesPerPage = LinesPerPage(m_page.height, lineHeight, 1.0);
+    }
+    m_linesPerPage = std::max(1, m_linesPerPage);
     m_measured = true;
+}
+
+wxRect wxStyledTextCtrlPrintout::PageRect(wxDC* dc) const
+{
+    int width = 0, height = 0;
+    if (IsPreview())
+        dc->GetSize(&width, &height);
+    else
+        GetPageSizePixels(&width, &height);
+    // In the context's units at the page's scale, within the margin on every side.
+    width = int(width / m_scale) - 2 * kMargin;
+    height = int(height / m_scale) - 2 * kMargin;
+    return wxRect(kMargin, kMargin, std::max(1, width), std::max(1, height));
 }
 
 bool wxStyledTextCtrlPrintout::OnPrintPage(int page)
@@ -97,16 +128,6 @@ void wxStyledTextCtrlPrintout::DrawPage(wxDC* dc, int page)
 {
     if (!m_editor)
         return;
-    int width = 0, height = 0;
-    if (IsPreview())
-        dc->GetSize(&width, &height);
-    else
-        GetPageSizePixels(&width, &height);
-    if (IsPreview())
-    {
-        width = int(width / m_scale);
-        height = int(height / m_scale);
-    }
     int first = 0, end = 0;
     PageLines(page, m_linesPerPage, LineCount(), first, end);
     if (end <= first)
@@ -114,7 +135,7 @@ void wxStyledTextCtrlPrintout::DrawPage(wxDC* dc, int page)
     const int start = m_editor->PositionFromLine(first);
     const int stop =
         end < m_editor->GetLineCount() ? m_editor->PositionFromLine(end) : m_editor->GetLength();
-    const wxRect rect(kMargin, kMargin, width, height);
+    const wxRect rect = PageRect(dc);
     m_editor->FormatRange(true, start, stop, dc, dc, rect, rect);
     m_linesDrawn += end - first;
 }

@@ -31,11 +31,14 @@ private:
     // The user scale of the context and the lines per page that follow from it. The count is
     // made once, before the pages are counted, and every page uses it.
     void Measure(wxDC* dc);
+    // Where the text goes on a page, in the context's units at the page's scale.
+    wxRect PageRect(wxDC* dc) const;
     int LineCount() const;
 
     wxWeakRef<wxStyledTextCtrl> m_editor;
     int m_linesPerPage = 50;
     double m_scale = 1.0;
+    wxRect m_page;
     bool m_measured = false;
     int m_linesDrawn = 0;
 };

@@ -212,7 +212,7 @@ inline std::string ScreenshotDir()
 // cut to the window), named after the test; true when the file was written.
 inline bool Screenshot(wxWindow* window, const std::string& name)
 {
-    window->Raise();
+    // Not raised: that would put the window over its own popups (call tips).
     window->Update();
     PumpUntil([window] { return window->IsShownOnScreen(); }, 5);
     // Popups (call tips) and late paints reach the screen over a few turns of the loop.
