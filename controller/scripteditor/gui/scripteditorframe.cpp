@@ -37,11 +37,9 @@ const char* const kFileFilter = "Script files (*.scp)|*.scp";
 
 void AddFileSystemHandlers()
 {
-    static bool added = false;
-    if (added)
-        return;
-    added = true;
-    wxFileSystem::AddHandler(new wxZipFSHandler);
+    // The controller may have registered one already.
+    if (!wxFileSystem::HasHandlerForPath("file:x.rsc#zip:x.png"))
+        wxFileSystem::AddHandler(new wxZipFSHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
 }

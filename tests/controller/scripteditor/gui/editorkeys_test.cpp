@@ -6,6 +6,10 @@
 #include "tests/support/pdftools.h"
 
 #include <wx/cmndata.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 
 #include <csignal>
 #include <fstream>
@@ -200,6 +204,14 @@ TEST(EditorKeys, TypedKeysAndTheCallTip)
     Keys({"type", "--delay", "60", ":1;"});
     EXPECT_EQ(editor->GetText(), "x=1;\r\n\t\ty=x*2;\r\nz=Utrms:1;");
     EXPECT_EQ(frame->GetTitle(), "unnamed [changed] - Vxmsed");
+
+    // F1: the help book's contents page.
+    Keys({"key", "F1"});
+    auto* help = dynamic_cast<wxHtmlHelpFrame*>(frame->GetHelp()->GetFrame());
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return help->IsShown(); }, 10));
+    EXPECT_EQ(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPageTitle(), "Script editor help");
+    EXPECT_TRUE(Screenshot(help, "help_en"));
     frame->Destroy();
     Pump();
 }
