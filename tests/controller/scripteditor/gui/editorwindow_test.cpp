@@ -522,6 +522,8 @@ TEST(EditorWindow, RunModallyOverTheControllersConnection)
     EXPECT_TRUE(main->IsEnabled());
     EXPECT_TRUE(variablesRead);
     EXPECT_TRUE(device->IsConnected());
+    // The simulator logs what it received in its own time.
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1"));
     const auto log = sim.LoggedLines();
     const std::vector<std::string> after(log.begin() + before, log.end());
     ASSERT_GE(after.size(), 7u);
