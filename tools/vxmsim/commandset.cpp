@@ -9,6 +9,7 @@ CommandTable BuildCommandTable(const CommandSetOptions& options)
     RegisterCommonCommands(table);
     RegisterSystemCommands(table);
     RegisterOutputCommands(table);
+    RegisterScriptCommands(table, options.database);
     // After the output commands: the model's own "OPTN?" replaces the plain one.
     RegisterModelCommands(table);
     if (!options.database.empty())

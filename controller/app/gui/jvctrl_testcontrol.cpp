@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "controller/app/gui/jvmessagebox.h"
+#include "controller/app/gui/jvscripteditorcommand.h"
 #include "controller/app/gui/jvtestcontrol.h"
 
 namespace yrk
@@ -55,6 +56,11 @@ void JVCtrl::RunTestCommand(const wxString& line)
     else if (command == "leaveview")
     {
         StopPlugins();
+    }
+    else if (command == "scripteditor")
+    {
+        // Its own modal loop runs after this line's handling has ended.
+        CallAfter([this] { JVRunScriptEditor(this, GetCatalogue()); });
     }
     else
     {
