@@ -194,7 +194,11 @@ TEST_P(ReportActionModels, TheFormTheFileAndTheWorkerMakeTheReport)
     const std::string pdf = dir + "/" + model + ".pdf";
     ToolGui gui(model);
     Viewer viewer;
-    FormAnswers forms({Entries(), std::nullopt});
+    // Texts the PDF must carry as they are typed: brackets, a backslash, umlauts.
+    std::vector<wxString> entries = Entries();
+    entries[0] = wxString::FromUTF8("J\xC3\xB6rg (M\xC3\xBC"
+                                    "ller) \\ Co.");
+    FormAnswers forms({entries, std::nullopt});
     gui.answers = {wxString::FromUTF8(pdf)};
 
     ASSERT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), ConfigToolActions::Started);
@@ -241,7 +245,9 @@ TEST_P(ReportActionModels, TheFormTheFileAndTheWorkerMakeTheReport)
         EXPECT_EQ(font.rfind("Times-", 0), 0u) << font;
     const std::string text = yrk::test::PdfText(pdf);
     ExpectInOrder(text,
-                  {"Function fault at a " + model, "Time from VXM:", "Name: Jane Doe",
+                  {"Function fault at a " + model, "Time from VXM:",
+                   "Name: J\xC3\xB6rg (M\xC3\xBC"
+                   "ller) \\ Co.",
                    "Company: Acme Test Lab", "E-mail: jane@example.org",
                    "Readings drift after an hour", "at 50 Hz",
                    "Date of last calibration: 2024-01-02", "Date of last adjustment: 2024-03-04",
@@ -262,9 +268,9 @@ TEST_P(ReportActionModels, TheFormTheFileAndTheWorkerMakeTheReport)
     gui.Window().messages.clear();
     EXPECT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), ConfigToolActions::NotStarted);
     ASSERT_EQ(forms.offered.size(), 2u);
-    EXPECT_EQ(forms.offered[1], Entries());
+    EXPECT_EQ(forms.offered[1], entries);
     const wxArrayString& kept = gui.Tool().GetReportFormData();
-    EXPECT_EQ(std::vector<wxString>(kept.begin(), kept.end()), Entries());
+    EXPECT_EQ(std::vector<wxString>(kept.begin(), kept.end()), entries);
     guitest::Pump();
     EXPECT_TRUE(gui.Window().messages.empty());
     std::filesystem::remove_all(dir);
