@@ -5,6 +5,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/tokenzr.h>
 #include <wx/toolbar.h>
@@ -208,12 +209,54 @@ void JVPluginTestDoor::Run(const wxString& line)
         Answers().push_back(line.AfterFirst(' ').Trim(false));
         ok = true;
     }
+    else if (command == "config" || command == "saveconfig")
+        ok = RunConfigLine(command, line);
     else if (command == "state")
     {
         JVPluginTestNote("state " + m_target.GetTestState());
         ok = true;
     }
     JVPluginTestNote((ok ? "done " : "failed ") + line);
+}
+
+bool JVPluginTestDoor::RunConfigLine(const wxString& command, const wxString& line)
+{
+    const wxString path = line.AfterFirst(' ').Trim(false);
+    if (path.empty())
+        return false;
+    return command == "config" ? m_target.LoadTestConfig(path) : m_target.SaveTestConfig(path);
+}
+
+void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position)
+{
+    if (!window || !menu)
+        return;
+    if (!JVPluginTestDoor::IsActive())
+    {
+        window->PopupMenu(menu, position);
+        return;
+    }
+    wxString items;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (!items.empty())
+            items += " | ";
+        if (item->IsSeparator())
+            items += "-";
+        else if (item->IsSubMenu())
+        {
+            items += item->GetItemLabelText() + " {";
+            wxString inner;
+            for (const wxMenuItem* sub : item->GetSubMenu()->GetMenuItems())
+                inner += (inner.empty() ? "" : ", ") + sub->GetItemLabelText() +
+                         (sub->IsCheckable() && sub->IsChecked() ? "*" : "");
+            items += inner + "}";
+        }
+        else
+            items +=
+                item->GetItemLabelText() + (item->IsCheckable() && item->IsChecked() ? "*" : "");
+    }
+    JVPluginTestNote("popup " + items);
 }
 
 void JVPluginTestNote(const wxString& line)
