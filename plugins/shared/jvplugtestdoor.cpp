@@ -211,6 +211,8 @@ void JVPluginTestDoor::Run(const wxString& line)
     }
     else if (command == "config" || command == "saveconfig")
         ok = RunConfigLine(command, line);
+    else if (command == "popup")
+        ok = RunPopupLine(words);
     else if (command == "state")
     {
         JVPluginTestNote("state " + m_target.GetTestState());
@@ -225,6 +227,20 @@ bool JVPluginTestDoor::RunConfigLine(const wxString& command, const wxString& li
     if (path.empty())
         return false;
     return command == "config" ? m_target.LoadTestConfig(path) : m_target.SaveTestConfig(path);
+}
+
+bool JVPluginTestDoor::RunPopupLine(const wxArrayString& words)
+{
+    wxFrame* frame = m_target.GetTestFrame();
+    const long id = Number(words, 1, wxID_NONE);
+    if (!frame || id == wxID_NONE)
+        return false;
+    // What a pop-up menu sends: its command to the window that showed it.
+    wxCommandEvent event(wxEVT_MENU, int(id));
+    event.SetEventObject(frame);
+    event.SetInt(words.size() > 2 && words[2] == "checked" ? 1 : 0);
+    frame->GetEventHandler()->ProcessEvent(event);
+    return true;
 }
 
 void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position)

@@ -14,6 +14,7 @@
 //                                  configuration packet would load it
 //   saveconfig <path>              the configuration the controller would collect, written
 //                                  to the file
+//   popup <id> [checked]           the command of a pop-up menu's item, as a click on it
 // Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
 // <text>" and answered with their default; file selectors "file <message> -> <answer>"; pop-up
 // menus "popup <item>[*] | ..." (a ticked item with a star), not shown.
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
@@ -63,6 +65,7 @@ public:
 
 private:
     bool RunConfigLine(const wxString& command, const wxString& line);
+    bool RunPopupLine(const wxArrayString& words);
 
     JVPluginTestTarget& m_target;
     wxString m_path;

@@ -16,6 +16,11 @@ JVHarmSource::JVHarmSource(JVPlugApp& app) : m_app(app)
 {
 }
 
+JVPlugSrc* JVHarmSource::GetDataSource() const
+{
+    return m_app.GetSource();
+}
+
 double JVHarmSource::Magnitude(double value)
 {
     if (std::isnan(value))
@@ -35,7 +40,7 @@ double JVHarmSource::GetValue(unsigned index)
 
 void JVHarmSource::GetValues(unsigned first, unsigned count, double* out)
 {
-    JVPlugSrc* source = m_app.GetSource();
+    JVPlugSrc* source = GetDataSource();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     if (!source || source->GetNumRows() == 0)
     {
@@ -63,7 +68,7 @@ const char* JVHarmSource::GetLabel(unsigned index)
 
 void JVHarmSource::Update()
 {
-    JVPlugSrc* source = m_app.GetSource();
+    JVPlugSrc* source = GetDataSource();
     m_maximum = Floor;
     // New values behind the same points with every row.
     Changed();

@@ -13,6 +13,7 @@ namespace yrk
 {
 
 class JVPlugApp;
+class JVPlugSrc;
 
 class JVHarmSource : public wxPlotterSource
 {
@@ -35,6 +36,10 @@ public:
     double GetMaximum() const { return m_maximum; }
     void SetMaximum(double maximum) { m_maximum = maximum; }
     int GetLastRow() const { return m_lastRow; }
+
+protected:
+    // The plug-in's current data source; a test puts its own in its place.
+    virtual JVPlugSrc* GetDataSource() const;
 
 private:
     double Magnitude(double value);

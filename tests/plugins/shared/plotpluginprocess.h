@@ -26,6 +26,14 @@ class PlotPluginProcess
 public:
     // dir: a folder of the test's own; env: more of the program's environment.
     PlotPluginProcess(const std::string& dir, uint16_t port, std::vector<std::string> env = {})
+        : PlotPluginProcess(std::string(JUVANO_BINARY_DIR) +
+                                "/tests/plugins/shared/plotplugin/jv_plotplugin",
+                            dir, {"-p", std::to_string(port)}, std::move(env))
+    {
+    }
+    // Another plug-in program, with its own arguments after the program.
+    PlotPluginProcess(const std::string& path, const std::string& dir,
+                      std::vector<std::string> arguments, std::vector<std::string> env)
         : m_control(dir + "/control"), m_notes(dir + "/notes")
     {
         std::ofstream(m_control).close();
@@ -37,9 +45,8 @@ public:
         }
         env.push_back("JUVANO_PLUGIN_TEST_CONTROL=" + m_control);
         env.push_back("JUVANO_PLUGIN_TEST_NOTES=" + m_notes);
-        const std::string path =
-            std::string(JUVANO_BINARY_DIR) + "/tests/plugins/shared/plotplugin/jv_plotplugin";
-        std::vector<std::string> args = {path, "-p", std::to_string(port)};
+        std::vector<std::string> args = {path};
+        args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv, envp;
         for (std::string& a : args)
             argv.push_back(a.data());
