@@ -20,8 +20,9 @@ wxWindow* JVPlotFrame::GetTestWindow()
 
 namespace
 {
-// The maxima of the first 64 used columns, as the plot holds them ("-" for an empty column).
-wxString ColumnMaxima(const wxPlotterModel& model)
+// The maxima (or minima) of the first 64 used columns, as the plot holds them ("-" for an
+// empty column).
+wxString ColumnExtremes(const wxPlotterModel& model, bool maxima)
 {
     wxString out;
     const auto& columns = model.GetColumns();
@@ -30,7 +31,9 @@ wxString ColumnMaxima(const wxPlotterModel& model)
     {
         if (i > 0)
             out += ",";
-        out += columns[i].m_empty ? wxString("-") : wxString::Format("%.10g", columns[i].m_max);
+        out += columns[i].m_empty
+                   ? wxString("-")
+                   : wxString::Format("%.10g", maxima ? columns[i].m_max : columns[i].m_min);
     }
     return out.empty() ? wxString("-") : out;
 }
@@ -48,12 +51,13 @@ wxString JVPlotFrame::GetTestState()
            wxString::Format(
                " bargap=%d zoommode=%d labelspacing=%d tickdistance=%d "
                "plotarea=%dx%d plotscreen=%d,%d followtool=%d zoomtool=%d "
-               "xruler=%d hintshown=%d hintchanges=%u focus=%d colmax=%s",
+               "xruler=%d hintshown=%d hintchanges=%u focus=%d colmax=%s colmin=%s",
                bars ? int(bars->GetGap()) : -1, m_zoomMode, m_plot->GetLabelSpacing(),
                m_plot->GetMinDeltaY(), area.x, area.y, screen.x, screen.y,
                bar && bar->GetToolState(ID_FOLLOW), bar && bar->GetToolState(ID_ZOOM_MODE),
                m_plot->GetModel().IsXRulerShown(), hint->IsShown(), hint->GetChangeCount(),
-               wxWindow::FindFocus() == m_plot, ColumnMaxima(m_plot->GetModel())) +
+               wxWindow::FindFocus() == m_plot, ColumnExtremes(m_plot->GetModel(), true),
+               ColumnExtremes(m_plot->GetModel(), false)) +
            " hint=\"" + hint->GetText() + "\" strip1=\"" + m_infos->GetLine1() + "\" strip2=\"" +
            m_infos->GetLine2() + "\" ylabel=\"" + m_label->GetLabel() + "\" caption=\"" +
            m_caption->GetLabel() + "\"";

@@ -53,9 +53,8 @@ TEST_F(ChartScreenshot, EveryFileIsWhatItsNameSaysAndHoldsThePlotArea)
         const char* kind;
     };
     const Case cases[] = {
-        {"a.bmp", "a.bmp", "BMP"},      {"b.png", "b.png", "PNG"},
-        {"c.jpg", "c.jpg", "JPEG"},     {"d.JPEG", "d.JPEG", "JPEG"},
-        {"e.gif", "e.gif.bmp", "BMP"},  {"f", "f.bmp", "BMP"},
+        {"a.bmp", "a.bmp", "BMP"},    {"b.png", "b.png", "PNG"},     {"c.jpg", "c.jpg", "JPEG"},
+        {"d.JPEG", "d.JPEG", "JPEG"}, {"e.gif", "e.gif.bmp", "BMP"}, {"f", "f.bmp", "BMP"},
     };
     ASSERT_NE(m_area, "") << m_state;
     for (const Case& c : cases)
@@ -63,8 +62,7 @@ TEST_F(ChartScreenshot, EveryFileIsWhatItsNameSaysAndHoldsThePlotArea)
         SCOPED_TRACE(c.name);
         const std::string notes = Shoot(m_road.Dir().File(c.name));
         const std::string written = m_road.Dir().File(c.written);
-        EXPECT_NE(notes.find("screenshot " + written + " " + m_area), std::string::npos)
-            << notes;
+        EXPECT_NE(notes.find("screenshot " + written + " " + m_area), std::string::npos) << notes;
         EXPECT_EQ(ImageMagic(written), c.kind);
         // identify names BMP version 3 "BMP3".
         std::string identified = Identify(written);

@@ -31,9 +31,11 @@ public:
                             dir, {"-p", std::to_string(port)}, std::move(env))
     {
     }
-    // Another plug-in program, with its own arguments after the program.
+    // Another plug-in program, with its own arguments after the program; cwd: the folder it
+    // runs in (the controller starts plug-ins in the application folder), else the test's.
     PlotPluginProcess(const std::string& path, const std::string& dir,
-                      std::vector<std::string> arguments, std::vector<std::string> env)
+                      std::vector<std::string> arguments, std::vector<std::string> env,
+                      const std::string& cwd = "")
         : m_control(dir + "/control"), m_notes(dir + "/notes")
     {
         std::ofstream(m_control).close();
@@ -54,8 +56,13 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!cwd.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~PlotPluginProcess()
     {
@@ -69,6 +76,7 @@ public:
     PlotPluginProcess& operator=(const PlotPluginProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
 
     std::vector<std::string> Notes() const
     {
