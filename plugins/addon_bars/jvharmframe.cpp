@@ -140,6 +140,9 @@ void JVHarmFrame::OnValuesAdded(JVRqListChangeEvent& event)
 void JVHarmFrame::OnValuesRemoved(JVRqListChangeEvent& event)
 {
     JVSharedPluginFrame::OnValuesRemoved(event);
+    // The label names what the bars now show: the first value left, or none.
+    const std::vector<JVRq>& left = GetApp().GetRequests();
+    m_label->SetLabel(left.empty() ? _("[none]") : left.front().GetDisplayName());
     RefreshBars();
 }
 

@@ -85,8 +85,7 @@ TEST(BarsProgram, LiveBarsAreTheNewestRowsMagnitudesOnAnAxisThatOnlyGrows)
     ASSERT_TRUE(road.Start(21));
     PlotPluginProcess& p = road.Plugin();
     std::string state = p.State();
-    EXPECT_NE(state.find("title=Harmonics (ID: 21) enabled=1 shown=1"), std::string::npos)
-        << state;
+    EXPECT_NE(state.find("title=Harmonics (ID: 21) enabled=1 shown=1"), std::string::npos) << state;
     EXPECT_EQ(Quoted(state, "caption"), "harmonics");
     EXPECT_EQ(IntField(state, "type"), 2) << state;
     EXPECT_EQ(IntField(state, "bargap"), 2) << state;
@@ -96,8 +95,8 @@ TEST(BarsProgram, LiveBarsAreTheNewestRowsMagnitudesOnAnAxisThatOnlyGrows)
     std::vector<double> row = FirstRow();
     ASSERT_TRUE(road.WriteRow(row));
     ASSERT_TRUE(road.WaitPoints(41));
-    ASSERT_TRUE(p.WaitNotes([&](const auto&)
-                            { return ListField(p.State(), "colmax").size() == 41; }));
+    ASSERT_TRUE(
+        p.WaitNotes([&](const auto&) { return ListField(p.State(), "colmax").size() == 41; }));
     state = p.State();
     EXPECT_EQ(Quoted(state, "ylabel"), "UHARM1 (0:40)") << state;
     std::vector<double> magnitudes;
@@ -109,13 +108,12 @@ TEST(BarsProgram, LiveBarsAreTheNewestRowsMagnitudesOnAnAxisThatOnlyGrows)
     // A larger magnitude widens the axis; when it is gone the axis stays.
     row[10] = -500.0;
     ASSERT_TRUE(road.WriteRow(row));
-    ASSERT_TRUE(p.WaitNotes([&](const auto&)
-                            { return DoubleField(p.State(), "rangetop") > 400.0; }));
+    ASSERT_TRUE(
+        p.WaitNotes([&](const auto&) { return DoubleField(p.State(), "rangetop") > 400.0; }));
     ExpectTop(p.State(), 500.0);
     std::vector<double> small(41, 2.0);
     ASSERT_TRUE(road.WriteRow(small));
-    ASSERT_TRUE(p.WaitNotes([&](const auto&)
-                            { return ListField(p.State(), "colmax") == small; }));
+    ASSERT_TRUE(p.WaitNotes([&](const auto&) { return ListField(p.State(), "colmax") == small; }));
     state = p.State();
     ExpectTop(state, 500.0);
     EXPECT_NEAR(DoubleField(state, "sourcemax"), 500.0, 1e-9) << state;
@@ -124,10 +122,8 @@ TEST(BarsProgram, LiveBarsAreTheNewestRowsMagnitudesOnAnAxisThatOnlyGrows)
     EXPECT_EQ(p.Command("menu 6003"), "done menu 6003");
     state = p.State();
     EXPECT_EQ(IntField(state, "type"), 1) << state;
-    EXPECT_NEAR(DoubleField(state, "rangetop"), 500.0, 1.0 / DoubleField(state, "scale"))
-        << state;
-    EXPECT_NEAR(DoubleField(state, "rangebottom"), 0.0, 1.0 / DoubleField(state, "scale"))
-        << state;
+    EXPECT_NEAR(DoubleField(state, "rangetop"), 500.0, 1.0 / DoubleField(state, "scale")) << state;
+    EXPECT_NEAR(DoubleField(state, "rangebottom"), 0.0, 1.0 / DoubleField(state, "scale")) << state;
     p.Command("menu 6003");
     EXPECT_EQ(IntField(p.State(), "type"), 2);
 
@@ -164,8 +160,8 @@ TEST(BarsProgram, ASpectrumRecordingShowsOneBarPerRowAndTheHintItsFrequency)
     ASSERT_TRUE(harmtest::WriteSpectrum(spectrum, 50));
     road.Ctrl().Send(11, Only(harmtest::SpectrumAmplitude().ToRq()));
     road.Ctrl().Send(22, FakeController::Text(spectrum));
-    ASSERT_TRUE(p.WaitNotes([&](const auto&)
-                            { return ListField(p.State(), "colmax").size() == 50; }))
+    ASSERT_TRUE(
+        p.WaitNotes([&](const auto&) { return ListField(p.State(), "colmax").size() == 50; }))
         << p.State();
     std::string state = p.State();
     EXPECT_EQ(PlotPluginProcess::Field(state, "spectrum"), "1") << state;
@@ -195,8 +191,8 @@ TEST(BarsProgram, ASpectrumRecordingShowsOneBarPerRowAndTheHintItsFrequency)
     ASSERT_TRUE(harmtest::WriteHarmonics(ordinary, 4, {0.0, -1.5, 2.0, 3.0, 4.0}));
     road.Ctrl().Send(11, Only(harmtest::HarmonicsRq(4)));
     road.Ctrl().Send(22, FakeController::Text(ordinary));
-    ASSERT_TRUE(p.WaitNotes([&](const auto&)
-                            { return ListField(p.State(), "colmax").size() == 5; }))
+    ASSERT_TRUE(
+        p.WaitNotes([&](const auto&) { return ListField(p.State(), "colmax").size() == 5; }))
         << p.State();
     state = p.State();
     EXPECT_EQ(PlotPluginProcess::Field(state, "spectrum"), "0") << state;
