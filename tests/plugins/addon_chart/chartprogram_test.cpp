@@ -212,6 +212,14 @@ TEST(ChartProgram, RowsAreCountedAndTheWheelZoomAndPanMoveThePlotAsTheUserExpect
     EXPECT_LT(IntField(state, "xzoom"), zoom) << state;
     state = After(p, "tool 6006");
     EXPECT_EQ(PlotPluginProcess::Field(state, "zoommode"), "0");
+
+    // The value removed: the label says "[none]" and the strip "No value selected".
+    road.Ctrl().Send(12, U32(0));
+    ASSERT_TRUE(p.WaitNotes([&](const auto&) { return Quoted(p.State(), "ylabel") == "[none]"; }))
+        << p.State();
+    state = p.State();
+    EXPECT_EQ(Quoted(state, "strip1"), "No value selected") << state;
+    EXPECT_EQ(IntField(state, "flags") & 1, 0) << state;
     road.Stop();
 }
 
