@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "src/jvprotocolpayload.h"
 #include "src/vxmdataformatter.h"
 #include "tests/plugins/addon_bars/harmfixture.h"
-#include "tests/plugins/addon_chart/charttest_support.h"
+#include "tests/plugins/addon_chart/livesupport.h"
 
 using namespace charttest;
 using namespace yrk::test;
@@ -153,6 +155,9 @@ TEST(BarsProgram, LiveBarsAreTheNewestRowsMagnitudesOnAnAxisThatOnlyGrows)
 
 TEST(BarsProgram, ASpectrumRecordingShowsOneBarPerRowAndTheHintItsFrequency)
 {
+    // The mouse is moved for the hint: on an X server of the test's own.
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ok());
     FakeRoad road("addon_bars");
     ASSERT_TRUE(road.Start(22));
     PlotPluginProcess& p = road.Plugin();
@@ -181,10 +186,19 @@ TEST(BarsProgram, ASpectrumRecordingShowsOneBarPerRowAndTheHintItsFrequency)
                             { return PlotPluginProcess::Field(p.State(), "hintshown") == "1"; }))
         << p.State();
     const std::string hint = Quoted(p.State(), "hint");
-    // As the column's formatter writes the value: the plug-in's digits and decimal mark.
+    // The bar under the mouse (8, unless the plot moved meanwhile): its order, its bin's
+    // frequency, its value as the column's formatter writes it (the plug-in's digits and
+    // decimal mark).
+    const unsigned bar = unsigned(std::atoi(hint.c_str() + std::strlen("(Harmonic ")));
+    ASSERT_LT(bar, 50u) << hint;
+    EXPECT_EQ(bar, 8u) << hint;
     yrk::VXMDataFormatter format(6, ',', 2, harmtest::SpectrumAmplitude().ToRq().GetUnit(), true);
-    const std::string value(format.Format(float(harmtest::BinAmplitude(8))).utf8_str());
-    EXPECT_EQ(hint, "(Harmonic 8 (100.000), y = " + value + ")") << hint;
+    const std::string value(
+        format.Format(float(std::fabs(harmtest::BinAmplitude(bar)))).utf8_str());
+    char frequency[32];
+    std::snprintf(frequency, sizeof frequency, "%.3f", harmtest::BinFrequency(bar));
+    EXPECT_EQ(hint, "(Harmonic " + std::to_string(bar) + " (" + frequency + "), y = " + value + ")")
+        << hint;
 
     // An ordinary recording afterwards: one bar per column of its last row again.
     const std::string ordinary = road.Dir().File("orders.jvr");

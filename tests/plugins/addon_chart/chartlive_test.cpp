@@ -128,6 +128,30 @@ TEST(ChartLive, AValuePickedInTheControllersSelectionIsPlottedAsTheFormulaGivesI
               "(x = " + std::to_string(start + 10) + " y = " + text + ")");
     LiveRoad::Screenshot("chart_live_hint");
 
+    // The real mouse and keyboard: a click gives the plot the focus, so the keypad reaches it;
+    // the wheel turned over the plot zooms (the toolkit gives it to the window under the mouse).
+    const int ticks = IntField(state, "tickdistance"), spacing = IntField(state, "labelspacing");
+    ASSERT_EQ(Xdo("click 1"), 0);
+    ASSERT_TRUE(
+        apptest::WaitUntil([&] { return PlotPluginProcess::Field(p.State(), "focus") == "1"; }, 30))
+        << p.State();
+    ASSERT_EQ(Xdo("key KP_Add KP_Add KP_Multiply"), 0);
+    ASSERT_TRUE(apptest::WaitUntil(
+        [&]
+        {
+            state = p.State();
+            return IntField(state, "tickdistance") == ticks + 2 &&
+                   IntField(state, "labelspacing") == spacing + 1;
+        },
+        30))
+        << state;
+    ASSERT_EQ(Xdo("click 4"), 0);
+    ASSERT_TRUE(apptest::WaitUntil([&] { return IntField(p.State(), "xzoom") == 2; }, 30))
+        << p.State();
+    ASSERT_EQ(Xdo("click 5"), 0);
+    ASSERT_TRUE(apptest::WaitUntil([&] { return IntField(p.State(), "xzoom") == 1; }, 30))
+        << p.State();
+
     // The wheel: 2, 1, -2, -3 and back.
     p.Command("wheel 120");
     for (int zoom : {1, -2, -3})
