@@ -252,6 +252,8 @@ private:
     // Detaches the plug-in from every wait it was reported for that still runs.
     void DetachUnresponsive(int serial, const std::vector<JVAckWaitingInfo>& infos);
     void RunTestCommand(const wxString& line);
+    // The test door's lines "configs" and "writeconfigs <folder>".
+    void RunConfigTestCommand(const wxString& command, const wxString& folder);
     void StartFetchThread();
     void OnFetchEnd(JVEvent& event);
     void OnFetchLog(JVEvent& event);

@@ -13,6 +13,7 @@
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvhtml.h"
 #include "controller/app/gui/jvmessagebox.h"
+#include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
@@ -466,7 +467,7 @@ void JVCtrl::ShowValueSelection(JVPluginRecord& record)
             if (JVPluginRecord* plugin = FindPlugin(serial))
             {
                 m_valueDialog->SetPlugin(*plugin);
-                if (!JVDialogsRecorded())
+                if (!JVDialogsRecorded() || JVTestShowsValueSelection())
                 {
                     m_valueDialog->Present();
                 }
