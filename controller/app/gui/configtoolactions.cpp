@@ -204,6 +204,8 @@ void ConfigToolActions::FinishReport(bool failed)
 int ConfigToolActions::Start(int action, std::unique_ptr<Thread> worker,
                              const wxString& startedText, bool internalErrorFirst)
 {
+    // Said before the worker runs: its own messages follow in the same queue, never before.
+    PostMessage(2, startedText);
     if (worker->Run() != 0)
     {
         if (internalErrorFirst)
@@ -213,7 +215,6 @@ int ConfigToolActions::Start(int action, std::unique_ptr<Thread> worker,
     }
     m_tool.SetActionThread(std::move(worker));
     m_tool.SetCurrentAction(action);
-    PostMessage(2, startedText);
     m_tool.SetPendingAction(ConfigTool::ActionNone);
     return Started;
 }
