@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
+#include <wx/log.h>
 #include <wx/uri.h>
 
 #include <tinyxml2.h>
@@ -21,6 +22,8 @@ namespace
 // opened, is larger, or reading it fails (a damaged archive, a wrong checksum).
 bool ReadLocation(const wxString& location, size_t limit, std::string& bytes)
 {
+    // A damaged package is skipped without a word (the library would show boxes of its own).
+    wxLogNull quiet;
     wxFileSystem fs;
     std::unique_ptr<wxFSFile> file(fs.OpenFile(location, wxFS_READ));
     if (!file || !file->GetStream())
