@@ -189,8 +189,9 @@ void JVCtrl::OnSetDeviceTime(const wxDateTime& when)
     }
     g_device->Write(date);
     g_device->Write(time);
+    // The controller's connection answers in blocks (binary output format).
     wxString errors;
-    if (g_device->QueryErrors(errors) < 0 || !errors.Trim(false).StartsWith("0"))
+    if (!g_device->QueryText("ERRALL?", errors) || !errors.Trim(false).StartsWith("0"))
         JVLog::Error(_("Could not set VXM date and time."));
     g_device->ClearStatus();
 }
