@@ -167,10 +167,10 @@ public:
         tinyxml2::XMLElement* own = config->GetDocument()->NewElement("testplugin");
         own->SetAttribute("note", "saved");
         config->InsertEndChild(own);
-        // Which plug-in saved it, and a text beyond ASCII that must come back byte for byte.
+        // Which plug-in saved it, and a Latin-1 text that must come back byte for byte.
         tinyxml2::XMLElement* owner = config->GetDocument()->NewElement("testpluginowner");
         owner->SetAttribute("serial", GetApp().GetSerial());
-        owner->SetAttribute("text", "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC");
+        owner->SetAttribute("text", "Gr\xFC\xDF\x65 \xB5");
         config->InsertEndChild(owner);
     }
 
