@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "controller/app/core/jvproject.h"
 #include "controller/app/core/jvprojectdevice.h"
@@ -29,14 +30,31 @@ size_t RowsOf(const LaunchedPlugin& plugin)
                                 [](const std::string& l) { return l.rfind("row ", 0) == 0; }));
 }
 
-// The plug-ins of one controller (their command line names its port).
-std::vector<LaunchedPlugin> PluginsOf(const std::string& journals, uint16_t port)
+// The plug-ins of one controller: their command line names its port, and they are none of
+// the earlier ones (a later controller may get the same port).
+std::vector<LaunchedPlugin> PluginsOf(const std::string& journals, uint16_t port,
+                                      const std::set<pid_t>& earlier = {})
 {
     std::vector<LaunchedPlugin> mine;
     for (const LaunchedPlugin& p : LaunchedPlugins(journals))
-        if (p.args.size() > 6 && p.args.substr(p.args.size() - 6) == " " + std::to_string(port))
+        if (p.args.size() > 6 && p.args.substr(p.args.size() - 6) == " " + std::to_string(port) &&
+            !earlier.count(p.pid))
             mine.push_back(p);
     return mine;
+}
+
+// Every journal, for a failure's message (rows left out).
+std::string Journals(const std::string& journals)
+{
+    std::string all;
+    for (const LaunchedPlugin& p : LaunchedPlugins(journals))
+    {
+        all += "--- " + std::to_string(p.pid) + "\n";
+        for (const std::string& line : p.lines)
+            if (line.rfind("row ", 0) != 0)
+                all += line + "\n";
+    }
+    return all;
 }
 
 size_t IndexOf(const std::vector<std::string>& lines, const std::string& line, size_t from)
@@ -179,6 +197,9 @@ print("ok " + " ".join(owners))
     owners >> owner0 >> owner1;
 
     // A fresh controller with the file on its command line.
+    std::set<pid_t> earlier;
+    for (const LaunchedPlugin& p : LaunchedPlugins(work))
+        earlier.insert(p.pid);
     mark = sim.LoggedLines().size();
     {
         ControlledApp two("road2", env, settings, {saved});
@@ -189,14 +210,14 @@ print("ok " + " ".join(owners))
         ASSERT_TRUE(WaitUntil(
             [&]
             {
-                const auto plugins = PluginsOf(work, port2);
+                const auto plugins = PluginsOf(work, port2, earlier);
                 return plugins.size() == 2 && plugins[0].Has("loaded note=saved") &&
                        plugins[1].Has("loaded note=saved");
             },
             60))
-            << app.Messages();
+            << app.Messages() << Journals(work);
         const std::string port = std::to_string(port2);
-        for (const LaunchedPlugin& p : PluginsOf(work, port2))
+        for (const LaunchedPlugin& p : PluginsOf(work, port2, earlier))
         {
             const auto words = CommandLineOf(p.pid);
             ASSERT_EQ(words.size(), 5u) << p.args;
