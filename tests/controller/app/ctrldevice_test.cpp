@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "controller/app/core/jvproject.h"
 #include "controller/app/core/jvprojectdevice.h"
 #include "controller/app/gui/configtoolactions.h"
 #include "controller/app/gui/jvfiledialog.h"
@@ -68,6 +69,11 @@ DeviceData IdentityAt(const SimProcess& sim)
     DeviceData found;
     EXPECT_GE(ProbeDevice(DeviceData(INTERFACE_SERIAL, sim.Link(), 115200), &found), -1);
     return found;
+}
+
+void RecordedBoxesClear()
+{
+    guitest::RecordedBoxes().shown.clear();
 }
 
 class CtrlDevice : public guitest::CtrlSim
@@ -418,6 +424,63 @@ TEST_F(CtrlDevice, AProjectsInstrumentIsFoundAgain)
             EXPECT_EQ(idnQueries(*sim), 0u) << c.what;
     }
     m_ctrl->SetSearchResults({});
+}
+
+// Opening a project tells what was found: the instrument, the instrument with another firmware,
+// nothing for another instrument of the model, and a box when none could be connected.
+TEST_F(CtrlDevice, OpeningAProjectSaysWhichInstrumentItFound)
+{
+    SimProcess a(Sim("4711", "1.180"));
+    Make(0);
+    RecordedBoxesClear();
+    const struct
+    {
+        const char* idn;
+        std::string port;
+        const char* logged; // nullptr: nothing is said
+        bool box;
+    } cases[] = {
+        {"YRK,VXM240,4711,1.180", a.Link(), "The device <i>VXM240, Serial 4711 at ", false},
+        {"YRK,VXM240,4711,1.100", a.Link(), "but the firmware version has changed", false},
+        {"YRK,VXM240,815,1.180", a.Link(), nullptr, false},
+        {"YRK,VXM240,4711,1.180", m_dir + "/ttyNone", nullptr, true},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        m_ctrl->DisconnectDevice();
+        JVProject project;
+        project.SetDevice(DeviceData(c.idn, wxString::FromUTF8(c.port), 115200, INTERFACE_SERIAL));
+        const std::string path = m_dir + "/p" + std::to_string(++n) + ".jvp";
+        ASSERT_TRUE(project.Save(wxString::FromUTF8(path)));
+        const size_t logged = m_ctrl->GetLogWindow()->GetEntries().size();
+        m_ctrl->OpenProject(wxString::FromUTF8(path));
+        Pump();
+        const auto& entries = m_ctrl->GetLogWindow()->GetEntries();
+        std::vector<wxString> texts;
+        for (size_t i = logged; i < entries.size(); ++i)
+            texts.push_back(entries[i].text);
+        const bool said =
+            c.logged && std::any_of(texts.begin(), texts.end(),
+                                    [&](const wxString& t) { return t.Contains(c.logged); });
+        EXPECT_EQ(said, c.logged != nullptr) << c.idn << " " << c.port;
+        if (!c.logged && !c.box)
+            EXPECT_TRUE(texts.empty()) << c.idn << ": silently on";
+        EXPECT_EQ(guitest::RecordedBoxes().shown.size(), c.box ? 1u : 0u) << c.idn;
+        if (c.box)
+        {
+            EXPECT_TRUE(guitest::RecordedBoxes().shown[0].text.StartsWith(
+                "Failed to open project.\nNeither the saved device\n'VXM240, Serial 4711"));
+            EXPECT_EQ(m_ctrl->GetProject().GetPath(), "") << "an empty one instead";
+            EXPECT_FALSE(m_ctrl->IsInstrumentConnected());
+        }
+        else
+        {
+            EXPECT_EQ(m_ctrl->GetProject().GetPath(), wxString::FromUTF8(path));
+            EXPECT_TRUE(m_ctrl->IsInstrumentConnected());
+        }
+        RecordedBoxesClear();
+    }
 }
 
 } // namespace
