@@ -316,10 +316,12 @@ TEST_F(CtrlDevice, AProjectsInstrumentIsFoundAgain)
 {
     SimProcess a(Sim("4711", "1.180"));
     SimProcess otherSerial(Sim("815", "1.180"));
+    SimProcess otherFirmware(Sim("4711", "1.200"));
     Make(0);
     const DeviceData idA = IdentityAt(a);
     const DeviceData idB = IdentityAt(otherSerial);
-    ASSERT_TRUE(idA.IsValid() && idB.IsValid());
+    const DeviceData idC = IdentityAt(otherFirmware);
+    ASSERT_TRUE(idA.IsValid() && idB.IsValid() && idC.IsValid());
     const auto stored = [&](const char* idn, const std::string& port)
     { return DeviceData(idn, wxString::FromUTF8(port), 115200, INTERFACE_SERIAL); };
     const std::string dead = m_dir + "/ttyNone";
@@ -332,6 +334,7 @@ TEST_F(CtrlDevice, AProjectsInstrumentIsFoundAgain)
         int expected;
         const char* serialAfter; // nullptr: nothing connected
         std::vector<const SimProcess*> probed, notProbed;
+        const char* firmwareAfter = "1.180";
     } cases[] = {
         {"the stored port",
          stored("YRK,VXM240,4711,1.180", a.Link()),
@@ -397,6 +400,15 @@ TEST_F(CtrlDevice, AProjectsInstrumentIsFoundAgain)
          "815",
          {},
          {}},
+        {"found by the search with another firmware",
+         stored("YRK,VXM240,4711,1.180", dead),
+         {idB, idC},
+         nullptr,
+         1,
+         "4711",
+         {&otherFirmware},
+         {&otherSerial},
+         "1.200"},
     };
     for (const auto& c : cases)
     {
@@ -406,15 +418,19 @@ TEST_F(CtrlDevice, AProjectsInstrumentIsFoundAgain)
         m_ctrl->SetSearchResults(c.results);
         const size_t beforeA = a.LoggedLines().size();
         const size_t beforeB = otherSerial.LoggedLines().size();
+        const size_t beforeC = otherFirmware.LoggedLines().size();
         const auto idnQueries = [&](const SimProcess& sim)
-        { return Count(Since(sim, &sim == &a ? beforeA : beforeB), "*IDN?"); };
+        {
+            const size_t from = &sim == &a ? beforeA : (&sim == &otherSerial ? beforeB : beforeC);
+            return Count(Since(sim, from), "*IDN?");
+        };
         EXPECT_EQ(m_ctrl->ConnectProjectDevice(c.wanted), c.expected) << c.what;
         if (c.serialAfter)
         {
             ASSERT_TRUE(m_ctrl->IsInstrumentConnected()) << c.what;
             // The identity the instrument gave, not the one the project stored.
             EXPECT_EQ(g_device->GetDeviceData().GetSerialNumber(), c.serialAfter) << c.what;
-            EXPECT_EQ(g_device->GetDeviceData().GetFirmware(), "1.180") << c.what;
+            EXPECT_EQ(g_device->GetDeviceData().GetFirmware(), c.firmwareAfter) << c.what;
         }
         else
             EXPECT_FALSE(m_ctrl->IsInstrumentConnected() && !c.connectedFirst) << c.what;
