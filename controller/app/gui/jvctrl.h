@@ -180,7 +180,10 @@ public:
 
     // The project's plug-in entries (the configurations collected by the last save, or read
     // from the opened file).
-    const std::vector<JVProjectPlugin>& GetProjectPlugins() const { return m_project->GetPlugins(); }
+    const std::vector<JVProjectPlugin>& GetProjectPlugins() const
+    {
+        return m_project->GetPlugins();
+    }
 
     // Device commands (jvctrl_device.cpp).
     // The device tools' events: a running action's progress, a worker's start and end, the
