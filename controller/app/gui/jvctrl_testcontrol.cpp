@@ -11,6 +11,7 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvscripteditorcommand.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "src/jvcommon.h"
 
 namespace yrk
 {
@@ -69,6 +70,32 @@ void JVCtrl::RunTestCommand(const wxString& line)
     else if (command == "configs" || command == "writeconfigs")
     {
         RunConfigTestCommand(command, argument);
+    }
+    else if (command == "link")
+    {
+        OnPluginLink(argument);
+    }
+    else if (command == "saveproject")
+    {
+        SaveProjectTo(argument);
+    }
+    else if (command == "openproject")
+    {
+        OpenProject(argument);
+    }
+    else if (command == "newproject")
+    {
+        NewProject();
+    }
+    else if (command == "searchresult")
+    {
+        // "<idn>|<port>|<baud>": one instrument the device search found on a serial port.
+        const wxArrayString fields = SplitString(argument, "|");
+        long baud = 0;
+        if (fields.size() == 3 && fields[2].ToLong(&baud))
+        {
+            AddSearchResult(DeviceData(fields[0], fields[1], baud, INTERFACE_SERIAL));
+        }
     }
     else
     {
