@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,10 +70,12 @@ class FakeHost
 {
 public:
     // status: the answer to every status query; grantEarly: the exclusive-mode packet goes out
-    // as soon as the plug-in asks, before the status answer.
-    FakeHost(const std::string& model, uint32_t serial, uint32_t status, bool grantEarly)
-        : m_instrument(menustest::MakeInstrument(model)), m_serial(serial), m_status(status),
-          m_grantEarly(grantEarly)
+    // as soon as the plug-in asks, before the status answer; presets: the instrument's settings
+    // ("menus" "0": a firmware without menus).
+    FakeHost(const std::string& model, uint32_t serial, uint32_t status, bool grantEarly,
+             std::map<std::string, std::string> presets = {})
+        : m_instrument(menustest::MakeInstrument(model, std::move(presets))), m_serial(serial),
+          m_status(status), m_grantEarly(grantEarly)
     {
         std::filesystem::create_directories(m_dir + "/home");
         m_plugin = std::make_unique<PlotPluginProcess>(

@@ -99,3 +99,19 @@ TEST(SetupFake, ARefusedStartSaysWhyAndEnds)
         EXPECT_EQ(host.CountCodes(18), 0u) << "nothing sent to the instrument";
     }
 }
+
+TEST(SetupFake, AnInstrumentWithoutMenusGetsTheNoticeAndIsNeverPolled)
+{
+    FakeHost host("VXM360", 7, 0, /*grantEarly=*/false, {{"menus", "0"}});
+    ASSERT_TRUE(host.Start());
+    ASSERT_TRUE(host.WaitForCode(6));
+    host.Grant();
+    std::string state =
+        host.WaitState([](const std::string& s) { return Field(s, "starts") == "1"; });
+    ASSERT_EQ(Field(state, "starts"), "1") << state << host.Plugin().NotesText();
+    EXPECT_EQ(Field(state, "notice"), "1");
+    EXPECT_EQ(Field(state, "tabs"), "0");
+    EXPECT_EQ(Field(state, "polling"), "0") << "its timer never runs";
+    EXPECT_EQ(host.CountLines("*tst? 12"), 1u) << "the support test only";
+    EXPECT_EQ(host.CountLines("*tst? 13"), 0u);
+}
