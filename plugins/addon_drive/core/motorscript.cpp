@@ -89,8 +89,8 @@ bool IsErrorFree(const std::string& answer)
         ++i;
     const size_t digits = i;
     bool zero = true;
-    while (i < answer.size() && std::isdigit(static_cast<unsigned char>(answer[i])))
-        zero = zero && answer[i++] == '0';
+    for (; i < answer.size() && std::isdigit(static_cast<unsigned char>(answer[i])); ++i)
+        zero = zero && answer[i] == '0';
     return i > digits && zero;
 }
 

@@ -63,8 +63,7 @@ MotorFrame::MotorFrame(JVPlugApp& app) : JVPluginFrame(app, _("Motor"), wxDefaul
     m_panel->Layout();
 
     // A text change, so "mk" turns white at once.
-    if (auto* mk = dynamic_cast<wxTextCtrl*>(FindWindow(kTorqueAdjustmentFieldId)))
-        mk->SetValue("0");
+    SetFieldText(dynamic_cast<wxTextCtrl*>(FindWindow(kTorqueAdjustmentFieldId)), "0");
     m_saveDir = m_loadDir = wxGetCwd();
     m_testDoor = JVPluginTestDoor::Open(*this);
 }
@@ -182,17 +181,24 @@ void MotorFrame::OnTextChanged(wxCommandEvent& event)
     if (!field)
         return;
     const std::string name = field->GetName().utf8_string();
+    // Any change that is not the program's own is the user's: typing, pasting, deleting.
+    if (!m_settingText)
+        field->MarkDirty();
     const bool valid = m_rules.IsValid(name, event.GetString().utf8_string());
     field->SetBackgroundColour(valid ? kValid : kInvalid);
     Refresh(true);
 }
 
-void MotorFrame::SetFieldText(const wxString& name, const wxString& text)
+void MotorFrame::SetFieldText(wxTextCtrl* field, const wxString& text)
 {
-    // SetValue: a text from the program, with its change event, and the field counts as
-    // unmodified.
-    if (wxTextCtrl* field = FindField(name))
-        field->SetValue(text);
+    if (!field)
+        return;
+    // A text from the program, with its change event (the colour follows); the field counts
+    // as unmodified.
+    m_settingText = true;
+    field->SetValue(text);
+    m_settingText = false;
+    field->DiscardEdits();
 }
 
 bool MotorFrame::ApplyValues(const std::vector<wxString>& texts)
@@ -200,7 +206,7 @@ bool MotorFrame::ApplyValues(const std::vector<wxString>& texts)
     if (texts.size() != m_fieldNames.size())
         return false;
     for (size_t i = 0; i < texts.size(); ++i)
-        SetFieldText(m_fieldNames[i], texts[i]);
+        SetFieldText(FindField(m_fieldNames[i]), texts[i]);
     return true;
 }
 
@@ -271,8 +277,7 @@ void MotorFrame::ResetForm()
     if (HasUnsavedChanges() && AskSaveChanges())
         return;
     ApplyValues(std::vector<wxString>(m_fieldNames.size()));
-    if (auto* mk = dynamic_cast<wxTextCtrl*>(FindWindow(kTorqueAdjustmentFieldId)))
-        mk->SetValue("0");
+    SetFieldText(dynamic_cast<wxTextCtrl*>(FindWindow(kTorqueAdjustmentFieldId)), "0");
     ClearModified();
 }
 

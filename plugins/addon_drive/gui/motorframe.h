@@ -92,7 +92,7 @@ private:
     void OnMenu(wxCommandEvent& event);
     void OnTextChanged(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
-    void SetFieldText(const wxString& name, const wxString& text);
+    void SetFieldText(wxTextCtrl* field, const wxString& text);
     wxIOProxy& Proxy() const;
     // The status query and, once exclusive, the output format and the model check; again for
     // every mode switch that came during a wait.
@@ -115,6 +115,8 @@ private:
     int m_sc = 0;
     // Inside a wait for the instrument: a mode switch that arrives meanwhile runs afterwards.
     bool m_exchanging = false;
+    // While the program sets a field's text: its change event is no typing.
+    bool m_settingText = false;
     bool m_modeChangedAgain = false;
     std::unique_ptr<JVPluginTestDoor> m_testDoor;
 };
