@@ -54,6 +54,8 @@ public:
     // read as `fallback`.
     std::string Kept(const std::string& key, const std::string& fallback) const;
     void SetKept(const std::string& key, const std::string& value);
+    // The settings that "--set" presets (the measuring mode).
+    void ApplyPresetSettings();
 
     // The instant the current line (or output record) is answered for, in
     // microseconds since 1970 on the instrument's clock; all time answers of one
