@@ -1,12 +1,15 @@
 #include "plugins/shared/jvplugtestdoor.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 #include <wx/toolbar.h>
 
@@ -26,6 +29,13 @@ std::deque<wxString>& Answers()
 {
     static std::deque<wxString> answers;
     return answers;
+}
+
+// The buttons the next message boxes are answered with.
+std::deque<int>& Replies()
+{
+    static std::deque<int> replies;
+    return replies;
 }
 
 struct Modifiers
@@ -139,6 +149,62 @@ bool Tool(wxFrame* frame, long id)
     return true;
 }
 
+// "%20" and the like back to their bytes; the text is UTF-8.
+wxString Unescaped(const wxString& text)
+{
+    const std::string in = text.utf8_string();
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        if (in[i] == '%' && i + 2 < in.size() &&
+            std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(in[i + 2])))
+        {
+            out.push_back(char(std::stoi(in.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        }
+        else
+            out.push_back(in[i]);
+    }
+    return wxString::FromUTF8(out);
+}
+
+// "type <name> [<text>]": what a user does who selects the field's whole text and types over
+// it; an empty text deletes it.
+bool TypeText(const wxString& line)
+{
+    const wxString rest = line.AfterFirst(' ');
+    const wxString name = rest.BeforeFirst(' ');
+    auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name));
+    if (name.empty() || !field || !field->IsEnabled())
+        return false;
+    field->SetFocus();
+    field->SelectAll();
+    const wxString text = Unescaped(rest.AfterFirst(' '));
+    if (text.empty())
+        field->Remove(0, field->GetLastPosition());
+    else
+        field->WriteText(text);
+    return true;
+}
+
+// "reply yes|no|cancel|ok"
+bool QueueReply(const wxArrayString& words)
+{
+    static const struct
+    {
+        const char* word;
+        int answer;
+    } buttons[] = {{"yes", wxYES}, {"no", wxNO}, {"cancel", wxCANCEL}, {"ok", wxOK}};
+    for (const auto& b : buttons)
+        if (words.size() == 2 && words[1] == b.word)
+        {
+            Replies().push_back(b.answer);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 bool JVPluginTestDoor::IsActive()
@@ -187,6 +253,10 @@ void JVPluginTestDoor::Run(const wxString& line)
         Answers().push_back(line.AfterFirst(' ').Trim(false));
         ok = true;
     }
+    else if (command == "type")
+        ok = TypeText(line);
+    else if (command == "reply")
+        ok = QueueReply(words);
     else if (command == "config" || command == "saveconfig")
         ok = RunConfigLine(command, line);
     else if (command == "popup")
@@ -197,6 +267,28 @@ void JVPluginTestDoor::Run(const wxString& line)
         ok = true;
     }
     JVPluginTestNote((ok ? "done " : "failed ") + line);
+}
+
+wxString JVPluginTestWord(const wxString& text)
+{
+    if (text.empty())
+        return "-";
+    if (text == "-")
+        return "%2D";
+    std::string word;
+    for (char ch : std::string(text.utf8_string()))
+    {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= ' ' || c == '%' || c == '=' || c == 0x7F)
+        {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", unsigned(c));
+            word += escape;
+        }
+        else
+            word.push_back(ch);
+    }
+    return wxString::FromUTF8(word);
 }
 
 bool JVPluginTestDoor::RunConfigLine(const wxString& command, const wxString& line)
@@ -271,6 +363,12 @@ int JVPluginMessageBox(const wxString& message, const wxString& caption, long st
     if (!JVPluginTestDoor::IsActive())
         return wxMessageBox(message, caption, style, parent);
     JVPluginTestNote("box " + caption + ": " + message);
+    if (!Replies().empty())
+    {
+        const int reply = Replies().front();
+        Replies().pop_front();
+        return reply;
+    }
     if (style & wxYES_NO)
         return (style & wxNO_DEFAULT) ? wxNO : wxYES;
     return wxOK;
@@ -290,6 +388,9 @@ wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPa
         Answers().pop_front();
     }
     JVPluginTestNote("file " + message + " -> " + answer);
+    // As the dialog would: its folder becomes the working folder.
+    if ((flags & wxFD_CHANGE_DIR) && !answer.empty())
+        wxSetWorkingDirectory(wxFileName(answer).GetPath());
     return answer;
 }
 
