@@ -213,6 +213,8 @@ void JVPluginTestDoor::Run(const wxString& line)
         JVPluginTestNote("state " + m_target.GetTestState());
         ok = true;
     }
+    else
+        ok = m_target.RunTestLine(words);
     JVPluginTestNote((ok ? "done " : "failed ") + line);
 }
 

@@ -10,6 +10,8 @@
 //                                                  leftdclick on the test window
 //   answer <path>                  the next file selector returns the path
 //   state                          one line "state ..." of the program's state
+// Any other line goes to the program (JVPluginTestTarget::RunTestLine; jvplugtestlines.h has the
+// lines the value plug-ins share).
 // Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
 // <text>" and answered with their default; file selectors "file <message> -> <answer>".
 #pragma once
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
@@ -36,6 +39,8 @@ public:
     // Where keys, the wheel and the mouse go.
     virtual wxWindow* GetTestWindow() = 0;
     virtual wxString GetTestState() = 0;
+    // A line the door itself does not know (a program's own lines); false when it is unknown.
+    virtual bool RunTestLine(const wxArrayString& words) { return false; }
 };
 
 class JVPluginTestDoor : public wxTimer
