@@ -133,7 +133,11 @@ wxString JVDisplayValueText(VXMDataFormatter* formatter, double value)
     if (!formatter || !std::isfinite(value))
         return "----";
     if (formatter->GetDataType() == 2)
-        return formatter->FormatNumber(value);
+    {
+        // Without a unit nothing stands behind the number's separating space.
+        wxString text = formatter->FormatNumber(value);
+        return text.Trim();
+    }
     return formatter->Format(value);
 }
 
