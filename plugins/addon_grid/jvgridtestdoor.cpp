@@ -118,7 +118,8 @@ bool JVGridFrame::RunTestLine(const wxArrayString& words)
         m_grid->GetEventHandler()->ProcessEvent(event);
         return true;
     }
-    return JVRunValueTestLine(GetApp(), words) || JVRunDialogTestLine(words);
+    return JVRunValueTestLine(GetApp(), words) || JVRunDialogTestLine(words) ||
+           JVRunConfigTestLine(*this, words);
 }
 
 } // namespace yrk

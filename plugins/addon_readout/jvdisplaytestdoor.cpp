@@ -54,7 +54,8 @@ wxString JVDisplayFrame::GetTestState()
 
 bool JVDisplayFrame::RunTestLine(const wxArrayString& words)
 {
-    return JVRunValueTestLine(GetApp(), words) || JVRunDialogTestLine(words);
+    return JVRunValueTestLine(GetApp(), words) || JVRunDialogTestLine(words) ||
+           JVRunConfigTestLine(*this, words);
 }
 
 } // namespace yrk

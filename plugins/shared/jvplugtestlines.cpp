@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include <tinyxml2.h>
 #include <wx/colordlg.h>
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
@@ -10,6 +11,8 @@
 
 #include "plugins/shared/jvfontcodes.h"
 #include "plugins/shared/jvplugtestdoor.h"
+#include "src/gui/jvpluginframe.h"
+#include "src/jvevent.h"
 #include "src/jvplugin.h"
 
 namespace yrk
@@ -35,6 +38,9 @@ std::deque<DialogAnswer>& Answers()
     static std::deque<DialogAnswer> answers;
     return answers;
 }
+
+// The window whose pop-up menu was noted last; its menu's commands go to it.
+wxWindow* g_popupWindow = nullptr;
 
 bool NextAnswer(DialogAnswer* answer)
 {
@@ -140,6 +146,16 @@ bool JVRunDialogTestLine(const wxArrayString& words)
         Answers().push_back(answer);
         return true;
     }
+    if (words.size() == 2 && words[0] == "popup")
+    {
+        long id = 0;
+        if (!g_popupWindow || !words[1].ToLong(&id))
+            return false;
+        wxCommandEvent command(wxEVT_MENU, int(id));
+        command.SetEventObject(g_popupWindow);
+        g_popupWindow->GetEventHandler()->ProcessEvent(command);
+        return true;
+    }
     if (words.size() >= 6 && words[0] == "font")
     {
         JVFontCodes& c = answer.m_font;
@@ -221,7 +237,22 @@ void JVPluginPopupMenu(wxWindow* window, wxMenu& menu, const wxPoint& at)
                                      : wxString::Format("%d:%s", item->GetId(),
                                                         JVTestWord(item->GetItemLabelText()));
     }
+    g_popupWindow = window;
     JVPluginTestNote("popup " + items);
+}
+
+bool JVRunConfigTestLine(JVPluginFrame& frame, const wxArrayString& words)
+{
+    if (words.size() < 2 || words[0] != "saveconfig")
+        return false;
+    tinyxml2::XMLDocument doc;
+    JVLoadSaveEvent event(JVEVT_SAVE_CONFIG);
+    event.SetXml(&doc);
+    frame.SaveConfig(event);
+    wxString path = words[1];
+    for (size_t i = 2; i < words.size(); ++i)
+        path += " " + words[i];
+    return doc.SaveFile(path.utf8_str()) == tinyxml2::XML_SUCCESS;
 }
 
 wxString JVTestWord(const wxString& text)

@@ -10,6 +10,9 @@
 //                                               the next font dialog chooses this font (codes
 //                                               as the configuration files store them)
 //   cancel                                      the next dialog is cancelled
+//   popup <id>                                  chooses that item of the pop-up menu last noted
+//   saveconfig <path>                           writes the plug-in's configuration, as the
+//                                               controller collects it (packet 14), to the file
 // A dialog without an answer waiting is cancelled. Pop-up menus are noted
 // ("popup <id>:<label>|...") and not shown.
 #pragma once
@@ -31,6 +34,7 @@ namespace yrk
 {
 
 class JVPlugApp;
+class JVPluginFrame;
 
 // "UTRMS:1;UHARM:1:1:10/V" as requests of every measuring mode, float values; malformed parts
 // are left out.
@@ -39,6 +43,7 @@ std::vector<JVRq> JVTestRequestsFromText(const wxString& text);
 // The door lines above; false for a line they do not know or cannot carry out.
 bool JVRunValueTestLine(JVPlugApp& app, const wxArrayString& words);
 bool JVRunDialogTestLine(const wxArrayString& words);
+bool JVRunConfigTestLine(JVPluginFrame& frame, const wxArrayString& words);
 
 // The toolkit's colour dialog starting at initial; false when it was cancelled.
 bool JVPluginChooseColour(wxWindow* parent, const wxColour& initial, wxColour* chosen);

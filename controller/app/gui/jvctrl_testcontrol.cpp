@@ -56,6 +56,11 @@ void JVCtrl::RunTestCommand(const wxString& line)
     {
         StopPlugins();
     }
+    else if (command == "collectconfigs")
+    {
+        // What saving a project asks of every plug-in: its configuration (code 14).
+        RequestPluginConfigs();
+    }
     else
     {
         JVTestNote("unknown command " + command);
