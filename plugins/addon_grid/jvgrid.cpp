@@ -21,10 +21,15 @@ JVGrid::JVGrid(wxWindow* parent, wxWindowID id)
 
 void JVGrid::OnScroll(wxScrollWinEvent& event)
 {
-    // Posted, not sent: the frame looks at the position once this event has moved it.
-    if (GetParent())
-        wxQueueEvent(GetParent()->GetEventHandler(), event.Clone());
-    event.Skip();
+    // Scrolled here, as the grid would scroll, and the frame told at once: it then finds the
+    // position this event gave, before any refresh tick appends rows or follows the end.
+    HandleOnScroll(event);
+    event.Skip(false);
+    if (wxWindow* parent = GetParent())
+    {
+        wxScrollWinEvent copy(event);
+        parent->GetEventHandler()->ProcessEvent(copy);
+    }
 }
 
 bool JVGrid::IsAtEnd() const

@@ -1,5 +1,5 @@
 // The table plug-in's grid window: a plain grid that also hands a copy of every scroll event it
-// receives (scroll bar, wheel, thumb) to its frame, after scrolling as usual.
+// receives (scroll bar, wheel, thumb) to its frame, right after scrolling as usual.
 #pragma once
 
 #include <wx/grid.h>

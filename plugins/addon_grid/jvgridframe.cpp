@@ -34,6 +34,7 @@ JVGridFrame::JVGridFrame(JVPlugApp& app) : JVSharedPluginFrame(app, _("Table"), 
     m_table->BindSource(app.GetSource());
     AttachTable();
     Bind(wxEVT_MENU, &JVGridFrame::OnMenu, this);
+    m_grid->Bind(wxEVT_SIZE, &JVGridFrame::OnGridSize, this);
     for (const auto& type : JVGridScrollEvents())
         Bind(type, &JVGridFrame::OnGridScroll, this);
 }
@@ -100,6 +101,23 @@ void JVGridFrame::OnGridScroll(wxScrollWinEvent&)
 {
     // A scroll of the user's: away from the end stops following, to the end starts it again.
     SetFollow(m_grid->IsAtEnd());
+}
+
+void JVGridFrame::OnGridSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // A window made taller or shorter still shows the last row while following, also when no
+    // ticks come (a recording viewed).
+    if (m_follow)
+        CallAfter(
+            [this]
+            {
+                if (m_follow)
+                {
+                    ScrollToLastRow();
+                    RepaintGrid();
+                }
+            });
 }
 
 void JVGridFrame::AttachTable()

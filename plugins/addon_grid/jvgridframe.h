@@ -50,6 +50,7 @@ private:
     void ScrollToLastRow();
     void RepaintGrid();
     void OnGridScroll(wxScrollWinEvent& event);
+    void OnGridSize(wxSizeEvent& event);
 
     JVGrid* m_grid = nullptr;
     // Attached without ownership: the frame keeps it for its whole life, the grid only shows it.

@@ -243,6 +243,15 @@ void JVPluginPopupMenu(wxWindow* window, wxMenu& menu, const wxPoint& at)
 
 bool JVRunConfigTestLine(JVPluginFrame& frame, const wxArrayString& words)
 {
+    if (words.size() == 5 && words[0] == "place")
+    {
+        int v[4] = {0, 0, 0, 0};
+        for (size_t i = 0; i < 4; ++i)
+            if (!Int(words[i + 1], &v[i]))
+                return false;
+        frame.SetSize(v[0], v[1], v[2], v[3]);
+        return true;
+    }
     if (words.size() < 2 || words[0] != "saveconfig")
         return false;
     tinyxml2::XMLDocument doc;

@@ -13,6 +13,8 @@
 //   popup <id>                                  chooses that item of the pop-up menu last noted
 //   saveconfig <path>                           writes the plug-in's configuration, as the
 //                                               controller collects it (packet 14), to the file
+//   place <x> <y> <width> <height>              puts the window there (as a configuration's
+//                                               geometry does), out of the controller's way
 // A dialog without an answer waiting is cancelled. Pop-up menus are noted
 // ("popup <id>:<label>|...") and not shown.
 #pragma once

@@ -25,10 +25,9 @@ inline std::string FormulaText(const std::string& name, int channel, int n, int 
 }
 
 // The plug-in on the road, registered with the controller.
-inline std::unique_ptr<ValuePluginProcess> StartOnRoad(apptest::Road& road,
-                                                       const std::string& program,
-                                                       const std::string& tag,
-                                                       std::vector<std::string> args = {})
+inline std::unique_ptr<ValuePluginProcess>
+StartOnRoad(apptest::Road& road, const std::string& program, const std::string& tag,
+            std::vector<std::string> args = {}, bool place = true)
 {
     const std::string home = road.Home() + "/" + tag;
     std::filesystem::create_directories(home);
@@ -43,6 +42,9 @@ inline std::unique_ptr<ValuePluginProcess> StartOnRoad(apptest::Road& road,
                                                 { return s.find("(ID: ") != std::string::npos; });
     if (state.find("(ID: ") == std::string::npos ||
         ValuePluginProcess::Field(state, "enabled") != "1")
+        return nullptr;
+    // Beside the controller's window and its message bubbles, which stand at the top left.
+    if (place && plugin->Command("place 400 300 600 400") != "done place 400 300 600 400")
         return nullptr;
     return plugin;
 }

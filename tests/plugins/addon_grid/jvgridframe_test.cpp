@@ -124,6 +124,14 @@ TEST_F(GridFrameTest, FollowingKeepsTheLastRowInViewAndTheUsersScrollingSwitches
     EXPECT_EQ(Field(state, "atend"), "1") << state;
     const wxString lastLabel = Field(state, "labels").AfterLast('|');
     EXPECT_EQ(lastLabel, "200");
+    // Resized without a tick (a recording viewed): still at the end.
+    m_frame->SetSize(400, 450);
+    Pump(100);
+    EXPECT_EQ(Field(State(), "atend"), "1") << State();
+    EXPECT_EQ(Field(State(), "last"), "199");
+    m_frame->SetSize(400, 300);
+    Pump(100);
+    EXPECT_EQ(Field(State(), "atend"), "1") << State();
 
     // Away from the end: following stops, item and tool unchecked, the view stays put while rows
     // arrive.
@@ -134,6 +142,11 @@ TEST_F(GridFrameTest, FollowingKeepsTheLastRowInViewAndTheUsersScrollingSwitches
     EXPECT_EQ(Field(state, "menu"), "0") << state;
     const int viewY = ViewY();
     const wxString first = Field(state, "first");
+    // The grid scrolled once, not twice: a line is one scroll unit.
+    ASSERT_TRUE(Run("scroll lineup"));
+    EXPECT_EQ(ViewY(), viewY - 1);
+    ASSERT_TRUE(Run("scroll linedown"));
+    EXPECT_EQ(ViewY(), viewY);
     Append(50);
     Tick();
     EXPECT_EQ(ViewY(), viewY);
