@@ -85,6 +85,9 @@ TEST(GridRoad, LiveRowsFollowingScrollingAndSelections)
     auto grid = StartOnRoad(road, "addon_grid", "grid");
     ASSERT_TRUE(grid) << road.Report();
     EXPECT_TRUE(road.App().WaitForMessage("plugin name Table")) << road.Report();
+    // "Request value" opens the controller's selection without a maximum for the table.
+    ASSERT_EQ(grid->Command("tool 6001"), "done tool 6001");
+    EXPECT_TRUE(road.App().WaitForMessage("select values 1001 max=0")) << road.Report();
 
     ASSERT_EQ(grid->Command("addvalue UTRMS:1/V;UHARM:1:0:2/V"),
               "done addvalue UTRMS:1/V;UHARM:1:0:2/V");

@@ -330,3 +330,24 @@ TEST_F(DisplayFrameTest, TheConfigurationRestoresFontsColoursBackgroundAndPause)
     EXPECT_EQ(Field(state, "e3colour"), "0,0,0");
     EXPECT_EQ(Field(state, "e3font"), JVTestWord(JVFontCodes::FromFont(*wxNORMAL_FONT).Describe()));
 }
+
+TEST_F(DisplayFrameTest, AReplacementKeepsOnlyTheListedEntriesAndRestylesThem)
+{
+    Add({Volt(), ColumnRq("P", 1, 2), ColumnRq("S", 4, 2)});
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse("<config><request_display red=\"9\" green=\"8\" blue=\"7\" pt=\"15\"/>"
+                        "</config>"),
+              tinyxml2::XML_SUCCESS);
+    m_frame->LoadSettings(doc.FirstChildElement());
+    // The controller's list no longer holds P: with the flag no entry is added, P's goes.
+    m_app.SetRequests({Volt(), ColumnRq("S", 4, 2)});
+    SendAdded(m_app, {ColumnRq("FREQ", 1, 2)}, true);
+    const wxString state = State();
+    EXPECT_EQ(Field(state, "entries"), "2");
+    EXPECT_EQ(Field(state, "e1label"), "S4:_");
+    EXPECT_EQ(Field(state, "e0colour"), "9,8,7");
+    EXPECT_EQ(Field(state, "e0font").BeforeFirst(','), "15");
+    EXPECT_EQ(Field(state, "e1colour"), "0,0,0");
+    EXPECT_EQ(Field(state, "e1first"), "1");
+    EXPECT_EQ(Field(state, "stored"), "0");
+}

@@ -87,6 +87,8 @@ TEST(ReadoutRoad, EntriesShowTheSimulatorsValuesThroughRemovalsAdditionsAndPause
     auto display = StartOnRoad(road, "addon_readout", "readout");
     ASSERT_TRUE(display) << road.Report();
     EXPECT_TRUE(road.App().WaitForMessage("plugin name Display")) << road.Report();
+    ASSERT_EQ(display->Command("menu 6001"), "done menu 6001");
+    EXPECT_TRUE(road.App().WaitForMessage("select values 1001 max=0")) << road.Report();
 
     const std::string add = "addvalue UTRMS:1/V;UHARM:1:0:9/V;ITRMS:2/A";
     ASSERT_EQ(display->Command(add), "done " + add);
