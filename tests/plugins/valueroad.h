@@ -17,6 +17,28 @@ namespace valuetest
 
 constexpr int Digits = 9;
 
+// The road kills its controller, whose semaphore pairs stay behind: declared before the road,
+// this removes them once the road is gone.
+class SemaphoreSweep
+{
+public:
+    ~SemaphoreSweep()
+    {
+        if (m_prefix.empty())
+            return;
+        // Named semaphores live in /dev/shm as "sem." and the name without its slash.
+        const std::string start = "sem." + m_prefix.substr(m_prefix[0] == '/' ? 1 : 0);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec))
+            if (entry.path().filename().string().rfind(start, 0) == 0)
+                std::filesystem::remove(entry.path(), ec);
+    }
+    void For(const apptest::Road& road) { m_prefix = road.Shm() + "_sem_"; }
+
+private:
+    std::string m_prefix;
+};
+
 // The text a value column of type 2 with this unit shows for the formula's value of record n.
 inline std::string FormulaText(const std::string& name, int channel, int n, int index = -1)
 {

@@ -80,7 +80,9 @@ std::string LastLabel(const std::string& state)
 
 TEST(GridRoad, LiveRowsFollowingScrollingAndSelections)
 {
+    SemaphoreSweep sweep;
     Road road("gridlive", {"JUVANO_TEST_AUTOSTART=1"});
+    sweep.For(road);
     ASSERT_TRUE(road.Ok()) << road.Report();
     auto grid = StartOnRoad(road, "addon_grid", "grid");
     ASSERT_TRUE(grid) << road.Report();
@@ -243,7 +245,9 @@ std::string CheckAgainstFile(const std::string& state, const std::string& path)
 
 TEST(GridRoad, AMillionRowRecordingIsViewedInTheMemoryOfAThousand)
 {
+    SemaphoreSweep sweep;
     Road road("gridview");
+    sweep.For(road);
     ASSERT_TRUE(road.Ok()) << road.Report();
     const std::string dir = road.Home() + "/recordings";
     std::filesystem::create_directories(dir);
@@ -292,7 +296,9 @@ TEST(GridRoad, AMillionRowRecordingIsViewedInTheMemoryOfAThousand)
 
 TEST(GridRoad, SpectrumRecordingsAreLabelledBySpectralLine)
 {
+    SemaphoreSweep sweep;
     Road road("gridspectrum");
+    sweep.For(road);
     ASSERT_TRUE(road.Ok()) << road.Report();
     const std::string dir = road.Home() + "/recordings";
     std::filesystem::create_directories(dir);

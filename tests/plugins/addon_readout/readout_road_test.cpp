@@ -82,7 +82,9 @@ std::string RightClickOn(ValuePluginProcess& display, size_t i)
 
 TEST(ReadoutRoad, EntriesShowTheSimulatorsValuesThroughRemovalsAdditionsAndPause)
 {
+    SemaphoreSweep sweep;
     Road road("readoutlive", {"JUVANO_TEST_AUTOSTART=1"});
+    sweep.For(road);
     ASSERT_TRUE(road.Ok()) << road.Report();
     auto display = StartOnRoad(road, "addon_readout", "readout");
     ASSERT_TRUE(display) << road.Report();
@@ -146,7 +148,9 @@ TEST(ReadoutRoad, EntriesShowTheSimulatorsValuesThroughRemovalsAdditionsAndPause
 
 TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
 {
+    SemaphoreSweep sweep;
     Road road("readoutconfig", {"JUVANO_TEST_AUTOSTART=1"});
+    sweep.For(road);
     ASSERT_TRUE(road.Ok()) << road.Report();
     auto display = StartOnRoad(road, "addon_readout", "readout");
     ASSERT_TRUE(display) << road.Report();
