@@ -156,6 +156,28 @@ int VXMDevice::Close()
     return result;
 }
 
+std::unique_ptr<wxIOBase> VXMDevice::ReleaseIO()
+{
+    if (!m_connected || !m_io)
+        return nullptr;
+    m_channelList.clear();
+    m_groupCount = -1;
+    m_silent = false;
+    m_connected = false;
+    return std::move(m_io);
+}
+
+void VXMDevice::AttachIO(std::unique_ptr<wxIOBase> io)
+{
+    if (m_io && m_connected)
+        m_io->Close();
+    m_channelList.clear();
+    m_groupCount = -1;
+    m_silent = false;
+    m_io = std::move(io);
+    m_connected = m_io && m_io->IsOpen();
+}
+
 int VXMDevice::FlushInput()
 {
     if (!m_connected || !m_io)

@@ -48,6 +48,11 @@ public:
     // 0; -1 no transport or it did not open; -2 baud rate refused; -5 no interface.
     int Connect();
     int Close();
+    // Lends the open transport to another connection object (the script editor's) and leaves
+    // this one disconnected, as if closed; nullptr when not connected. AttachIO takes it back
+    // (or takes over one lent to this object): connected when the transport is open.
+    std::unique_ptr<wxIOBase> ReleaseIO();
+    void AttachIO(std::unique_ptr<wxIOBase> io);
 
     int FlushInput();
     int Reset();

@@ -119,7 +119,7 @@ bool JVGridFrame::RunTestLine(const wxArrayString& words)
         return true;
     }
     return JVRunValueTestLine(GetApp(), words) || JVRunDialogTestLine(words) ||
-           JVRunConfigTestLine(*this, words);
+           JVRunPlaceTestLine(*this, words);
 }
 
 } // namespace yrk

@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include "plugins/addon_readout/jvdisplayframe.h"
+#include "plugins/shared/jvplugtestdoor.h"
 #include "plugins/shared/jvplugtestlines.h"
 #include "plugins/shared/jvsharedpluginframe.h"
 #include "src/jvplugin.h"
@@ -164,7 +165,7 @@ void JVDisplayRqList::OnRightDown(wxMouseEvent& event)
     menu.Append(ID_REMOVE_THIS, _("Remove this value"));
     menu.Append(ID_CHANGE_FONT, _("Change font"));
     menu.Append(ID_CHANGE_COLOUR, _("Change font color"));
-    JVPluginPopupMenu(this, menu, event.GetPosition());
+    JVPluginPopupMenu(this, &menu, event.GetPosition());
 }
 
 void JVDisplayRqList::OnMenuCommand(wxCommandEvent& event)

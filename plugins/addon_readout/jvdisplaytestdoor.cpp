@@ -55,7 +55,7 @@ wxString JVDisplayFrame::GetTestState()
 bool JVDisplayFrame::RunTestLine(const wxArrayString& words)
 {
     return JVRunValueTestLine(GetApp(), words) || JVRunDialogTestLine(words) ||
-           JVRunConfigTestLine(*this, words);
+           JVRunPlaceTestLine(*this, words);
 }
 
 } // namespace yrk

@@ -5,15 +5,25 @@
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/tokenzr.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 namespace yrk
 {
 
 namespace
 {
+
+// The window whose pop-up menu was noted last: a menu's command goes to the window that showed
+// it (a list's own items are bound there, not on the frame). Gone with the window.
+wxWeakRef<wxWindow>& PopupWindow()
+{
+    static wxWeakRef<wxWindow> window;
+    return window;
+}
 
 const char* Env(const char* name)
 {
@@ -208,6 +218,10 @@ void JVPluginTestDoor::Run(const wxString& line)
         Answers().push_back(line.AfterFirst(' ').Trim(false));
         ok = true;
     }
+    else if (command == "config" || command == "saveconfig")
+        ok = RunConfigLine(command, line);
+    else if (command == "popup")
+        ok = RunPopupLine(words);
     else if (command == "state")
     {
         JVPluginTestNote("state " + m_target.GetTestState());
@@ -216,6 +230,63 @@ void JVPluginTestDoor::Run(const wxString& line)
     else
         ok = m_target.RunTestLine(words);
     JVPluginTestNote((ok ? "done " : "failed ") + line);
+}
+
+bool JVPluginTestDoor::RunConfigLine(const wxString& command, const wxString& line)
+{
+    const wxString path = line.AfterFirst(' ').Trim(false);
+    if (path.empty())
+        return false;
+    return command == "config" ? m_target.LoadTestConfig(path) : m_target.SaveTestConfig(path);
+}
+
+bool JVPluginTestDoor::RunPopupLine(const wxArrayString& words)
+{
+    wxWindow* window = PopupWindow().get();
+    if (!window)
+        window = m_target.GetTestFrame();
+    const long id = Number(words, 1, wxID_NONE);
+    if (!window || id == wxID_NONE)
+        return false;
+    // What a pop-up menu sends: its command to the window that showed it.
+    wxCommandEvent event(wxEVT_MENU, int(id));
+    event.SetEventObject(window);
+    event.SetInt(words.size() > 2 && words[2] == "checked" ? 1 : 0);
+    window->GetEventHandler()->ProcessEvent(event);
+    return true;
+}
+
+void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position)
+{
+    if (!window || !menu)
+        return;
+    if (!JVPluginTestDoor::IsActive())
+    {
+        window->PopupMenu(menu, position);
+        return;
+    }
+    PopupWindow() = window;
+    wxString items;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (!items.empty())
+            items += " | ";
+        if (item->IsSeparator())
+            items += "-";
+        else if (item->IsSubMenu())
+        {
+            items += item->GetItemLabelText() + " {";
+            wxString inner;
+            for (const wxMenuItem* sub : item->GetSubMenu()->GetMenuItems())
+                inner += (inner.empty() ? "" : ", ") + sub->GetItemLabelText() +
+                         (sub->IsCheckable() && sub->IsChecked() ? "*" : "");
+            items += inner + "}";
+        }
+        else
+            items +=
+                item->GetItemLabelText() + (item->IsCheckable() && item->IsChecked() ? "*" : "");
+    }
+    JVPluginTestNote("popup " + items);
 }
 
 void JVPluginTestNote(const wxString& line)

@@ -10,10 +10,17 @@
 //                                                  leftdclick on the test window
 //   answer <path>                  the next file selector returns the path
 //   state                          one line "state ..." of the program's state
+//   config <path>                  the file's "config" element loaded as the controller's
+//                                  configuration packet would load it
+//   saveconfig <path>              the configuration the controller would collect, written
+//                                  to the file
+//   popup <id> [checked]           the command of the last noted pop-up menu's item, sent to
+//                                  the window that showed it, as a click on it
 // Any other line goes to the program (JVPluginTestTarget::RunTestLine; jvplugtestlines.h has the
 // lines the value plug-ins share).
 // Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
-// <text>" and answered with their default; file selectors "file <message> -> <answer>".
+// <text>" and answered with their default; file selectors "file <message> -> <answer>"; pop-up
+// menus "popup <item>[*] | ..." (a ticked item with a star), not shown.
 #pragma once
 
 #include <deque>
@@ -25,6 +32,8 @@
 #include <wx/timer.h>
 
 class wxFrame;
+class wxMenu;
+class wxPoint;
 class wxWindow;
 
 namespace yrk
@@ -39,6 +48,9 @@ public:
     // Where keys, the wheel and the mouse go.
     virtual wxWindow* GetTestWindow() = 0;
     virtual wxString GetTestState() = 0;
+    // The lines "config" and "saveconfig"; false when the program has no configuration.
+    virtual bool LoadTestConfig(const wxString& path) { return false; }
+    virtual bool SaveTestConfig(const wxString& path) { return false; }
     // A line the door itself does not know (a program's own lines); false when it is unknown.
     virtual bool RunTestLine(const wxArrayString& words) { return false; }
 };
@@ -57,6 +69,9 @@ public:
     void Run(const wxString& line);
 
 private:
+    bool RunConfigLine(const wxString& command, const wxString& line);
+    bool RunPopupLine(const wxArrayString& words);
+
     JVPluginTestTarget& m_target;
     wxString m_path;
     long m_offset = 0;
@@ -72,5 +87,9 @@ int JVPluginMessageBox(const wxString& message, const wxString& caption, long st
 wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPath,
                               const wxString& defaultFile, const wxString& defaultExtension,
                               const wxString& wildcard, int flags, wxWindow* parent);
+
+// The program's pop-up menu at the position: noted and not shown while the door is open (a
+// shown menu holds the event loop until a click the test cannot give).
+void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position);
 
 } // namespace yrk

@@ -2,17 +2,14 @@
 
 #include <deque>
 
-#include <tinyxml2.h>
 #include <wx/colordlg.h>
 #include <wx/fontdlg.h>
-#include <wx/menu.h>
+#include <wx/frame.h>
 #include <wx/tokenzr.h>
 #include <wx/window.h>
 
 #include "plugins/shared/jvfontcodes.h"
 #include "plugins/shared/jvplugtestdoor.h"
-#include "src/gui/jvpluginframe.h"
-#include "src/jvevent.h"
 #include "src/jvplugin.h"
 
 namespace yrk
@@ -38,9 +35,6 @@ std::deque<DialogAnswer>& Answers()
     static std::deque<DialogAnswer> answers;
     return answers;
 }
-
-// The window whose pop-up menu was noted last; its menu's commands go to it.
-wxWindow* g_popupWindow = nullptr;
 
 bool NextAnswer(DialogAnswer* answer)
 {
@@ -146,16 +140,6 @@ bool JVRunDialogTestLine(const wxArrayString& words)
         Answers().push_back(answer);
         return true;
     }
-    if (words.size() == 2 && words[0] == "popup")
-    {
-        long id = 0;
-        if (!g_popupWindow || !words[1].ToLong(&id))
-            return false;
-        wxCommandEvent command(wxEVT_MENU, int(id));
-        command.SetEventObject(g_popupWindow);
-        g_popupWindow->GetEventHandler()->ProcessEvent(command);
-        return true;
-    }
     if (words.size() >= 6 && words[0] == "font")
     {
         JVFontCodes& c = answer.m_font;
@@ -221,47 +205,16 @@ bool JVPluginChooseFont(wxWindow* parent, const wxFont& initial, wxFont* chosen)
     return chosen->IsOk();
 }
 
-void JVPluginPopupMenu(wxWindow* window, wxMenu& menu, const wxPoint& at)
+bool JVRunPlaceTestLine(wxFrame& frame, const wxArrayString& words)
 {
-    if (!JVPluginTestDoor::IsActive())
-    {
-        window->PopupMenu(&menu, at);
-        return;
-    }
-    wxString items;
-    for (const wxMenuItem* item : menu.GetMenuItems())
-    {
-        if (!items.empty())
-            items += "|";
-        items += item->IsSeparator() ? wxString("-")
-                                     : wxString::Format("%d:%s", item->GetId(),
-                                                        JVTestWord(item->GetItemLabelText()));
-    }
-    g_popupWindow = window;
-    JVPluginTestNote("popup " + items);
-}
-
-bool JVRunConfigTestLine(JVPluginFrame& frame, const wxArrayString& words)
-{
-    if (words.size() == 5 && words[0] == "place")
-    {
-        int v[4] = {0, 0, 0, 0};
-        for (size_t i = 0; i < 4; ++i)
-            if (!Int(words[i + 1], &v[i]))
-                return false;
-        frame.SetSize(v[0], v[1], v[2], v[3]);
-        return true;
-    }
-    if (words.size() < 2 || words[0] != "saveconfig")
+    if (words.size() != 5 || words[0] != "place")
         return false;
-    tinyxml2::XMLDocument doc;
-    JVLoadSaveEvent event(JVEVT_SAVE_CONFIG);
-    event.SetXml(&doc);
-    frame.SaveConfig(event);
-    wxString path = words[1];
-    for (size_t i = 2; i < words.size(); ++i)
-        path += " " + words[i];
-    return doc.SaveFile(path.utf8_str()) == tinyxml2::XML_SUCCESS;
+    int v[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < 4; ++i)
+        if (!Int(words[i + 1], &v[i]))
+            return false;
+    frame.SetSize(v[0], v[1], v[2], v[3]);
+    return true;
 }
 
 wxString JVTestWord(const wxString& text)

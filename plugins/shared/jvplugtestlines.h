@@ -10,13 +10,10 @@
 //                                               the next font dialog chooses this font (codes
 //                                               as the configuration files store them)
 //   cancel                                      the next dialog is cancelled
-//   popup <id>                                  chooses that item of the pop-up menu last noted
-//   saveconfig <path>                           writes the plug-in's configuration, as the
-//                                               controller collects it (packet 14), to the file
 //   place <x> <y> <width> <height>              puts the window there (as a configuration's
 //                                               geometry does), out of the controller's way
-// A dialog without an answer waiting is cancelled. Pop-up menus are noted
-// ("popup <id>:<label>|...") and not shown.
+// A dialog without an answer waiting is cancelled. Pop-up menus, "popup", "saveconfig" and
+// "config" are the door's own (jvplugtestdoor.h).
 #pragma once
 
 #include <wx/arrstr.h>
@@ -29,14 +26,13 @@
 
 #include "src/jvcommon.h"
 
-class wxMenu;
+class wxFrame;
 class wxWindow;
 
 namespace yrk
 {
 
 class JVPlugApp;
-class JVPluginFrame;
 
 // "UTRMS:1;UHARM:1:1:10/V" as requests of every measuring mode, float values; malformed parts
 // are left out.
@@ -45,14 +41,12 @@ std::vector<JVRq> JVTestRequestsFromText(const wxString& text);
 // The door lines above; false for a line they do not know or cannot carry out.
 bool JVRunValueTestLine(JVPlugApp& app, const wxArrayString& words);
 bool JVRunDialogTestLine(const wxArrayString& words);
-bool JVRunConfigTestLine(JVPluginFrame& frame, const wxArrayString& words);
+bool JVRunPlaceTestLine(wxFrame& frame, const wxArrayString& words);
 
 // The toolkit's colour dialog starting at initial; false when it was cancelled.
 bool JVPluginChooseColour(wxWindow* parent, const wxColour& initial, wxColour* chosen);
 // The toolkit's font dialog starting at initial; false when it was cancelled.
 bool JVPluginChooseFont(wxWindow* parent, const wxFont& initial, wxFont* chosen);
-// The pop-up menu at the point of the window.
-void JVPluginPopupMenu(wxWindow* window, wxMenu& menu, const wxPoint& at);
 
 // A text for a state line: one word (spaces as "_").
 wxString JVTestWord(const wxString& text);

@@ -71,7 +71,7 @@ bool LoadCommandDatabase(const std::string& path, const std::string& model,
         return false;
     }
     const std::string sql = "SELECT shortname, scpiname, type, suffix, \"groups\", list, modes, "
-                            "unit, datatype FROM " +
+                            "unit, datatype, scriptname, scriptsyntax FROM " +
                             QuoteIdentifier(model) + " ORDER BY rowid";
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
     {
@@ -92,6 +92,8 @@ bool LoadCommandDatabase(const std::string& path, const std::string& model,
         c.modes = Column(statement, 6);
         c.unit = Column(statement, 7);
         c.dataType = Column(statement, 8);
+        c.scriptName = Column(statement, 9);
+        c.scriptSyntax = Column(statement, 10);
         if (!c.shortName.empty())
             commands.push_back(std::move(c));
     }

@@ -19,6 +19,8 @@ struct DbCommand
     std::string modes;
     std::string unit;
     std::string dataType; // "float", "long", "bitfield", "string", "date", ...
+    std::string scriptName;   // the name a script reads the value by; empty: none
+    std::string scriptSyntax; // how a script writes it ("P:<CC>", "torque(pn,...)")
 
     bool Has(char letter) const { return type.find(letter) != std::string::npos; }
     bool IsList() const { return listFirst >= 0; }

@@ -1,6 +1,5 @@
 // What the controller asks when it learns the instrument and runs an
-// acquisition: the command list, the test queries, script variables, options
-// and continuous output.
+// acquisition: the command list, the test queries, options and continuous output.
 #include "tools/vxmsim/commandset.h"
 #include "tools/vxmsim/instrument.h"
 
@@ -9,11 +8,6 @@ namespace yrk::sim
 
 namespace
 {
-
-// The variables the instrument's default script defines: name "." unit.
-const char* const kScriptVariables[] = {"EFF.%", "PLOSS.W"};
-constexpr int kScriptVariableCount = 2;
-const double kScriptValues[] = {95.5, 48.25};
 
 // "#" + digit count + byte count, a line end, then the listed commands one per
 // line. The header is a line of its own, so a reader gets the count with one
@@ -35,14 +29,11 @@ void QueryTest(Instrument& inst, const Invocation& call, Answer& answer)
     const auto us = uint64_t(inst.AnswerTimeUs());
     switch (which)
     {
+    case 4:
+    case 5:
     case 10:
-    {
-        std::string list;
-        for (int i = 0; i < kScriptVariableCount; ++i)
-            list += std::string(i ? "," : "") + "\"" + kScriptVariables[i] + "\"";
-        answer.Text(list);
+        AnswerScriptTest(inst, which, answer);
         return;
-    }
     case 20:
         answer.UInt(uint32_t(us >> 32));
         return;
@@ -51,22 +42,6 @@ void QueryTest(Instrument& inst, const Invocation& call, Answer& answer)
         return;
     default:
         throw CommandError{kIllegalParameterValue};
-    }
-}
-
-void QueryVariables(Instrument& inst, const Invocation& call, Answer& answer)
-{
-    int first = 0, last = kScriptVariableCount - 1;
-    if (!call.command.args.empty())
-        ParseListRange(call.command.args[0], first, last);
-    if (first < 0 || last >= kScriptVariableCount || first > last)
-        throw CommandError{kDataOutOfRange};
-    for (int i = first; i <= last; ++i)
-    {
-        const double value = inst.Signals().IsDeterministic()
-                                 ? SignalModel::Deterministic("VAR", 0, i, inst.RecordNumber())
-                                 : kScriptValues[i];
-        answer.Float(float(value));
     }
 }
 
@@ -105,7 +80,6 @@ void RegisterOutputCommands(CommandTable& table)
 {
     table.Add({"SHEAD", false, nullptr, QueryCommandList});
     table.Add({"*TST", false, nullptr, QueryTest});
-    table.Add({"VAR", false, nullptr, QueryVariables});
     table.Add({"OPTN", false, nullptr, [](Instrument& inst, const Invocation&, Answer& answer) {
                    answer.UInt(inst.Model().options);
                }});

@@ -23,13 +23,22 @@ CommandTable BuildCommandTable(const CommandSetOptions& options);
 void RegisterCommonCommands(CommandTable& table);
 // Language, output format, error queue, date and time, return to local.
 void RegisterSystemCommands(CommandTable& table);
-// The command list ("shead? 1"), the test queries ("*TST? n"), script variables,
-// options and continuous output ("ACTN", "CONT").
+// The command list ("shead? 1"), the test queries ("*TST? n"), options and continuous
+// output ("ACTN", "CONT").
 void RegisterOutputCommands(CommandTable& table);
+// The script form ("FORM", "FORM?") and its variables ("VAR?"); the database rows give the
+// names a script may use.
+void RegisterScriptCommands(CommandTable& table, const std::vector<DbCommand>& rows);
+// "*TST? 4" the form's first error text, "*TST? 5" its position, "*TST? 10" its variables.
+void AnswerScriptTest(Instrument& inst, long which, Answer& answer);
 // Wiring, filters, channels, options and sampling memory, by model.
 void RegisterModelCommands(CommandTable& table);
 // Every database command not registered above: measuring values, settings, actions.
 void RegisterDatabaseCommands(CommandTable& table, const std::vector<DbCommand>& rows);
+
+// The setting menus ("*tst? 12" to "16") and the checks of what they send (menus.h); after
+// every other group.
+void RegisterMenuCommands(CommandTable& table);
 
 // The value a setting has until it is set.
 std::string DefaultSetting(const DbCommand& row);

@@ -24,6 +24,8 @@ struct InstrumentConfig
     std::string firmware = "1.180";
     bool deterministic = false;
     std::map<std::string, std::string> presets; // --set NAME=VALUE (see modelstate.h)
+    long baud = 115200;                          // --baud, shown by the menus
+    int address = -1;                            // --address, -1 without GPIB
 };
 
 enum class CommandLanguage
@@ -48,6 +50,8 @@ public:
     // Settings by key ("CYCL", "URNG2", "FILT 1"); unset keys read as `fallback`.
     std::string Setting(const std::string& key, const std::string& fallback) const;
     void SetSetting(const std::string& key, const std::string& value);
+    // The settings that "--set" presets (the measuring mode).
+    void ApplyPresetSettings();
 
     // The instant the current line (or output record) is answered for, in
     // microseconds since 1970 on the instrument's clock; all time answers of one

@@ -57,6 +57,8 @@ int main(int argc, char** argv)
     config.firmware = options.firmware;
     config.deterministic = options.deterministic;
     config.presets = options.presets;
+    config.baud = options.baud;
+    config.address = options.address;
     CommandSetOptions commandOptions;
     commandOptions.hidden = options.hidden;
     if (!options.db.empty() &&

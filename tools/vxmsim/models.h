@@ -14,6 +14,7 @@ struct ModelInfo
     int queryGroups;        // channel groups that indexed queries address (0..n-1)
     double maxSamplingRate; // samples per second
     uint32_t options;       // the "OPTN?" mask of installed options
+    int scriptChannels;     // highest channel a script names ("P:13": a calculated channel)
 };
 
 // The model by its exact word; null for an unknown one.

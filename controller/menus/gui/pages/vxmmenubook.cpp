@@ -1,0 +1,132 @@
+#include "controller/menus/gui/pages/vxmmenubook.h"
+
+#include "controller/menus/core/vxmmenuio.h"
+#include "controller/menus/gui/controls/vxmtextctrl.h"
+#include "controller/menus/gui/controls/wxactionevent.h"
+#include "controller/menus/gui/pages/wxvxmdialog.h"
+
+#include <wx/sizer.h>
+#include <wx/utils.h>
+
+namespace yrk
+{
+
+VXMMenuBook::VXMMenuBook(wxWindow& host, wxIOBase* io, long timeoutMs)
+    : m_host(host), m_io(io), m_timeoutMs(timeoutMs), m_timer(&host, kTimerId)
+{
+}
+
+VXMMenuBook::~VXMMenuBook()
+{
+    m_timer.Stop();
+}
+
+bool VXMMenuBook::TestSupport()
+{
+    return m_io && TestMenuSupport(*m_io);
+}
+
+wxNotebook* VXMMenuBook::CreateNotebook()
+{
+    m_notebook =
+        new wxNotebook(&m_host, wxID_ANY, wxDefaultPosition, wxSize(600, 300), 0, "notebook");
+    return m_notebook;
+}
+
+wxVXMDialog* VXMMenuBook::MakePage(int index)
+{
+    auto* page =
+        new wxVXMDialog(m_notebook, wxID_ANY, kVXMMenuPages[index].query, m_io, m_timeoutMs);
+    if (!page->IsBuilt())
+        m_pagesBuilt = false;
+    return page;
+}
+
+void VXMMenuBook::AddPages()
+{
+    for (int i = 0; i < kVXMMenuPageCount; ++i)
+        m_notebook->AddPage(MakePage(i), kVXMMenuPages[i].tab, false);
+}
+
+void VXMMenuBook::StartPolling()
+{
+    m_timer.Start(vxmmenu::kPollIntervalMs);
+}
+
+wxVXMDialog* VXMMenuBook::GetPage(size_t index) const
+{
+    if (!m_notebook || index >= m_notebook->GetPageCount())
+        return nullptr;
+    return dynamic_cast<wxVXMDialog*>(m_notebook->GetPage(index));
+}
+
+bool VXMMenuBook::Poll()
+{
+    if (!m_io)
+        return false;
+    const VXMPollResult result = PollMenu(*m_io);
+    if (result.refused)
+        if (wxWindow* control = m_lastControl.get())
+        {
+            control->SetBackgroundColour(vxmcolours::Refused());
+            control->Refresh();
+            if (onRefused)
+                onRefused();
+            m_host.Refresh();
+        }
+    return result.changed;
+}
+
+void VXMMenuBook::RebuildPages()
+{
+    if (!m_notebook || m_notebook->GetPageCount() < 2)
+        return;
+    if (beforeRebuild)
+        beforeRebuild();
+    const bool polling = m_timer.IsRunning();
+    const int interval = m_timer.GetInterval();
+    m_timer.Stop();
+    m_lastControl = nullptr;
+    {
+        wxBusyCursor busy;
+        m_host.Freeze();
+        m_rebuilding = true;
+        const int selected = m_notebook->GetSelection();
+        wxVXMDialog* current = selected >= 0 ? GetPage(size_t(selected)) : nullptr;
+        const int inner = current ? current->GetSavedSelection() : -1;
+        for (int i = 0; i < 2; ++i)
+        {
+            m_notebook->DeletePage(size_t(i));
+            m_notebook->InsertPage(size_t(i), MakePage(i), kVXMMenuPages[i].tab, false);
+        }
+        if (selected >= 0)
+        {
+            m_notebook->SetSelection(size_t(selected));
+            if (wxVXMDialog* page = GetPage(size_t(selected)))
+                page->RestoreNotebookSelection(inner);
+        }
+        if (wxSizer* sizer = m_host.GetSizer())
+            sizer->Fit(&m_host);
+        m_host.Thaw();
+        m_rebuilding = false;
+    }
+    if (polling)
+        m_timer.Start(interval);
+    if (afterRebuild)
+        afterRebuild();
+}
+
+void VXMMenuBook::OnAction(wxActionEvent& event)
+{
+    m_lastControl = event.GetSourceWindow();
+    if (!event.GetCommand().empty())
+        RebuildPages();
+}
+
+void VXMMenuBook::OnTimer()
+{
+    if (!m_rebuilding && m_pagesBuilt && Poll())
+        RebuildPages();
+}
+
+} // namespace yrk

@@ -1,0 +1,73 @@
+// The four menu pages in a notebook and what keeps them current: the poll every 200 ms for menu
+// changes and refused values, the rebuild of the first two pages (keeping the selected page and
+// its inner tab), and the red mark on the control whose value was refused. The remote menu
+// dialog and the configuration plug-in's frame each hold one and differ only in their hooks.
+#pragma once
+
+#include "platform/io/iobase.h"
+
+#include <wx/notebook.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <functional>
+
+namespace yrk
+{
+
+class wxActionEvent;
+class wxVXMDialog;
+
+class VXMMenuBook
+{
+public:
+    // The poll timer's window identifier.
+    static constexpr int kTimerId = 20000;
+
+    // host holds the notebook, owns the timer's events and receives the pages' actions.
+    VXMMenuBook(wxWindow& host, wxIOBase* io, long timeoutMs);
+    ~VXMMenuBook();
+    VXMMenuBook(const VXMMenuBook&) = delete;
+    VXMMenuBook& operator=(const VXMMenuBook&) = delete;
+
+    bool TestSupport();
+    // The notebook (600 by 300, name "notebook") in host, without pages.
+    wxNotebook* CreateNotebook();
+    // The four pages, in order, into the notebook; a page that fails to build clears the
+    // pages-built flag.
+    void AddPages();
+    void StartPolling();
+
+    // True when the menu changed; marks the last control red when the instrument refused.
+    bool Poll();
+    void RebuildPages();
+    void OnAction(wxActionEvent& event);
+    void OnTimer();
+
+    wxNotebook* GetNotebook() const { return m_notebook; }
+    wxTimer& GetTimer() { return m_timer; }
+    bool IsRebuilding() const { return m_rebuilding; }
+    bool ArePagesBuilt() const { return m_pagesBuilt; }
+    wxWindow* GetLastControl() const { return m_lastControl.get(); }
+    wxVXMDialog* GetPage(size_t index) const;
+
+    // Hooks of the holder: after a refusal was marked; around a rebuild.
+    std::function<void()> onRefused;
+    std::function<void()> beforeRebuild;
+    std::function<void()> afterRebuild;
+
+private:
+    wxVXMDialog* MakePage(int index);
+
+    wxWindow& m_host;
+    wxIOBase* m_io;
+    long m_timeoutMs;
+    wxNotebook* m_notebook = nullptr;
+    wxTimer m_timer;
+    bool m_rebuilding = false;
+    bool m_pagesBuilt = true;
+    // Weak: a control of a page that was rebuilt meanwhile is gone.
+    wxWeakRef<wxWindow> m_lastControl;
+};
+
+} // namespace yrk

@@ -1,0 +1,12 @@
+#include "controller/scripteditor/core/editorsettings.h"
+
+namespace yrk
+{
+
+EditorSettings& EditorSettings::Get()
+{
+    static EditorSettings settings;
+    return settings;
+}
+
+} // namespace yrk

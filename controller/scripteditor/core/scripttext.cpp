@@ -1,0 +1,117 @@
+#include "controller/scripteditor/core/scripttext.h"
+
+#include "src/jvcommon.h"
+
+namespace yrk
+{
+
+wxString ScriptBytesToText(const std::string& bytes)
+{
+    const size_t end = bytes.find('\0');
+    wxString text = FromLatin1(bytes.data(), end == std::string::npos ? bytes.size() : end);
+    text.Replace("\r\n", "\n");
+    return text;
+}
+
+std::string ScriptTextToBytes(const wxString& text, int eolMode)
+{
+    const char* eol = eolMode == SCRIPT_EOL_UNIX ? "\n" : "\r\n";
+    std::string out;
+    out.reserve(text.length() + text.length() / 8);
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        if (c == '\r')
+        {
+            wxString::const_iterator next = it + 1;
+            if (next != text.end() && *next == '\n')
+                it = next;
+            out += eol;
+        }
+        else if (c == '\n')
+            out += eol;
+        else
+        {
+            const wxUniChar::value_type code = c.GetValue();
+            out.push_back(code < 256 ? static_cast<char>(static_cast<unsigned char>(code)) : '?');
+        }
+    }
+    return out;
+}
+
+wxString ScriptTextToForm(const wxString& text)
+{
+    wxString form = text;
+    form.Replace("\t", " ");
+    form.Replace("\r\n", "\n");
+    return form;
+}
+
+wxString ScriptFormToText(const wxString& answer)
+{
+    wxString text = answer;
+    text.Replace("\"", "");
+    text.Replace(" ", "\t");
+    return text;
+}
+
+size_t FindBeyondLatin1(const wxString& text)
+{
+    size_t i = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it, ++i)
+        if ((*it).GetValue() > 0xFF)
+            return i;
+    return wxString::npos;
+}
+
+ScriptTransferAnswer ParseScriptTransferAnswer(const wxString& answer)
+{
+    ScriptTransferAnswer result;
+    size_t i = 0;
+    const size_t n = answer.length();
+    while (i < n && (answer[i] == ' ' || answer[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (answer[i] == '-' || answer[i] == '+'))
+        negative = answer[i++] == '-';
+    long value = 0;
+    for (; i < n && answer[i] >= '0' && answer[i] <= '9'; ++i)
+    {
+        // An absurd number of digits cannot overflow into a wrong sign.
+        if (value < 100000000)
+            value = value * 10 + (answer[i].GetValue() - '0');
+    }
+    result.position = negative ? -value : value;
+    const size_t semicolon = answer.find(';');
+    if (semicolon != wxString::npos)
+        result.message = answer.substr(semicolon + 1);
+    return result;
+}
+
+long FormPositionToEditor(const wxString& editorText, long formPosition)
+{
+    long sent = 0;
+    long bytes = 0;
+    for (wxString::const_iterator it = editorText.begin(); it != editorText.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        // A CR before an LF was not sent: the pair is the one character LF.
+        bool crBeforeLf = false;
+        if (c == '\r')
+        {
+            wxString::const_iterator next = it + 1;
+            crBeforeLf = next != editorText.end() && *next == '\n';
+        }
+        if (!crBeforeLf)
+        {
+            if (sent == formPosition)
+                return bytes;
+            ++sent;
+        }
+        const wxUniChar::value_type code = c.GetValue();
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    }
+    return bytes;
+}
+
+} // namespace yrk

@@ -1,0 +1,115 @@
+// Real typing through the X server's test extension, on an X server of this program's own: the
+// bounded entry takes only digits and "-" and clamps on Enter, a text entry takes every key, and
+// on the remote menu dialog with the simulator "1;*RST" or a double quote typed into an entry
+// never reaches the instrument.
+#include "controller/menus/gui/controls/vxmremoteevent.h"
+#include "controller/menus/gui/controls/vxmtextctrl.h"
+#include "controller/menus/gui/pages/wxremotevxmdialog.h"
+#include "controller/menus/gui/pages/wxvxmdialog.h"
+#include "tests/controller/menus/gui/menusgui.h"
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
+
+using namespace yrk;
+using menustest::Pump;
+using menustest::PumpUntil;
+
+static auto* const g_env =
+    ::testing::AddGlobalTestEnvironment(new menustest::GuiEnvironment(/*ownDisplay=*/true));
+
+namespace
+{
+
+// Without a window manager a click gives the keyboard to the entry.
+void Focus(wxUIActionSimulator& sim, wxTextCtrl* entry)
+{
+    sim.MouseMove(entry->GetScreenRect().GetPosition() + wxPoint(10, 8));
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == entry; }, 5000))
+        << "the entry has the keyboard";
+    // The click's own handling ends first; then the old text goes, as the user deletes it.
+    menustest::PumpFor(100);
+    entry->ChangeValue("");
+}
+
+} // namespace
+
+TEST(Typing, EditControls)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "edit", wxPoint(0, 0), wxSize(400, 200));
+    auto* panel = new wxPanel(frame);
+    auto* text = new wxVxmTextCtrl(panel, wxID_ANY, "", wxPoint(10, 10), wxSize(200, -1),
+                                   wxTE_PROCESS_ENTER);
+    auto* bounded = new wxVxmBoundedTextCtrl(panel, wxID_ANY, "50", 0, 100, wxPoint(10, 60),
+                                             wxSize(200, -1), wxTE_PROCESS_ENTER);
+    int modified = 0;
+    frame->Bind(VXMEVT_REMOTE_MODIFIED, [&](VXMRemoteEvent&) { ++modified; });
+    frame->Show();
+    Pump();
+    wxUIActionSimulator sim;
+
+    Focus(sim, bounded);
+    sim.Text("1;*RST2\"x");
+    EXPECT_TRUE(PumpUntil([&] { return bounded->GetValue() == "12"; }, 5000))
+        << bounded->GetValue();
+    EXPECT_EQ(bounded->GetBackgroundColour(), vxmcolours::Modified());
+    wxString entered;
+    bounded->Bind(wxEVT_TEXT_ENTER, [&](wxCommandEvent& e) { entered = e.GetString(); });
+    Focus(sim, bounded);
+    sim.Text("250");
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return !entered.empty(); }, 5000));
+    EXPECT_EQ(entered, "100") << "clamped before the enter event reports the value";
+    EXPECT_EQ(bounded->GetBackgroundColour(), vxmcolours::Committed());
+
+    Focus(sim, text);
+    Pump();
+    modified = 0;
+    sim.Text("a;b");
+    EXPECT_TRUE(PumpUntil([&] { return text->GetValue() == "a;b"; }, 5000))
+        << "a text entry takes every key; what it may send is decided on sending";
+    Pump();
+    EXPECT_EQ(modified, 3);
+    frame->Destroy();
+    Pump();
+}
+
+TEST(Typing, SmuggledCommandsTypedNeverReachTheInstrument)
+{
+    menustest::ConnectedInstrument vxm("VXM240");
+    auto* dialog = new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", vxm.IO(), 10000,
+                                         wxPoint(0, 0));
+    dialog->Show();
+    Pump();
+    ASSERT_NE(dialog->GetNotebook(), nullptr);
+    wxVXMDialog* measure = dialog->GetBook().GetPage(0);
+    wxUIActionSimulator sim;
+
+    auto* average = menustest::Control<wxTextCtrl>(measure, 3);
+    Focus(sim, average);
+    sim.Text("7;*RST");
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(vxm.WaitForLogged("AVER 7"));
+
+    auto* cycle = menustest::Control<wxTextCtrl>(measure, 2);
+    Focus(sim, cycle);
+    sim.Text("2;*RST");
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return cycle->GetBackgroundColour() == vxmcolours::Refused(); }))
+        << "typed \"2;*RST\" is refused";
+    Focus(sim, cycle);
+    sim.Text("0\"2");
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(PumpUntil([&] { return cycle->GetBackgroundColour() == vxmcolours::Refused(); }));
+
+    Focus(sim, cycle);
+    sim.Text("0,25");
+    sim.Char(WXK_RETURN);
+    EXPECT_TRUE(vxm.WaitForLogged("CYCL 0.25")) << "a sound value still goes out";
+    EXPECT_EQ(vxm.CountContaining("*RST"), 0u);
+    EXPECT_EQ(vxm.CountContaining("\""), 0u);
+    dialog->Destroy();
+    Pump();
+}

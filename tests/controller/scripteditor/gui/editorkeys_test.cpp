@@ -1,0 +1,276 @@
+// The editor as a user meets it on a display of its own: keys typed with xdotool, the call tip
+// of a command name, and printing through the real print dialog to a PDF file.
+#include "tests/controller/scripteditor/gui/editorsupport.h"
+
+#include "controller/scripteditor/gui/stcprintout.h"
+#include "tests/support/pdftools.h"
+
+#include <wx/cmndata.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+
+#include <csignal>
+#include <fstream>
+
+#include <sys/wait.h>
+
+using namespace yrk;
+using namespace edtest;
+
+namespace
+{
+
+// On the test run's shared display the test starts itself again on a private one.
+#define ON_PRIVATE_DISPLAY()                                                                       \
+    do                                                                                             \
+    {                                                                                              \
+        if (!test::OnPrivateDisplay())                                                             \
+        {                                                                                          \
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();            \
+            const auto run = test::RunOnPrivateDisplay(std::string(info->test_suite_name()) +      \
+                                                       "." + info->name());                        \
+            EXPECT_EQ(run.exitCode, 0) << run.All();                                               \
+            return;                                                                                \
+        }                                                                                          \
+    } while (0)
+
+std::string Xdotool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"/usr/bin/xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    const auto run = Run(all);
+    EXPECT_EQ(run.exitCode, 0) << run.All();
+    return run.out.substr(0, run.out.find('\n'));
+}
+
+// The X window of a top-level window, found by its title.
+std::string WindowId(wxTopLevelWindow* window)
+{
+    return Xdotool({"search", "--sync", "--onlyvisible", "--name",
+                    "^" + std::string(window->GetTitle().utf8_string()) + "$"});
+}
+
+void Focus(wxTopLevelWindow* window, wxWindow* child)
+{
+    Xdotool({"windowfocus", "--sync", WindowId(window)});
+    child->SetFocus();
+    RunLoopFor(200);
+}
+
+// Keys typed into the focused window while the loop runs, as a user types: each key is
+// handled (and the text painted) before the next comes.
+void Keys(const std::vector<std::string>& args);
+
+// A shell script that runs beside the test while a modal dialog holds the test's thread.
+class Beside
+{
+public:
+    explicit Beside(const std::string& script)
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    // Its exit code, once it ended (killed after the deadline).
+    int Wait(int seconds = 60)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > end)
+            {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                return -1;
+            }
+            RunLoopFor(50);
+        }
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~Beside()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// The real print dialog: "Print to File" picked with the keyboard, printed into the working
+// folder (where the dialog first puts "output.pdf", and then keeps it: one folder for all the
+// prints of a test); the PDF's pages and text.
+struct PrintedPdf
+{
+    int pages = 0;
+    std::vector<std::string> pageTexts;
+};
+
+PrintedPdf PrintThroughTheDialog(ScriptEditorFrame* frame, const std::string& dir)
+{
+    PrintedPdf result;
+    char here[4096];
+    EXPECT_NE(getcwd(here, sizeof here), nullptr);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    Beside dialog("W=$(xdotool search --sync --name '^Print$' | head -1) && "
+                  "xdotool windowfocus --sync $W && sleep 0.5 && xdotool key Down && "
+                  "sleep 0.5 && xdotool key alt+p");
+    EXPECT_TRUE(frame->PrintScript());
+    EXPECT_EQ(dialog.Wait(), 0);
+    EXPECT_EQ(chdir(here), 0);
+    const std::string pdf = dir + "/output.pdf";
+    if (PumpUntil([&] { return std::filesystem::exists(pdf); }, 20))
+    {
+        result.pages = std::stoi(test::PdfInfo(pdf)["Pages"]);
+        for (int page = 1; page <= result.pages; ++page)
+        {
+            const auto run = Run({"/usr/bin/pdftotext", "-f", std::to_string(page), "-l",
+                                  std::to_string(page), pdf, "-"});
+            result.pageTexts.push_back(run.out);
+        }
+    }
+    std::filesystem::remove(pdf);
+    return result;
+}
+
+// The numbers of the lines "lineNNN" that a page's text holds, in order.
+std::vector<int> LineNumbers(const std::string& text)
+{
+    std::vector<int> numbers;
+    for (size_t at = text.find("line"); at != std::string::npos; at = text.find("line", at + 1))
+        numbers.push_back(std::atoi(text.c_str() + at + 4));
+    return numbers;
+}
+
+ScriptEditorFrame* OpenOnItsOwn()
+{
+    auto* frame = new ScriptEditorFrame(DeviceData("YRK,VXM240,123456,1.180"),
+                                        "dist/vxmcommands.db", ScriptEditorHelpBook(0),
+                                        "dist/scripteditor.rsc", nullptr, "Script editor");
+    frame->Show();
+    RunLoopFor(300);
+    return frame;
+}
+
+void Keys(const std::vector<std::string>& args)
+{
+    std::string command = "xdotool";
+    for (const auto& a : args)
+    {
+        std::string quoted = "'";
+        for (char c : a)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += " " + quoted + "'";
+    }
+    Beside typing(command);
+    EXPECT_EQ(typing.Wait(), 0) << command;
+    RunLoopFor(300);
+}
+
+} // namespace
+
+TEST(EditorKeys, TypedKeysAndTheCallTip)
+{
+    ON_PRIVATE_DISPLAY();
+    ScriptEditorFrame* frame = OpenOnItsOwn();
+    frame->SetSize(760, 600);
+    MyStyledTextCtrl* editor = frame->GetEditor();
+    Focus(frame, editor);
+    // The blank and the double quote are refused, the rest typed; Tab inserts a tab.
+    Keys({"type", "--delay", "40", "x= 1\";"});
+    EXPECT_EQ(editor->GetText(), "x=1;");
+    Keys({"key", "Return", "Tab", "Tab"});
+    Keys({"type", "--delay", "40", "y=x!%'?@\\{|}~&*2;"});
+    EXPECT_EQ(editor->GetText(), "x=1;\r\n\t\ty=x*2;");
+    Keys({"key", "BackSpace", "Left", "Delete"});
+    EXPECT_EQ(editor->GetText(), "x=1;\r\n\t\ty=x*");
+    Keys({"key", "ctrl+z"});
+    EXPECT_EQ(editor->GetText(), "x=1;\r\n\t\ty=x*2;") << "both deletions undone at once";
+    Keys({"key", "End", "Return"});
+    // The last letter of a known command name shows its help.
+    Keys({"type", "--delay", "60", "z=Utrms"});
+    EXPECT_TRUE(editor->CallTipActive());
+    EXPECT_TRUE(Screenshot(frame, "command_call_tip"));
+    Keys({"type", "--delay", "60", ":1;"});
+    EXPECT_EQ(editor->GetText(), "x=1;\r\n\t\ty=x*2;\r\nz=Utrms:1;");
+    EXPECT_EQ(frame->GetTitle(), "unnamed [changed] - Vxmsed");
+
+    // F1: the help book's contents page.
+    Keys({"key", "F1"});
+    auto* help = dynamic_cast<wxHtmlHelpFrame*>(frame->GetHelp()->GetFrame());
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return help->IsShown(); }, 10));
+    EXPECT_EQ(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPageTitle(), "Script editor help");
+    EXPECT_TRUE(Screenshot(help, "help_en"));
+    frame->Destroy();
+    Pump();
+}
+
+TEST(EditorKeys, PrintingThroughTheRealDialog)
+{
+    ON_PRIVATE_DISPLAY();
+    ScriptEditorFrame* frame = OpenOnItsOwn();
+    MyStyledTextCtrl* editor = frame->GetEditor();
+    wxString text;
+    for (int i = 1; i <= 120; ++i)
+        text += wxString::Format("line%03d=%d;\r\n", i, i);
+    text.RemoveLast(2);
+    editor->SetText(text);
+
+    // Every line once, in order; every page but the last as full as the first; as many pages as
+    // the lines per page give.
+    const std::string dir = test::MakeTempDir("sedprint");
+    PrintedPdf printed = PrintThroughTheDialog(frame, dir);
+    ASSERT_GT(printed.pages, 0);
+    std::vector<int> all;
+    const size_t perPage = LineNumbers(printed.pageTexts[0]).size();
+    ASSERT_GT(perPage, 0u);
+    for (int page = 0; page < printed.pages; ++page)
+    {
+        const auto numbers = LineNumbers(printed.pageTexts[page]);
+        if (page + 1 < printed.pages)
+        {
+            EXPECT_EQ(numbers.size(), perPage) << "page " << page + 1;
+        }
+        EXPECT_FALSE(numbers.empty()) << "no blank page";
+        all.insert(all.end(), numbers.begin(), numbers.end());
+    }
+    ASSERT_EQ(all.size(), 120u);
+    for (int i = 0; i < 120; ++i)
+        EXPECT_EQ(all[i], i + 1);
+    EXPECT_EQ(printed.pages, int((120 + perPage - 1) / perPage));
+
+    // An empty text prints one empty page.
+    editor->ClearAll();
+    printed = PrintThroughTheDialog(frame, dir);
+    EXPECT_EQ(printed.pages, 1);
+    ASSERT_EQ(printed.pageTexts.size(), 1u);
+    EXPECT_TRUE(LineNumbers(printed.pageTexts[0]).empty());
+
+    // An editor lower than one line still prints, and ends.
+    editor->SetText(text);
+    frame->SetSize(400, 100);
+    RunLoopFor(200);
+    EXPECT_LT(editor->GetClientSize().y, editor->TextHeight(0));
+    printed = PrintThroughTheDialog(frame, dir);
+    std::vector<int> again;
+    for (const auto& pageText : printed.pageTexts)
+    {
+        const auto numbers = LineNumbers(pageText);
+        again.insert(again.end(), numbers.begin(), numbers.end());
+    }
+    EXPECT_EQ(again.size(), 120u);
+    std::filesystem::remove_all(dir);
+    frame->Destroy();
+    Pump();
+}

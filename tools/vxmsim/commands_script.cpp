@@ -1,0 +1,133 @@
+// The instrument's script form. "FORM" takes the script as one quoted argument (line ends
+// inside the quotes belong to it), checks it and keeps it even when it is wrong, so that
+// "FORM?" gives the user's text back; only a script without errors defines variables. The
+// check's result is kept beside the text among the settings, so "*RST" brings the factory
+// script back with them.
+#include <memory>
+
+#include "tools/vxmsim/commandset.h"
+#include "tools/vxmsim/instrument.h"
+#include "tools/vxmsim/scriptform.h"
+
+namespace yrk::sim
+{
+
+namespace
+{
+
+// The script an instrument leaves the factory with, and what its check gives.
+const char* const kFactoryForm = "# efficiency and losses of channel 1\n"
+                                 "EFF.%=P:1/S:1*100;\n"
+                                 "PLOSS.W=S:1-P:1;\n";
+const char* const kFactoryVariables = "EFF.%,PLOSS.W";
+const double kFactoryValues[] = {95.5, 48.25};
+
+const char* const kFormKey = "FORM";
+const char* const kPositionKey = "FORM/POSITION";
+const char* const kMessageKey = "FORM/MESSAGE";
+const char* const kVariablesKey = "FORM/VARIABLES";
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        items.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
+bool IsFactoryForm(const Instrument& inst)
+{
+    return inst.Setting(kFormKey, "\x01") == "\x01";
+}
+
+std::vector<std::string> Variables(const Instrument& inst)
+{
+    return SplitList(inst.Setting(kVariablesKey, kFactoryVariables));
+}
+
+void SetForm(const std::shared_ptr<const std::vector<DbCommand>>& rows, Instrument& inst,
+             const Invocation& call)
+{
+    const std::string& arg = call.command.argText;
+    if (arg.empty())
+        throw CommandError{kMissingParameter};
+    // Exactly one quoted text: the script itself can hold no double quote.
+    if (arg.size() < 2 || arg.front() != '"' || arg.back() != '"' ||
+        arg.find('"', 1) != arg.size() - 1)
+        throw CommandError{kSyntaxError};
+    const std::string form = arg.substr(1, arg.size() - 2);
+    const ScriptCheck check =
+        CheckScript(form, MakeScriptVocabulary(*rows, inst.Model().scriptChannels));
+    std::string variables;
+    for (size_t i = 0; i < check.variables.size(); ++i)
+        variables += (i ? "," : "") + check.variables[i];
+    inst.SetSetting(kFormKey, form);
+    inst.SetSetting(kPositionKey, std::to_string(check.errorPosition));
+    inst.SetSetting(kMessageKey, check.message);
+    inst.SetSetting(kVariablesKey, variables);
+    // A script the instrument cannot run is an execution error, as the motor plug-in's
+    // error query after its "FORM" expects.
+    if (!check.Ok())
+        throw CommandError{kExecutionError};
+}
+
+void QueryForm(Instrument& inst, const Invocation&, Answer& answer)
+{
+    answer.Text("\"" + inst.Setting(kFormKey, kFactoryForm) + "\"");
+}
+
+void QueryVariables(Instrument& inst, const Invocation& call, Answer& answer)
+{
+    const int count = int(Variables(inst).size());
+    int first = 0, last = count - 1;
+    if (!call.command.args.empty())
+        ParseListRange(call.command.args[0], first, last);
+    if (first < 0 || last >= count || first > last)
+        throw CommandError{kDataOutOfRange};
+    const bool factory = IsFactoryForm(inst);
+    for (int i = first; i <= last; ++i)
+    {
+        double value = factory ? kFactoryValues[i] : 0.0;
+        if (inst.Signals().IsDeterministic())
+            value = SignalModel::Deterministic("VAR", 0, i, inst.RecordNumber());
+        answer.Float(float(value));
+    }
+}
+
+} // namespace
+
+void AnswerScriptTest(Instrument& inst, long which, Answer& answer)
+{
+    if (which == 5)
+    {
+        answer.Int(int32_t(std::stol(inst.Setting(kPositionKey, "-1"))));
+        return;
+    }
+    if (which == 4)
+    {
+        answer.Text("\"" + inst.Setting(kMessageKey, "No error") + "\"");
+        return;
+    }
+    std::string list;
+    for (const std::string& name : Variables(inst))
+        list += (list.empty() ? "\"" : ",\"") + name + "\"";
+    answer.Text(list.empty() ? "\"\"" : list);
+}
+
+void RegisterScriptCommands(CommandTable& table, const std::vector<DbCommand>& rows)
+{
+    auto shared = std::make_shared<const std::vector<DbCommand>>(rows);
+    table.Add({"FORM", false,
+               [shared](Instrument& inst, const Invocation& call) { SetForm(shared, inst, call); },
+               QueryForm});
+    table.Add({"VAR", false, nullptr, QueryVariables});
+}
+
+} // namespace yrk::sim
