@@ -31,7 +31,7 @@ TEST(GridGerman, MenuToolAndTitleAreTranslated)
     EXPECT_EQ(bar->GetMenuLabelText(1), "Ansicht");
     EXPECT_EQ(bar->FindItem(JVGridFrame::ID_FOLLOW)->GetItemLabelText(), "Letztem Wert folgen");
     const wxToolBarToolBase* tool = frame->GetToolBar()->FindById(JVGridFrame::ID_FOLLOW);
-    EXPECT_EQ(tool->GetLabel(), "Automatisch rollen");
+    EXPECT_EQ(tool->GetLabel(), "Automatisch scrollen");
     EXPECT_EQ(tool->GetShortHelp(), "Den aktuellen Werten folgen");
     frame->Destroy();
     plotgui::PumpUntil([&] { return !wxPendingDelete.Member(frame); });

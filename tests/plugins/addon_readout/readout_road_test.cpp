@@ -136,8 +136,8 @@ TEST(ReadoutRoad, EntriesShowTheSimulatorsValuesThroughRemovalsAdditionsAndPause
 
     // "Remove this value" from the menu of the entry under the pointer.
     ASSERT_EQ(RightClickOn(*display, 1).rfind("done mouse rightdown", 0), 0u);
-    EXPECT_TRUE(display->HasNote("popup 6001:Request_value|-|6005:Change_background|6008:Remove_"
-                                 "this_value|6003:Change_font|6004:Change_font_color"));
+    EXPECT_TRUE(display->HasNote("popup Request value | - | Change background | Remove this "
+                                 "value | Change font | Change font color"));
     EXPECT_EQ(ValuePluginProcess::Field(display->State(), "selected"), "1");
     ASSERT_EQ(display->Command("popup 6008"), "done popup 6008");
     values.erase(values.begin() + 1);
@@ -179,12 +179,18 @@ TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
     EXPECT_EQ(ValuePluginProcess::Field(before, "e1font").substr(0, 12), "11,74,90,91,") << before;
     display->Screenshot("readout_styled");
 
-    // The configuration as the controller collects it, read by Python's XML parser.
-    const std::string xml = road.Home() + "/readout/plugin_config.xml";
-    ASSERT_EQ(display->Command("saveconfig " + xml), "done saveconfig " + xml);
+    // Saved in a project: the controller collects the configuration (code 14), and Python's
+    // XML parser reads the plug-in's file in the archive.
+    const std::string project = road.Home() + "/readout.jvp";
+    ASSERT_TRUE(road.Command("saveproject " + project)) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("plugin configurations 1")) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("project saved 1")) << road.Report();
     const std::string script =
-        "import re,sys,xml.etree.ElementTree as E\n"
-        "t=open(sys.argv[1],encoding='iso8859-1').read()\n"
+        "import re,sys,zipfile,xml.etree.ElementTree as E\n"
+        "z=zipfile.ZipFile(sys.argv[1])\n"
+        "n=[m for m in z.namelist() if m.startswith('plugin_')]\n"
+        "print(' '.join(n))\n"
+        "t=z.read(n[0]).decode('iso8859-1')\n"
         // The declaration's empty standalone attribute is the format's; strict parsers refuse
         // it, so the body is parsed.
         "c=E.fromstring(re.sub(r'^<[?]xml[^>]*[?]>','',t.lstrip()))\n"
@@ -194,15 +200,17 @@ TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
         "for n in ('background','state'):\n"
         "    print(n,' '.join(k+'='+v for k,v in c.find(n).attrib.items()))\n";
     std::string parsed;
-    if (FILE* p = popen(("python3 -c \"" + script + "\" '" + xml + "'").c_str(), "r"))
+    if (FILE* p = popen(("python3 -c \"" + script + "\" '" + project + "'").c_str(), "r"))
     {
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, p))
             parsed += buffer;
         pclose(p);
     }
-    const std::vector<std::string> lines = Split(parsed, '\n');
-    ASSERT_GE(lines.size(), 6u) << parsed;
+    std::vector<std::string> lines = Split(parsed, '\n');
+    ASSERT_GE(lines.size(), 7u) << parsed;
+    EXPECT_EQ(lines[0], "plugin_0.xml") << parsed;
+    lines.erase(lines.begin());
     EXPECT_EQ(lines[0], "config geometry request request request request_display "
                         "request_display request_display background state");
     EXPECT_EQ(lines[1], "red=200 green=0 blue=0 pt=14 family=72 style=93 weight=92 underlined=0 "
@@ -223,10 +231,8 @@ TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
     EXPECT_EQ(lines[4], "background red=255 green=250 blue=220");
     EXPECT_EQ(lines[5], "state paused=1");
 
-    // Collected by the controller (code 14), the program closed, and started again with its
-    // number: the controller hands the configuration back (code 1).
-    ASSERT_TRUE(road.Command("collectconfigs")) << road.Report();
-    ASSERT_TRUE(road.App().WaitForMessage("plugin configurations 1")) << road.Report();
+    // The program closed, and started again with its number: the controller hands the
+    // configuration it collected back (code 1).
     ASSERT_EQ(display->Command("menu 6000"), "done menu 6000");
     ASSERT_TRUE(WaitUntil([&] { return !display->IsRunning(); }, 60)) << road.Report();
     display.reset();
