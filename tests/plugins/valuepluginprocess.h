@@ -52,6 +52,18 @@ public:
         if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, a.data(), e.data()) != 0)
             m_pid = -1;
     }
+    // The door of a program someone else starts (the controller opening a project): the files
+    // in dir that JUVANO_PLUGIN_TEST_CONTROL and JUVANO_PLUGIN_TEST_NOTES must name for it.
+    ValuePluginProcess(const std::string& program, const std::string& dir)
+        : m_control(dir + "/control_" + program), m_notes(dir + "/notes_" + program)
+    {
+        std::ofstream(m_control).close();
+        std::ofstream(m_notes).close();
+    }
+    std::vector<std::string> DoorEnvironment() const
+    {
+        return {"JUVANO_PLUGIN_TEST_CONTROL=" + m_control, "JUVANO_PLUGIN_TEST_NOTES=" + m_notes};
+    }
     ~ValuePluginProcess()
     {
         if (m_pid > 0)

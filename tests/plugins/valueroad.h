@@ -33,7 +33,8 @@ public:
             if (entry.path().filename().string().rfind(start, 0) == 0)
                 std::filesystem::remove(entry.path(), ec);
     }
-    void For(const apptest::Road& road) { m_prefix = road.Shm() + "_sem_"; }
+    void For(const apptest::Road& road) { For(road.Shm()); }
+    void For(const std::string& shm) { m_prefix = shm + "_sem_"; }
 
 private:
     std::string m_prefix;

@@ -1,10 +1,13 @@
 // The numeric display program with the real controller and the simulated instrument: entries
 // hold the simulator's values, formatted; a list cut in the middle, a value added while running,
-// pausing; the configuration collected by the controller and handed back to the program started
-// again with its number.
+// pausing; the configuration saved in a project, handed back to the program started again with
+// its number, and brought back by a fresh controller that opens the project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <iterator>
 
 #include "plugins/addon_readout/jvdisplayentry.h"
 #include "plugins/shared/jvplugtestlines.h"
@@ -69,6 +72,45 @@ bool ShowsValues(const std::string& state, size_t entries)
 }
 
 // The door's right click on entry i (the list's items lie their heights and margins apart).
+// Removes the folder when it goes.
+struct HomeRemover
+{
+    ~HomeRemover()
+    {
+        std::error_code ec;
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir, ec);
+    }
+    std::string m_dir;
+};
+
+// Kills, when it goes, the display programs whose command line holds the text (the ones a
+// controller of the test started).
+class LaunchedKiller
+{
+public:
+    explicit LaunchedKiller(std::string text) : m_text(std::move(text)) {}
+    ~LaunchedKiller()
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path() / "cmdline");
+            std::string line((std::istreambuf_iterator<char>(in)), {});
+            std::replace(line.begin(), line.end(), '\0', ' ');
+            if (line.find("/plugins/addon_readout ") != std::string::npos &&
+                line.find(m_text) != std::string::npos)
+                ::kill(pid_t(std::atol(name.c_str())), SIGKILL);
+        }
+    }
+
+private:
+    std::string m_text;
+};
+
 std::string RightClickOn(ValuePluginProcess& display, size_t i)
 {
     const std::string state = display.State();
@@ -254,4 +296,58 @@ TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
             << before;
     EXPECT_EQ(ValuePluginProcess::Field(state, "tool"), "1");
     again->Screenshot("readout_restored");
+
+    // A fresh controller opens the project, finds an instrument at the place the project names
+    // (a simulator of its own) and starts the display itself, which comes back as it was saved.
+    yrk::test::SimOptions options;
+    options.args = {"--deterministic"};
+    yrk::test::SimProcess sim(options);
+    const std::string moved = road.Home() + "/moved.jvp";
+    const std::string rewrite =
+        "import sys,zipfile,re\n"
+        "a=zipfile.ZipFile(sys.argv[1]);b=zipfile.ZipFile(sys.argv[2],'w')\n"
+        "for n in a.namelist():\n"
+        "    d=a.read(n)\n"
+        "    if n=='project.xml': "
+        "d=re.sub(rb'port=\"[^\"]*\"',b'port=\"'+sys.argv[3].encode()+b'\"',d,1)\n"
+        "    b.writestr(a.getinfo(n),d)\n"
+        "b.close()\n";
+    const std::string rewriter = road.Home() + "/rewrite.py";
+    std::ofstream(rewriter) << rewrite;
+    ASSERT_EQ(std::system(("python3 '" + rewriter + "' '" + project + "' '" + moved + "' '" +
+                           sim.Link() + "'")
+                              .c_str()),
+              0);
+    const std::string doorDir = road.Home() + "/fresh";
+    std::filesystem::create_directories(doorDir);
+    ValuePluginProcess launched("addon_readout", doorDir);
+    std::vector<std::string> env = launched.DoorEnvironment();
+    env.push_back("JUVANO_TEST_AUTOSTART=1");
+    // Declared before the controller, these clean up after it has gone.
+    SemaphoreSweep freshSweep;
+    HomeRemover freshHome;
+    apptest::ControlledApp fresh("readoutfresh", env);
+    freshSweep.For(fresh.shm);
+    freshHome.m_dir = fresh.home;
+    const uint16_t port = apptest::ServerPort(*fresh.app);
+    ASSERT_NE(port, 0);
+    LaunchedKiller killer("-p " + std::to_string(port));
+    fresh.Command("openproject " + moved);
+    ASSERT_TRUE(fresh.app->WaitForMessage("project device 0")) << fresh.app->Messages();
+    state = launched.WaitState(
+        [](const std::string& s)
+        {
+            return ValuePluginProcess::Number(s, "entries") == 3 &&
+                   ValuePluginProcess::Field(s, "stored") == "0";
+        },
+        120000);
+    for (const char* key :
+         {"paused", "tool", "menu", "background", "listbackground", "e0label", "e1label", "e2label",
+          "e0font", "e1font", "e2font", "e0colour", "e1colour", "e2colour"})
+        EXPECT_EQ(ValuePluginProcess::Field(state, key), ValuePluginProcess::Field(before, key))
+            << key << "\n"
+            << state << "\n"
+            << before << "\n"
+            << fresh.app->Messages();
+    launched.Screenshot("readout_reopened");
 }
