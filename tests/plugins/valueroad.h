@@ -4,8 +4,13 @@
 // simulator's formula gives is told apart from its neighbours' in a cell's text.
 #pragma once
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "src/vxmdataformatter.h"
@@ -40,6 +45,74 @@ private:
     std::string m_prefix;
 };
 
+// Removes the folder when it goes.
+struct HomeRemover
+{
+    ~HomeRemover()
+    {
+        std::error_code ec;
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir, ec);
+    }
+    std::string m_dir;
+};
+
+// The settings file that shows nine digits (a controller's plug-ins share its home).
+inline std::string DigitsSettings()
+{
+    return "[settings]\nnumdigits=" + std::to_string(Digits) + "\n";
+}
+
+// Kills, when it goes, the programs of build/app/plugins of that name whose command line holds
+// the text (the ones a controller of the test started).
+class LaunchedKiller
+{
+public:
+    LaunchedKiller(const std::string& program, std::string text)
+        : m_program("plugins/" + program + " "), m_text(std::move(text))
+    {
+    }
+    ~LaunchedKiller()
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path() / "cmdline");
+            std::string line((std::istreambuf_iterator<char>(in)), {});
+            std::replace(line.begin(), line.end(), '\0', ' ');
+            if (line.find(m_program) != std::string::npos && line.find(m_text) != std::string::npos)
+                ::kill(pid_t(std::atol(name.c_str())), SIGKILL);
+        }
+    }
+
+private:
+    std::string m_program, m_text;
+};
+
+// The project file copied with its instrument at another place (a fresh controller's own
+// simulator); false when Python could not.
+inline bool MoveProject(const std::string& from, const std::string& to, const std::string& link)
+{
+    const std::string script = to + ".py";
+    std::ofstream(script)
+        << "import sys,zipfile,re\n"
+           "a=zipfile.ZipFile(sys.argv[1]);b=zipfile.ZipFile(sys.argv[2],'w')\n"
+           "for n in a.namelist():\n"
+           "    d=a.read(n)\n"
+           "    if n=='project.xml':\n"
+           "        d=re.sub(rb'port=\"[^\"]*\"',b'port=\"'+sys.argv[3].encode()+b'\"',"
+           "d,1)\n"
+           "    b.writestr(a.getinfo(n),d)\n"
+           "b.close()\n";
+    const int status = std::system(
+        ("python3 '" + script + "' '" + from + "' '" + to + "' '" + link + "'").c_str());
+    std::remove(script.c_str());
+    return status == 0;
+}
+
 // The text a value column of type 2 with this unit shows for the formula's value of record n.
 inline std::string FormulaText(const std::string& name, int channel, int n, int index = -1)
 {
@@ -54,7 +127,7 @@ StartOnRoad(apptest::Road& road, const std::string& program, const std::string& 
 {
     const std::string home = road.Home() + "/" + tag;
     std::filesystem::create_directories(home);
-    std::ofstream(home + "/.Juvano") << "[settings]\nnumdigits=" << Digits << "\n";
+    std::ofstream(home + "/.Juvano") << DigitsSettings();
     auto plugin = std::make_unique<ValuePluginProcess>(
         program, home, road.Port(), args,
         std::vector<std::string>{"HOME=" + home, "JUVANO_SHM_NAME=" + road.Shm(),

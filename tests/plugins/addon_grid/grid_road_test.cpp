@@ -335,3 +335,55 @@ TEST(GridRoad, SpectrumRecordingsAreLabelledBySpectralLine)
     EXPECT_EQ(ValuePluginProcess::Field(state, "rowsize"), "3");
     grid->Screenshot("grid_spectrum_interharmonics");
 }
+
+TEST(GridRoad, AProjectOpenedByAFreshControllerBringsTheTableBackWithItsValues)
+{
+    SemaphoreSweep sweep;
+    Road road("gridproject", {"JUVANO_TEST_AUTOSTART=1"});
+    sweep.For(road);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    auto grid = StartOnRoad(road, "addon_grid", "grid");
+    ASSERT_TRUE(grid) << road.Report();
+    ASSERT_EQ(grid->Command("addvalue UTRMS:1/V;ITRMS:2/A"), "done addvalue UTRMS:1/V;ITRMS:2/A");
+    const std::string before =
+        grid->WaitState([](const std::string& s) { return Rows(s) >= 3; }, 120000);
+    ASSERT_GE(Rows(before), 3) << before << "\n" << road.Report();
+    const std::string project = road.Home() + "/table.jvp";
+    ASSERT_TRUE(road.Command("saveproject " + project)) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("project saved 1")) << road.Report();
+
+    // The fresh controller finds its own simulator where the project names the instrument and
+    // starts the table itself: same values, same place, following, rows coming again.
+    yrk::test::SimOptions options;
+    options.args = {"--deterministic"};
+    yrk::test::SimProcess sim(options);
+    const std::string moved = road.Home() + "/moved.jvp";
+    ASSERT_TRUE(MoveProject(project, moved, sim.Link())) << moved;
+    const std::string doorDir = road.Home() + "/fresh";
+    std::filesystem::create_directories(doorDir);
+    ValuePluginProcess launched("addon_grid", doorDir);
+    std::vector<std::string> env = launched.DoorEnvironment();
+    env.push_back("JUVANO_TEST_AUTOSTART=1");
+    // Declared before the controller, these clean up after it has gone.
+    SemaphoreSweep freshSweep;
+    HomeRemover freshHome;
+    apptest::ControlledApp fresh("gridfresh", env, DigitsSettings());
+    freshSweep.For(fresh.shm);
+    freshHome.m_dir = fresh.home;
+    const uint16_t port = apptest::ServerPort(*fresh.app);
+    ASSERT_NE(port, 0);
+    LaunchedKiller killer("addon_grid", "-p " + std::to_string(port));
+    fresh.Command("openproject " + moved);
+    ASSERT_TRUE(fresh.app->WaitForMessage("project device 0")) << fresh.app->Messages();
+    const std::string state =
+        launched.WaitState([](const std::string& s) { return Rows(s) >= 3; }, 120000);
+    ASSERT_GE(Rows(state), 3) << state << "\n" << fresh.app->Messages();
+    for (const char* key : {"columns", "follow", "tool", "menu", "screen"})
+        EXPECT_EQ(ValuePluginProcess::Field(state, key), ValuePluginProcess::Field(before, key))
+            << key << "\n"
+            << state << "\n"
+            << before;
+    const std::vector<Column> columns{{"UTRMS", 1, -1}, {"ITRMS", 2, -1}};
+    EXPECT_EQ(CheckRowsInView(state, columns), "") << state;
+    launched.Screenshot("grid_reopened");
+}

@@ -72,45 +72,6 @@ bool ShowsValues(const std::string& state, size_t entries)
 }
 
 // The door's right click on entry i (the list's items lie their heights and margins apart).
-// Removes the folder when it goes.
-struct HomeRemover
-{
-    ~HomeRemover()
-    {
-        std::error_code ec;
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir, ec);
-    }
-    std::string m_dir;
-};
-
-// Kills, when it goes, the display programs whose command line holds the text (the ones a
-// controller of the test started).
-class LaunchedKiller
-{
-public:
-    explicit LaunchedKiller(std::string text) : m_text(std::move(text)) {}
-    ~LaunchedKiller()
-    {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            std::ifstream in(entry.path() / "cmdline");
-            std::string line((std::istreambuf_iterator<char>(in)), {});
-            std::replace(line.begin(), line.end(), '\0', ' ');
-            if (line.find("/plugins/addon_readout ") != std::string::npos &&
-                line.find(m_text) != std::string::npos)
-                ::kill(pid_t(std::atol(name.c_str())), SIGKILL);
-        }
-    }
-
-private:
-    std::string m_text;
-};
-
 std::string RightClickOn(ValuePluginProcess& display, size_t i)
 {
     const std::string state = display.State();
@@ -303,21 +264,7 @@ TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
     options.args = {"--deterministic"};
     yrk::test::SimProcess sim(options);
     const std::string moved = road.Home() + "/moved.jvp";
-    const std::string rewrite =
-        "import sys,zipfile,re\n"
-        "a=zipfile.ZipFile(sys.argv[1]);b=zipfile.ZipFile(sys.argv[2],'w')\n"
-        "for n in a.namelist():\n"
-        "    d=a.read(n)\n"
-        "    if n=='project.xml': "
-        "d=re.sub(rb'port=\"[^\"]*\"',b'port=\"'+sys.argv[3].encode()+b'\"',d,1)\n"
-        "    b.writestr(a.getinfo(n),d)\n"
-        "b.close()\n";
-    const std::string rewriter = road.Home() + "/rewrite.py";
-    std::ofstream(rewriter) << rewrite;
-    ASSERT_EQ(std::system(("python3 '" + rewriter + "' '" + project + "' '" + moved + "' '" +
-                           sim.Link() + "'")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(MoveProject(project, moved, sim.Link())) << moved;
     const std::string doorDir = road.Home() + "/fresh";
     std::filesystem::create_directories(doorDir);
     ValuePluginProcess launched("addon_readout", doorDir);
@@ -326,12 +273,12 @@ TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
     // Declared before the controller, these clean up after it has gone.
     SemaphoreSweep freshSweep;
     HomeRemover freshHome;
-    apptest::ControlledApp fresh("readoutfresh", env);
+    apptest::ControlledApp fresh("readoutfresh", env, DigitsSettings());
     freshSweep.For(fresh.shm);
     freshHome.m_dir = fresh.home;
     const uint16_t port = apptest::ServerPort(*fresh.app);
     ASSERT_NE(port, 0);
-    LaunchedKiller killer("-p " + std::to_string(port));
+    LaunchedKiller killer("addon_readout", "-p " + std::to_string(port));
     fresh.Command("openproject " + moved);
     ASSERT_TRUE(fresh.app->WaitForMessage("project device 0")) << fresh.app->Messages();
     state = launched.WaitState(
