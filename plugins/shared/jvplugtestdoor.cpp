@@ -12,12 +12,21 @@
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 namespace yrk
 {
 
 namespace
 {
+
+// The window whose pop-up menu was noted last: a menu's command goes to the window that showed
+// it (a list's own items are bound there, not on the frame). Gone with the window.
+wxWeakRef<wxWindow>& PopupWindow()
+{
+    static wxWeakRef<wxWindow> window;
+    return window;
+}
 
 const char* Env(const char* name)
 {
@@ -266,6 +275,8 @@ void JVPluginTestDoor::Run(const wxString& line)
         JVPluginTestNote("state " + m_target.GetTestState());
         ok = true;
     }
+    else
+        ok = m_target.RunTestLine(words);
     JVPluginTestNote((ok ? "done " : "failed ") + line);
 }
 
@@ -301,15 +312,17 @@ bool JVPluginTestDoor::RunConfigLine(const wxString& command, const wxString& li
 
 bool JVPluginTestDoor::RunPopupLine(const wxArrayString& words)
 {
-    wxFrame* frame = m_target.GetTestFrame();
+    wxWindow* window = PopupWindow().get();
+    if (!window)
+        window = m_target.GetTestFrame();
     const long id = Number(words, 1, wxID_NONE);
-    if (!frame || id == wxID_NONE)
+    if (!window || id == wxID_NONE)
         return false;
     // What a pop-up menu sends: its command to the window that showed it.
     wxCommandEvent event(wxEVT_MENU, int(id));
-    event.SetEventObject(frame);
+    event.SetEventObject(window);
     event.SetInt(words.size() > 2 && words[2] == "checked" ? 1 : 0);
-    frame->GetEventHandler()->ProcessEvent(event);
+    window->GetEventHandler()->ProcessEvent(event);
     return true;
 }
 
@@ -322,6 +335,7 @@ void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position)
         window->PopupMenu(menu, position);
         return;
     }
+    PopupWindow() = window;
     wxString items;
     for (const wxMenuItem* item : menu->GetMenuItems())
     {

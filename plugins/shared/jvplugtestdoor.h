@@ -19,7 +19,10 @@
 //                                  configuration packet would load it
 //   saveconfig <path>              the configuration the controller would collect, written
 //                                  to the file
-//   popup <id> [checked]           the command of a pop-up menu's item, as a click on it
+//   popup <id> [checked]           the command of the last noted pop-up menu's item, sent to
+//                                  the window that showed it, as a click on it
+// Any other line goes to the program (JVPluginTestTarget::RunTestLine; jvplugtestlines.h has the
+// lines the value plug-ins share).
 // Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
 // <text>" and answered with the reply given, else their default; file selectors "file
 // <message> -> <answer>"; pop-up menus "popup <item>[*] | ..." (a ticked item with a star), not
@@ -56,6 +59,8 @@ public:
     // The lines "config" and "saveconfig"; false when the program has no configuration.
     virtual bool LoadTestConfig(const wxString& path) { return false; }
     virtual bool SaveTestConfig(const wxString& path) { return false; }
+    // A line the door itself does not know (a program's own lines); false when it is unknown.
+    virtual bool RunTestLine(const wxArrayString& words) { return false; }
 };
 
 class JVPluginTestDoor : public wxTimer
