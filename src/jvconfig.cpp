@@ -54,6 +54,11 @@ long ReadLanguageNumber(wxConfigBase& config)
     return number;
 }
 
+wxString ReadDevicePorts(wxConfigBase& config)
+{
+    return config.Read(key::DevicePorts, wxString());
+}
+
 int ReadNumDigits(wxConfigBase& config)
 {
     const long digits = config.ReadLong(key::NumDigits, 6);

@@ -23,6 +23,8 @@ constexpr const char* LogDebug = "/settings/logdebug";
 constexpr const char* LocaleEnable = "/settings/localenable";
 constexpr const char* NumDigits = "/settings/numdigits";
 constexpr const char* DeviceParams = "/device/params";
+// Serial ports the device search tries besides the machine's own, comma-separated (by-id links).
+constexpr const char* DevicePorts = "/device/ports";
 constexpr const char* DeviceIdn = "idn";
 constexpr const char* DeviceType = "type";
 constexpr const char* DevicePort = "port";
@@ -42,6 +44,8 @@ void WriteFlushed(wxConfigBase& config, const char* name, bool value);
 
 // "/misc/language", written back as 56 when missing.
 long ReadLanguageNumber(wxConfigBase& config);
+// "/device/ports": the serial ports the user named for the device search; empty when missing.
+wxString ReadDevicePorts(wxConfigBase& config);
 // "/settings/numdigits" within 3 to 9, 6 when missing.
 int ReadNumDigits(wxConfigBase& config);
 
