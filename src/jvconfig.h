@@ -37,10 +37,12 @@ wxString ConfigLocalFilePath();
 // Opens the store of the application "Juvano".
 std::unique_ptr<wxConfigBase> OpenJuvanoConfig();
 
-// Writes one value and flushes it to the per-user file.
-void WriteFlushed(wxConfigBase& config, const char* name, const wxString& value);
-void WriteFlushed(wxConfigBase& config, const char* name, long value);
-void WriteFlushed(wxConfigBase& config, const char* name, bool value);
+// Writes one value and flushes it to the per-user file; false when the value could not be
+// stored or the file not written (the library's own complaint is kept quiet: the caller says
+// what failed).
+bool WriteFlushed(wxConfigBase& config, const char* name, const wxString& value);
+bool WriteFlushed(wxConfigBase& config, const char* name, long value);
+bool WriteFlushed(wxConfigBase& config, const char* name, bool value);
 
 // "/misc/language", written back as 56 when missing.
 long ReadLanguageNumber(wxConfigBase& config);
