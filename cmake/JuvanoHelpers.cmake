@@ -83,3 +83,23 @@ endfunction()
 
 add_custom_target(juvano_app ALL)
 include(GoogleTest)
+
+# juvano_plugin_package(ADDON META OUTPUT): the plug-in package OUTPUT ("<addon>.rsc"), a zip
+# archive of the description META (as "meta.xml") and the picture that jv_pluginpictures draws
+# for ADDON (as "pixmap.png").
+function(juvano_plugin_package addon meta output)
+  set(stage ${CMAKE_CURRENT_BINARY_DIR}/package_${addon})
+  file(MAKE_DIRECTORY ${stage})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E copy ${meta} ${stage}/meta.xml
+    COMMAND jv_pluginpictures ${addon} ${stage}/pixmap.png
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${output}
+    COMMAND ${CMAKE_COMMAND} -E tar cf ${output} --format=zip -- meta.xml pixmap.png
+    WORKING_DIRECTORY ${stage}
+    DEPENDS ${meta} jv_pluginpictures
+    COMMENT "Packing the plug-in package ${addon}.rsc"
+    VERBATIM)
+  add_custom_target(juvano_package_${addon} DEPENDS ${output})
+  add_dependencies(juvano_app juvano_package_${addon})
+endfunction()

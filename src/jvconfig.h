@@ -18,6 +18,7 @@ constexpr const char* AppDir = "/paths/appdir";
 constexpr const char* Plugins = "/paths/plugins";
 constexpr const char* ExportDir = "/paths/exportdir";
 constexpr const char* RecordDir = "/paths/recorddir";
+constexpr const char* ProjectDir = "/paths/projectdir";
 constexpr const char* Language = "/misc/language";
 constexpr const char* LogDebug = "/settings/logdebug";
 constexpr const char* LocaleEnable = "/settings/localenable";

@@ -5,6 +5,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/tokenzr.h>
 #include <wx/toolbar.h>
@@ -208,12 +209,70 @@ void JVPluginTestDoor::Run(const wxString& line)
         Answers().push_back(line.AfterFirst(' ').Trim(false));
         ok = true;
     }
+    else if (command == "config" || command == "saveconfig")
+        ok = RunConfigLine(command, line);
+    else if (command == "popup")
+        ok = RunPopupLine(words);
     else if (command == "state")
     {
         JVPluginTestNote("state " + m_target.GetTestState());
         ok = true;
     }
     JVPluginTestNote((ok ? "done " : "failed ") + line);
+}
+
+bool JVPluginTestDoor::RunConfigLine(const wxString& command, const wxString& line)
+{
+    const wxString path = line.AfterFirst(' ').Trim(false);
+    if (path.empty())
+        return false;
+    return command == "config" ? m_target.LoadTestConfig(path) : m_target.SaveTestConfig(path);
+}
+
+bool JVPluginTestDoor::RunPopupLine(const wxArrayString& words)
+{
+    wxFrame* frame = m_target.GetTestFrame();
+    const long id = Number(words, 1, wxID_NONE);
+    if (!frame || id == wxID_NONE)
+        return false;
+    // What a pop-up menu sends: its command to the window that showed it.
+    wxCommandEvent event(wxEVT_MENU, int(id));
+    event.SetEventObject(frame);
+    event.SetInt(words.size() > 2 && words[2] == "checked" ? 1 : 0);
+    frame->GetEventHandler()->ProcessEvent(event);
+    return true;
+}
+
+void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position)
+{
+    if (!window || !menu)
+        return;
+    if (!JVPluginTestDoor::IsActive())
+    {
+        window->PopupMenu(menu, position);
+        return;
+    }
+    wxString items;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+    {
+        if (!items.empty())
+            items += " | ";
+        if (item->IsSeparator())
+            items += "-";
+        else if (item->IsSubMenu())
+        {
+            items += item->GetItemLabelText() + " {";
+            wxString inner;
+            for (const wxMenuItem* sub : item->GetSubMenu()->GetMenuItems())
+                inner += (inner.empty() ? "" : ", ") + sub->GetItemLabelText() +
+                         (sub->IsCheckable() && sub->IsChecked() ? "*" : "");
+            items += inner + "}";
+        }
+        else
+            items +=
+                item->GetItemLabelText() + (item->IsCheckable() && item->IsChecked() ? "*" : "");
+    }
+    JVPluginTestNote("popup " + items);
 }
 
 void JVPluginTestNote(const wxString& line)

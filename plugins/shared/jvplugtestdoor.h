@@ -10,18 +10,27 @@
 //                                                  leftdclick on the test window
 //   answer <path>                  the next file selector returns the path
 //   state                          one line "state ..." of the program's state
+//   config <path>                  the file's "config" element loaded as the controller's
+//                                  configuration packet would load it
+//   saveconfig <path>              the configuration the controller would collect, written
+//                                  to the file
+//   popup <id> [checked]           the command of a pop-up menu's item, as a click on it
 // Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
-// <text>" and answered with their default; file selectors "file <message> -> <answer>".
+// <text>" and answered with their default; file selectors "file <message> -> <answer>"; pop-up
+// menus "popup <item>[*] | ..." (a ticked item with a star), not shown.
 #pragma once
 
 #include <deque>
 #include <memory>
 #include <string>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 #include <wx/timer.h>
 
 class wxFrame;
+class wxMenu;
+class wxPoint;
 class wxWindow;
 
 namespace yrk
@@ -36,6 +45,9 @@ public:
     // Where keys, the wheel and the mouse go.
     virtual wxWindow* GetTestWindow() = 0;
     virtual wxString GetTestState() = 0;
+    // The lines "config" and "saveconfig"; false when the program has no configuration.
+    virtual bool LoadTestConfig(const wxString& path) { return false; }
+    virtual bool SaveTestConfig(const wxString& path) { return false; }
 };
 
 class JVPluginTestDoor : public wxTimer
@@ -52,6 +64,9 @@ public:
     void Run(const wxString& line);
 
 private:
+    bool RunConfigLine(const wxString& command, const wxString& line);
+    bool RunPopupLine(const wxArrayString& words);
+
     JVPluginTestTarget& m_target;
     wxString m_path;
     long m_offset = 0;
@@ -67,5 +82,9 @@ int JVPluginMessageBox(const wxString& message, const wxString& caption, long st
 wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPath,
                               const wxString& defaultFile, const wxString& defaultExtension,
                               const wxString& wildcard, int flags, wxWindow* parent);
+
+// The program's pop-up menu at the position: noted and not shown while the door is open (a
+// shown menu holds the event loop until a click the test cannot give).
+void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position);
 
 } // namespace yrk

@@ -47,6 +47,9 @@ public:
     wxFrame* GetTestFrame() override { return this; }
     wxWindow* GetTestWindow() override { return this; }
     wxString GetTestState() override;
+    // The door's "config" and "saveconfig" lines (jvsharedframeconfigdoor.cpp).
+    bool LoadTestConfig(const wxString& path) override;
+    bool SaveTestConfig(const wxString& path) override;
 
     int GetInterval() const { return m_interval; }
     int64_t GetRowCounter() const { return m_rowCounter; }

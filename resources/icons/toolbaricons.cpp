@@ -22,12 +22,12 @@ struct Colour
 // The colour of a point of the picture; alpha 0 where nothing is.
 using Shape = std::function<Colour(double x, double y)>;
 
-std::vector<uint8_t> Render(const Shape& shape)
+std::vector<uint8_t> Render(const Shape& shape, int size = Size)
 {
-    std::vector<uint8_t> rgba(Size * Size * 4);
+    std::vector<uint8_t> rgba(size_t(size) * size * 4);
     const int n = 4;
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x)
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
         {
             double r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < n; ++sy)
@@ -39,7 +39,7 @@ std::vector<uint8_t> Render(const Shape& shape)
                     b += c.b * c.a;
                     a += c.a;
                 }
-            uint8_t* p = &rgba[(y * Size + x) * 4];
+            uint8_t* p = &rgba[(size_t(y) * size + x) * 4];
             p[0] = uint8_t(a > 0 ? std::lround(r / a) : 0);
             p[1] = uint8_t(a > 0 ? std::lround(g / a) : 0);
             p[2] = uint8_t(a > 0 ? std::lround(b / a) : 0);
@@ -107,19 +107,20 @@ void Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
     Put32(png, Crc(body.data(), body.size()) ^ 0xFFFFFFFFu);
 }
 
-std::vector<uint8_t> Png(const std::vector<uint8_t>& rgba)
+std::vector<uint8_t> Png(const std::vector<uint8_t>& rgba, int size = Size)
 {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
-    Put32(header, Size);
-    Put32(header, Size);
+    Put32(header, uint32_t(size));
+    Put32(header, uint32_t(size));
     header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter, no interlace
     Chunk(png, "IHDR", header);
     std::vector<uint8_t> raw;
-    for (int y = 0; y < Size; ++y)
+    for (int y = 0; y < size; ++y)
     {
         raw.push_back(0); // no filter
-        raw.insert(raw.end(), rgba.begin() + y * Size * 4, rgba.begin() + (y + 1) * Size * 4);
+        raw.insert(raw.end(), rgba.begin() + size_t(y) * size * 4,
+                   rgba.begin() + size_t(y + 1) * size * 4);
     }
     // zlib: one stored block (the picture is far below 65535 bytes) and its Adler-32.
     std::vector<uint8_t> z = {0x78, 0x01, 0x01};
@@ -147,6 +148,8 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
     return std::fclose(f) == 0 && ok;
 }
 
+#include "plotpictures.h"
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,8 +162,8 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     const Shape add = Button({40, 160, 60, 1}, {20, 100, 35, 1}, Plus);
     const Shape quit = Button({200, 45, 40, 1}, {130, 25, 20, 1}, Cross);
-    const bool ok =
-        Write(dir + "/add.png", Png(Render(add))) && Write(dir + "/quit.png", Png(Render(quit)));
+    const bool ok = Write(dir + "/add.png", Png(Render(add))) &&
+                    Write(dir + "/quit.png", Png(Render(quit))) && WritePlotPictures(dir);
     if (!ok)
         std::fprintf(stderr, "%s: cannot write the pictures into %s\n", argv[0], dir.c_str());
     return ok ? 0 : 1;

@@ -2,7 +2,9 @@
 // framework's events, the title, its configuration and every row its data source holds.
 //
 // Environment:
-//   JV_TESTPLUGIN_LOG              the journal file (appended to)
+//   JV_TESTPLUGIN_LOG              the journal file (appended to); "%p" in it becomes the
+//                                  process id, so that plug-ins the controller starts with one
+//                                  environment keep journals of their own
 //   JV_TESTPLUGIN_REQUEST          values asked for once registered: "UTRMS:1;P:2;UHARM:1:0:3"
 //                                  (name:channel, or name:channel:first:last for a list range)
 //   JV_TESTPLUGIN_CLOSE_AFTER_ROWS the program closes itself, as its "Exit" item does, once it
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <tinyxml2.h>
@@ -35,8 +38,11 @@ class Journal
 public:
     Journal()
     {
-        const char* path = std::getenv("JV_TESTPLUGIN_LOG");
-        m_file = path ? std::fopen(path, "a") : nullptr;
+        const char* given = std::getenv("JV_TESTPLUGIN_LOG");
+        std::string path = given ? given : "";
+        if (const size_t at = path.find("%p"); at != std::string::npos)
+            path.replace(at, 2, std::to_string(long(getpid())));
+        m_file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
     }
     ~Journal()
     {
@@ -149,16 +155,23 @@ public:
     void LoadSettings(tinyxml2::XMLElement* config) override
     {
         const tinyxml2::XMLElement* own = config->FirstChildElement("testplugin");
+        const tinyxml2::XMLElement* owner = config->FirstChildElement("testpluginowner");
         const wxRect r = GetRect();
         GetJournal().Line(wxString::Format(
-            "loaded note=%s size=%dx%d",
-            own && own->Attribute("note") ? own->Attribute("note") : "", r.width, r.height));
+            "loaded note=%s size=%dx%d owner=%s",
+            own && own->Attribute("note") ? own->Attribute("note") : "", r.width, r.height,
+            owner && owner->Attribute("serial") ? owner->Attribute("serial") : ""));
     }
     void SaveSettings(tinyxml2::XMLElement* config) override
     {
         tinyxml2::XMLElement* own = config->GetDocument()->NewElement("testplugin");
         own->SetAttribute("note", "saved");
         config->InsertEndChild(own);
+        // Which plug-in saved it, and a Latin-1 text that must come back byte for byte.
+        tinyxml2::XMLElement* owner = config->GetDocument()->NewElement("testpluginowner");
+        owner->SetAttribute("serial", GetApp().GetSerial());
+        owner->SetAttribute("text", "Gr\xFC\xDF\x65 \xB5");
+        config->InsertEndChild(owner);
     }
 
 private:
@@ -207,6 +220,10 @@ public:
     {
         if (!Init("Test plug-in"))
             return false;
+        wxString args;
+        for (int i = 0; i < argc; ++i)
+            args += (i ? " " : "") + wxString(argv[i]);
+        GetJournal().Line(wxString::Format("started pid=%ld args=%s", long(getpid()), args));
         SetTopWindow(new TestFrame(*this));
         // Bound after the frame's handlers, so these run first and then let the frame's run.
         Bind(JVEVT_REGISTERED, &TestPluginApp::OnRegistered, this);

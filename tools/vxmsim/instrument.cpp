@@ -14,6 +14,19 @@ Instrument::Instrument(InstrumentConfig config, CommandTable commands)
 {
     if (!m_model)
         throw std::invalid_argument("unknown model " + m_config.model);
+    ApplyPresetSettings();
+}
+
+void Instrument::ApplyPresetSettings()
+{
+    // "--set mode=N": the measuring mode the instrument is in at power-on and after a reset.
+    const auto mode = m_config.presets.find("mode");
+    if (mode != m_config.presets.end())
+    {
+        const long value = std::strtol(mode->second.c_str(), nullptr, 10);
+        if (value >= 0 && value <= 4)
+            SetSetting("MODE", std::to_string(value));
+    }
 }
 
 void Instrument::Reset()
@@ -21,6 +34,7 @@ void Instrument::Reset()
     m_format = OutputFormat::Text;
     m_settings.clear();
     m_outputRunning = false;
+    ApplyPresetSettings();
 }
 
 std::string Instrument::Setting(const std::string& key, const std::string& fallback) const

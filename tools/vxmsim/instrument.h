@@ -50,6 +50,8 @@ public:
     // Settings by key ("CYCL", "URNG2", "FILT 1"); unset keys read as `fallback`.
     std::string Setting(const std::string& key, const std::string& fallback) const;
     void SetSetting(const std::string& key, const std::string& value);
+    // The settings that "--set" presets (the measuring mode).
+    void ApplyPresetSettings();
 
     // The instant the current line (or output record) is answered for, in
     // microseconds since 1970 on the instrument's clock; all time answers of one

@@ -70,7 +70,7 @@ const char* Usage()
            "              [--fault silent|slow|garbage|drop-after=N|silent-after=N|\n"
            "                       malformed-after=N]\n"
            "              [--hide CMD,CMD]\n"
-           "              [--set channels=1,3,..|options=MASK|memory=WORDS|wiring=W0,W1]\n";
+           "              [--set channels=1,3,..|options=MASK|memory=WORDS|wiring=W0,W1|mode=0..4]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)

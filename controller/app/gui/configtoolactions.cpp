@@ -1,14 +1,20 @@
 #include "controller/app/gui/configtoolactions.h"
 
 #include "controller/app/gui/jvfiledialog.h"
+#include "controller/app/gui/jvformdialog.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/device/config/vxmconfigfile.h"
 #include "controller/device/config/vxmtoolthreads.h"
+#include "controller/device/report/gui/errorreportdialog.h"
+#include "controller/device/report/pdfreport.h"
+#include "controller/device/report/vxmreportjob.h"
+#include "controller/device/report/vxmreportthread.h"
 
 #include <wx/dir.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 namespace yrk
@@ -117,14 +123,89 @@ int ConfigToolActions::RunUpload()
 
 int ConfigToolActions::RunReport()
 {
-    // The problem report (its form, file dialog and worker) is not part of this program yet.
-    PostMessage(-2, _("No action started."));
+    VXMConfigDevice& device = m_tool.GetDevice();
+    // The instrument goes to its front panel, so that the user can set it up; then its
+    // measuring values are frozen for the report.
+    device.GoToLocal();
+    JVMessageBox(_("Please configure your device. Then click the OK button to freeze the VXM's "
+                   "measuring values for transfer to PC."),
+                 _("Freeze VXM values"), wxOK | wxICON_EXCLAMATION);
+    device.Send("inim");
+
+    // The form offers the last accepted entries again (the first time it is empty).
+    wxArrayString entries;
+    {
+        ErrorReportDialog form(nullptr, wxID_ANY, _("Problem report"), wxDefaultPosition,
+                               wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        form.SetValues(m_tool.GetReportFormData());
+        if (JVShowForm(form) != wxID_OK)
+            return ReportNotStarted();
+        entries = form.GetValues();
+    }
+    m_tool.GetReportFormData() = entries;
+
+    const wxString path =
+        JVFileSelector(_("Choose a file to save"), wxString(),
+                       VXMReportJob::DefaultFileName(device.GetModel(), device.GetSerialNumber()),
+                       _("PDF Files") + " (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (path.empty())
+    {
+        JVMessageBox(_("No file selected!\nSaving aborted."), _("Error"), wxOK | wxICON_ERROR);
+        return ReportNotStarted();
+    }
+
+    VXMReportJob::RegisterArchiveHandler();
+    m_tool.SetReportPath(path);
+    auto report = std::make_shared<PDFReport>();
+    report->SetFormData(entries);
+    m_tool.SetReport(std::move(report));
+    const int result =
+        Start(ConfigTool::ActionReport, std::make_unique<VXMReportThread>(m_tool, GetHandler()),
+              _("Generating report..."));
+    if (result != Started)
+        return ReportNotStarted();
+    return result;
+}
+
+int ConfigToolActions::ReportNotStarted()
+{
+    // Frozen and in remote operation since "inim": every end of the action gives the
+    // instrument back, not only a finished report.
+    m_tool.SetReportPath(wxString());
+    m_tool.DeleteReport();
+    m_tool.GetDevice().GoToLocal();
     return NotStarted;
+}
+
+void ConfigToolActions::FinishReport(bool failed)
+{
+    const wxString path = m_tool.GetReportPath();
+    PDFReport* report = m_tool.GetReport();
+    if (!failed && !path.empty() && report != nullptr)
+    {
+        // Only a file that was written is announced and opened.
+        wxString text, detail;
+        if (VXMReportJob::SaveReport(*report, path, text, &detail))
+        {
+            PostMessage(100, text);
+            PDFReport::Show(path);
+        }
+        else
+        {
+            wxLogDebug("report not written: %s", detail);
+            PostMessage(-1, text);
+        }
+    }
+    m_tool.SetReportPath(wxString());
+    m_tool.DeleteReport();
+    m_tool.GetDevice().GoToLocal();
 }
 
 int ConfigToolActions::Start(int action, std::unique_ptr<Thread> worker,
                              const wxString& startedText, bool internalErrorFirst)
 {
+    // Said before the worker runs: its own messages follow in the same queue, never before.
+    PostMessage(2, startedText);
     if (worker->Run() != 0)
     {
         if (internalErrorFirst)
@@ -134,7 +215,6 @@ int ConfigToolActions::Start(int action, std::unique_ptr<Thread> worker,
     }
     m_tool.SetActionThread(std::move(worker));
     m_tool.SetCurrentAction(action);
-    PostMessage(2, startedText);
     m_tool.SetPendingAction(ConfigTool::ActionNone);
     return Started;
 }
@@ -174,6 +254,8 @@ void ConfigToolActions::OnActionFinished(const YRKEvent& event)
         PostMessage(100, event.GetText());
     if (m_tool.GetCurrentAction() == ConfigTool::ActionUpload)
         m_tool.SetConfigFilePath(wxString());
+    if (m_tool.GetCurrentAction() == ConfigTool::ActionReport)
+        FinishReport(failed);
     m_tool.DeleteActionThread();
     m_tool.SetCurrentAction(ConfigTool::ActionNone);
     const int next = m_tool.GetPendingAction();

@@ -37,8 +37,14 @@ public:
 private:
     int RunDownload();
     int RunUpload();
-    // The problem report's place: its form, file dialog and worker.
+    // The problem report: the instrument freed for the user's set-up and then frozen, the form,
+    // the file dialog and the worker.
     int RunReport();
+    // A report that did not start: no document, no path, the instrument given back; 6.
+    int ReportNotStarted();
+    // The end of a report's worker: the document written when it finished, the instrument
+    // given back either way.
+    void FinishReport(bool failed);
     // Runs the worker as the tool's action thread; the result of RunAction.
     int Start(int action, std::unique_ptr<Thread> worker, const wxString& startedText,
               bool internalErrorFirst = false);

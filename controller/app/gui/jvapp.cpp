@@ -122,7 +122,12 @@ bool JVApp::OnInit()
                 }
             });
     }
-    // 15. Opening the input file as a recording or a project comes with those files' handling.
+    // 15. A recording named on the command line is opened with the recordings' handling.
+    if (m_inputIsProject)
+    {
+        m_main->SetInputIsProject(true);
+        m_main->OpenProject(line.inputFile);
+    }
     return true;
 }
 

@@ -7,12 +7,16 @@
 
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvserver.h"
+#include "controller/app/core/jvsettings.h"
 #include "controller/app/core/jvwatchdog.h"
+#include "controller/app/gui/configtoolactions.h"
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvmsgbubble.h"
+#include "controller/app/gui/jvprogress.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
+#include "controller/device/config/configtool.h"
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
@@ -43,7 +47,9 @@ JVCtrl::JVCtrl(bool& startupFailed)
     : m_shm(std::make_unique<wxSHM>(true)), m_state(this),
       m_requestList(std::make_unique<JVRqListManager>()),
       m_catalogue(std::make_unique<ValueCatalogue>()),
-      m_triggers(std::make_unique<RecordingTriggerList>())
+      m_triggers(std::make_unique<RecordingTriggerList>()),
+      m_configTool(std::make_unique<ConfigTool>()),
+      m_toolActions(std::make_unique<ConfigToolActions>(*m_configTool))
 {
     Create(nullptr, wxID_ANY, "Juvano", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
            "frame");
@@ -53,6 +59,7 @@ JVCtrl::JVCtrl(bool& startupFailed)
 
     m_state.ReplaceFlags(JVSTATE_IDLE);
     CreateStatusBar(3);
+    ScanPlugins();
 
     // A second controller finds the memory held and may only view recordings; one whose owner
     // died is taken over by wxSHM.
@@ -78,11 +85,17 @@ JVCtrl::JVCtrl(bool& startupFailed)
     }
 
     m_nextSerial = 1001;
+    NewProject();
     m_valueDialog = new JVVXMCommandDialog(this, *this);
     m_requestList->AddInternalRequest(PseudoValue("DATE_MS", "*TST? 20", 6),
                                       m_catalogue->GetAllValues());
     m_requestList->AddInternalRequest(PseudoValue("TIME_MS", "*TST? 21", 7),
                                       m_catalogue->GetAllValues());
+    m_toolActions->SetHandler(this);
+    BindDeviceEvents();
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent& event) { OnStartPluginCommand(event.GetId()); },
+        plugin::FirstMenuId, plugin::FirstMenuId + plugin::MenuItems - 1);
     m_triggers->SetOwner(this);
     RecordingTriggerList::DebugLog debug;
     debug.enabled = [] { return JVLog::IsDebugEnabled(); };
@@ -104,6 +117,10 @@ JVCtrl::~JVCtrl()
     StopAcquisitionThread();
     FinishRecordingFile();
     m_testControl.reset();
+    // A configuration-tool worker posts to this window: it ends first (its destructor waits).
+    m_progress.reset();
+    m_toolActions.reset();
+    m_configTool.reset();
     StopWatchdog();
     // The dialog reads the catalogue and the request list: it goes before them.
     if (m_valueDialog)
@@ -257,7 +274,18 @@ void JVCtrl::OnClose(wxCloseEvent& event)
     case JVCloseDecision::Quit:
         break;
     }
-    BeginQuit();
+    // The user is asked about the project; the window goes once every plug-in has closed.
+    m_pendingQuit = true;
+    if (CloseProject() == wxCANCEL)
+    {
+        m_pendingQuit = false;
+        event.Veto();
+        return;
+    }
+    if (m_pendingQuit)
+    {
+        m_state.ClearFlags(JVSTATE_RESTART);
+    }
 }
 
 void JVCtrl::BeginQuit()
@@ -328,6 +356,7 @@ void JVCtrl::ShutDownNow()
 
 void JVCtrl::AddLogEntry(int level, const wxString& text)
 {
+    JVTestNote(wxString::Format("log %d %s", level, text));
     if (m_logWnd)
     {
         m_logWnd->AddEntry(level, text);

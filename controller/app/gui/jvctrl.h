@@ -3,6 +3,7 @@
 // controller state with its mode; every decision reaches it in the GUI thread.
 #pragma once
 
+#include <wx/datetime.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -12,6 +13,8 @@
 
 #include "controller/app/core/jvctrlstate.h"
 #include "controller/app/core/jvmodeswitch.h"
+#include "controller/app/core/jvpluginscan.h"
+#include "controller/app/core/jvproject.h"
 #include "controller/app/gui/jvlog.h"
 #include "controller/app/gui/jvvalueselectionhost.h"
 #include "controller/device/jvfetchowner.h"
@@ -21,8 +24,13 @@
 namespace yrk
 {
 
+class ConfigTool;
+class ConfigToolActions;
 class JVLogWnd;
+class JVProgress;
 class JVTestControl;
+class YRKEvent;
+class wxIOBase;
 class JVWatchdog;
 class JVVXMCommandDialog;
 class JVWatchdogEvent;
@@ -82,6 +90,8 @@ public:
     void SetExclusivePlugin(JVPluginRecord* record) { m_exclusive = record; }
     // Gives the instrument back to its front panel and drops the model object.
     void DisconnectDevice();
+    // Holds and stops everything, then lets the instrument go.
+    void Disconnect();
 
     // JVCtrlStateOwner
     JVPluginRecord* GetExclusivePlugin() const override { return m_exclusive; }
@@ -168,18 +178,89 @@ public:
     // Opens a finished recording for viewing; false when it cannot be read.
     bool OpenRecording(const wxString& path);
 
-    // One plug-in's configuration kept for the project.
-    struct ProjectPlugin
+    // The project's plug-in entries (the configurations collected by the last save, or read
+    // from the opened file).
+    const std::vector<JVProjectPlugin>& GetProjectPlugins() const
     {
-        wxString executable;
-        std::string xml;
-        int number = 0;
-    };
-    const std::vector<ProjectPlugin>& GetProjectPlugins() const { return m_projectPlugins; }
-    void SetProjectPlugins(const std::vector<ProjectPlugin>& plugins)
-    {
-        m_projectPlugins = plugins;
+        return m_project->GetPlugins();
     }
+
+    // Device commands (jvctrl_device.cpp).
+    // The device tools' events: a running action's progress, a worker's start and end, the
+    // messages of the tools.
+    void OnToolProgress(YRKEvent& event);
+    void OnToolStarted(YRKEvent& event);
+    void OnToolFinished(YRKEvent& event);
+    void OnDeviceToolStatus(YRKEvent& event);
+    // An instrument chosen in the device panel.
+    void OnConnectDevice(YRKEvent& event);
+    // The instrument's own setting menus as a dialog, and the device information dialog; their
+    // windows come through the runners below.
+    void OnConfigureDevice(JVEvent& event);
+    void OnShowDeviceInfo(JVEvent& event);
+    void OnReconnect(JVEvent& event);
+    // Sets the instrument's clock (the record programming dialog asks for it).
+    void OnSetDeviceTime(const wxDateTime& when);
+    // 3 download into a file, 4 upload of a file, 5 problem report, under a progress dialog.
+    void StartDeviceToolAction(int action, const wxString& title);
+    void ReadMeasuringValueList();
+    void ReadScriptVariables();
+    // The project's instrument found again: 0 the same, 1 another firmware, 2 or 3 another
+    // instrument of its model, -1 none.
+    int ConnectProjectDevice(const DeviceData& identity);
+    // What the last device search found; the device search fills it.
+    void SetSearchResults(const std::vector<DeviceData>& results) { m_searchResults = results; }
+    void AddSearchResult(const DeviceData& result) { m_searchResults.push_back(result); }
+    const std::vector<DeviceData>& GetSearchResults() const { return m_searchResults; }
+    ConfigToolActions& GetToolActions() { return *m_toolActions; }
+    ConfigTool& GetConfigTool() { return *m_configTool; }
+    bool HasProgressDialog() const { return static_cast<bool>(m_progress); }
+
+    // The remote configuration dialog (the instrument's menus over its transport) and the
+    // device information dialog are windows of their own; the main window runs them modally
+    // through these. Without a runner the step between the instrument commands is empty.
+    using RemoteDialogRunner =
+        std::function<void(wxWindow* parent, const wxString& title, wxIOBase* transport,
+                           int timeoutMs, const wxString& windowName)>;
+    using DeviceInfoRunner =
+        std::function<void(wxWindow* parent, const DeviceData& identity, const wxString& resource,
+                           const wxString& title, const wxString& windowName, const wxSize& size)>;
+    void SetRemoteDialogRunner(const RemoteDialogRunner& runner) { m_remoteDialog = runner; }
+    void SetDeviceInfoRunner(const DeviceInfoRunner& runner) { m_deviceInfo = runner; }
+
+    // Plug-in scan and launch (jvctrl_plugins.cpp).
+    void ScanPlugins();
+    const std::vector<JVPluginDescriptor>& GetPluginDescriptors() const { return m_descriptors; }
+    // The items of the "Start plugin" menu (ids 1034 to 1041), as the last scan made them.
+    const std::vector<JVPluginMenuItem>& GetPluginMenuItems() const { return m_pluginMenuItems; }
+    const wxString& GetPluginFolder() const { return m_pluginFolder; }
+    // A link of the start page or the menu: start a plug-in, or a configuration-tool action.
+    void OnPluginLink(const wxString& link);
+    // Commands 1034 to 1041.
+    void OnStartPluginCommand(int id);
+    // Starts every scanned plug-in whose executable matches the wildcard pattern, as number -1.
+    void LaunchPlugin(const wxString& pattern);
+    // How a plug-in process is started: the argument vector, never a shell. Tests may replace it.
+    using PluginStarter = std::function<void(const std::vector<wxString>& argv)>;
+    void SetPluginStarter(const PluginStarter& starter) { m_startPlugin = starter; }
+
+    // Project files (jvctrl_project.cpp).
+    JVProject& GetProject() { return *m_project; }
+    // Saves into the project's file (asking for one when it has none); false when nothing was
+    // begun (no file chosen, acknowledgements awaited).
+    bool SaveProject();
+    // Command 1003: a new file for the project (asked before an existing file is replaced).
+    void SaveProjectAs();
+    // Saves into the given file without asking (tests).
+    void SaveProjectTo(const wxString& path);
+    void OpenProject(const wxString& path);
+    void NewProject();
+    // wxNO (8), wxCANCEL (16), wxYES (2), wxID_YES (5103) when saved at once, -1 discarded.
+    int CloseProject();
+    int AskSaveProject();
+    void UpdateTitle();
+    // The controller was started with a project file: its first close does not ask.
+    void SetInputIsProject(bool input) { m_inputIsProject = input; }
 
     // JVValueSelectionHost: the value selection dialog adds and removes as a plug-in's packets
     // do.
@@ -223,9 +304,23 @@ private:
     // Writes to the instrument without reading from it (the fetch thread may be reading).
     bool WriteToInstrument(const char* data, size_t length);
     bool WriteToInstrument(const char* line);
-    // The value selection for one plug-in, and the instrument's value list it needs.
+    // The value selection for one plug-in.
     void ShowValueSelection(JVPluginRecord& record);
-    void ReadMeasuringValueList();
+    // The device tools: bound at construction (jvctrl_device.cpp).
+    void BindDeviceEvents();
+    // Gives the instrument back to the controller after a configuration-tool action.
+    void RestoreAfterToolAction();
+    void StartPluginProcess(const std::vector<wxString>& argv);
+    // Plug-ins that a recording opened for viewing shows itself in.
+    void LaunchViewingPlugins();
+    // Starts the plug-ins of the opened project with their numbers.
+    void StartProjectPlugins();
+    // The project file's name chosen in the save dialog; empty when cancelled.
+    wxString AskProjectFileName(bool askBeforeReplacing);
+    // The second half of opening a project, once every plug-in has closed.
+    void ContinueOpenProject();
+    // After a save: the acquisition that ran before it starts again.
+    void RestartAfterSave();
     // After a plug-in went: the waits it could have ended.
     void ContinuePendingWaits();
     // The plug-ins a stop goes to: all of them, in exclusive mode only the exclusive one and
@@ -252,6 +347,8 @@ private:
     // Detaches the plug-in from every wait it was reported for that still runs.
     void DetachUnresponsive(int serial, const std::vector<JVAckWaitingInfo>& infos);
     void RunTestCommand(const wxString& line);
+    // The test door's lines "configs" and "writeconfigs <folder>".
+    void RunConfigTestCommand(const wxString& command, const wxString& folder);
     void StartFetchThread();
     void OnFetchEnd(JVEvent& event);
     void OnFetchLog(JVEvent& event);
@@ -290,7 +387,20 @@ private:
     bool m_stopping = false;
     // The plug-in the value selection opens for once the plug-ins have stopped.
     int m_selectFor = 0;
-    std::vector<ProjectPlugin> m_projectPlugins;
+    std::unique_ptr<JVProject> m_project;
+    bool m_inputIsProject = false;
+    // The acquisition ran when the save began: it starts again once the file is written.
+    bool m_restartAfterSave = false;
+    std::unique_ptr<ConfigTool> m_configTool;
+    std::unique_ptr<ConfigToolActions> m_toolActions;
+    std::unique_ptr<JVProgress> m_progress;
+    std::vector<DeviceData> m_searchResults;
+    RemoteDialogRunner m_remoteDialog;
+    DeviceInfoRunner m_deviceInfo;
+    wxString m_pluginFolder;
+    std::vector<JVPluginDescriptor> m_descriptors;
+    std::vector<JVPluginMenuItem> m_pluginMenuItems;
+    PluginStarter m_startPlugin;
     std::unique_ptr<JVTestControl> m_testControl;
     std::unique_ptr<JVWatchdog> m_watchdog;
     // Made once, kept until the window goes.

@@ -13,6 +13,7 @@
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvhtml.h"
 #include "controller/app/gui/jvmessagebox.h"
+#include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
@@ -72,12 +73,9 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
             record.SetLastResult(ResultUnusable);
             return;
         }
-        // The project keeps the configuration, numbered by its place in the project's list.
-        ProjectPlugin entry;
-        entry.executable = wxString::FromUTF8(path);
-        entry.xml = xml;
-        entry.number = static_cast<int>(m_projectPlugins.size());
-        m_projectPlugins.push_back(entry);
+        // The project keeps the configuration, numbered by its place in the project's list,
+        // exactly as the plug-in sent it.
+        m_project->AddPlugin(wxString::FromUTF8(path), xml);
         record.SetConfigAcknowledged(true);
         record.SetLastResult(0);
         if (m_state.HasFlags(JVSTATE_CONFIG_ACK) && AllConfigAcked())
@@ -213,15 +211,11 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
         else
         {
             // Another number names a project's plug-in entry; without one nothing is sent.
-            for (const ProjectPlugin& entry : m_projectPlugins)
+            if (const JVProjectPlugin* entry = m_project->FindPlugin(number))
             {
-                if (entry.number == number)
-                {
-                    JVPacketWriter answer;
-                    answer.AppendText(entry.xml);
-                    SendPacketTo(record, answer.Take(JVPROTOCOL_CONFIG));
-                    break;
-                }
+                JVPacketWriter answer;
+                answer.AppendText(entry->xml);
+                SendPacketTo(record, answer.Take(JVPROTOCOL_CONFIG));
             }
         }
         return;
@@ -466,7 +460,7 @@ void JVCtrl::ShowValueSelection(JVPluginRecord& record)
             if (JVPluginRecord* plugin = FindPlugin(serial))
             {
                 m_valueDialog->SetPlugin(*plugin);
-                if (!JVDialogsRecorded())
+                if (!JVDialogsRecorded() || JVTestShowsValueSelection())
                 {
                     m_valueDialog->Present();
                 }
@@ -482,20 +476,6 @@ int JVCtrl::AddRequestFor(const JVRq& request, JVPluginRecord& plugin)
 int JVCtrl::RemoveRequestFor(const JVRq& request, JVPluginRecord& plugin)
 {
     return RemoveRequest(request, &plugin);
-}
-
-void JVCtrl::ReadMeasuringValueList()
-{
-    if (!IsInstrumentConnected())
-    {
-        return;
-    }
-    wxArrayString names;
-    if (g_device->QuerySettingNames(names) == 0)
-    {
-        m_catalogue->SetSupportedCommands(names);
-        m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
-    }
 }
 
 } // namespace yrk

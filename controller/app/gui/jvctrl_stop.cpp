@@ -205,49 +205,25 @@ void JVCtrl::ContinuePendingWaits()
     }
 }
 
-void JVCtrl::RequestPluginConfigs()
-{
-    m_state.SetFlags(JVSTATE_CONFIG_ACK);
-    m_projectPlugins.clear();
-    if (m_plugins.empty())
-    {
-        FinishSaveProject();
-        return;
-    }
-    for (auto& plugin : m_plugins)
-    {
-        plugin->SetConfigAcknowledged(false);
-        SendPacketTo(*plugin, JVProtocol_Data(JVPROTOCOL_SAVECONFIG));
-    }
-}
-
-void JVCtrl::FinishSaveProject()
-{
-    // What the project file does with the collected configurations is the project's concern.
-    m_state.ClearFlags(JVSTATE_CONFIG_ACK);
-    JVTestNote(wxString::Format("plugin configurations %u", unsigned(m_projectPlugins.size())));
-}
-
 void JVCtrl::AfterPluginsClosed()
 {
-    if (g_device)
+    if (m_project && m_project->HasDevice() && g_device)
     {
         SaveDeviceParams(g_device->GetDeviceData());
     }
     m_state.ClearFlags(JVSTATE_CLOSE_ACK);
-    const bool quit = m_pendingQuit;
-    const bool openRecording = m_pendingOpenRecording;
-    const wxString path = m_pendingProjectPath;
-    m_pendingNewProject = m_pendingOpenProject = m_pendingCloseProject = false;
-    m_pendingOpenRecording = false;
     JVTestNote("plugins closed");
-    if (openRecording && !quit)
+    const bool quit = m_pendingQuit;
+    if (m_pendingCloseProject)
     {
-        OpenRecording(path);
-        return;
+        CloseProject();
     }
+    // A quit goes first: a signal's quit may come while another action waits, and the session
+    // must end.
     if (quit)
     {
+        m_pendingNewProject = m_pendingOpenProject = m_pendingCloseProject = false;
+        m_pendingOpenRecording = false;
         StopContinuousOutput();
         // The window goes once; a second close request finds it already going.
         m_pendingQuit = false;
@@ -257,7 +233,23 @@ void JVCtrl::AfterPluginsClosed()
             m_quitTimer->Stop();
         }
         Destroy();
+        return;
     }
+    if (m_pendingNewProject)
+    {
+        NewProject();
+    }
+    else if (m_pendingOpenProject)
+    {
+        OpenProject(m_pendingProjectPath);
+    }
+    else if (m_pendingOpenRecording)
+    {
+        m_pendingOpenRecording = false;
+        OpenRecording(wxString());
+    }
+    m_pendingNewProject = m_pendingOpenProject = m_pendingCloseProject = false;
+    m_pendingOpenRecording = false;
 }
 
 void JVCtrl::OnAllPluginsAcked()
@@ -341,7 +333,7 @@ void JVCtrl::OnAllPluginsAcked()
         {
             m_catalogue->SetFromRequests(m_recording->GetRequests());
         }
-        // Launching the viewing plug-ins belongs to the plug-in scan.
+        LaunchViewingPlugins();
     }
     else if (mode == JVMODE_VIEW_RECORD)
     {
@@ -393,6 +385,13 @@ void JVCtrl::OnAllPluginsAcked()
     if (m_state.HasFlags(JVSTATE_RESTART))
     {
         m_state.ClearFlags(JVSTATE_RESTART);
+        // While a project is being saved the instrument's configuration is still to be read:
+        // the acquisition starts again once the file is written.
+        if (m_state.HasFlags(JVSTATE_CONFIG_ACK))
+        {
+            m_restartAfterSave = true;
+            return;
+        }
         StartAcquisition();
     }
 }

@@ -1,5 +1,7 @@
 #include "controller/app/gui/jvmessagebox.h"
 
+#include "controller/device/report/pdfreport.h"
+
 #include <wx/choicdlg.h>
 #include <wx/msgdlg.h>
 
@@ -115,6 +117,13 @@ void JVInstallTestRecorderFromEnvironment()
             AppendLine("choice " + caption + ": " + text + " [" + wxJoin(choices, '|', 0) + "]");
             const char* choice = std::getenv("JUVANO_TEST_CHOICE");
             return (choice && std::string(choice) == "cancel") ? -1 : 0;
+        });
+    // A finished report is noted instead of opened in a viewer nobody looks at.
+    PDFReport::SetViewerRecorder(
+        [](const wxString& path)
+        {
+            AppendLine("viewer " + path);
+            return 0;
         });
 }
 

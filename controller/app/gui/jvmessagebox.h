@@ -40,8 +40,9 @@ void JVSetChoiceRecorder(const JVChoiceRecorder& recorder);
 
 // When JUVANO_TEST_MESSAGES names a file: boxes are appended to it ("box <caption>: <text>", new
 // lines as "\n") instead of shown, choices as "choice <caption>: <text> [<first>|<second>...]"
-// answered with the first one (with -1 when JUVANO_TEST_CHOICE is "cancel"), and JVTestNote
-// appends its own lines there.
+// answered with the first one (with -1 when JUVANO_TEST_CHOICE is "cancel"), a PDF file handed
+// to the viewer as "viewer <path>" (nothing is opened), and JVTestNote appends its own lines
+// there.
 void JVInstallTestRecorderFromEnvironment();
 void JVTestNote(const wxString& line);
 // True while message boxes go to a recorder: windows that would run a modal loop of their own

@@ -26,4 +26,7 @@ private:
     std::string m_pending;
 };
 
+// True when JUVANO_TEST_VALUE_SELECTION is "show".
+bool JVTestShowsValueSelection();
+
 } // namespace yrk

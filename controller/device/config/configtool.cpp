@@ -1,9 +1,12 @@
 #include "controller/device/config/configtool.h"
 
+#include <wx/filesys.h>
+
 namespace yrk
 {
 
-ConfigTool::ConfigTool(const wxString& databasePath) : m_database(databasePath)
+ConfigTool::ConfigTool(const wxString& databasePath)
+    : m_database(databasePath), m_fileSystem(std::make_unique<wxFileSystem>())
 {
 }
 

@@ -1,8 +1,9 @@
 // The configuration tool's state: its own instrument connection, the command database, the
 // running and the pending action, their paths and the worker of the running action. The action
 // controller (controller/app/gui/configtoolactions.h) starts and ends the actions; the workers
-// are VXMSaveThread (download into a file), VXMLoadThread (upload of a file) and, later, the
-// problem report's thread.
+// are VXMSaveThread (download into a file), VXMLoadThread (upload of a file) and the problem
+// report's VXMReportThread (controller/device/report/), which fills the tool's report document
+// and opens its template archive through the tool's file system.
 #pragma once
 
 #include "controller/device/tools/yrkthread.h"
@@ -14,8 +15,12 @@
 
 #include <memory>
 
+class wxFileSystem;
+
 namespace yrk
 {
+
+class PDFReport;
 
 class ConfigTool
 {
@@ -51,6 +56,14 @@ public:
     void SetConfigFilePath(const wxString& path) { m_configFilePath = path; }
     // The entries of the last accepted problem report form.
     wxArrayString& GetReportFormData() { return m_reportFormData; }
+    // The document the running report fills; none outside a report. It is made and written by
+    // the report's layer (this layer only holds it, hence the shared pointer, whose deleter
+    // comes from where it was made).
+    PDFReport* GetReport() const { return m_report.get(); }
+    void SetReport(std::shared_ptr<PDFReport> report) { m_report = std::move(report); }
+    void DeleteReport() { m_report.reset(); }
+    // Opens the report templates inside their archive.
+    wxFileSystem& GetFileSystem() { return *m_fileSystem; }
 
     Thread* GetActionThread() const { return m_actionThread.get(); }
     void SetActionThread(std::unique_ptr<Thread> thread) { m_actionThread = std::move(thread); }
@@ -68,6 +81,8 @@ private:
     wxString m_language = "en";
     wxString m_configFilePath;
     wxArrayString m_reportFormData;
+    std::shared_ptr<PDFReport> m_report;
+    std::unique_ptr<wxFileSystem> m_fileSystem;
     // Last member: destroyed first, so a worker never outlives what it uses.
     std::unique_ptr<Thread> m_actionThread;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace yrk
 {
@@ -14,6 +15,8 @@ namespace
 {
 
 std::atomic<bool> g_viewerEnabled{true};
+std::mutex g_recorderLock;
+PDFReport::ViewerRecorder g_recorder;
 
 std::string Utf8(const wxString& text)
 {
@@ -90,6 +93,13 @@ void PDFReport::PrintTable(const wxArrayString& cells, int columns,
 
 int PDFReport::Show(const wxString& path)
 {
+    ViewerRecorder recorder;
+    {
+        std::lock_guard<std::mutex> lock(g_recorderLock);
+        recorder = g_recorder;
+    }
+    if (recorder)
+        return recorder(path);
     std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension("pdf"));
     if (!type)
         return -1;
@@ -114,6 +124,12 @@ void PDFReport::EnableViewer(bool enable)
 bool PDFReport::IsViewerEnabled()
 {
     return g_viewerEnabled;
+}
+
+void PDFReport::SetViewerRecorder(const ViewerRecorder& recorder)
+{
+    std::lock_guard<std::mutex> lock(g_recorderLock);
+    g_recorder = recorder;
 }
 
 } // namespace yrk

@@ -8,6 +8,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <vector>
 
 namespace yrk
@@ -54,6 +55,10 @@ public:
     static int Show(const wxString& path);
     static void EnableViewer(bool enable);
     static bool IsViewerEnabled();
+    // Tests: while a recorder is set, Show hands it the path instead of looking anything up or
+    // opening anything, and gives its result. An empty recorder ends that.
+    using ViewerRecorder = std::function<int(const wxString& path)>;
+    static void SetViewerRecorder(const ViewerRecorder& recorder);
 
 private:
     wxArrayString m_formData;

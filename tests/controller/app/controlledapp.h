@@ -89,14 +89,19 @@ private:
 // The controller with its own HOME, shared memory and control file.
 struct ControlledApp
 {
-    explicit ControlledApp(const char* name, std::vector<std::string> env = {})
+    // settings: lines of the settings file ~/.Juvano written before the start; args: the
+    // program's command line.
+    explicit ControlledApp(const char* name, std::vector<std::string> env = {},
+                           const std::string& settings = "",
+                           const std::vector<std::string>& args = {})
         : home(MakeTempDir()), shm(UniqueShmName(name)), control(home + "/control")
     {
         std::ofstream(control).close();
+        if (!settings.empty())
+            std::ofstream(home + "/.Juvano") << settings;
         env.push_back("JUVANO_TEST_CONTROL=" + control);
         env.push_back("JUVANO_PLUGIN_PORTS=24500-24599");
-        app = std::make_unique<AppProcess>(home, shm, JUVANO_APP_DIR, std::vector<std::string>{},
-                                           false, env);
+        app = std::make_unique<AppProcess>(home, shm, JUVANO_APP_DIR, args, false, env);
     }
     ~ControlledApp() { RemoveShm(shm); }
     void Command(const std::string& line) { std::ofstream(control, std::ios::app) << line << "\n"; }

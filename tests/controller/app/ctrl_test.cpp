@@ -31,9 +31,10 @@ TEST_F(Ctrl, StartsInConfigurationModeWithTheMemoryItsOwn)
     Make(0);
     EXPECT_FALSE(m_ctrl->GetState().IsRestricted());
     EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIGURATION);
-    EXPECT_EQ(m_ctrl->GetState().GetFlags(), JVSTATE_IDLE);
+    // The new project holds the acquisition until the user starts it.
+    EXPECT_EQ(m_ctrl->GetState().GetFlags(), JVSTATE_IDLE | JVSTATE_HOLD);
     EXPECT_EQ(m_ctrl->GetStatusBar()->GetStatusText(2), "config mode");
-    EXPECT_EQ(m_ctrl->GetTitle(), "Juvano");
+    EXPECT_EQ(m_ctrl->GetTitle(), "Juvano 1.18: [no project] ");
 }
 
 TEST_F(Ctrl, ASecondControllerIsRestricted)

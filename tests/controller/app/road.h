@@ -120,9 +120,11 @@ inline void ExpectControllerAnswers(uint16_t port, const std::string& context)
 class Road
 {
 public:
-    // tag: part of the shared-memory name; extraEnv: more of the controller's environment.
-    explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {})
-        : m_sim(SimOpts()), m_run(tag.c_str(), WithDevice(extraEnv, m_sim.Link()))
+    // tag: part of the shared-memory name; extraEnv: more of the controller's environment;
+    // simArgs: more of the simulator's arguments ("--set mode=3").
+    explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {},
+                  const std::vector<std::string>& simArgs = {})
+        : m_sim(SimOpts(simArgs)), m_run(tag.c_str(), WithDevice(extraEnv, m_sim.Link()))
     {
         if (App().WaitForMessage("connected VXM240"))
             m_port = ServerPort(App());
@@ -207,10 +209,11 @@ private:
         env.push_back("JUVANO_TEST_DEVICE=" + tty);
         return env;
     }
-    static yrk::test::SimOptions SimOpts()
+    static yrk::test::SimOptions SimOpts(const std::vector<std::string>& more)
     {
         yrk::test::SimOptions opts;
         opts.args = {"--deterministic"};
+        opts.args.insert(opts.args.end(), more.begin(), more.end());
         return opts;
     }
 

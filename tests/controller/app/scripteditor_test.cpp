@@ -43,6 +43,9 @@ TEST_P(ControllerScriptEditor, ANewVariableReachesTheValueList)
     yrk::test::SimProcess sim(options);
     ControlledApp run("sed", {"JUVANO_TEST_DEVICE=" + sim.Link()});
     ASSERT_TRUE(run.app->WaitForMessage("connected " + model)) << run.app->Messages();
+    // The session's set-up is written after the connection is announced, without an answer:
+    // its last line is in the log before the count is taken.
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
     const size_t before = sim.LoggedLines().size();
 
     run.Command("scripteditor");

@@ -26,6 +26,16 @@ class PlotPluginProcess
 public:
     // dir: a folder of the test's own; env: more of the program's environment.
     PlotPluginProcess(const std::string& dir, uint16_t port, std::vector<std::string> env = {})
+        : PlotPluginProcess(std::string(JUVANO_BINARY_DIR) +
+                                "/tests/plugins/shared/plotplugin/jv_plotplugin",
+                            dir, {"-p", std::to_string(port)}, std::move(env))
+    {
+    }
+    // Another plug-in program, with its own arguments after the program; cwd: the folder it
+    // runs in (the controller starts plug-ins in the application folder), else the test's.
+    PlotPluginProcess(const std::string& path, const std::string& dir,
+                      std::vector<std::string> arguments, std::vector<std::string> env,
+                      const std::string& cwd = "")
         : m_control(dir + "/control"), m_notes(dir + "/notes")
     {
         std::ofstream(m_control).close();
@@ -37,9 +47,8 @@ public:
         }
         env.push_back("JUVANO_PLUGIN_TEST_CONTROL=" + m_control);
         env.push_back("JUVANO_PLUGIN_TEST_NOTES=" + m_notes);
-        const std::string path =
-            std::string(JUVANO_BINARY_DIR) + "/tests/plugins/shared/plotplugin/jv_plotplugin";
-        std::vector<std::string> args = {path, "-p", std::to_string(port)};
+        std::vector<std::string> args = {path};
+        args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv, envp;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -47,8 +56,13 @@ public:
         for (std::string& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!cwd.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
             m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~PlotPluginProcess()
     {
@@ -62,6 +76,7 @@ public:
     PlotPluginProcess& operator=(const PlotPluginProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
 
     std::vector<std::string> Notes() const
     {

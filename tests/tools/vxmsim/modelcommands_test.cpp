@@ -121,3 +121,17 @@ TEST(ModelCommands, SamplingRateFollowsTimeBaseOrCycleAndMultiplier)
     m240.ExecuteLine("FRZ OFF");
     EXPECT_EQ(m240.ExecuteLine("FRZ?"), "0\n");
 }
+
+TEST(ModelCommands, APresetMeasuringModeHoldsAtStartAndAfterAReset)
+{
+    Instrument harmonics = Make("VXM240", {{"mode", "3"}});
+    harmonics.ExecuteLine("FRMT 0");
+    EXPECT_EQ(harmonics.ExecuteLine("MODE?"), "3\n");
+    harmonics.ExecuteLine("MODE 0");
+    EXPECT_EQ(harmonics.ExecuteLine("MODE?"), "0\n");
+    harmonics.ExecuteLine("*RST");
+    EXPECT_EQ(harmonics.ExecuteLine("MODE?"), "3\n");
+    // A mode the instrument does not have is no preset.
+    Instrument other = Make("VXM240", {{"mode", "9"}});
+    EXPECT_EQ(other.ExecuteLine("MODE?"), "0\n");
+}

@@ -5,6 +5,8 @@
 #include "tests/support/vxmsimprocess.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -266,7 +268,11 @@ TEST_F(ReportProbe, BadArchivesGiveTheErrorAndNoFile)
         EXPECT_NE(run.err.find("Action aborted."), std::string::npos) << run.All();
         EXPECT_FALSE(std::filesystem::exists(pdf)) << cwd;
     }
-    // Every end of the action gives the instrument back.
+    // Every end of the action gives the instrument back. The probe may have ended before the
+    // simulator logged its last line.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(sim.LoggedLines().back(), "GTL");
 }
 

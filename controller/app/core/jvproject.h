@@ -1,0 +1,96 @@
+// A project: the whole set-up of the controller in one zip archive (".jvp"): the window, how the
+// instrument is reached, its configuration, the recording triggers and every plug-in with the
+// configuration it sent. "project.xml" comes first, then one "plugin_<i>.xml" per plug-in,
+// byte for byte as the plug-in sent it.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controller/device/devicedata.h"
+#include "controller/device/vxmconfiguration.h"
+#include "controller/recording/recordingtriggerlist.h"
+
+namespace yrk
+{
+
+struct JVProjectPlugin
+{
+    wxString executable;
+    std::string xml;
+    int number = 0; // its position in the project's plug-in list
+};
+
+// "1.18".
+wxString GetSoftwareVersion();
+
+class JVProject
+{
+public:
+    JVProject();
+
+    // Writes the file: into a new file beside the old one, flushed to the disk, then put in the
+    // old one's place. False when any step fails; the old file is then as it was. An empty
+    // path means the project's own (false without one); a project without a path takes it.
+    bool Save(const wxString& path = wxString());
+    // Reads a project file into this (new) project; false when anything is missing or damaged.
+    bool Load(const wxString& path);
+
+    // Sets the path, and the name from the file's name.
+    void SetPath(const wxString& path);
+    const wxString& GetPath() const { return m_path; }
+    const wxString& GetName() const { return m_name; }
+    const wxString& GetSoftwareVersion() const { return m_softwareVersion; }
+
+    // The entry of that number; null when there is none.
+    const JVProjectPlugin* FindPlugin(int number) const;
+    std::vector<JVProjectPlugin>& GetPlugins() { return m_plugins; }
+    const std::vector<JVProjectPlugin>& GetPlugins() const { return m_plugins; }
+    // Appends an entry numbered by its position.
+    void AddPlugin(const wxString& executable, const std::string& xml);
+
+    bool HasDevice() const { return m_hasDevice; }
+    const DeviceData& GetDevice() const { return m_device; }
+    void SetDevice(const DeviceData& device)
+    {
+        m_device = device;
+        m_hasDevice = true;
+    }
+    void ClearDevice()
+    {
+        m_hasDevice = false;
+        m_device = DeviceData();
+    }
+
+    int64_t GetSavedAt() const { return m_savedAt; }
+    const wxRect& GetGeometry() const { return m_geometry; }
+    void SetGeometry(const wxRect& geometry) { m_geometry = geometry; }
+    bool GetPluginsExpanded() const { return m_pluginsExpanded; }
+    void SetPluginsExpanded(bool expanded) { m_pluginsExpanded = expanded; }
+    RecordingTriggerList& GetTriggers() { return m_triggers; }
+    const RecordingTriggerList& GetTriggers() const { return m_triggers; }
+    VXMConfiguration& GetConfiguration() { return m_configuration; }
+    const VXMConfiguration& GetConfiguration() const { return m_configuration; }
+
+    // The document "project.xml" as it is written now.
+    std::string BuildDocument() const;
+
+private:
+    std::vector<JVProjectPlugin> m_plugins;
+    wxString m_path;
+    wxString m_name;
+    wxString m_softwareVersion;
+    bool m_hasDevice = false;
+    DeviceData m_device;
+    int64_t m_savedAt = 0;
+    wxRect m_geometry{0, 0, 800, 600};
+    RecordingTriggerList m_triggers;
+    VXMConfiguration m_configuration;
+    bool m_pluginsExpanded = false;
+};
+
+} // namespace yrk

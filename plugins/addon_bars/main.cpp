@@ -1,0 +1,3 @@
+#include "plugins/addon_bars/jvharmapp.h"
+
+wxIMPLEMENT_APP(yrk::JVHarmApp);

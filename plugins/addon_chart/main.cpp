@@ -1,0 +1,3 @@
+#include "plugins/addon_chart/wxplotapp.h"
+
+wxIMPLEMENT_APP(yrk::wxPlotApp);
