@@ -1,6 +1,6 @@
 #include "controller/app/core/jvaboutpage.h"
 
-#include "src/jvcommon.h"
+#include "controller/app/core/jvproject.h"
 #include "src/jvhtmltext.h"
 
 #include <wx/intl.h>
@@ -12,11 +12,6 @@ namespace yrk
 // number from the range kept for fiction.
 const char* const JV_ABOUT_WEB_LINK = "https://www.yrk.example/juvano/";
 const char* const JV_ABOUT_MAIL_LINK = "mailto:support@yrk.example";
-
-wxString JVProgramVersion()
-{
-    return wxString::Format("%d.%02d", JUVANO_VERSION_MAJOR, JUVANO_VERSION_MINOR);
-}
 
 namespace
 {
@@ -34,7 +29,7 @@ wxString JVAboutPage()
     const char* const table = "<table cellspacing=3 cellpadding=4 width=100%>";
     wxString page = "<html><body bgcolor=\"#1F51A5\">";
     page += table;
-    page += Heading("#F79447", "Juvano " + JVProgramVersion() + "<br>" +
+    page += Heading("#F79447", "Juvano " + GetSoftwareVersion() + "<br>" +
                                    JVHtmlEscape(_("Visualization, logging and analysis software")));
     page += "<tr><td bgcolor=\"#FFFFFF\" align=right><img "
             "src=\"file:dist/vxmconfig.rsc#zip:yrklogo0.5.png\"></td></tr>";

@@ -7,8 +7,6 @@
 namespace yrk
 {
 
-// "1.18": the version of the program.
-wxString JVProgramVersion();
 wxString JVAboutPage();
 
 // The maker's links on the page.

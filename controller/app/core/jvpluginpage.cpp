@@ -2,55 +2,23 @@
 
 #include "src/jvhtmltext.h"
 
-#include <wx/uri.h>
-
 namespace yrk
 {
 
-namespace
-{
-
-const char kStartLink[] = "vxm://plugins/start?";
-
-} // namespace
-
-JVPluginPanelEntry JVPluginPanelEntry::Make(const wxString& name, const wxString& description,
-                                            const wxString& picture, const wxString& executable)
-{
-    return {name, description, picture, executable, JVPluginStartLink(executable)};
-}
-
-wxString JVPluginStartLink(const wxString& executable)
-{
-    return kStartLink + JVPercentEncode(executable);
-}
-
-wxString JVPluginLinkExecutable(const wxString& link)
-{
-    wxString query;
-    if (!link.StartsWith(kStartLink, &query))
-        return wxString();
-    return wxURI::Unescape(query);
-}
-
-wxString JVPackagePicture(const wxString& packagePath)
-{
-    return JVFileUrl(packagePath) + "#zip:pixmap.png";
-}
-
-wxString JVPluginPanelPage(const std::vector<JVPluginPanelEntry>& plugins)
+wxString JVPluginPanelPage(const std::vector<JVPluginDescriptor>& plugins)
 {
     wxString page = "<body><table width=100%>";
     for (size_t i = 0; i < plugins.size(); ++i)
     {
-        const JVPluginPanelEntry& p = plugins[i];
+        const JVPluginDescriptor& p = plugins[i];
         if (i % 2 == 0)
             page += "<tr>";
         page += "<td width=50% valign=bottom align=left><table cellspacing=1 cellpadding=1 "
                 "width=100%><tr><td><a href=\"" +
-                JVHtmlEscape(p.startLink) + "\"><img src=\"" + JVHtmlEscape(p.picture) +
-                "\"></a></td><td valign=top width=100%><strong>" + JVHtmlEscape(p.name) +
-                "</strong><br>" + JVHtmlEscape(p.description) + "</td></tr></table></td>";
+                JVHtmlEscape(MakeStartLink(p.executable)) + "\"><img src=\"" +
+                JVHtmlEscape(p.picture) + "\"></a></td><td valign=top width=100%><strong>" +
+                JVHtmlEscape(p.name) + "</strong><br>" + JVHtmlEscape(p.description) +
+                "</td></tr></table></td>";
         if (i % 2 == 1 || i + 1 == plugins.size())
             page += "</tr>";
     }

@@ -22,7 +22,7 @@ JVPluginPanel::JVPluginPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos
     box->Fit(this);
 }
 
-void JVPluginPanel::AddPlugin(const JVPluginPanelEntry& plugin)
+void JVPluginPanel::AddPlugin(const JVPluginDescriptor& plugin)
 {
     m_plugins.push_back(plugin);
     BuildPage();

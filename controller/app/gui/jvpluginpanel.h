@@ -21,14 +21,14 @@ public:
                   long style = wxTAB_TRAVERSAL, const wxString& name = "pluginpanel");
 
     // Appends the plug-in and shows the page again.
-    void AddPlugin(const JVPluginPanelEntry& plugin);
-    const std::vector<JVPluginPanelEntry>& GetPlugins() const { return m_plugins; }
+    void AddPlugin(const JVPluginDescriptor& plugin);
+    const std::vector<JVPluginDescriptor>& GetPlugins() const { return m_plugins; }
     JVHtmlWindow* GetHtmlWindow() const { return m_html; }
 
 private:
     void BuildPage();
 
-    std::vector<JVPluginPanelEntry> m_plugins;
+    std::vector<JVPluginDescriptor> m_plugins;
     JVHtmlWindow* m_html;
 };
 
