@@ -4,6 +4,7 @@
 
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include "src/jvlanguage.h"
@@ -25,22 +26,31 @@ std::unique_ptr<wxConfigBase> OpenJuvanoConfig()
                                           wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
 }
 
-void WriteFlushed(wxConfigBase& config, const char* name, const wxString& value)
+namespace
 {
-    config.Write(name, value);
-    config.Flush();
+
+bool Flushed(wxConfigBase& config, bool written)
+{
+    wxLogNull quiet;
+    const bool flushed = config.Flush();
+    return written && flushed;
 }
 
-void WriteFlushed(wxConfigBase& config, const char* name, long value)
+} // namespace
+
+bool WriteFlushed(wxConfigBase& config, const char* name, const wxString& value)
 {
-    config.Write(name, value);
-    config.Flush();
+    return Flushed(config, config.Write(name, value));
 }
 
-void WriteFlushed(wxConfigBase& config, const char* name, bool value)
+bool WriteFlushed(wxConfigBase& config, const char* name, long value)
 {
-    config.Write(name, value);
-    config.Flush();
+    return Flushed(config, config.Write(name, value));
+}
+
+bool WriteFlushed(wxConfigBase& config, const char* name, bool value)
+{
+    return Flushed(config, config.Write(name, value));
 }
 
 long ReadLanguageNumber(wxConfigBase& config)
@@ -52,6 +62,11 @@ long ReadLanguageNumber(wxConfigBase& config)
         WriteFlushed(config, key::Language, number);
     }
     return number;
+}
+
+wxString ReadDevicePorts(wxConfigBase& config)
+{
+    return config.Read(key::DevicePorts, wxString());
 }
 
 int ReadNumDigits(wxConfigBase& config)

@@ -24,6 +24,8 @@ constexpr const char* LogDebug = "/settings/logdebug";
 constexpr const char* LocaleEnable = "/settings/localenable";
 constexpr const char* NumDigits = "/settings/numdigits";
 constexpr const char* DeviceParams = "/device/params";
+// Serial ports the device search tries besides the machine's own, comma-separated (by-id links).
+constexpr const char* DevicePorts = "/device/ports";
 constexpr const char* DeviceIdn = "idn";
 constexpr const char* DeviceType = "type";
 constexpr const char* DevicePort = "port";
@@ -36,13 +38,17 @@ wxString ConfigLocalFilePath();
 // Opens the store of the application "Juvano".
 std::unique_ptr<wxConfigBase> OpenJuvanoConfig();
 
-// Writes one value and flushes it to the per-user file.
-void WriteFlushed(wxConfigBase& config, const char* name, const wxString& value);
-void WriteFlushed(wxConfigBase& config, const char* name, long value);
-void WriteFlushed(wxConfigBase& config, const char* name, bool value);
+// Writes one value and flushes it to the per-user file; false when the value could not be
+// stored or the file not written (the library's own complaint is kept quiet: the caller says
+// what failed).
+bool WriteFlushed(wxConfigBase& config, const char* name, const wxString& value);
+bool WriteFlushed(wxConfigBase& config, const char* name, long value);
+bool WriteFlushed(wxConfigBase& config, const char* name, bool value);
 
 // "/misc/language", written back as 56 when missing.
 long ReadLanguageNumber(wxConfigBase& config);
+// "/device/ports": the serial ports the user named for the device search; empty when missing.
+wxString ReadDevicePorts(wxConfigBase& config);
 // "/settings/numdigits" within 3 to 9, 6 when missing.
 int ReadNumDigits(wxConfigBase& config);
 

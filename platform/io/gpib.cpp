@@ -41,8 +41,9 @@ int wxGPIB::Open(const char* devname, const void* settings)
 int wxGPIB::Close()
 {
     ClearPutBack();
+    // Nothing open is nothing to fail: the device search closes before it opens each address.
     if (m_ud < 0 || m_lib == nullptr)
-        return -1;
+        return 0;
     const int sta = m_lib->ibonl(m_ud, 0);
     m_ud = -1;
     return (sta & gpib::ERR) ? -1 : 0;

@@ -51,7 +51,8 @@ public:
     // Opens the device by name; settings point to the transport's own settings
     // type (nullptr: its defaults). 0 on success, negative on failure.
     virtual int Open(const char* devname, const void* settings = nullptr) = 0;
-    // 0 on success, negative when there was nothing to close or closing failed.
+    // 0 on success, negative when closing failed. A serial port that was not open gives -1; a
+    // GPIB device that was not open gives 0.
     virtual int Close() = 0;
     // -1: the command is not known to this transport.
     virtual int Ioctl(int cmd, void* args) { return -1; }

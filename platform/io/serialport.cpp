@@ -7,6 +7,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
@@ -71,9 +72,20 @@ int wxSerialPort::Open(const char* devname, const void* settings)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
+    // A port in use stays untouched: the lock is taken before any setting changes, and while
+    // we hold it nobody else (the search's probes, another controller) gets the port. flock
+    // holds against programs that lock too, TIOCEXCL against every other open of the terminal
+    // (root excepted).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    ::ioctl(fd, TIOCEXCL);
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
     {
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         return -1;
     }
@@ -87,6 +99,7 @@ int wxSerialPort::Open(const char* devname, const void* settings)
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &tio) != 0)
     {
+        ::ioctl(fd, TIOCNXCL);
         ::close(fd);
         return -1;
     }
@@ -112,6 +125,9 @@ int wxSerialPort::Close()
     int queued = 0;
     while (::ioctl(m_fd, TIOCOUTQ, &queued) == 0 && queued > 0 && !drain.Expired())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The exclusive mark belongs to the terminal, not to our descriptor: it would outlive our
+    // close while another side (a pseudo-terminal's owner) keeps the terminal open.
+    ::ioctl(m_fd, TIOCNXCL);
     const int r = ::close(m_fd);
     m_fd = -1;
     m_baud = 0;

@@ -21,7 +21,8 @@ public:
 
     const char* ClassName() const override { return "wxSerialPort"; }
     // settings: a SerialSettings, or nullptr for 38400 baud. A port that is no
-    // terminal, or whose speed cannot be set, does not open (-1).
+    // terminal, or whose speed cannot be set, does not open (-1); nor does a port another
+    // wxSerialPort (in any process) holds: the port is held exclusively until Close.
     int Open(const char* devname, const void* settings = nullptr) override;
     int Close() override;
     // IOCTL_RESET drops pending input and output (the put-back buffer too).

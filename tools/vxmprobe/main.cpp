@@ -1,19 +1,23 @@
 // vxmprobe: connects to one instrument, identifies it and prints its identity,
 // date, time and error queue; or downloads its configuration into a file, or uploads one;
 // or writes the problem report.
+#include "controller/device/config/configtool.h"
+#include "controller/device/config/vxmtoolthreads.h"
 #include "controller/device/report/pdfreport.h"
 #include "controller/device/report/reportform.h"
 #include "controller/device/report/vxmreportjob.h"
-#include "controller/device/config/configtool.h"
-#include "controller/device/config/vxmtoolthreads.h"
+#include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkeventqueue.h"
 #include "platform/io/gpiblib.h"
+#include "src/jvconfig.h"
+
+#include <wx/config.h>
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
-#include <wx/intl.h>
 #include <wx/init.h>
+#include <wx/intl.h>
 #include <wx/stdpaths.h>
 
 #include <cstdio>
@@ -30,7 +34,8 @@ void Usage()
                          "       vxmprobe --gpib ADDRESS [--board gpib0] [--buffered]\n"
                          "       either with [--save-config FILE | --load-config FILE] "
                          "[--db vxmcommands.db]\n"
-                         "       or with [--report FILE [--form FILE]]\n");
+                         "       or with [--report FILE [--form FILE]]\n"
+                         "       vxmprobe --search [PORT,BOARD,...]\n");
 }
 
 bool ReadNumber(const char* text, long& value)
@@ -161,6 +166,50 @@ bool RunTool(yrk::Thread& worker, yrk::YRKEventQueue& events)
     }
 }
 
+// The device search as the device panel runs it: every instrument found on one line
+// (DeviceData::ToString), then the count. Without a list, every interface of the machine and
+// the ports of the store's "/device/ports". 0 when at least one instrument was found.
+int RunSearch(const wxString& interfaces)
+{
+    yrk::YRKEventQueue events;
+    yrk::DeviceSearch search;
+    search.SetHandler(&events);
+    search.SetConfiguredPorts(yrk::ReadDevicePorts(*yrk::OpenJuvanoConfig()));
+    if (search.StartAll(interfaces, wxString()) != 0)
+        return 1;
+    int found = -1;
+    wxString doneText;
+    for (;;)
+    {
+        std::unique_ptr<yrk::YRKEvent> event = events.Next(1000);
+        if (!event)
+            continue;
+        const wxEventType type = event->GetEventType();
+        if (type == yrk::YRKEVT_DEVICE_FOUND)
+        {
+            std::printf("%s\n",
+                        static_cast<const char*>(event->GetDeviceData().ToString().utf8_str()));
+            std::fflush(stdout);
+        }
+        else if (type == yrk::YRKEVT_SEARCH_DONE)
+        {
+            found = event->GetValue();
+            doneText = event->GetText();
+        }
+        else if (type == yrk::YRKEVT_THREAD_EXIT && event->GetUserValue() < 1)
+        {
+            search.Wait();
+            if (found < 0)
+            {
+                PrintError(event->GetText());
+                return 1;
+            }
+            std::printf("%d %s\n", found, static_cast<const char*>(doneText.utf8_str()));
+            return found > 0 ? 0 : 1;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +226,12 @@ int main(int argc, char** argv)
     wxString saveTo, loadFrom, database;
     wxString reportPath;
     wxString formPath;
+    if (argc >= 2 && std::strcmp(argv[1], "--search") == 0)
+    {
+        if (argc > 3 || (argc == 3 && argv[2][0] == '-'))
+            return Usage(), 2;
+        return RunSearch(argc == 3 ? wxString::FromUTF8(argv[2]) : wxString());
+    }
     for (int i = 1; i < argc; ++i)
     {
         const char* a = argv[i];

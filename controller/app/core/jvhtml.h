@@ -1,12 +1,4 @@
-// Texts that come from the instrument or from files and are shown in an HTML window (message
-// bubbles, pages) are escaped first, so they show as written and cannot add links or markup.
+// The controller's pages and bubbles escape what they show with the framework's HTML helpers.
 #pragma once
 
-#include <wx/string.h>
-
-namespace yrk
-{
-
-wxString JVHtmlEscape(const wxString& text);
-
-} // namespace yrk
+#include "src/jvhtmltext.h"

@@ -1,5 +1,7 @@
 #include "controller/app/core/jvpluginscan.h"
 
+#include "src/jvhtmltext.h"
+
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -215,7 +217,9 @@ bool ParseStartLink(const wxString& link, wxString& executable)
 
 wxString MakeStartLink(const wxString& executable)
 {
-    return wxString(plugin::StartLink) + "?" + executable;
+    // ParseStartLink undoes %-escapes: a path holding "%" (or "&", "#", a quote, which a page
+    // would misread) must reach it encoded to come back as it was.
+    return wxString(plugin::StartLink) + "?" + JVPercentEncode(executable);
 }
 
 const JVPluginDescriptor* FindPluginByExecutable(const std::vector<JVPluginDescriptor>& list,

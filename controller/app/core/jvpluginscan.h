@@ -72,7 +72,7 @@ std::vector<JVPluginMenuItem> PluginMenuItems(const std::vector<JVPluginDescript
 // A start link ("vxm://plugins/start?<executable>") and the program it names: the query part,
 // %-escapes undone. False for any other link.
 bool ParseStartLink(const wxString& link, wxString& executable);
-// The link the menu and the start page build for a program.
+// The link the menu and the start page build for a program, its path percent-encoded.
 wxString MakeStartLink(const wxString& executable);
 
 // The descriptor whose executable is exactly the given path; null when none.

@@ -59,32 +59,54 @@ bool JVSettings::Exists(const char* name)
     return s_config && s_config->Exists(name);
 }
 
-void JVSettings::Write(const char* name, const wxString& value)
+bool JVSettings::ReadNumber(const char* name, long* value)
 {
-    if (s_config)
+    long read = 0;
+    if (!s_config || !s_config->Read(name, &read))
     {
-        WriteFlushed(*s_config, name, value);
+        return false;
     }
+    *value = read;
+    return true;
 }
 
-void JVSettings::Write(const char* name, long value)
+wxArrayString JVSettings::EntryNames(const char* group)
 {
-    if (s_config)
+    wxArrayString names;
+    if (!s_config || !s_config->HasGroup(group))
     {
-        WriteFlushed(*s_config, name, value);
+        return names;
     }
+    const wxString old = s_config->GetPath();
+    s_config->SetPath(group);
+    wxString name;
+    long cookie = 0;
+    for (bool more = s_config->GetFirstEntry(name, cookie); more;
+         more = s_config->GetNextEntry(name, cookie))
+    {
+        names.Add(name);
+    }
+    s_config->SetPath(old);
+    return names;
 }
 
-void JVSettings::Write(const char* name, bool value)
+bool JVSettings::Write(const char* name, const wxString& value)
 {
-    if (s_config)
-    {
-        WriteFlushed(*s_config, name, value);
-    }
+    return s_config && WriteFlushed(*s_config, name, value);
+}
+
+bool JVSettings::Write(const char* name, long value)
+{
+    return s_config && WriteFlushed(*s_config, name, value);
+}
+
+bool JVSettings::Write(const char* name, bool value)
+{
     if (std::strcmp(name, key::LogDebug) == 0)
     {
         s_logDebug = value;
     }
+    return s_config && WriteFlushed(*s_config, name, value);
 }
 
 } // namespace yrk

@@ -2,6 +2,7 @@
 // and opens it). This is the only place in the controller that touches wxConfig.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include "src/jvconfig.h"
@@ -26,9 +27,14 @@ public:
     static long ReadLong(const char* name, long fallback);
     static bool ReadBool(const char* name, bool fallback);
     static bool Exists(const char* name);
-    static void Write(const char* name, const wxString& value);
-    static void Write(const char* name, long value);
-    static void Write(const char* name, bool value);
+    // The entry as a whole number: false (value untouched) when it is missing or not a number.
+    static bool ReadNumber(const char* name, long* value);
+    // The names of the entries of a group ("/settings"), in the store's order.
+    static wxArrayString EntryNames(const char* group);
+    // False when the store could not keep the value or its file could not be written.
+    static bool Write(const char* name, const wxString& value);
+    static bool Write(const char* name, long value);
+    static bool Write(const char* name, bool value);
 
     // "/settings/logdebug" as last read or written. Any thread may ask; the store itself is
     // touched by the GUI thread only (a file store is not safe between threads).

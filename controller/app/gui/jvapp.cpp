@@ -21,6 +21,7 @@
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
+#include "controller/devicegui/vxminfo.h"
 #include "src/jvlanguage.h"
 
 namespace yrk
@@ -99,6 +100,17 @@ bool JVApp::OnInit()
         s_earlyExit = 1;
         return false;
     }
+
+    m_main->SetDeviceInfoRunner(
+        [](wxWindow* parent, const DeviceData& identity, const wxString& resource,
+           const wxString& title, const wxString& windowName, const wxSize& size)
+        {
+            if (JVDialogsRecorded())
+                return;
+            VXMInfoDialog dialog(identity, resource, parent, wxID_ANY, title, wxDefaultPosition,
+                                 size, wxDEFAULT_DIALOG_STYLE, windowName);
+            dialog.ShowModal();
+        });
 
     // 14.
     m_main->Show();

@@ -32,7 +32,7 @@ TEST(GpibLibrary, WithoutALibraryGpibIsNotAvailable)
     char buf[4];
     EXPECT_EQ(device.Read(buf, sizeof buf), -1);
     EXPECT_EQ(device.Write("x", 1), -1);
-    EXPECT_EQ(device.Close(), -1);
+    EXPECT_EQ(device.Close(), 0) << "closing what is not open is no failure";
 
     // A library without the GPIB entry points does not count either.
     GpibLibrary::SetPath("libc.so.6");

@@ -119,6 +119,38 @@ TEST_F(SerialPortTest, AVanishedDeviceGivesErrorsNotHangs)
     EXPECT_EQ(m_port.Close(), 0);
 }
 
+// A port in use is left alone: a second open fails before it changes anything (the speed the
+// holder set stays), and once the holder closed, the port opens again.
+TEST_F(SerialPortTest, APortHeldDoesNotOpenAgainUntilItIsClosed)
+{
+    ASSERT_EQ(m_port.SetBaudRate(57600), 0);
+    wxSerialPort second;
+    SerialSettings s;
+    s.baudRate = 9600;
+    EXPECT_EQ(second.Open(m_pty.SlavePath().c_str(), &s), -1);
+    EXPECT_FALSE(second.IsOpen());
+    // Any other open of the terminal is refused too, except for root, who may look: the
+    // refused open changed nothing.
+    const int fd = ::open(m_pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (::geteuid() != 0)
+    {
+        EXPECT_LT(fd, 0);
+        EXPECT_EQ(errno, EBUSY);
+    }
+    else
+    {
+        ASSERT_GE(fd, 0);
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+        ::close(fd);
+        EXPECT_EQ(::cfgetospeed(&tio), B57600);
+    }
+
+    EXPECT_EQ(m_port.Close(), 0);
+    EXPECT_EQ(second.Open(m_pty.SlavePath().c_str(), &s), 0);
+    EXPECT_EQ(second.GetBaudRate(), 9600);
+}
+
 TEST(SerialPortOpen, FailsForWhatIsNoTerminal)
 {
     wxSerialPort port;

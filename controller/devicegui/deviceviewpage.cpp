@@ -1,0 +1,11 @@
+#include "controller/devicegui/deviceviewpage.h"
+
+namespace yrk
+{
+
+wxString VXMDeviceViewPage(const VXMDeviceView&)
+{
+    return "<body></body>";
+}
+
+} // namespace yrk
