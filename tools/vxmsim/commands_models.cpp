@@ -348,6 +348,13 @@ void RegisterModelCommands(CommandTable& table)
              Require(s.Profile().timeBase);
              answer.Int(s.SearchState(now()));
          });
+
+    RegisterSamplingMemoryCommands(table, state,
+                                   [state](Instrument& inst)
+                                   {
+                                       ModelState& s = state(inst);
+                                       return double(s.SamplingRate(Current(inst, s)));
+                                   });
 }
 
 } // namespace yrk::sim

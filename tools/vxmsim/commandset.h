@@ -1,6 +1,7 @@
 #pragma once
 // The instrument's command set, assembled from one registration function per
 // group of commands. A new group adds its function here and in commandset.cpp.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ void RegisterScriptCommands(CommandTable& table, const std::vector<DbCommand>& r
 void AnswerScriptTest(Instrument& inst, long which, Answer& answer);
 // Wiring, filters, channels, options and sampling memory, by model.
 void RegisterModelCommands(CommandTable& table);
+class ModelState;
+using SamplingStateAccess = std::function<ModelState&(Instrument&)>;
+using SamplingRateAccess = std::function<double(Instrument&)>;
+// The sampling memory's window and samples, and the overrange queries (commands_sampling.cpp).
+void RegisterSamplingMemoryCommands(CommandTable& table, const SamplingStateAccess& state,
+                                    const SamplingRateAccess& rateOf);
 // Every database command not registered above: measuring values, settings, actions.
 void RegisterDatabaseCommands(CommandTable& table, const std::vector<DbCommand>& rows);
 

@@ -94,6 +94,31 @@ ModelState::ModelState(const ModelInfo& model, const std::map<std::string, std::
             for (long v : NumberList(value))
                 m_memoryWords = int32_t(v);
         }
+        else if (name == "memclear")
+        {
+            for (long v : NumberList(value))
+                m_clearsLeft = int(v);
+        }
+        else if (name == "lostwave")
+        {
+            for (long v : NumberList(value))
+                m_lostLeft = int(v);
+        }
+        else if (name == "overrange")
+        {
+            // "I2:105.3,U1:101": never a formula, only the percentages given.
+            size_t at = 0;
+            while (at < value.size())
+            {
+                const size_t comma = std::min(value.find(',', at), value.size());
+                const std::string item = value.substr(at, comma - at);
+                const size_t colon = item.find(':');
+                if (colon != std::string::npos && colon >= 2)
+                    m_overrange[item.substr(0, colon)] =
+                        float(std::strtod(item.c_str() + colon + 1, nullptr));
+                at = comma + 1;
+            }
+        }
         else if (name == "wiring")
         {
             const auto w = NumberList(value);
@@ -167,9 +192,71 @@ float ModelState::SamplingRate(const SamplingSettings& s) const
 void ModelState::Freeze(bool on, Clock::time_point now)
 {
     UpdateSearch(now);
-    m_frozen = on;
+    if (on && !m_frozen)
+    {
+        // What has been filled stays; the rate is taken when the window is asked for.
+        m_frozenAt = now;
+    }
     if (!on)
+    {
         m_found = false;
+        m_fillStart = now;
+    }
+    m_frozen = on;
+}
+
+ModelState::Window ModelState::CurrentWindow(Clock::time_point now, double rate)
+{
+    UpdateSearch(now);
+    const int32_t capacity = std::max<int32_t>(1, m_memoryWords);
+    Window w;
+    if (m_found)
+    {
+        // A transient: the memory around its event.
+        const int32_t before = m_profile.timeBase ? capacity / 2 : capacity / 4;
+        w.start = -before;
+        w.stop = capacity - before - 1;
+        return w;
+    }
+    const Clock::time_point end = m_frozen ? m_frozenAt : now;
+    const double seconds = std::max(0.0, std::chrono::duration<double>(end - m_fillStart).count());
+    const double filled = std::min<double>(capacity, std::floor(seconds * rate));
+    w.start = 0;
+    w.stop = int32_t(filled) - 1;
+    return w;
+}
+
+void ModelState::LatchWindow(Clock::time_point now, double rate)
+{
+    m_latched = CurrentWindow(now, rate);
+    // A range change clears the memory while it fills: the next look finds less in it. Once
+    // a quarter is filled, so that every clear is seen as one.
+    const int32_t quarter = std::max<int32_t>(1, m_memoryWords / 4);
+    if (m_clearsLeft > 0 && !m_frozen && !m_found && m_latched.stop + 1 >= quarter)
+    {
+        --m_clearsLeft;
+        m_fillStart = now;
+    }
+}
+
+bool ModelState::Holds(int32_t k, Clock::time_point now, double rate)
+{
+    const Window w = CurrentWindow(now, rate);
+    return k >= w.start && k <= w.stop;
+}
+
+bool ModelState::TakeLostAnswer()
+{
+    if (m_lostLeft <= 0)
+        return false;
+    --m_lostLeft;
+    return true;
+}
+
+float ModelState::Overrange(char letter, int channel) const
+{
+    const auto it = m_overrange.find(std::string(1, letter) + std::to_string(channel));
+    return it == m_overrange.end() ? 0.0f : it->second;
 }
 
 bool ModelState::Frozen(Clock::time_point now)
@@ -180,6 +267,7 @@ bool ModelState::Frozen(Clock::time_point now)
 
 void ModelState::StartSearch(Clock::time_point now)
 {
+    m_fillStart = now;
     m_searching = true;
     m_found = false;
     m_frozen = false;

@@ -10,6 +10,9 @@
 //   options=MASK     the option bits "OPTN?" reports below bit 24 (decimal or 0x...)
 //   memory=WORDS     the size of the sampling memory "GMEM?" reports
 //   wiring=W0[,W1]   the wiring of the measuring groups until it is set
+//   memclear=N       the memory is cleared N times while it fills (as a range change does)
+//   lostwave=N       the next N "WAVE" answers lose their last sample
+//   overrange=I2:105.3[,U1:101]  the overrange ("OVRI2?", "OVRU1?") of channels, in percent
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -79,6 +82,27 @@ public:
     // "TSTA?": 0 idle, 1 searching, 3 an event was recorded.
     int32_t SearchState(Clock::time_point now);
 
+    // The samples the memory holds, by index: sample 0 is where the filling began, or the
+    // event of a transient search. The window is the one "SACT" latched last.
+    struct Window
+    {
+        int32_t start = 0;
+        int32_t stop = -1;
+    };
+    // "SACT": latches the memory's window at the given rate (samples per second).
+    void LatchWindow(Clock::time_point now, double rate);
+    const Window& Latched() const { return m_latched; }
+    // Whether the memory holds sample k now.
+    bool Holds(int32_t k, Clock::time_point now, double rate);
+    // A lost "WAVE" answer is due (and counted).
+    bool TakeLostAnswer();
+    float Overrange(char letter, int channel) const;
+
+private:
+    Window CurrentWindow(Clock::time_point now, double rate);
+
+public:
+
 private:
     void UpdateSearch(Clock::time_point now);
 
@@ -92,6 +116,13 @@ private:
     bool m_searching = false;
     bool m_found = false;
     Clock::time_point m_searchStart{};
+    Clock::time_point m_fillStart{};
+    Clock::time_point m_frozenAt{};
+    int32_t m_frozenCount = 0;
+    int m_clearsLeft = 0;
+    int m_lostLeft = 0;
+    Window m_latched;
+    std::map<std::string, float> m_overrange;
 };
 
 } // namespace yrk::sim

@@ -177,6 +177,9 @@ public:
     void StopRecording();
     // Opens a finished recording for viewing; false when it cannot be read.
     bool OpenRecording(const wxString& path);
+    // The spectra of a sampling-value recording, written beside it as a ".jvh" (asked first
+    // when one is there); none when refused or not wanted (jvctrl_sampling.cpp).
+    std::unique_ptr<JVRec> WriteSpectrumRecording(const JVRec& sampling);
 
     // The project's plug-in entries (the configurations collected by the last save, or read
     // from the opened file).

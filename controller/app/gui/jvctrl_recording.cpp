@@ -70,15 +70,35 @@ void JVCtrl::StopRecording()
 bool JVCtrl::OpenRecording(const wxString& path)
 {
     // The fetch thread reads the mode and the recording that change below: it stops first.
+    const bool wasFetching = static_cast<bool>(m_fetch);
     if (m_fetch)
     {
         StopContinuousOutput();
     }
+    const JVMode left = m_state.GetMode();
     m_state.SetMode(JVMODE_NONE);
     SendModeToPlugins(JVPROTOCOL_NONEMODE);
+    // A cancel or an unreadable file goes back to where the controller was, with its
+    // acquisition running again; never left in mode none.
+    auto goBack = [this, left, wasFetching]
+    {
+        if (left == JVMODE_CONFIGURATION)
+        {
+            SwitchToConfigMode();
+        }
+        else if (left == JVMODE_INTERACTIVE)
+        {
+            BackToInteractive();
+            if (wasFetching && m_state.GetMode() == JVMODE_INTERACTIVE)
+            {
+                StopForRestart();
+            }
+        }
+        return false;
+    };
     if (path.empty())
     {
-        return false;
+        return goBack();
     }
     JVSettings::Write(key::RecordDir, wxFileName(path).GetPath());
     auto recording = std::make_unique<JVRec>();
@@ -87,7 +107,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(path)));
-        return false;
+        return goBack();
     }
     m_recording = std::move(recording);
     m_state.SetFlags(JVSTATE_VIEWRECORD_PENDING | JVSTATE_RESTART);

@@ -219,6 +219,8 @@ TEST_F(CtrlStop, ViewingARecordingBeginsAfterTheStopAndEndsByThePreviousMode)
     EXPECT_FALSE(m_ctrl->OpenRecording(m_dir + "/missing.jvr"));
     EXPECT_FALSE(Has(JVSTATE_VIEWRECORD_PENDING | JVSTATE_STOP_ACK));
     ASSERT_TRUE(PumpUntil([&] { return Logged("Error opening file"); }));
+    EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIGURATION)
+        << "back to the mode it left, not stranded in mode none";
 }
 
 TEST_F(CtrlStop, TheCommunicationErrorComesAfterTheLastStopAcknowledgement)

@@ -104,7 +104,9 @@ TEST(PluginPanel, PagesForNoneOneAndThreePlugins)
             EXPECT_EQ(executable, scan.descriptors[i].executable);
         }
         if (s.plugins)
+        {
             EXPECT_NE(html->ToText().find("addon_a <b>&"), wxString::npos) << html->ToText();
+        }
     }
     frame->Destroy();
     guitest::Pump();
