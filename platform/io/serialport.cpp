@@ -110,7 +110,10 @@ int wxSerialPort::Open(const char* devname, const void* settings)
         Close();
         return -1;
     }
-    ::tcflush(m_fd, TCIOFLUSH);
+    // Stale answers of an earlier session are dropped. Output is left alone: on a
+    // pseudo-terminal, flushing it would throw away what the last session wrote and the other
+    // side has not read yet (a "GTL" just before a reconnect).
+    ::tcflush(m_fd, TCIFLUSH);
     return 0;
 }
 

@@ -151,6 +151,50 @@ TEST_F(SerialPortTest, APortHeldDoesNotOpenAgainUntilItIsClosed)
     EXPECT_EQ(second.GetBaudRate(), 9600);
 }
 
+// A reconnect closes the port and opens it again at once: what the closed session wrote and the
+// instrument has not read yet (its "GTL") still reaches it, while stale answers are dropped.
+TEST(SerialPortReopen, KeepsWhatTheLastSessionWroteAndDropsStaleAnswers)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    char name[128];
+    ASSERT_EQ(::ptsname_r(master, name, sizeof name), 0);
+    // Held open beside the port, as the simulator's side does, so that no close hangs up.
+    const int keep = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(keep, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(keep, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(keep, TCSANOW, &raw), 0);
+
+    SerialSettings s;
+    s.baudRate = 115200;
+    wxSerialPort port;
+    ASSERT_EQ(port.Open(name, &s), 0);
+    ASSERT_EQ(port.Write("GTL\n", 4), 4);
+    ASSERT_EQ(::write(master, "stale\n", 6), 6);
+    ASSERT_EQ(port.Close(), 0);
+    ASSERT_EQ(port.Open(name, &s), 0);
+
+    std::string seen;
+    char buf[64];
+    pollfd p{master, POLLIN, 0};
+    while (seen.find('\n') == std::string::npos && ::poll(&p, 1, 2000) > 0)
+    {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        seen.append(buf, size_t(n));
+    }
+    EXPECT_EQ(seen, "GTL\n");
+    EXPECT_EQ(port.Readv(buf, 6, 300), 0) << "the earlier session's answer is gone";
+    port.Close();
+    ::close(keep);
+    ::close(master);
+}
+
 TEST(SerialPortOpen, FailsForWhatIsNoTerminal)
 {
     wxSerialPort port;
