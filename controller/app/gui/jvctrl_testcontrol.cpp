@@ -115,7 +115,7 @@ void JVCtrl::RunConfigTestCommand(const wxString& command, const wxString& folde
     }
     // The kept configurations as files config_<number>.xml in the folder.
     int written = 0;
-    for (const ProjectPlugin& entry : m_projectPlugins)
+    for (const JVProjectPlugin& entry : GetProjectPlugins())
     {
         const wxString path = wxString::Format("%s/config_%d.xml", folder, entry.number);
         if (FILE* f = std::fopen(path.utf8_str(), "wb"))
