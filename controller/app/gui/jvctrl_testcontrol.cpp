@@ -105,9 +105,9 @@ void JVCtrl::RunTestCommand(const wxString& line)
 
 void JVCtrl::RunConfigTestCommand(const wxString& command, const wxString& folder)
 {
-    // What saving a project does with the plug-ins, before project files exist: every plug-in
-    // is asked for its configuration (code 14), and the answers (code 1) are kept numbered, so
-    // that a plug-in started with "-c N" gets configuration N back.
+    // What saving a project does with the plug-ins: every plug-in is asked for its
+    // configuration (code 14), and the answers (code 1) are kept numbered, so that a plug-in
+    // started with "-c N" gets configuration N back.
     if (command == "configs")
     {
         RequestPluginConfigs();
@@ -115,7 +115,7 @@ void JVCtrl::RunConfigTestCommand(const wxString& command, const wxString& folde
     }
     // The kept configurations as files config_<number>.xml in the folder.
     int written = 0;
-    for (const JVProjectPlugin& entry : GetProjectPlugins())
+    for (const JVProjectPlugin& entry : m_project->GetPlugins())
     {
         const wxString path = wxString::Format("%s/config_%d.xml", folder, entry.number);
         if (FILE* f = std::fopen(path.utf8_str(), "wb"))

@@ -481,7 +481,9 @@ TEST_F(CtrlDevice, OpeningAProjectSaysWhichInstrumentItFound)
                                     [&](const wxString& t) { return t.Contains(c.logged); });
         EXPECT_EQ(said, c.logged != nullptr) << c.idn << " " << c.port;
         if (!c.logged && !c.box)
+        {
             EXPECT_TRUE(texts.empty()) << c.idn << ": silently on";
+        }
         EXPECT_EQ(guitest::RecordedBoxes().shown.size(), c.box ? 1u : 0u) << c.idn;
         if (c.box)
         {
