@@ -100,7 +100,8 @@ const Colour White{255, 255, 255, 1}, Dark{60, 60, 70, 1}, Red{205, 35, 35, 1},
 bool Cross(double dx, double dy)
 {
     const double u = (dx + dy) / std::sqrt(2.0), v = (dx - dy) / std::sqrt(2.0);
-    return (std::fabs(u) <= 2.2 && std::fabs(v) <= 8.5) || (std::fabs(v) <= 2.2 && std::fabs(u) <= 8.5);
+    return (std::fabs(u) <= 2.2 && std::fabs(v) <= 8.5) ||
+           (std::fabs(v) <= 2.2 && std::fabs(u) <= 8.5);
 }
 
 struct Picture
@@ -117,13 +118,16 @@ std::vector<Picture> Pictures()
                                  {Disc(16, 16, 14.5), DarkRed}})});
     // A sheet with its corner folded.
     p.push_back({"new", Layers({{Triangle(19, 3, 26, 10, 19, 10), Grey},
-                                {[](double x, double y)
-                                 { return x >= 7 && x <= 26 && y >= 3 && y <= 29 && !(x - 19 > y - 3); },
-                                  White},
-                                {[](double x, double y)
-                                 { return x >= 5.5 && x <= 27.5 && y >= 1.5 && y <= 30.5 &&
-                                          !(x - 19 > y - 1.5); },
-                                  Dark}})});
+                                {[](double x, double y) {
+                                     return x >= 7 && x <= 26 && y >= 3 && y <= 29 &&
+                                            !(x - 19 > y - 3);
+                                 },
+                                 White},
+                                {[](double x, double y) {
+                                     return x >= 5.5 && x <= 27.5 && y >= 1.5 && y <= 30.5 &&
+                                            !(x - 19 > y - 1.5);
+                                 },
+                                 Dark}})});
     p.push_back({"open", Layers({{Triangle(6, 27, 10, 14, 30, 14), Yellow},
                                  {Box(10, 14, 30, 27), Yellow},
                                  {Box(2, 9, 26, 27), Brown},
@@ -136,17 +140,20 @@ std::vector<Picture> Pictures()
                                        {Box(23, 8, 26, 24), White},
                                        {Disc(12, 16, 11.5), Dark},
                                        {Box(20, 4, 30, 28), Dark}})});
-    p.push_back({"eventrecord",
-                 Layers({{Triangle(18, 3, 9, 18, 16, 18), Yellow},
-                         {Triangle(16, 14, 23, 14, 13, 29), Yellow},
-                         {Disc(16, 16, 11), Red},
-                         {Disc(16, 16, 14), Dark}})});
+    p.push_back({"eventrecord", Layers({{Triangle(18, 3, 9, 18, 16, 18), Yellow},
+                                        {Triangle(16, 14, 23, 14, 13, 29), Yellow},
+                                        {Disc(16, 16, 11), Red},
+                                        {Disc(16, 16, 14), Dark}})});
     p.push_back({"sampling",
-                 Layers({{[](double x, double y)
-                          { return std::fabs(y - (16 - 9 * std::sin((x - 3) * 3.14159 / 13))) <= 1.6 && x >= 3 && x <= 29; },
+                 Layers({{[](double x, double y) {
+                              return std::fabs(y - (16 - 9 * std::sin((x - 3) * 3.14159 / 13))) <=
+                                         1.6 &&
+                                     x >= 3 && x <= 29;
+                          },
                           Blue},
                          {[](double x, double y)
-                          { return std::fmod(x, 4.0) < 1.2 && std::fabs(y - 16) <= 13; }, Grey},
+                          { return std::fmod(x, 4.0) < 1.2 && std::fabs(y - 16) <= 13; },
+                          Grey},
                          {Box(2, 15.4, 30, 16.6), Grey}})});
     p.push_back({"start", Layers({{Triangle(11, 8, 11, 24, 24, 16), White},
                                   {Disc(16, 16, 12.5), Green},
@@ -156,17 +163,18 @@ std::vector<Picture> Pictures()
                                  {Disc(16, 16, 12.5), Blue},
                                  {Disc(16, 16, 14.5), Dark}})});
     // The window icon: a meter with its needle.
-    p.push_back({"juvano",
-                 Layers({{Disc(16, 19, 2.5), Dark},
-                         {[](double x, double y)
-                          {
-                              const double t = ((x - 16) * 0.6 + (y - 19) * -0.8);
-                              const double d = std::fabs((x - 16) * 0.8 + (y - 19) * 0.6);
-                              return t >= 0 && t <= 12 && d <= 1.2;
-                          },
-                          Red},
-                         {[](double x, double y) { return std::hypot(x - 16, y - 19) <= 13 && y <= 21; }, White},
-                         {Box(1, 3, 31, 29), Orange}})});
+    p.push_back({"juvano", Layers({{Disc(16, 19, 2.5), Dark},
+                                   {[](double x, double y)
+                                    {
+                                        const double t = ((x - 16) * 0.6 + (y - 19) * -0.8);
+                                        const double d = std::fabs((x - 16) * 0.8 + (y - 19) * 0.6);
+                                        return t >= 0 && t <= 12 && d <= 1.2;
+                                    },
+                                    Red},
+                                   {[](double x, double y)
+                                    { return std::hypot(x - 16, y - 19) <= 13 && y <= 21; },
+                                    White},
+                                   {Box(1, 3, 31, 29), Orange}})});
     return p;
 }
 
@@ -179,11 +187,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <source file>\n", argv[0]);
         return 2;
     }
-    std::string out = "// Written by the build (resources/icons/ctrlpictures.cpp): the controller's\n"
-                      "// tool bar pictures and icon as PNG files.\n"
-                      "#include \"controller/app/gui/jvtoolpictures.h\"\n\n"
-                      "#include <cstring>\n\n"
-                      "namespace yrk\n{\nnamespace\n{\n";
+    std::string out =
+        "// Written by the build (resources/icons/ctrlpictures.cpp): the controller's\n"
+        "// tool bar pictures and icon as PNG files.\n"
+        "#include \"controller/app/gui/jvtoolpictures.h\"\n\n"
+        "#include <cstring>\n\n"
+        "namespace yrk\n{\nnamespace\n{\n";
     std::string table;
     for (const Picture& picture : Pictures())
     {
