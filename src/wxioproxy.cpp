@@ -16,7 +16,8 @@ int wxIOProxy::Open(const char*, const void*)
     m_reply.clear();
     ClearPutBack();
     m_app.SendCode2();
-    if (m_app.QueryStatus() != 0)
+    m_openStatus = m_app.QueryStatus();
+    if (m_openStatus != 0)
         return -1;
     // Text output from the instrument from now on.
     m_app.SendText("FRMT 0\n");

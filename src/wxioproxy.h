@@ -3,6 +3,7 @@
 // holds exclusive instrument access.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 
 #include "platform/io/iobase.h"
@@ -18,6 +19,7 @@ public:
     explicit wxIOProxy(JVPlugApp& app) : m_app(app) {}
 
     const char* ClassName() const override { return "wxIOProxy"; }
+    // Asks the controller for exclusive access; -1 when it refused (GetOpenStatus says why).
     int Open(const char* devname = nullptr, const void* settings = nullptr) override;
     int Close() override;
     int IsOpen() const override;
@@ -31,6 +33,9 @@ public:
     // Answer bytes that arrived while no read waited: kept for the next Read.
     void AppendReply(const char* data, size_t count);
     size_t GetReplySize() const { return m_reply.size(); }
+    // The controller's answer to the last Open: 0 granted, else its refusal code (2 also when
+    // no answer came).
+    uint32_t GetOpenStatus() const { return m_openStatus; }
 
 protected:
     // Read waits itself (one poll of the socket per call).
@@ -39,6 +44,7 @@ protected:
 private:
     JVPlugApp& m_app;
     std::deque<char> m_reply;
+    uint32_t m_openStatus = 0;
 };
 
 } // namespace yrk

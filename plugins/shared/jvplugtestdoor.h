@@ -20,6 +20,8 @@
 // menus "popup <item>[*] | ..." (a ticked item with a star), not shown.
 #pragma once
 
+#include "src/jvlinetail.h"
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -68,9 +70,7 @@ private:
     bool RunPopupLine(const wxArrayString& words);
 
     JVPluginTestTarget& m_target;
-    wxString m_path;
-    long m_offset = 0;
-    std::string m_pending;
+    JVLineTail m_lines;
 };
 
 // A line for the notes; nothing without JUVANO_PLUGIN_TEST_NOTES.

@@ -149,6 +149,7 @@ bool Write(const std::string& path, const std::vector<uint8_t>& bytes)
 }
 
 #include "plotpictures.h"
+#include "setuppictures.h"
 
 } // namespace
 
@@ -163,7 +164,8 @@ int main(int argc, char** argv)
     const Shape add = Button({40, 160, 60, 1}, {20, 100, 35, 1}, Plus);
     const Shape quit = Button({200, 45, 40, 1}, {130, 25, 20, 1}, Cross);
     const bool ok = Write(dir + "/add.png", Png(Render(add))) &&
-                    Write(dir + "/quit.png", Png(Render(quit))) && WritePlotPictures(dir);
+                    Write(dir + "/quit.png", Png(Render(quit))) && WritePlotPictures(dir) &&
+                    WriteSetupPicture(dir);
     if (!ok)
         std::fprintf(stderr, "%s: cannot write the pictures into %s\n", argv[0], dir.c_str());
     return ok ? 0 : 1;

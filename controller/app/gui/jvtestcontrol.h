@@ -2,11 +2,12 @@
 // The controller uses it only when JUVANO_TEST_CONTROL names such a file.
 #pragma once
 
+#include "src/jvlinetail.h"
+
 #include <wx/string.h>
 #include <wx/timer.h>
 
 #include <functional>
-#include <string>
 
 namespace yrk
 {
@@ -20,10 +21,8 @@ public:
     void Notify() override;
 
 private:
-    wxString m_path;
+    JVLineTail m_lines;
     Handler m_handler;
-    long m_offset = 0;
-    std::string m_pending;
 };
 
 // True when JUVANO_TEST_VALUE_SELECTION is "show".

@@ -79,7 +79,20 @@ bool VXMMenuBook::Poll()
 
 void VXMMenuBook::RebuildPages()
 {
-    if (!m_notebook || m_notebook->GetPageCount() < 2)
+    ReplaceFirstPages(2);
+}
+
+void VXMMenuBook::ReplaceAllPages()
+{
+    if (!m_notebook || m_notebook->GetPageCount() < size_t(kVXMMenuPageCount))
+        return;
+    m_pagesBuilt = true;
+    ReplaceFirstPages(kVXMMenuPageCount);
+}
+
+void VXMMenuBook::ReplaceFirstPages(int count)
+{
+    if (!m_notebook || m_notebook->GetPageCount() < size_t(count))
         return;
     if (beforeRebuild)
         beforeRebuild();
@@ -94,7 +107,7 @@ void VXMMenuBook::RebuildPages()
         const int selected = m_notebook->GetSelection();
         wxVXMDialog* current = selected >= 0 ? GetPage(size_t(selected)) : nullptr;
         const int inner = current ? current->GetSavedSelection() : -1;
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < count; ++i)
         {
             m_notebook->DeletePage(size_t(i));
             m_notebook->InsertPage(size_t(i), MakePage(i), kVXMMenuPages[i].tab, false);

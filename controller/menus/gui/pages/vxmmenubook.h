@@ -40,7 +40,11 @@ public:
 
     // True when the menu changed; marks the last control red when the instrument refused.
     bool Poll();
+    // Pages 0 and 1, as after a menu change.
     void RebuildPages();
+    // All four pages, as at a fresh start on the instrument: the pages-built flag then tells
+    // of the new pages only.
+    void ReplaceAllPages();
     void OnAction(wxActionEvent& event);
     void OnTimer();
 
@@ -58,6 +62,7 @@ public:
 
 private:
     wxVXMDialog* MakePage(int index);
+    void ReplaceFirstPages(int count);
 
     wxWindow& m_host;
     wxIOBase* m_io;

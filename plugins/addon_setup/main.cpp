@@ -1,0 +1,3 @@
+#include "plugins/addon_setup/jvconfigapp.h"
+
+wxIMPLEMENT_APP(yrk::JVConfigApp);
