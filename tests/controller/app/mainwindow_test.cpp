@@ -20,6 +20,7 @@
 #include "controller/device/report/pdfreport.h"
 #include "src/jvrec.h"
 #include "tests/controller/app/ctrlsimfixture.h"
+#include "tests/support/privatedisplay.h"
 
 using namespace guitest;
 using namespace yrk;
@@ -408,6 +409,15 @@ TEST_F(MainWindow, LogButtonStaysOnFieldZeroAndTheClockRuns)
 
 TEST_F(MainWindow, ExpanderHeaderClickedByRealInput)
 {
+    // The pointer of the run's shared display belongs to every test at once: this one clicks
+    // on a display of its own.
+    if (!yrk::test::OnPrivateDisplay())
+    {
+        const auto run =
+            yrk::test::RunOnPrivateDisplay("MainWindow.ExpanderHeaderClickedByRealInput");
+        EXPECT_EQ(run.exitCode, 0) << run.All();
+        return;
+    }
     Make(0);
     m_ctrl->SetSize(900, 700);
     m_ctrl->Raise();
