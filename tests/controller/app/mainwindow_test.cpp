@@ -21,6 +21,7 @@
 #include "src/jvrec.h"
 #include "tests/controller/app/ctrlsimfixture.h"
 #include "tests/support/privatedisplay.h"
+#include "tests/support/runprogram.h"
 
 using namespace guitest;
 using namespace yrk;
@@ -365,6 +366,13 @@ TEST_F(MainWindow, ManualWithAndWithoutAViewer)
     EXPECT_TRUE(PumpUntil(
         [&] { return Logged("Cannot open the programm, which is associated with PDF files."); }));
     PDFReport::SetViewerRecorder({});
+
+    // The file it names is in the application folder, a PDF a reader reads.
+    const auto text = yrk::test::RunProgram({"/usr/bin/pdftotext", "manual/juvano-manual.pdf", "-"},
+                                            JUVANO_APP_DIR);
+    ASSERT_EQ(text.exitCode, 0) << text.All();
+    EXPECT_NE(text.out.find("Juvano: a short guide"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Connecting the instrument"), std::string::npos);
 }
 
 TEST_F(MainWindow, LogButtonStaysOnFieldZeroAndTheClockRuns)
