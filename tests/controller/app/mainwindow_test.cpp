@@ -450,4 +450,15 @@ TEST_F(MainWindow, ExpanderHeaderClickedByRealInput)
     m_ctrl->GetClientArea()->ShowPlugins();
     EXPECT_TRUE(expander->IsExpanded());
     EXPECT_TRUE(m_ctrl->GetClientArea()->GetPluginPanel()->IsShown());
+
+    // A command chosen by the pointer: the status bar's log button (1018) opens the log.
+    m_ctrl->GetLogWindow()->Hide();
+    auto* bar = dynamic_cast<JVStatBar*>(m_ctrl->GetStatusBar());
+    ASSERT_NE(bar, nullptr);
+    wxButton* button = bar->GetLogButton();
+    input.MouseMove(
+        button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+    input.MouseClick();
+    EXPECT_TRUE(LoopUntil([&] { return m_ctrl->GetLogWindow()->IsShown(); }, 10));
+    m_ctrl->GetLogWindow()->Hide();
 }
