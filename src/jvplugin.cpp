@@ -329,6 +329,20 @@ JVProtocol_Data JVPlugApp::WaitForNextPacket(uint32_t code, int timeoutMs)
     return result;
 }
 
+bool JVPlugApp::TakePendingPacket(uint32_t code, JVProtocol_Data& packet)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it)
+    {
+        if (it->m_code == code)
+        {
+            packet = std::move(*it);
+            m_pending.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void JVPlugApp::DispatchPending()
 {
     if (m_dispatching)

@@ -86,6 +86,9 @@ public:
     // Protocol.
     void ParseJVProtocol(const JVProtocol_Data& packet);
     JVProtocol_Data WaitForNextPacket(uint32_t code, int timeoutMs);
+    // Takes the first packet of the code out of those queued for the parser (queued while a
+    // wait looked for another code); false when none is queued.
+    bool TakePendingPacket(uint32_t code, JVProtocol_Data& packet);
     void DispatchPending();
     void SendAddRequests(const std::vector<JVRq>& requests, bool flag);
     void SendAddRequests(const JVRq& request, bool flag);

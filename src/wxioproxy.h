@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "platform/io/iobase.h"
 
@@ -29,6 +30,15 @@ public:
     // Sends the bytes up to the first zero byte as one command text; the number of bytes that
     // went out, -1 when not exclusive or the send failed.
     int Write(const char* buf, size_t len) override;
+
+    // One answer line, blocking: the bytes up to the first "\n" that is not inside double
+    // quotes, read within the time-out; the "\n" is dropped, bytes after it stay for the next
+    // read. 1 when the line end came, 0 at the time-out (the line holds what came, possibly
+    // nothing), -1 without exclusive access or when the link is gone.
+    int ReadLine(std::string& line, long timeoutMs);
+    // Drops every answer byte held, queued or already arrived on the link, so that what is
+    // left of an earlier answer is not read as the next query's.
+    void DropInput();
 
     // Answer bytes that arrived while no read waited: kept for the next Read.
     void AppendReply(const char* data, size_t count);

@@ -1,20 +1,32 @@
 #include "plugins/shared/jvplugtestdoor.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 namespace yrk
 {
 
 namespace
 {
+
+// The window whose pop-up menu was noted last: a menu's command goes to the window that showed
+// it (a list's own items are bound there, not on the frame). Gone with the window.
+wxWeakRef<wxWindow>& PopupWindow()
+{
+    static wxWeakRef<wxWindow> window;
+    return window;
+}
 
 const char* Env(const char* name)
 {
@@ -26,6 +38,13 @@ std::deque<wxString>& Answers()
 {
     static std::deque<wxString> answers;
     return answers;
+}
+
+// The buttons the next message boxes are answered with.
+std::deque<int>& Replies()
+{
+    static std::deque<int> replies;
+    return replies;
 }
 
 struct Modifiers
@@ -139,6 +158,62 @@ bool Tool(wxFrame* frame, long id)
     return true;
 }
 
+// "%20" and the like back to their bytes; the text is UTF-8.
+wxString Unescaped(const wxString& text)
+{
+    const std::string in = text.utf8_string();
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        if (in[i] == '%' && i + 2 < in.size() &&
+            std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(in[i + 2])))
+        {
+            out.push_back(char(std::stoi(in.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        }
+        else
+            out.push_back(in[i]);
+    }
+    return wxString::FromUTF8(out);
+}
+
+// "type <name> [<text>]": what a user does who selects the field's whole text and types over
+// it; an empty text deletes it.
+bool TypeText(const wxString& line)
+{
+    const wxString rest = line.AfterFirst(' ');
+    const wxString name = rest.BeforeFirst(' ');
+    auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name));
+    if (name.empty() || !field || !field->IsEnabled())
+        return false;
+    field->SetFocus();
+    field->SelectAll();
+    const wxString text = Unescaped(rest.AfterFirst(' '));
+    if (text.empty())
+        field->Remove(0, field->GetLastPosition());
+    else
+        field->WriteText(text);
+    return true;
+}
+
+// "reply yes|no|cancel|ok"
+bool QueueReply(const wxArrayString& words)
+{
+    static const struct
+    {
+        const char* word;
+        int answer;
+    } buttons[] = {{"yes", wxYES}, {"no", wxNO}, {"cancel", wxCANCEL}, {"ok", wxOK}};
+    for (const auto& b : buttons)
+        if (words.size() == 2 && words[1] == b.word)
+        {
+            Replies().push_back(b.answer);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 bool JVPluginTestDoor::IsActive()
@@ -187,6 +262,10 @@ void JVPluginTestDoor::Run(const wxString& line)
         Answers().push_back(line.AfterFirst(' ').Trim(false));
         ok = true;
     }
+    else if (command == "type")
+        ok = TypeText(line);
+    else if (command == "reply")
+        ok = QueueReply(words);
     else if (command == "config" || command == "saveconfig")
         ok = RunConfigLine(command, line);
     else if (command == "popup")
@@ -196,7 +275,31 @@ void JVPluginTestDoor::Run(const wxString& line)
         JVPluginTestNote("state " + m_target.GetTestState());
         ok = true;
     }
+    else
+        ok = m_target.RunTestLine(words);
     JVPluginTestNote((ok ? "done " : "failed ") + line);
+}
+
+wxString JVPluginTestWord(const wxString& text)
+{
+    if (text.empty())
+        return "-";
+    if (text == "-")
+        return "%2D";
+    std::string word;
+    for (char ch : std::string(text.utf8_string()))
+    {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= ' ' || c == '%' || c == '=' || c == 0x7F)
+        {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", unsigned(c));
+            word += escape;
+        }
+        else
+            word.push_back(ch);
+    }
+    return wxString::FromUTF8(word);
 }
 
 bool JVPluginTestDoor::RunConfigLine(const wxString& command, const wxString& line)
@@ -209,15 +312,17 @@ bool JVPluginTestDoor::RunConfigLine(const wxString& command, const wxString& li
 
 bool JVPluginTestDoor::RunPopupLine(const wxArrayString& words)
 {
-    wxFrame* frame = m_target.GetTestFrame();
+    wxWindow* window = PopupWindow().get();
+    if (!window)
+        window = m_target.GetTestFrame();
     const long id = Number(words, 1, wxID_NONE);
-    if (!frame || id == wxID_NONE)
+    if (!window || id == wxID_NONE)
         return false;
     // What a pop-up menu sends: its command to the window that showed it.
     wxCommandEvent event(wxEVT_MENU, int(id));
-    event.SetEventObject(frame);
+    event.SetEventObject(window);
     event.SetInt(words.size() > 2 && words[2] == "checked" ? 1 : 0);
-    frame->GetEventHandler()->ProcessEvent(event);
+    window->GetEventHandler()->ProcessEvent(event);
     return true;
 }
 
@@ -230,6 +335,7 @@ void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position)
         window->PopupMenu(menu, position);
         return;
     }
+    PopupWindow() = window;
     wxString items;
     for (const wxMenuItem* item : menu->GetMenuItems())
     {
@@ -271,6 +377,12 @@ int JVPluginMessageBox(const wxString& message, const wxString& caption, long st
     if (!JVPluginTestDoor::IsActive())
         return wxMessageBox(message, caption, style, parent);
     JVPluginTestNote("box " + caption + ": " + message);
+    if (!Replies().empty())
+    {
+        const int reply = Replies().front();
+        Replies().pop_front();
+        return reply;
+    }
     if (style & wxYES_NO)
         return (style & wxNO_DEFAULT) ? wxNO : wxYES;
     return wxOK;
@@ -290,6 +402,9 @@ wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPa
         Answers().pop_front();
     }
     JVPluginTestNote("file " + message + " -> " + answer);
+    // As the dialog would: its folder becomes the working folder.
+    if ((flags & wxFD_CHANGE_DIR) && !answer.empty())
+        wxSetWorkingDirectory(wxFileName(answer).GetPath());
     return answer;
 }
 

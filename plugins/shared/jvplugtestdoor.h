@@ -8,16 +8,25 @@
 //   wheel <rotation> [<x> <y>] [ctrl] [shift]     a wheel turn over the test window
 //   mouse <kind> <x> <y> [ctrl] [shift]           leftdown, leftup, motion, drag, rightdown,
 //                                                  leftdclick on the test window
-//   answer <path>                  the next file selector returns the path
+//   answer <path>                  the next file selector returns the path ("answer" alone:
+//                                  it is cancelled); a selector that changes the working
+//                                  folder changes it to the path's folder
+//   type <name> [<text>]           the text typed over the whole text of the text field of
+//                                  that window name (%XX escapes for blanks and the like)
+//   reply yes|no|cancel|ok         the next message box is answered with that button
 //   state                          one line "state ..." of the program's state
 //   config <path>                  the file's "config" element loaded as the controller's
 //                                  configuration packet would load it
 //   saveconfig <path>              the configuration the controller would collect, written
 //                                  to the file
-//   popup <id> [checked]           the command of a pop-up menu's item, as a click on it
+//   popup <id> [checked]           the command of the last noted pop-up menu's item, sent to
+//                                  the window that showed it, as a click on it
+// Any other line goes to the program (JVPluginTestTarget::RunTestLine; jvplugtestlines.h has the
+// lines the value plug-ins share).
 // Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
-// <text>" and answered with their default; file selectors "file <message> -> <answer>"; pop-up
-// menus "popup <item>[*] | ..." (a ticked item with a star), not shown.
+// <text>" and answered with the reply given, else their default; file selectors "file
+// <message> -> <answer>"; pop-up menus "popup <item>[*] | ..." (a ticked item with a star), not
+// shown.
 #pragma once
 
 #include "src/jvlinetail.h"
@@ -50,6 +59,8 @@ public:
     // The lines "config" and "saveconfig"; false when the program has no configuration.
     virtual bool LoadTestConfig(const wxString& path) { return false; }
     virtual bool SaveTestConfig(const wxString& path) { return false; }
+    // A line the door itself does not know (a program's own lines); false when it is unknown.
+    virtual bool RunTestLine(const wxArrayString& words) { return false; }
 };
 
 class JVPluginTestDoor : public wxTimer
@@ -75,6 +86,9 @@ private:
 
 // A line for the notes; nothing without JUVANO_PLUGIN_TEST_NOTES.
 void JVPluginTestNote(const wxString& line);
+// A text as one word of a state line: UTF-8 with %XX for blanks, "%", "=" and control bytes
+// ("-" stands for the empty text, "%2D" for a lone minus).
+wxString JVPluginTestWord(const wxString& text);
 // The program's message box: noted and answered with its default while the door is open.
 int JVPluginMessageBox(const wxString& message, const wxString& caption, long style,
                        wxWindow* parent);

@@ -81,6 +81,21 @@ bool Cross(double dx, double dy)
     return Plus(u, v);
 }
 
+// An arrow pointing down onto a bar: the view goes to the newest row.
+bool DownToBar(double dx, double dy)
+{
+    const bool shaft = std::fabs(dx) <= 1.5 && dy >= -6.5 && dy <= 0.5;
+    const bool head = dy >= 0.0 && dy <= 4.5 && std::fabs(dx) <= 4.5 - dy;
+    const bool bar = dy >= 5.5 && dy <= 7.0 && std::fabs(dx) <= 5.5;
+    return shaft || head || bar;
+}
+
+// Two upright bars.
+bool PauseBars(double dx, double dy)
+{
+    return std::fabs(dy) <= 5.5 && std::fabs(std::fabs(dx) - 2.8) <= 1.5;
+}
+
 uint32_t Crc(const uint8_t* data, size_t n, uint32_t crc = 0xFFFFFFFFu)
 {
     for (size_t i = 0; i < n; ++i)
@@ -163,9 +178,14 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     const Shape add = Button({40, 160, 60, 1}, {20, 100, 35, 1}, Plus);
     const Shape quit = Button({200, 45, 40, 1}, {130, 25, 20, 1}, Cross);
-    const bool ok = Write(dir + "/add.png", Png(Render(add))) &&
-                    Write(dir + "/quit.png", Png(Render(quit))) && WritePlotPictures(dir) &&
-                    WriteSetupPicture(dir);
+    bool ok = Write(dir + "/add.png", Png(Render(add))) &&
+              Write(dir + "/quit.png", Png(Render(quit))) && WritePlotPictures(dir) &&
+              WriteSetupPicture(dir);
+    // The table's "Scroll automatically" and the numeric display's "Update".
+    const Shape followDown = Button({45, 105, 200, 1}, {25, 60, 130, 1}, DownToBar);
+    const Shape pause = Button({215, 140, 30, 1}, {150, 90, 15, 1}, PauseBars);
+    ok = ok && Write(dir + "/follow_down.png", Png(Render(followDown))) &&
+         Write(dir + "/pause.png", Png(Render(pause)));
     if (!ok)
         std::fprintf(stderr, "%s: cannot write the pictures into %s\n", argv[0], dir.c_str());
     return ok ? 0 : 1;

@@ -86,9 +86,6 @@ void RegisterOutputCommands(CommandTable& table)
     CommandDef actn{"ACTN", false, SetQueryList, nullptr};
     actn.takesRestOfLine = true;
     table.Add(actn);
-    // Freezes the measuring values before a problem report reads the settings; the values
-    // of this instrument need no freezing.
-    table.Add({"INIM", false, [](Instrument&, const Invocation&) {}, nullptr});
     table.Add({"CONT", false, SetContinuous,
                [](Instrument& inst, const Invocation&, Answer& answer)
                { answer.Int(inst.IsOutputRunning() ? 1 : 0); }});

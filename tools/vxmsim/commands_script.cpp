@@ -1,8 +1,10 @@
 // The instrument's script form. "FORM" takes the script as one quoted argument (line ends
-// inside the quotes belong to it), checks it and keeps it even when it is wrong, so that
-// "FORM?" gives the user's text back; only a script without errors defines variables. The
-// check's result is kept beside the text among the settings, so "*RST" brings the factory
-// script back with them.
+// inside the quotes belong to it) and keeps the text between the quotes byte for byte, even
+// when it is wrong, so that "FORM?" gives the user's text back; only a script without errors
+// defines variables. When the form is written the instrument refuses only a call of a function
+// it lacks and a variable register beyond its own (the error queue); the checker's first error
+// waits for "*TST? 4/5". The form lives in the instrument's memory: "*RST" leaves it, an empty
+// form and "INIM" clear it.
 #include <memory>
 
 #include "tools/vxmsim/commandset.h"
@@ -44,12 +46,23 @@ std::vector<std::string> SplitList(const std::string& text)
 
 bool IsFactoryForm(const Instrument& inst)
 {
-    return inst.Setting(kFormKey, "\x01") == "\x01";
+    return inst.Kept(kFormKey, "\x01") == "\x01";
 }
 
 std::vector<std::string> Variables(const Instrument& inst)
 {
-    return SplitList(inst.Setting(kVariablesKey, kFactoryVariables));
+    return SplitList(inst.Kept(kVariablesKey, kFactoryVariables));
+}
+
+void StoreForm(Instrument& inst, const std::string& form, const ScriptCheck& check)
+{
+    std::string variables;
+    for (size_t i = 0; i < check.variables.size(); ++i)
+        variables += (i ? "," : "") + check.variables[i];
+    inst.SetKept(kFormKey, form);
+    inst.SetKept(kPositionKey, std::to_string(check.errorPosition));
+    inst.SetKept(kMessageKey, check.message);
+    inst.SetKept(kVariablesKey, variables);
 }
 
 void SetForm(const std::shared_ptr<const std::vector<DbCommand>>& rows, Instrument& inst,
@@ -63,24 +76,21 @@ void SetForm(const std::shared_ptr<const std::vector<DbCommand>>& rows, Instrume
         arg.find('"', 1) != arg.size() - 1)
         throw CommandError{kSyntaxError};
     const std::string form = arg.substr(1, arg.size() - 2);
-    const ScriptCheck check =
-        CheckScript(form, MakeScriptVocabulary(*rows, inst.Model().scriptChannels));
-    std::string variables;
-    for (size_t i = 0; i < check.variables.size(); ++i)
-        variables += (i ? "," : "") + check.variables[i];
-    inst.SetSetting(kFormKey, form);
-    inst.SetSetting(kPositionKey, std::to_string(check.errorPosition));
-    inst.SetSetting(kMessageKey, check.message);
-    inst.SetSetting(kVariablesKey, variables);
-    // A script the instrument cannot run is an execution error, as the motor plug-in's
-    // error query after its "FORM" expects.
-    if (!check.Ok())
-        throw CommandError{kExecutionError};
+    const ScriptVocabulary vocabulary = MakeScriptVocabulary(*rows, inst.Model().scriptChannels);
+    StoreForm(inst, form, CheckScript(form, vocabulary));
+    // What the motor plug-in's error query after its "FORM" reads.
+    if (const int refused = JudgeScript(form, vocabulary))
+        throw CommandError{refused};
+}
+
+void ClearForm(Instrument& inst, const Invocation&)
+{
+    StoreForm(inst, "", ScriptCheck{});
 }
 
 void QueryForm(Instrument& inst, const Invocation&, Answer& answer)
 {
-    answer.Text("\"" + inst.Setting(kFormKey, kFactoryForm) + "\"");
+    answer.Text("\"" + inst.Kept(kFormKey, kFactoryForm) + "\"");
 }
 
 void QueryVariables(Instrument& inst, const Invocation& call, Answer& answer)
@@ -107,12 +117,12 @@ void AnswerScriptTest(Instrument& inst, long which, Answer& answer)
 {
     if (which == 5)
     {
-        answer.Int(int32_t(std::stol(inst.Setting(kPositionKey, "-1"))));
+        answer.Int(int32_t(std::stol(inst.Kept(kPositionKey, "-1"))));
         return;
     }
     if (which == 4)
     {
-        answer.Text("\"" + inst.Setting(kMessageKey, "No error") + "\"");
+        answer.Text("\"" + inst.Kept(kMessageKey, "No error") + "\"");
         return;
     }
     std::string list;
@@ -128,6 +138,9 @@ void RegisterScriptCommands(CommandTable& table, const std::vector<DbCommand>& r
                [shared](Instrument& inst, const Invocation& call) { SetForm(shared, inst, call); },
                QueryForm});
     table.Add({"VAR", false, nullptr, QueryVariables});
+    // Clears the script form (and freezes the measuring values before a problem report reads
+    // the settings; the values of this instrument need no freezing).
+    table.Add({"INIM", false, ClearForm, nullptr});
 }
 
 } // namespace yrk::sim

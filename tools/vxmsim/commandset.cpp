@@ -1,5 +1,7 @@
 #include "tools/vxmsim/commandset.h"
 
+#include "tools/vxmsim/lineparser.h"
+
 namespace yrk::sim
 {
 
@@ -9,7 +11,17 @@ CommandTable BuildCommandTable(const CommandSetOptions& options)
     RegisterCommonCommands(table);
     RegisterSystemCommands(table);
     RegisterOutputCommands(table);
-    RegisterScriptCommands(table, options.database);
+    // A hidden command is no script name either: a firmware without it has no such function.
+    std::vector<DbCommand> scriptRows;
+    for (const DbCommand& row : options.database)
+    {
+        bool hidden = false;
+        for (const auto& name : options.hidden)
+            hidden = hidden || ToUpper(name) == ToUpper(row.shortName);
+        if (!hidden)
+            scriptRows.push_back(row);
+    }
+    RegisterScriptCommands(table, scriptRows);
     // After the output commands: the model's own "OPTN?" replaces the plain one.
     RegisterModelCommands(table);
     if (!options.database.empty())

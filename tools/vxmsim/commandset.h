@@ -26,8 +26,8 @@ void RegisterSystemCommands(CommandTable& table);
 // The command list ("shead? 1"), the test queries ("*TST? n"), options and continuous
 // output ("ACTN", "CONT").
 void RegisterOutputCommands(CommandTable& table);
-// The script form ("FORM", "FORM?") and its variables ("VAR?"); the database rows give the
-// names a script may use.
+// The script form ("FORM", "FORM?", "INIM") and its variables ("VAR?"); the database rows
+// (less the hidden commands) give the names a script may use.
 void RegisterScriptCommands(CommandTable& table, const std::vector<DbCommand>& rows);
 // "*TST? 4" the form's first error text, "*TST? 5" its position, "*TST? 10" its variables.
 void AnswerScriptTest(Instrument& inst, long which, Answer& answer);

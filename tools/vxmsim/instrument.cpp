@@ -48,6 +48,17 @@ void Instrument::SetSetting(const std::string& key, const std::string& value)
     m_settings[ToUpper(key)] = value;
 }
 
+std::string Instrument::Kept(const std::string& key, const std::string& fallback) const
+{
+    const auto it = m_kept.find(ToUpper(key));
+    return it == m_kept.end() ? fallback : it->second;
+}
+
+void Instrument::SetKept(const std::string& key, const std::string& value)
+{
+    m_kept[ToUpper(key)] = value;
+}
+
 void Instrument::LatchAnswerTime()
 {
     m_answerTimeUs = m_clock.NowMs() * 1000;

@@ -24,8 +24,8 @@ struct InstrumentConfig
     std::string firmware = "1.180";
     bool deterministic = false;
     std::map<std::string, std::string> presets; // --set NAME=VALUE (see modelstate.h)
-    long baud = 115200;                          // --baud, shown by the menus
-    int address = -1;                            // --address, -1 without GPIB
+    long baud = 115200;                         // --baud, shown by the menus
+    int address = -1;                           // --address, -1 without GPIB
 };
 
 enum class CommandLanguage
@@ -50,6 +50,10 @@ public:
     // Settings by key ("CYCL", "URNG2", "FILT 1"); unset keys read as `fallback`.
     std::string Setting(const std::string& key, const std::string& fallback) const;
     void SetSetting(const std::string& key, const std::string& value);
+    // What the instrument keeps in its memory through "*RST" (the script form); unset keys
+    // read as `fallback`.
+    std::string Kept(const std::string& key, const std::string& fallback) const;
+    void SetKept(const std::string& key, const std::string& value);
     // The settings that "--set" presets (the measuring mode).
     void ApplyPresetSettings();
 
@@ -115,6 +119,7 @@ private:
     OutputFormat m_format = OutputFormat::Text;
     bool m_remote = false;
     std::map<std::string, std::string> m_settings;
+    std::map<std::string, std::string> m_kept;
     int64_t m_answerTimeUs = 0;
     int64_t m_record = 0;
     int m_source = 0;

@@ -1,5 +1,7 @@
 #include "tools/vxmsim/scriptform.h"
 
+#include "tools/vxmsim/errorqueue.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -546,6 +548,79 @@ ScriptCheck CheckScript(const std::string& form, const ScriptVocabulary& vocabul
         result.message = error.message;
     }
     return result;
+}
+
+namespace
+{
+
+bool IsKnownFunction(const std::string& name, const ScriptVocabulary& vocabulary)
+{
+    for (const auto& f : kBuiltInFunctions)
+        if (name == f.name)
+            return true;
+    const ScriptName* known = vocabulary.Find(name);
+    return known && known->kind == ScriptName::Function;
+}
+
+// "v<digits>": the register's number, else -1 (a number too long to be one counts as beyond
+// every model's registers).
+long RegisterNumber(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != 'v')
+        return -1;
+    long number = 0;
+    for (size_t i = 1; i < name.size(); ++i)
+    {
+        if (!IsDigit(name[i]))
+            return -1;
+        number = std::min(number * 10 + (name[i] - '0'), 1000000L);
+    }
+    return number;
+}
+
+} // namespace
+
+int JudgeScript(const std::string& form, const ScriptVocabulary& vocabulary)
+{
+    const size_t n = form.size();
+    size_t pos = 0;
+    while (pos < n)
+    {
+        const char c = form[pos];
+        if (c == '#')
+        {
+            while (pos < n && form[pos] != '\n')
+                ++pos;
+            continue;
+        }
+        // Locals ("$name"), numbers and the units after "name." name neither a function nor a
+        // register.
+        if (c == '$' || IsDigit(c) || (c == '.' && pos + 1 < n && IsLetter(form[pos + 1])))
+        {
+            ++pos;
+            while (pos < n && (IsNameChar(form[pos]) || form[pos] == '.'))
+                ++pos;
+            continue;
+        }
+        if (!IsLetter(c))
+        {
+            ++pos;
+            continue;
+        }
+        const size_t start = pos;
+        while (pos < n && IsNameChar(form[pos]))
+            ++pos;
+        const std::string name = form.substr(start, pos - start);
+        size_t next = pos;
+        while (next < n && IsBlank(form[next]))
+            ++next;
+        if (next < n && form[next] == '(' && !IsControlWord(name) &&
+            !IsKnownFunction(name, vocabulary))
+            return kExecutionError;
+        if (RegisterNumber(name) >= vocabulary.maxVariables)
+            return kDataOutOfRange;
+    }
+    return kNoError;
 }
 
 } // namespace yrk::sim

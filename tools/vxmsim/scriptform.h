@@ -65,4 +65,10 @@ struct ScriptCheck
 
 ScriptCheck CheckScript(const std::string& form, const ScriptVocabulary& vocabulary);
 
+// What the instrument refuses when a form is written (the error queue's code, 0 for none):
+// the call of a function the model does not have (-200), and a variable register "v<n>"
+// beyond the model's (-222), whichever comes first. Nothing else is judged at that moment: the
+// script editor asks for the checker's verdict itself ("*TST? 4/5").
+int JudgeScript(const std::string& form, const ScriptVocabulary& vocabulary);
+
 } // namespace yrk::sim

@@ -3,7 +3,9 @@
 // it. The plug-ins are records without a connection: the test answers for them.
 #include <wx/statusbr.h>
 
+#include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvlogwnd.h"
+#include "src/jvconfig.h"
 #include "src/jvprotocolpayload.h"
 #include "src/jvrec.h"
 #include "src/jvrecordheader.h"
@@ -50,11 +52,17 @@ protected:
         EXPECT_TRUE(rec.AppendRow(1000, {230.5}));
         EXPECT_TRUE(rec.Flush());
         rec.Close();
+        // A plug-in folder without packages: viewing must not start the application's real
+        // table program beside the test's plug-ins.
+        JVSettings::Write(key::Plugins, wxString::FromUTF8(m_dir));
+        if (m_ctrl)
+            m_ctrl->ScanPlugins();
         return path;
     }
     void TearDown() override
     {
         guitest::CtrlFixture::TearDown();
+        JVSettings::Write(key::Plugins, wxString());
         if (!m_dir.empty())
             std::system(("rm -rf '" + m_dir + "'").c_str());
     }

@@ -371,7 +371,7 @@ TEST_F(MainWindow, ManualWithAndWithoutAViewer)
     const auto text = yrk::test::RunProgram({"/usr/bin/pdftotext", "manual/juvano-manual.pdf", "-"},
                                             JUVANO_APP_DIR);
     ASSERT_EQ(text.exitCode, 0) << text.All();
-    EXPECT_NE(text.out.find("Juvano: a short guide"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("A short guide to the controller"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Connecting the instrument"), std::string::npos);
 }
 

@@ -180,12 +180,13 @@ TEST(ScriptFormCommands, FormIsCheckedKeptAndReadBack)
     EXPECT_EQ(inst.ExecuteLine("VAR? (2:2)"), "");
     EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "-222,\"Data out of range\"\n");
 
-    // A wrong script is kept for the user to mend, defines nothing and is an execution error.
+    // A wrong script is kept for the user to mend and defines nothing; the checker's verdict
+    // waits for "*TST? 4/5", the error queue stays empty.
     EXPECT_EQ(inst.ExecuteLine("FORM \"x=1;\ny=2;\nz=Q:99;\""), "");
     EXPECT_EQ(inst.ExecuteLine("*TST? 5;*TST? 4"), "14;\"Channel out of range\"\n");
     EXPECT_EQ(inst.ExecuteLine("*TST? 10"), "\"\"\n");
     EXPECT_EQ(inst.ExecuteLine("FORM?"), "\"x=1;\ny=2;\nz=Q:99;\"\n");
-    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "-200,\"Execution error\"\n");
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
 
     // Not one quoted text: refused, the form stays.
     inst.ExecuteLine("FORM \"a=1;\"INIM");
@@ -195,11 +196,80 @@ TEST(ScriptFormCommands, FormIsCheckedKeptAndReadBack)
               "-102,\"Syntax error\",-102,\"Syntax error\",-109,\"Missing parameter\"\n");
     EXPECT_EQ(inst.ExecuteLine("FORM?"), "\"x=1;\ny=2;\nz=Q:99;\"\n");
 
-    // The empty form, then the factory script again after a reset.
+    // The empty form clears it; so does INIM. A reset leaves the form in the memory.
     inst.ExecuteLine("form \"\"");
     EXPECT_EQ(inst.ExecuteLine("FORM?;*TST? 10;*TST? 5"), "\"\";\"\";-1\n");
+    inst.ExecuteLine("FORM \"x=1;\"");
     inst.ExecuteLine("*RST");
-    EXPECT_EQ(inst.ExecuteLine("*TST? 10"), "\"EFF.%\",\"PLOSS.W\"\n");
+    EXPECT_EQ(inst.ExecuteLine("FORM?;*TST? 10"), "\"x=1;\";\"x\"\n");
+    inst.ExecuteLine("INIM");
+    EXPECT_EQ(inst.ExecuteLine("FORM?;*TST? 10;*TST? 5;*TST? 4"), "\"\";\"\";-1;\"No error\"\n");
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
+}
+
+TEST(ScriptFormCommands, TheTextBetweenTheQuotesIsKeptByteForByte)
+{
+    Instrument inst = MakeInstrument("VXM360");
+    inst.ExecuteLine("FRMT 0");
+    // Blanks at both ends, CR LF and tabs inside, a semicolon, bytes above 127: all kept, and
+    // "FORM?" gives them back quoted on one line.
+    const std::string form = "  x=1; \r\n\t# \xB0 \xE4\n  ";
+    inst.ExecuteLine("FORM \"" + form + "\"");
+    EXPECT_EQ(inst.ExecuteLine("FORM?"), "\"" + form + "\"\n");
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
+    // The motor plug-in's script as it comes through the line reader, with its line ends.
+    inst.ExecuteLine(std::string("FORM \"") + kMotorScript + "\"");
+    EXPECT_EQ(inst.ExecuteLine("FORM?"), std::string("\"") + kMotorScript + "\"\n");
+}
+
+TEST(ScriptFormCommands, WritingAFormJudgesOnlyFunctionsAndRegisters)
+{
+    const struct
+    {
+        const char* model;
+        std::string form;
+        const char* errors;
+    } cases[] = {
+        // What the checker finds wrong but the instrument takes when the form is written.
+        {"VXM240", "y=x;z=Q:99;w=3.14.15;", "0,\"No error\""},
+        {"VXM12", kMotorScript, "0,\"No error\""}, // P:13 is no channel of a VXM12
+        {"VXM360", "a=1;b=1;c=1;d=1;e=1;g=1;h=1;k=1;m=1;o=1;p=1;q=1;r=1;", "0,\"No error\""},
+        // Functions: the database's and the language's are known, others refused.
+        {"VXM240", "x=torque(1,2,3,4,5,6,7,8,9)+abs(-1)+max(1,2);", "0,\"No error\""},
+        {"VXM240", "x=foo(1);", "-200,\"Execution error\""},
+        {"VXM240", "x=P (1);", "-200,\"Execution error\""},
+        {"VXM240", "# bar(1) in a comment\nx=1;", "0,\"No error\""},
+        {"VXM240", "if (x>1) y=1; fi", "0,\"No error\""},
+        // Registers: v0 to v7 on a VXM12, v0 to v11 on the others; units and locals are no
+        // registers.
+        {"VXM12", "v7=1;", "0,\"No error\""},
+        {"VXM12", "v8=1;", "-222,\"Data out of range\""},
+        {"VXM240", "v11=v0+1;", "0,\"No error\""},
+        {"VXM360", "x=v12;", "-222,\"Data out of range\""},
+        {"VXM240", "x.v12=$v99;", "0,\"No error\""},
+        {"VXM240", "x=v99999999999999999999;", "-222,\"Data out of range\""},
+    };
+    for (const auto& c : cases)
+    {
+        Instrument inst = MakeInstrument(c.model);
+        inst.ExecuteLine("FORM \"" + c.form + "\"");
+        EXPECT_EQ(inst.ExecuteLine("ERRALL?"), std::string(c.errors) + "\n")
+            << c.model << " " << c.form;
+        EXPECT_EQ(inst.ExecuteLine("FORM?"), "\"" + c.form + "\"\n") << "kept all the same";
+    }
+}
+
+TEST(ScriptFormCommands, AHiddenFunctionIsRefused)
+{
+    CommandSetOptions options;
+    options.database = Rows("VXM240");
+    options.hidden = {"TORQUE"};
+    InstrumentConfig config;
+    Instrument inst(config, BuildCommandTable(options));
+    inst.ExecuteLine(std::string("FORM \"") + kMotorScript + "\"");
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "-200,\"Execution error\"\n");
+    inst.ExecuteLine("FORM \"n=speed(1,2,3,4,5,6,7,8,9,10);\"");
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
 }
 
 TEST(ScriptFormCommands, ChannelsFollowTheModel)

@@ -1,0 +1,186 @@
+#include "plugins/addon_drive/core/motorparamfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "plugins/addon_drive/core/motorfields.h"
+
+namespace yrk
+{
+
+namespace
+{
+
+// Parts at "=": empty parts before the first and between two "=" count, an empty last one
+// does not.
+std::vector<std::string> SplitAtEquals(const std::string& line)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t at = line.find('=', start);
+        if (at == std::string::npos)
+        {
+            if (start < line.size())
+                parts.push_back(line.substr(start));
+            return parts;
+        }
+        parts.push_back(line.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string Reason(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+std::string FormatParameterFile(const std::vector<std::string>& names,
+                                const std::vector<double>& values)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i)
+        text += names[i] + "=" + FormatSixDecimals(values[i]) + "\n";
+    return text;
+}
+
+ParameterFileContents ParseParameterFile(const std::string& bytes,
+                                         const std::vector<std::string>& names)
+{
+    ParameterFileContents result;
+    std::vector<std::pair<std::string, std::string>> lines;
+    size_t start = 0;
+    while (start < bytes.size())
+    {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const std::vector<std::string> parts = SplitAtEquals(line);
+        double ignored = 0.0;
+        if (parts.size() != 2 || !ParseDecimal(parts[1], ignored))
+        {
+            result.status = ParameterFileContents::NoValidValues;
+            return result;
+        }
+        lines.emplace_back(parts[0], parts[1]);
+    }
+    if (lines.size() != names.size())
+    {
+        result.status = ParameterFileContents::WrongCount;
+        return result;
+    }
+    // By name when the lines name every field once.
+    std::set<std::string> named;
+    for (const auto& line : lines)
+        if (std::find(names.begin(), names.end(), line.first) != names.end())
+            named.insert(line.first);
+    result.byName = named.size() == names.size();
+    result.texts.assign(names.size(), std::string());
+    for (size_t k = 0; k < lines.size(); ++k)
+    {
+        const size_t field =
+            result.byName
+                ? size_t(std::find(names.begin(), names.end(), lines[k].first) - names.begin())
+                : k;
+        result.texts[field] = lines[k].second;
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        double ignored = 0.0;
+        if (!ParseFieldValue(names[i], result.texts[i], ignored))
+        {
+            result.texts.clear();
+            result.status = ParameterFileContents::NoValidValues;
+            return result;
+        }
+    }
+    result.status = ParameterFileContents::Ok;
+    return result;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& error)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+    {
+        error = Reason("cannot create a file beside it");
+        return false;
+    }
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            error = Reason("cannot write");
+            ok = false;
+        }
+        else
+            done += size_t(n);
+    }
+    // Readable by others as a file opened anew would be.
+    if (ok)
+    {
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, 0666 & ~mask) != 0)
+            error = Reason("cannot set the permissions"), ok = false;
+    }
+    if (ok && fsync(fd) != 0)
+        error = Reason("cannot write to the disk"), ok = false;
+    if (::close(fd) != 0 && ok)
+        error = Reason("cannot close"), ok = false;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
+        error = Reason("cannot replace the file"), ok = false;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return ReadResult::CannotOpen;
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            ::close(fd);
+            bytes.clear();
+            return ReadResult::CannotRead;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+} // namespace yrk

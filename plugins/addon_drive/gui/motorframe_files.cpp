@@ -1,0 +1,85 @@
+// Motor parameter files: the form saved (through a temporary file, so that a failed write
+// leaves the old file and the form's unsaved state) and loaded back, by the fields' names or
+// by position.
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "plugins/addon_drive/core/motorparamfile.h"
+#include "plugins/addon_drive/gui/motorframe.h"
+
+namespace yrk
+{
+
+namespace
+{
+
+wxString Filter()
+{
+    return _("Scp file (*.scp)|*.scp|All files (*.*)|*.*");
+}
+
+} // namespace
+
+bool MotorFrame::SaveToFile()
+{
+    const wxString path =
+        JVPluginFileSelector(_("Save to..."), m_saveDir, wxEmptyString, wxEmptyString, Filter(),
+                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, this);
+    if (path.empty())
+        return false;
+    m_saveDir = wxFileName(path).GetPath();
+    std::vector<double> values;
+    if (!ReadValues(values))
+        return false;
+    std::string error;
+    if (!WriteFileReplacing(std::string(path.fn_str()),
+                            FormatParameterFile(MotorFieldNames(), values), error))
+    {
+        ShowError(_("File could not be opened"));
+        return false;
+    }
+    ClearModified();
+    return true;
+}
+
+void MotorFrame::LoadFromFile()
+{
+    if (HasUnsavedChanges() && AskSaveChanges())
+        return;
+    const wxString path =
+        JVPluginFileSelector(_("Load from..."), m_loadDir, wxEmptyString, wxEmptyString, Filter(),
+                             wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR, this);
+    if (path.empty())
+        return;
+    m_loadDir = wxFileName(path).GetPath();
+    std::string bytes;
+    switch (ReadWholeFile(std::string(path.fn_str()), bytes))
+    {
+    case ReadResult::CannotOpen:
+        ShowError(_("File could not be opened"));
+        return;
+    case ReadResult::CannotRead:
+        ShowError(_("The file seems to be empty"));
+        return;
+    case ReadResult::Ok:
+        break;
+    }
+    const ParameterFileContents contents = ParseParameterFile(bytes, MotorFieldNames());
+    if (contents.status == ParameterFileContents::NoValidValues)
+    {
+        ShowError(_("The file does not contain any valid values"));
+        return;
+    }
+    if (contents.status == ParameterFileContents::WrongCount)
+    {
+        ShowError(_("The file seems to be empty"));
+        return;
+    }
+    std::vector<wxString> texts;
+    for (const std::string& text : contents.texts)
+        texts.push_back(wxString::From8BitData(text.data(), text.size()));
+    ApplyValues(texts);
+}
+
+} // namespace yrk

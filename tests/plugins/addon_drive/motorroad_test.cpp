@@ -1,0 +1,180 @@
+// The motor plug-in on the whole road: the simulator, the real controller and addon_drive started
+// as the controller starts it. The plug-in gets exclusive access, learns the model from the
+// identity, and what it sends reaches the instrument byte for byte through the controller.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/controller/app/road.h"
+#include "tests/plugins/shared/plotpluginprocess.h"
+#include "tests/support/runprogram.h"
+
+namespace
+{
+
+using plottest::PlotPluginProcess;
+
+std::string Field(const std::string& state, const std::string& key)
+{
+    return PlotPluginProcess::Field(state, key);
+}
+
+// How the simulator's log writes a received line: line ends inside it as "\\n".
+std::string Logged(std::string line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    std::string out;
+    for (char c : line)
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+// The whole simulator log as one text.
+std::string LogText(const yrk::test::SimProcess& sim)
+{
+    std::string text;
+    for (const std::string& line : sim.LoggedLines())
+        text += line + "\n";
+    return text;
+}
+
+// python3's formula script for these values (pn nn pz fn un jn cn rk mk) with "%f".
+std::string PythonScript(const std::vector<std::string>& values, int sc)
+{
+    const char* program = R"(
+import sys
+names = ["pn", "nn", "pz", "fn", "un", "jn", "cn", "rk", "mk"]
+values = [float(v) for v in sys.argv[1:10]]
+sc = int(sys.argv[10])
+sys.stdout.write('FORM "' + "".join("$%s=%f;\n" % (n, v) for n, v in zip(names, values)) +
+    "$sc=%i;\n" % sc + "M.Nm=torque($pn,$fn,$un,$jn,$cn,$pz,$rk,\n$sc,$mk);\n" +
+    "n=speed($pn,$nn,$fn,$un,$jn,$cn,$pz,$rk,\n$sc,$mk);\n" + "Pmech=(M*n*0.10472);\n" +
+    "ETA=(Pmech/P:%i)*100;\n" % sc + "nSensor=DigFrq;\n" +
+    'Fstator=f*60/%f;"\n' % (values[2] / 2.0))
+)";
+    std::vector<std::string> args = {"/usr/bin/python3", "-c", program};
+    args.insert(args.end(), values.begin(), values.end());
+    args.push_back(std::to_string(sc));
+    return yrk::test::RunProgram(args).out;
+}
+
+class MotorRoad
+{
+public:
+    explicit MotorRoad(const std::string& tag, const std::vector<std::string>& simArgs = {})
+        : m_road(tag, {}, simArgs)
+    {
+    }
+    bool Ok() const { return m_road.Ok(); }
+    apptest::Road& R() { return m_road; }
+
+    PlotPluginProcess& Start()
+    {
+        const std::string dir = m_road.Home() + "/drive" + std::to_string(m_plugins.size());
+        std::filesystem::create_directories(dir + "/home");
+        std::ofstream(dir + "/home/.Juvano") << "[misc]\nlanguage=56\n";
+        const std::vector<std::string> env = {"HOME=" + dir + "/home",
+                                              "JUVANO_SHM_NAME=" + m_road.Shm(),
+                                              "JUVANO_SEM_PREFIX=" + m_road.Shm() + "_sem_"};
+        m_plugins.push_back(std::make_unique<PlotPluginProcess>(
+            std::string(JUVANO_APP_DIR) + "/plugins/addon_drive", dir,
+            std::vector<std::string>{"-p", std::to_string(m_road.Port())}, env, JUVANO_APP_DIR));
+        return *m_plugins.back();
+    }
+
+    // Waits until the plug-in holds exclusive access and knows the model; its state then.
+    static std::string WaitExclusive(PlotPluginProcess& p)
+    {
+        std::string state;
+        apptest::WaitUntil(
+            [&]
+            {
+                state = p.State();
+                return Field(state, "exclusive") == "1" && Field(state, "sc") != "0";
+            },
+            60);
+        return state;
+    }
+
+private:
+    std::vector<std::unique_ptr<PlotPluginProcess>> m_plugins;
+    apptest::Road m_road;
+};
+
+const char* const kNames[] = {"pn", "nn", "pz", "fn", "un", "jn", "cn", "rk", "mk"};
+
+} // namespace
+
+TEST(MotorRoad, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
+{
+    MotorRoad road("motorsend");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    const size_t before = road.R().Sim().LoggedLines().size();
+    PlotPluginProcess& motor = road.Start();
+    const std::string state = MotorRoad::WaitExclusive(motor);
+    ASSERT_EQ(Field(state, "sc"), "13") << state << motor.NotesText() << road.R().Report();
+
+    // After the grant: the output format, then the identity.
+    const std::vector<std::string> log = road.R().Sim().LoggedLines();
+    std::vector<std::string> after(log.begin() + long(before), log.end());
+    const auto frmt = std::find(after.begin(), after.end(), "FRMT 0");
+    ASSERT_NE(frmt, after.end()) << LogText(road.R().Sim());
+    ASSERT_NE(std::find(frmt, after.end(), "*IDN?"), after.end()) << LogText(road.R().Sim());
+
+    const std::vector<std::vector<std::string>> sets = {
+        {"5500", "1450", "4", "50", "400", "11.2", "0.82", "1.3", "0"},
+        {"7.5", "2890", "2", "60", "230", "0.5", "0.9", "12", "-2.5"},
+    };
+    for (const auto& values : sets)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_EQ(motor.Command("type " + std::string(kNames[i]) + " " + values[i]),
+                      "done type " + std::string(kNames[i]) + " " + values[i]);
+        const std::string expected = PythonScript(values, 13);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(motor.Command("tool 6007"), "done tool 6007");
+        EXPECT_TRUE(road.R().Sim().WaitForLogged(Logged(expected), 60000))
+            << expected << "\n---\n"
+            << LogText(road.R().Sim()) << motor.NotesText();
+    }
+    // No NUL reached the instrument.
+    EXPECT_EQ(LogText(road.R().Sim()).find('\0'), std::string::npos);
+}
+
+TEST(MotorRoad, AFunctionTheFirmwareLacksIsReportedWithTheInstrumentsAnswer)
+{
+    MotorRoad road("motorhide", {"--hide", "TORQUE"});
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    PlotPluginProcess& motor = road.Start();
+    MotorRoad::WaitExclusive(motor);
+    const std::vector<std::string> values = {"5500", "1450", "4",   "50", "400",
+                                             "11.2", "0.82", "1.3", "0"};
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(motor.Command("type " + std::string(kNames[i]) + " " + values[i]),
+                  "done type " + std::string(kNames[i]) + " " + values[i]);
+    ASSERT_EQ(motor.Command("tool 6007"), "done tool 6007");
+    // The box's text runs over several note lines: the fixed text, then the answer.
+    EXPECT_TRUE(apptest::WaitUntil(
+        [&]
+        {
+            const std::string notes = motor.NotesText();
+            const size_t box = notes.find("box An error occured:");
+            return box != std::string::npos &&
+                   notes.find("\n-200,\"Execution error\"", box) != std::string::npos;
+        },
+        60))
+        << motor.NotesText();
+
+    // The delete: five lines.
+    ASSERT_EQ(motor.Command("tool 6008"), "done tool 6008");
+    EXPECT_TRUE(road.R().Sim().WaitForLogged("errall?", 30000)) << LogText(road.R().Sim());
+    const std::string log = LogText(road.R().Sim());
+    std::string registers;
+    for (int i = 0; i < 12; ++i)
+        registers += "v" + std::to_string(i) + "=0.0000;\\n";
+    const std::string lines = "form \"" + registers + "\"\nINIM\nform \"\"\n*CLS\nerrall?\n";
+    EXPECT_NE(log.find(lines), std::string::npos) << log;
+}

@@ -1,0 +1,389 @@
+// The table program with the real controller and the simulated instrument: the last rows hold
+// the simulator's values, following and the user's scrolling, selections kept while rows
+// arrive, a value added while running; a recording of a million rows and spectrum recordings
+// viewed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "src/jvrec.h"
+#include "tests/plugins/valueplugin_support.h"
+#include "tests/plugins/valueroad.h"
+
+using namespace valuetest;
+using apptest::Road;
+using apptest::WaitUntil;
+
+namespace
+{
+
+struct Column
+{
+    std::string name;
+    int channel;
+    int index;
+};
+
+// The record number (modulo 8) of a row's cells, -1 when they are not the formula's for one
+// record.
+int PhaseOf(const std::vector<std::string>& cells, const std::vector<Column>& columns)
+{
+    if (cells.size() != columns.size())
+        return -1;
+    for (int n = 0; n < 8; ++n)
+    {
+        bool all = true;
+        for (size_t c = 0; c < columns.size() && all; ++c)
+            all = cells[c] == FormulaText(columns[c].name, columns[c].channel, n, columns[c].index);
+        if (all)
+            return n;
+    }
+    return -1;
+}
+
+// What is wrong with the rows in view: cells off the formula, records left out, labels not
+// running on. Empty when nothing is.
+std::string CheckRowsInView(const std::string& state, const std::vector<Column>& columns)
+{
+    const std::vector<std::string> rows = Split(ValuePluginProcess::Field(state, "cells"), ';');
+    const std::vector<std::string> labels = Split(ValuePluginProcess::Field(state, "labels"), '|');
+    std::string problems;
+    int previous = -1;
+    long previousLabel = -1;
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const int phase = PhaseOf(Split(rows[r], '|'), columns);
+        const long label = std::atol(labels.at(r).c_str());
+        if (phase < 0)
+            problems += "row " + labels[r] + ": " + rows[r] + " off the formula\n";
+        else if (previous >= 0 && phase != (previous + 1) % 8)
+            problems += "row " + labels[r] + ": record left out\n";
+        if (previousLabel >= 0 && label != previousLabel + 1)
+            problems += "label " + labels[r] + " after " + std::to_string(previousLabel) + "\n";
+        previous = phase;
+        previousLabel = label;
+    }
+    return problems;
+}
+
+long Rows(const std::string& state)
+{
+    return ValuePluginProcess::Number(state, "gridrows");
+}
+
+std::string LastLabel(const std::string& state)
+{
+    return Split(ValuePluginProcess::Field(state, "labels"), '|').back();
+}
+
+} // namespace
+
+TEST(GridRoad, LiveRowsFollowingScrollingAndSelections)
+{
+    SemaphoreSweep sweep;
+    Road road("gridlive", {"JUVANO_TEST_AUTOSTART=1"});
+    sweep.For(road);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    auto grid = StartOnRoad(road, "addon_grid", "grid");
+    ASSERT_TRUE(grid) << road.Report();
+    EXPECT_TRUE(road.App().WaitForMessage("plugin name Table")) << road.Report();
+    // "Request value" opens the controller's selection without a maximum for the table.
+    ASSERT_EQ(grid->Command("tool 6001"), "done tool 6001");
+    EXPECT_TRUE(road.App().WaitForMessage("select values 1001 max=0")) << road.Report();
+
+    ASSERT_EQ(grid->Command("addvalue UTRMS:1/V;UHARM:1:0:2/V"),
+              "done addvalue UTRMS:1/V;UHARM:1:0:2/V");
+    const std::vector<Column> columns{
+        {"UTRMS", 1, -1}, {"UHARM", 1, 0}, {"UHARM", 1, 1}, {"UHARM", 1, 2}};
+    std::string state = grid->WaitState([](const std::string& s) { return Rows(s) >= 30; }, 120000);
+    ASSERT_GE(Rows(state), 30) << state << "\n" << road.Report();
+    EXPECT_EQ(ValuePluginProcess::Field(state, "columns"),
+              "UTRMS1/V|UHARM1_(:0)/V|UHARM1_(:1)/V|UHARM1_(:2)/V");
+    // Following: the newest row is the last in view, and every row in view is the formula's.
+    EXPECT_EQ(ValuePluginProcess::Field(state, "follow"), "1");
+    EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
+    EXPECT_EQ(CheckRowsInView(state, columns), "") << state;
+    EXPECT_GE(std::atol(LastLabel(state).c_str()), Rows(state) - 1) << state;
+    grid->Screenshot("grid_live_following");
+
+    // A page up: following stops, the view stays while rows arrive.
+    ASSERT_EQ(grid->Command("scroll pageup"), "done scroll pageup");
+    state = grid->WaitState([](const std::string& s)
+                            { return ValuePluginProcess::Field(s, "follow") == "0"; });
+    EXPECT_EQ(ValuePluginProcess::Field(state, "tool"), "0") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "menu"), "0") << state;
+    const std::string first = ValuePluginProcess::Field(state, "first");
+    const long rows = Rows(state);
+    state = grid->WaitState([&](const std::string& s) { return Rows(s) >= rows + 10; });
+    EXPECT_EQ(ValuePluginProcess::Field(state, "first"), first) << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "follow"), "0");
+    EXPECT_EQ(CheckRowsInView(state, columns), "") << state;
+    grid->Screenshot("grid_live_scrolled_up");
+
+    // A selection stays while ticks append rows.
+    const long top = ValuePluginProcess::Number(state, "first");
+    const std::string block = std::to_string(top + 1) + ",1," + std::to_string(top + 3) + ",2";
+    const std::string select =
+        "select " + std::to_string(top + 1) + " 1 " + std::to_string(top + 3) + " 2";
+    ASSERT_EQ(grid->Command(select), "done " + select);
+    const long selectedAt = Rows(grid->State());
+    state = grid->WaitState([&](const std::string& s) { return Rows(s) >= selectedAt + 10; });
+    EXPECT_EQ(ValuePluginProcess::Field(state, "selection"), block) << state;
+    grid->Screenshot("grid_live_selection");
+
+    // To the end by the scroll bar: following again, the view moves with the rows.
+    ASSERT_EQ(grid->Command("scroll bottom"), "done scroll bottom");
+    state = grid->WaitState([](const std::string& s)
+                            { return ValuePluginProcess::Field(s, "follow") == "1"; });
+    EXPECT_EQ(ValuePluginProcess::Field(state, "tool"), "1") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "menu"), "1") << state;
+    const long now = Rows(state);
+    state = grid->WaitState([&](const std::string& s) { return Rows(s) >= now + 5; });
+    EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "selection"), block) << state;
+    EXPECT_EQ(CheckRowsInView(state, columns), "") << state;
+
+    // The tool off: the view stays; the menu item on: at the end at once.
+    ASSERT_EQ(grid->Command("tool 6003"), "done tool 6003");
+    state = grid->State();
+    EXPECT_EQ(ValuePluginProcess::Field(state, "follow"), "0") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "menu"), "0") << state;
+    const std::string kept = ValuePluginProcess::Field(state, "first");
+    const long before = Rows(state);
+    state = grid->WaitState([&](const std::string& s) { return Rows(s) >= before + 10; });
+    EXPECT_EQ(ValuePluginProcess::Field(state, "first"), kept) << state;
+    ASSERT_EQ(grid->Command("menu 6003"), "done menu 6003");
+    state = grid->State();
+    EXPECT_EQ(ValuePluginProcess::Field(state, "follow"), "1") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
+
+    // A value added while running: the acquisition starts again with it, every row in view
+    // holds every value.
+    ASSERT_EQ(grid->Command("addvalue ITRMS:2/A"), "done addvalue ITRMS:2/A");
+    std::vector<Column> more = columns;
+    more.push_back({"ITRMS", 2, -1});
+    state =
+        grid->WaitState([](const std::string& s)
+                        { return ValuePluginProcess::Number(s, "gridcols") == 5 && Rows(s) >= 15; },
+                        120000);
+    EXPECT_EQ(ValuePluginProcess::Field(state, "selection"), "none")
+        << "the table was attached anew";
+    EXPECT_EQ(CheckRowsInView(state, more), "") << state;
+    grid->Screenshot("grid_live_value_added");
+}
+
+namespace
+{
+
+// The resident memory of a process, in kB.
+long ResidentKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Rows from..to-1 of a recording with one float and one int32 column, as Python's struct module
+// reads them from the file: "<float> <int>" per row.
+std::vector<std::string> ReadWithPython(const std::string& path, long from, long to)
+{
+    const std::string script = "import struct,sys\n"
+                               "f=open(sys.argv[1],'rb')\n"
+                               "for r in range(int(sys.argv[2]),int(sys.argv[3])):\n"
+                               "    f.seek(30000+r*16)\n"
+                               "    t,a,b=struct.unpack('<Qfi',f.read(16))\n"
+                               "    print(repr(a),b)\n";
+    const std::string command = "python3 -c \"" + script + "\" '" + path + "' " +
+                                std::to_string(from) + " " + std::to_string(to);
+    std::vector<std::string> lines;
+    if (FILE* p = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p))
+        {
+            std::string line = buffer;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            lines.push_back(line);
+        }
+        pclose(p);
+    }
+    return lines;
+}
+
+// The cells of the rows in view against Python's reading of the file, formatted as the columns
+// format them.
+std::string CheckAgainstFile(const std::string& state, const std::string& path)
+{
+    const long first = ValuePluginProcess::Number(state, "first");
+    const long last = ValuePluginProcess::Number(state, "last");
+    const std::vector<std::string> rows = Split(ValuePluginProcess::Field(state, "cells"), ';');
+    const std::vector<std::string> read = ReadWithPython(path, first, last + 1);
+    if (read.size() != rows.size())
+        return "python read " + std::to_string(read.size()) + " rows, the grid shows " +
+               std::to_string(rows.size());
+    yrk::VXMDataFormatter number(Digits, ',', 2, "", true), whole(Digits, ',', 1, "", true);
+    std::string problems;
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        double a = 0;
+        long b = 0;
+        std::sscanf(read[r].c_str(), "%lf %ld", &a, &b);
+        const std::string expected = std::string(number.Format(a).utf8_str()) + "|" +
+                                     std::string(whole.Format(double(b)).utf8_str());
+        if (rows[r] != expected)
+            problems += "row " + std::to_string(first + long(r)) + ": " + rows[r] +
+                        " but the file holds " + read[r] + "\n";
+    }
+    return problems;
+}
+
+} // namespace
+
+TEST(GridRoad, AMillionRowRecordingIsViewedInTheMemoryOfAThousand)
+{
+    SemaphoreSweep sweep;
+    Road road("gridview");
+    sweep.For(road);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string dir = road.Home() + "/recordings";
+    std::filesystem::create_directories(dir);
+    const std::vector<yrk::JVRq> requests{yrk::test::ColumnRq("UTRMS", 1, 2),
+                                          yrk::test::ColumnRq("CNT", -1, 1)};
+    const auto values = [](uint32_t r, uint32_t c)
+    { return c == 0 ? 200.0 + (r % 4096) / 64.0 : 3.0 * r; };
+    const std::string small = dir + "/thousand.jvr", large = dir + "/million.jvr";
+    ASSERT_TRUE(WriteRecording(small, requests, 1000, values));
+    ASSERT_TRUE(WriteRecording(large, requests, 1000000, values));
+
+    ASSERT_TRUE(road.Command("view " + small)) << road.Report();
+    // Started as the controller starts a viewing plug-in: it asks for the recording's values.
+    auto grid = StartOnRoad(road, "addon_grid", "grid", {"-c", "-1"});
+    ASSERT_TRUE(grid) << road.Report();
+    std::string state = grid->WaitState([](const std::string& s) { return Rows(s) == 1000; });
+    ASSERT_EQ(Rows(state), 1000) << state << "\n" << road.Report();
+    EXPECT_EQ(LastLabel(state), "1000") << state;
+    EXPECT_EQ(CheckAgainstFile(state, small), "") << state;
+    const long thousand = ResidentKb(grid->Pid());
+
+    ASSERT_TRUE(road.Command("view " + large)) << road.Report();
+    state = grid->WaitState([](const std::string& s) { return Rows(s) == 1000000; });
+    ASSERT_EQ(Rows(state), 1000000) << state << "\n" << road.Report();
+    EXPECT_EQ(LastLabel(state), "1000000") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
+    EXPECT_EQ(CheckAgainstFile(state, large), "") << state;
+    grid->Screenshot("grid_million_end");
+    ASSERT_EQ(grid->Command("scroll pageup"), "done scroll pageup");
+    state = grid->State();
+    EXPECT_EQ(CheckAgainstFile(state, large), "") << state;
+    ASSERT_EQ(grid->Command("scroll top"), "done scroll top");
+    state = grid->State();
+    EXPECT_EQ(Split(ValuePluginProcess::Field(state, "labels"), '|').front(), "1") << state;
+    EXPECT_EQ(CheckAgainstFile(state, large), "") << state;
+    ASSERT_EQ(grid->Command("scroll thumbtrack 500000"), "done scroll thumbtrack 500000");
+    state = grid->State();
+    EXPECT_EQ(CheckAgainstFile(state, large), "") << state;
+    const long million = ResidentKb(grid->Pid());
+    // The file is 16 MB: the table holds none of it.
+    EXPECT_LT(million - thousand, 4000)
+        << thousand << " kB with 1000 rows, " << million << " kB with a million";
+    RecordProperty("resident_kb_thousand", int(thousand));
+    RecordProperty("resident_kb_million", int(million));
+}
+
+TEST(GridRoad, SpectrumRecordingsAreLabelledBySpectralLine)
+{
+    SemaphoreSweep sweep;
+    Road road("gridspectrum");
+    sweep.For(road);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string dir = road.Home() + "/recordings";
+    std::filesystem::create_directories(dir);
+    const std::string plain = dir + "/plain.jvh", inter = dir + "/inter.jvh";
+    ASSERT_TRUE(WriteSpectrum(plain, 0, 6));
+    ASSERT_TRUE(WriteSpectrum(inter, 2, 9));
+
+    ASSERT_TRUE(road.Command("view " + plain)) << road.Report();
+    auto grid = StartOnRoad(road, "addon_grid", "grid", {"-c", "-1"});
+    ASSERT_TRUE(grid) << road.Report();
+    std::string state = grid->WaitState([](const std::string& s) { return Rows(s) == 6; });
+    ASSERT_EQ(Rows(state), 6) << state << "\n" << road.Report();
+    ASSERT_EQ(grid->Command("scroll top"), "done scroll top");
+    state = grid->State();
+    EXPECT_EQ(ValuePluginProcess::Field(state, "columns"), "HFRQ1/Hz|HUAM1/V") << state;
+    const std::vector<std::string> labels = Split(ValuePluginProcess::Field(state, "labels"), '|');
+    ASSERT_GE(labels.size(), 2u) << state;
+    EXPECT_EQ(labels[0], "0.");
+    EXPECT_EQ(labels[1], "1.");
+    // Line 1: 50 Hz, 230 V / 2.
+    EXPECT_EQ(Split(ValuePluginProcess::Field(state, "cells"), ';').at(1), "50,0000000|115,000000")
+        << state;
+    grid->Screenshot("grid_spectrum_plain");
+
+    ASSERT_TRUE(road.Command("view " + inter)) << road.Report();
+    state = grid->WaitState([](const std::string& s) { return Rows(s) == 9; });
+    ASSERT_EQ(grid->Command("scroll top"), "done scroll top");
+    state = grid->State();
+    const std::vector<std::string> lines = Split(ValuePluginProcess::Field(state, "labels"), '|');
+    ASSERT_GE(lines.size(), 4u) << state;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{"[0,0]", "[0,1]", "[0,2]", "[1,0]"}))
+        << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "rowsize"), "3");
+    grid->Screenshot("grid_spectrum_interharmonics");
+}
+
+TEST(GridRoad, AProjectOpenedByAFreshControllerBringsTheTableBackWithItsValues)
+{
+    SemaphoreSweep sweep;
+    Road road("gridproject", {"JUVANO_TEST_AUTOSTART=1"});
+    sweep.For(road);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    auto grid = StartOnRoad(road, "addon_grid", "grid");
+    ASSERT_TRUE(grid) << road.Report();
+    ASSERT_EQ(grid->Command("addvalue UTRMS:1/V;ITRMS:2/A"), "done addvalue UTRMS:1/V;ITRMS:2/A");
+    const std::string before =
+        grid->WaitState([](const std::string& s) { return Rows(s) >= 3; }, 120000);
+    ASSERT_GE(Rows(before), 3) << before << "\n" << road.Report();
+    const std::string project = road.Home() + "/table.jvp";
+    ASSERT_TRUE(road.Command("saveproject " + project)) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("project saved 1")) << road.Report();
+
+    // The fresh controller finds its own simulator where the project names the instrument and
+    // starts the table itself: same values, same place, following, rows coming again.
+    yrk::test::SimOptions options;
+    options.args = {"--deterministic"};
+    yrk::test::SimProcess sim(options);
+    const std::string moved = road.Home() + "/moved.jvp";
+    ASSERT_TRUE(MoveProject(project, moved, sim.Link())) << moved;
+    const std::string doorDir = road.Home() + "/fresh";
+    std::filesystem::create_directories(doorDir);
+    ValuePluginProcess launched("addon_grid", doorDir);
+    std::vector<std::string> env = launched.DoorEnvironment();
+    env.push_back("JUVANO_TEST_AUTOSTART=1");
+    // Declared before the controller, these clean up after it has gone.
+    SemaphoreSweep freshSweep;
+    HomeRemover freshHome;
+    apptest::ControlledApp fresh("gridfresh", env, DigitsSettings());
+    freshSweep.For(fresh.shm);
+    freshHome.m_dir = fresh.home;
+    const uint16_t port = apptest::ServerPort(*fresh.app);
+    ASSERT_NE(port, 0);
+    LaunchedKiller killer("addon_grid", "-p " + std::to_string(port));
+    fresh.Command("openproject " + moved);
+    ASSERT_TRUE(fresh.app->WaitForMessage("project device 0")) << fresh.app->Messages();
+    const std::string state =
+        launched.WaitState([](const std::string& s) { return Rows(s) >= 3; }, 120000);
+    ASSERT_GE(Rows(state), 3) << state << "\n" << fresh.app->Messages();
+    for (const char* key : {"columns", "follow", "tool", "menu", "screen"})
+        EXPECT_EQ(ValuePluginProcess::Field(state, key), ValuePluginProcess::Field(before, key))
+            << key << "\n"
+            << state << "\n"
+            << before;
+    const std::vector<Column> columns{{"UTRMS", 1, -1}, {"ITRMS", 2, -1}};
+    EXPECT_EQ(CheckRowsInView(state, columns), "") << state;
+    launched.Screenshot("grid_reopened");
+}
