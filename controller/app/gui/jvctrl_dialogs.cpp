@@ -25,8 +25,6 @@ void JVCtrl::ShowAboutDialog()
 void JVCtrl::CreateClientArea()
 {
     m_clientArea = new JVClientArea(this);
-    // Room for the device view and the plug-in panel below it from the first start on.
-    SetSize(FromDIP(wxSize(900, 800)));
 }
 
 void JVCtrl::RecordCommand(JVRecordKind kind)
