@@ -15,6 +15,7 @@
 #include "controller/app/gui/jvmsgbubble.h"
 #include "controller/app/gui/jvprogress.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "controller/app/gui/jvtoolpictures.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/device/config/configtool.h"
 #include "controller/device/jvfetch.h"
@@ -57,9 +58,12 @@ JVCtrl::JVCtrl(bool& startupFailed)
     m_logWnd = new JVLogWnd(this);
     JVLog::Get().SetTarget(this);
 
+    SetIcon(JVAppIcon());
     m_state.ReplaceFlags(JVSTATE_IDLE);
-    CreateStatusBar(3);
+    CreateStatusBar();
+    CreateMenuBar();
     ScanPlugins();
+    CreateToolBar();
 
     // A second controller finds the memory held and may only view recordings; one whose owner
     // died is taken over by wxSHM.
@@ -84,6 +88,7 @@ JVCtrl::JVCtrl(bool& startupFailed)
         return;
     }
 
+    CreateClientArea();
     m_nextSerial = 1001;
     NewProject();
     m_valueDialog = new JVVXMCommandDialog(this, *this);
@@ -93,6 +98,7 @@ JVCtrl::JVCtrl(bool& startupFailed)
                                       m_catalogue->GetAllValues());
     m_toolActions->SetHandler(this);
     BindDeviceEvents();
+    BindCommands();
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& event) { OnStartPluginCommand(event.GetId()); },
         plugin::FirstMenuId, plugin::FirstMenuId + plugin::MenuItems - 1);
@@ -116,6 +122,10 @@ JVCtrl::~JVCtrl()
     // memory last.
     StopAcquisitionThread();
     FinishRecordingFile();
+    if (m_clock)
+    {
+        m_clock->Stop();
+    }
     m_testControl.reset();
     // A configuration-tool worker posts to this window: it ends first (its destructor waits).
     m_progress.reset();

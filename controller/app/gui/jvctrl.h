@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "controller/app/core/jvcommands.h"
 #include "controller/app/core/jvctrlstate.h"
 #include "controller/app/core/jvmodeswitch.h"
 #include "controller/app/core/jvpluginscan.h"
@@ -25,6 +26,7 @@ namespace yrk
 {
 
 class ConfigTool;
+class JVClientArea;
 class ConfigToolActions;
 class JVLogWnd;
 class JVProgress;
@@ -231,6 +233,21 @@ public:
     void SetRemoteDialogRunner(const RemoteDialogRunner& runner) { m_remoteDialog = runner; }
     void SetDeviceInfoRunner(const DeviceInfoRunner& runner) { m_deviceInfo = runner; }
 
+    // Menus, tool bar, status bar and commands (jvctrl_commands.cpp).
+    void CreateMenuBar();
+    bool CreateToolBar();
+    // Four fields (the log button, the search progress, the mode, the clock) and the clock.
+    void CreateStatusBar();
+    wxStatusBar* OnCreateStatusBar(int number, long style, wxWindowID id,
+                                   const wxString& name) override;
+    void CreateClientArea();
+    JVClientArea* GetClientArea() const { return m_clientArea; }
+    // What the enabling rule looks at, now.
+    JVCommandState GetCommandState() const;
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnClockTimer(wxTimerEvent& event);
+
     // Plug-in scan and launch (jvctrl_plugins.cpp).
     void ScanPlugins();
     const std::vector<JVPluginDescriptor>& GetPluginDescriptors() const { return m_descriptors; }
@@ -353,6 +370,21 @@ private:
     // The test door's lines "configs" and "writeconfigs <folder>".
     void RunConfigTestCommand(const wxString& command, const wxString& folder);
     void StartFetchThread();
+    void BindCommands();
+    void WriteDeviceLine(const char* line);
+    // Command 1029: asks, then resets the instrument and selects the short command language.
+    void ResetDevice();
+    // Command 1042: the manual in the desktop's PDF viewer.
+    void ShowManual();
+    // The dialogs of commands 1011, 1043 and the recording commands (jvctrl_dialogs.cpp).
+    void ShowOptionsDialog();
+    void ShowAboutDialog();
+    enum class JVRecordKind
+    {
+        Continuous,
+        Step
+    };
+    void RecordCommand(JVRecordKind kind);
     void OnFetchEnd(JVEvent& event);
     void OnFetchLog(JVEvent& event);
 
@@ -408,6 +440,8 @@ private:
     std::unique_ptr<JVWatchdog> m_watchdog;
     // Made once, kept until the window goes.
     JVVXMCommandDialog* m_valueDialog = nullptr;
+    JVClientArea* m_clientArea = nullptr;
+    std::unique_ptr<wxTimer> m_clock;
     // Runs from the first quit signal on.
     std::unique_ptr<wxTimer> m_quitTimer;
     bool m_shutDown = false;

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -25,11 +26,37 @@ extern char** environ;
 namespace apptest
 {
 
+// The folders MakeTempDir made; they go when the test process ends (each test has a process of
+// its own), whatever the test did with them.
+struct TempDirs
+{
+    std::vector<std::string> dirs;
+    ~TempDirs()
+    {
+        std::error_code ignored;
+        for (const auto& d : dirs)
+        {
+            std::filesystem::remove_all(d, ignored);
+        }
+    }
+};
+
+inline TempDirs& MadeTempDirs()
+{
+    static TempDirs dirs;
+    return dirs;
+}
+
 inline std::string MakeTempDir()
 {
     char pattern[] = "/tmp/juvano_app_XXXXXX";
     const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
+    if (!dir)
+    {
+        return "";
+    }
+    MadeTempDirs().dirs.push_back(dir);
+    return dir;
 }
 
 inline std::string ReadFile(const std::string& path)

@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -64,8 +65,10 @@ public:
         char pattern[] = "/tmp/juvano_gui_XXXXXX";
         const char* home = mkdtemp(pattern);
         ASSERT_NE(home, nullptr);
+        m_home = home;
         setenv("HOME", home, 1);
         const std::string shm = "/jvgui_" + std::to_string(getpid());
+        m_shm = shm.substr(1);
         setenv("JUVANO_SHM_NAME", shm.c_str(), 1);
         setenv("JUVANO_SEM_PREFIX", (shm + "_sem_").c_str(), 1);
         // The command database is found relative to the working directory.
@@ -86,7 +89,24 @@ public:
     {
         yrk::JVSettings::Close();
         wxEntryCleanup();
+        // Each test runs in a process of its own: what this one made goes with it (its HOME,
+        // and the shared memory and semaphores a window left, also when a test failed).
+        std::error_code ignored;
+        std::filesystem::remove_all(m_home, ignored);
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name == m_shm || name.rfind(m_shm + "_", 0) == 0 ||
+                name.rfind("sem." + m_shm + "_", 0) == 0)
+            {
+                std::filesystem::remove(entry.path(), ignored);
+            }
+        }
     }
+
+private:
+    std::string m_home;
+    std::string m_shm;
 };
 
 // Runs what the event loop would: queued events, then idle processing (delayed deletions).

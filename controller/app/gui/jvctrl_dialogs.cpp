@@ -1,0 +1,50 @@
+// The dialogs the commands open: options, about, and the recordings' file choice.
+#include "controller/app/gui/jvctrl.h"
+
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+
+#include "controller/app/gui/jvclientarea.h"
+#include "controller/app/gui/jvfiledialog.h"
+#include "controller/app/gui/jvmessagebox.h"
+#include "controller/device/valuerecorddecoder.h"
+
+namespace yrk
+{
+
+void JVCtrl::ShowOptionsDialog()
+{
+    JVTestNote("options dialog");
+}
+
+void JVCtrl::ShowAboutDialog()
+{
+    JVTestNote("about dialog");
+}
+
+void JVCtrl::CreateClientArea()
+{
+    m_clientArea = new JVClientArea(this);
+}
+
+void JVCtrl::RecordCommand(JVRecordKind kind)
+{
+    const wxString path =
+        JVFileSelector(_("Record to file"), wxString(), wxString(),
+                       _("Juvano recordings") + " (*.jvr)|*.jvr", wxFD_SAVE, this);
+    if (path.empty())
+    {
+        return;
+    }
+    m_decoder->WriteRows(kind == JVRecordKind::Continuous);
+    if (kind == JVRecordKind::Step)
+    {
+        m_decoder->SetAppendRows(false);
+    }
+    if (StartContinuousRecording(path) && kind == JVRecordKind::Step)
+    {
+        m_state.SetFlags(JVSTATE_STEP_RECORDING);
+    }
+}
+
+} // namespace yrk
