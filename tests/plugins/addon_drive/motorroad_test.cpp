@@ -10,6 +10,7 @@
 #include "tests/controller/app/road.h"
 #include "tests/plugins/shared/plotpluginprocess.h"
 #include "tests/support/runprogram.h"
+#include "tests/tools/vxmsim/ttyclient.h"
 
 namespace
 {
@@ -64,8 +65,9 @@ sys.stdout.write('FORM "' + "".join("$%s=%f;\n" % (n, v) for n, v in zip(names, 
 class MotorRoad
 {
 public:
-    explicit MotorRoad(const std::string& tag, const std::vector<std::string>& simArgs = {})
-        : m_road(tag, {}, simArgs)
+    explicit MotorRoad(const std::string& tag, const std::vector<std::string>& simArgs = {},
+                       const std::string& model = "VXM240")
+        : m_road(tag, {}, simArgs, model)
     {
     }
     bool Ok() const { return m_road.Ok(); }
@@ -108,14 +110,31 @@ const char* const kNames[] = {"pn", "nn", "pz", "fn", "un", "jn", "cn", "rk", "m
 
 } // namespace
 
-TEST(MotorRoad, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
+struct ModelCase
 {
-    MotorRoad road("motorsend");
+    const char* model;
+    int sc; // the model's register count in the script
+};
+
+std::ostream& operator<<(std::ostream& out, const ModelCase& c)
+{
+    return out << c.model;
+}
+
+class MotorRoadModels : public ::testing::TestWithParam<ModelCase>
+{
+};
+
+TEST_P(MotorRoadModels, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
+{
+    const ModelCase c = GetParam();
+    MotorRoad road(std::string("motorsend") + c.model, {}, c.model);
     ASSERT_TRUE(road.Ok()) << road.R().Report();
     const size_t before = road.R().Sim().LoggedLines().size();
     PlotPluginProcess& motor = road.Start();
     const std::string state = MotorRoad::WaitExclusive(motor);
-    ASSERT_EQ(Field(state, "sc"), "13") << state << motor.NotesText() << road.R().Report();
+    ASSERT_EQ(Field(state, "sc"), std::to_string(c.sc))
+        << state << motor.NotesText() << road.R().Report();
 
     // After the grant: the output format, then the identity.
     const std::vector<std::string> log = road.R().Sim().LoggedLines();
@@ -128,12 +147,13 @@ TEST(MotorRoad, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
         {"5500", "1450", "4", "50", "400", "11.2", "0.82", "1.3", "0"},
         {"7.5", "2890", "2", "60", "230", "0.5", "0.9", "12", "-2.5"},
     };
+    std::string expected;
     for (const auto& values : sets)
     {
         for (size_t i = 0; i < values.size(); ++i)
             ASSERT_EQ(motor.Command("type " + std::string(kNames[i]) + " " + values[i]),
                       "done type " + std::string(kNames[i]) + " " + values[i]);
-        const std::string expected = PythonScript(values, 13);
+        expected = PythonScript(values, c.sc);
         ASSERT_FALSE(expected.empty());
         ASSERT_EQ(motor.Command("tool 6007"), "done tool 6007");
         EXPECT_TRUE(road.R().Sim().WaitForLogged(Logged(expected), 60000))
@@ -142,7 +162,21 @@ TEST(MotorRoad, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
     }
     // No NUL reached the instrument.
     EXPECT_EQ(LogText(road.R().Sim()).find('\0'), std::string::npos);
+
+    // The instrument itself now holds the last script: with the controller gone, the link is
+    // free to ask for it.
+    road.R().App().Kill(SIGKILL);
+    yrk::test::TtyClient link(road.R().Sim().Link());
+    const std::string form = link.Query("FORM?\n");
+    ASSERT_EQ(expected.rfind("FORM ", 0), 0u);
+    EXPECT_EQ(form, expected.substr(5)) << LogText(road.R().Sim());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachModel, MotorRoadModels,
+                         ::testing::Values(ModelCase{"VXM12", 15}, ModelCase{"VXM240", 13},
+                                           ModelCase{"VXM360", 15}),
+                         [](const ::testing::TestParamInfo<ModelCase>& info)
+                         { return std::string(info.param.model); });
 
 TEST(MotorRoad, AFunctionTheFirmwareLacksIsReportedWithTheInstrumentsAnswer)
 {
