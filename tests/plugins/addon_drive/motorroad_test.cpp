@@ -73,11 +73,12 @@ public:
     bool Ok() const { return m_road.Ok(); }
     apptest::Road& R() { return m_road; }
 
-    PlotPluginProcess& Start()
+    // language: the settings' language number (56 English, 87 German).
+    PlotPluginProcess& Start(int language = 56)
     {
         const std::string dir = m_road.Home() + "/drive" + std::to_string(m_plugins.size());
         std::filesystem::create_directories(dir + "/home");
-        std::ofstream(dir + "/home/.Juvano") << "[misc]\nlanguage=56\n";
+        std::ofstream(dir + "/home/.Juvano") << "[misc]\nlanguage=" << language << "\n";
         const std::vector<std::string> env = {"HOME=" + dir + "/home",
                                               "JUVANO_SHM_NAME=" + m_road.Shm(),
                                               "JUVANO_SEM_PREFIX=" + m_road.Shm() + "_sem_"};
@@ -107,6 +108,34 @@ private:
 };
 
 const char* const kNames[] = {"pn", "nn", "pz", "fn", "un", "jn", "cn", "rk", "mk"};
+
+void TypeWorkedExample(PlotPluginProcess& motor)
+{
+    const std::vector<std::string> values = {"5500", "1450", "4",   "50", "400",
+                                             "11.2", "0.82", "1.3", "0"};
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(motor.Command("type " + std::string(kNames[i]) + " " + values[i]),
+                  "done type " + std::string(kNames[i]) + " " + values[i]);
+}
+
+// Waits until a box noted with the caption holds all the texts after it.
+bool WaitBox(PlotPluginProcess& motor, const std::string& caption,
+             const std::vector<std::string>& texts)
+{
+    return apptest::WaitUntil(
+        [&]
+        {
+            const std::string notes = motor.NotesText();
+            const size_t box = notes.find("box " + caption + ":");
+            if (box == std::string::npos)
+                return false;
+            for (const std::string& t : texts)
+                if (notes.find(t, box) == std::string::npos)
+                    return false;
+            return true;
+        },
+        60);
+}
 
 } // namespace
 
@@ -211,4 +240,49 @@ TEST(MotorRoad, AFunctionTheFirmwareLacksIsReportedWithTheInstrumentsAnswer)
         registers += "v" + std::to_string(i) + "=0.0000;\\n";
     const std::string lines = "form \"" + registers + "\"\nINIM\nform \"\"\n*CLS\nerrall?\n";
     EXPECT_NE(log.find(lines), std::string::npos) << log;
+}
+
+TEST(MotorRoad, TheGermanErrorBoxCarriesTheInstrumentsAnswerUntranslated)
+{
+    MotorRoad road("motorhidede", {"--hide", "TORQUE"});
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    PlotPluginProcess& motor = road.Start(87);
+    MotorRoad::WaitExclusive(motor);
+    TypeWorkedExample(motor);
+    ASSERT_EQ(motor.Command("tool 6007"), "done tool 6007");
+    EXPECT_TRUE(WaitBox(motor, "Ein Fehler ist aufgetreten",
+                        {"Fehler bei der Kommunikation mit dem VXM", "\n-200,\"Execution error\""}))
+        << motor.NotesText();
+}
+
+TEST(MotorRoad, ASecondExclusivePluginIsRefusedAndSendsNothing)
+{
+    MotorRoad road("motorrefused");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    PlotPluginProcess& first = road.Start();
+    MotorRoad::WaitExclusive(first);
+    const size_t before = road.R().Sim().LoggedLines().size();
+
+    PlotPluginProcess& second = road.Start();
+    EXPECT_TRUE(WaitBox(second, "An error occured", {"Another plugin has exclusive access"}))
+        << second.NotesText();
+    const std::string state = second.State();
+    EXPECT_EQ(Field(state, "exclusive"), "0") << state;
+    EXPECT_EQ(Field(state, "sc"), "0") << state;
+
+    // Asked to send anyway, it says why and nothing reaches the instrument.
+    TypeWorkedExample(second);
+    ASSERT_EQ(second.Command("tool 6007"), "done tool 6007");
+    EXPECT_TRUE(WaitBox(second, "An error occured", {"VXM has not identified itself"}))
+        << second.NotesText();
+    ASSERT_EQ(second.Command("tool 6008"), "done tool 6008");
+    EXPECT_TRUE(WaitBox(second, "An error occured", {"no exclusive access to the VXM"}))
+        << second.NotesText();
+    const std::vector<std::string> log = road.R().Sim().LoggedLines();
+    for (size_t i = before; i < log.size(); ++i)
+        EXPECT_TRUE(log[i].rfind("form", 0) != 0 && log[i].rfind("FORM", 0) != 0 &&
+                    log[i] != "*IDN?" && log[i] != "FRMT 0" && log[i] != "INIM")
+            << log[i];
+    // The holder still has its access.
+    EXPECT_EQ(Field(first.State(), "exclusive"), "1");
 }
