@@ -286,3 +286,60 @@ TEST(MotorRoad, ASecondExclusivePluginIsRefusedAndSendsNothing)
     // The holder still has its access.
     EXPECT_EQ(Field(first.State(), "exclusive"), "1");
 }
+
+namespace
+{
+
+// The colour ImageMagick reads at one point of a picture, as "rrggbb".
+std::string PixelAt(const std::string& picture, int x, int y)
+{
+    const auto run = yrk::test::RunProgram(
+        {"/usr/bin/convert", picture, "-format",
+         "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"});
+    std::string hex = run.out.substr(0, run.out.find('\n'));
+    for (char& ch : hex)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return hex.substr(0, 6);
+}
+
+} // namespace
+
+TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
+{
+    MotorRoad road("motorcolour");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    PlotPluginProcess& motor = road.Start();
+    MotorRoad::WaitExclusive(motor);
+    struct Case
+    {
+        const char* field;
+        const char* text; // %XX escapes as the test door reads them
+        bool white;
+    };
+    const Case cases[] = {
+        {"pn", "5500", true},     {"nn", "1450.5", true}, {"pz", "4.", true},
+        {"fn", ".5", false},      {"un", "4.0.0", false}, {"jn", "1e3", false},
+        {"cn", "%200.82", false}, {"rk", "-1.3", false},  {"mk", "-2.5", true},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(motor.Command(std::string("type ") + c.field + " " + c.text),
+                  std::string("done type ") + c.field + " " + c.text);
+    const std::string state = motor.State();
+    const std::string shots = JUVANO_BINARY_DIR "/screenshots/addon_drive";
+    std::filesystem::create_directories(shots);
+    const std::string shot = shots + "/colours.png";
+    ASSERT_EQ(yrk::test::RunProgram({"/usr/bin/import", "-window", "root", shot}).exitCode, 0);
+    for (const Case& c : cases)
+    {
+        const std::string want = c.white ? "ffffff" : "ffff00";
+        EXPECT_EQ(Field(state, std::string(c.field) + ".colour"), want) << c.field << " " << c.text;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(Field(state, std::string(c.field) + ".rect").c_str(), "%d,%d,%d,%d",
+                              &x, &y, &w, &h),
+                  4)
+            << state;
+        // Right of the text, half-way down: the field's own background.
+        EXPECT_EQ(PixelAt(shot, x + w - 8, y + h / 2), want)
+            << c.field << " " << c.text << " " << shot;
+    }
+}
