@@ -343,3 +343,155 @@ TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
             << c.field << " " << c.text << " " << shot;
     }
 }
+
+namespace
+{
+
+// Waits until the plug-in took up its first mode switch (and showed its refusal, if any), so
+// that no box of its start takes a reply meant for a later one.
+bool WaitSettled(PlotPluginProcess& p)
+{
+    return p.WaitNotes(
+        [](const std::vector<std::string>& notes)
+        {
+            for (size_t i = 0; i < notes.size(); ++i)
+                if (notes[i].rfind("mode ", 0) == 0)
+                {
+                    if (notes[i].find(" status 0 ") != std::string::npos)
+                        return true;
+                    for (size_t j = i + 1; j < notes.size(); ++j)
+                        if (notes[j].rfind("box ", 0) == 0)
+                            return true;
+                }
+            return false;
+        },
+        60000);
+}
+
+// Whether the process has ended (a zombie not yet waited for counts).
+bool Ended(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && close + 2 < stat.size() &&
+                            (stat[close + 2] == 'Z' || stat[close + 2] == 'X'));
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// python3's parameter file for the values with "%s=%f\n".
+std::string PythonFile(const std::vector<std::string>& values)
+{
+    std::vector<std::string> args = {
+        "/usr/bin/python3", "-c",
+        "import sys\nnames=['pn','nn','pz','fn','un','jn','cn','rk','mk']\n"
+        "sys.stdout.write(''.join('%s=%f\\n' % (n, float(v)) for n, v in zip(names, "
+        "sys.argv[1:10])))"};
+    args.insert(args.end(), values.begin(), values.end());
+    return yrk::test::RunProgram(args).out;
+}
+
+} // namespace
+
+TEST(MotorRoad, UnsavedChangesAreAskedForBeforeCloseResetAndLoad)
+{
+    MotorRoad road("motorunsaved");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    const std::string dir = road.R().Home() + "/files";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/other.scp", std::ios::binary)
+        << "pn=1.25\nnn=2\npz=6\nfn=50\nun=400\njn=3\ncn=0.8\nrk=1\nmk=0\n";
+    const std::vector<std::string> typed = {"7.5", "2890", "2",  "60",  "230",
+                                            "0.5", "0.9",  "12", "-2.5"};
+
+    enum Save
+    {
+        NoSave,
+        Saved,
+        SaveCancelled,
+        SaveFails
+    };
+    struct Case
+    {
+        const char* action; // close, reset, load
+        const char* reply;
+        Save save;
+        bool goesOn; // the action is carried out
+    };
+    const Case cases[] = {
+        {"close", "cancel", NoSave, false},     {"close", "no", NoSave, true},
+        {"close", "yes", Saved, true},          {"close", "yes", SaveCancelled, false},
+        {"close", "yes", SaveFails, false},     {"reset", "cancel", NoSave, false},
+        {"reset", "no", NoSave, true},          {"reset", "yes", Saved, true},
+        {"reset", "yes", SaveCancelled, false}, {"reset", "yes", SaveFails, false},
+        {"load", "cancel", NoSave, false},      {"load", "no", NoSave, true},
+        {"load", "yes", Saved, true},           {"load", "yes", SaveCancelled, false},
+        {"load", "yes", SaveFails, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string what =
+            std::string(c.action) + " " + c.reply + " save " + std::to_string(int(c.save));
+        SCOPED_TRACE(what);
+        PlotPluginProcess& motor = road.Start();
+        ASSERT_TRUE(WaitSettled(motor)) << motor.NotesText();
+        for (size_t i = 0; i < typed.size(); ++i)
+            ASSERT_EQ(motor.Command("type " + std::string(kNames[i]) + " " + typed[i]),
+                      "done type " + std::string(kNames[i]) + " " + typed[i]);
+        ASSERT_EQ(Field(motor.State(), "unsaved"), "1");
+
+        const std::string saved = dir + "/saved" + std::to_string(++n) + ".scp";
+        ASSERT_EQ(motor.Command(std::string("reply ") + c.reply),
+                  std::string("done reply ") + c.reply);
+        if (c.save == Saved)
+            motor.Command("answer " + saved);
+        else if (c.save == SaveCancelled)
+            motor.Command("answer");
+        else if (c.save == SaveFails)
+            motor.Command("answer " + dir + "/missing/saved.scp");
+        if (std::string(c.action) == "load" && c.goesOn)
+            motor.Command("answer " + dir + "/other.scp");
+
+        const std::string command = std::string(c.action) == "close"   ? "menu 6000"
+                                    : std::string(c.action) == "reset" ? "tool 6009"
+                                                                       : "tool 6005";
+        if (std::string(c.action) == "close" && c.goesOn)
+        {
+            motor.Command(command, 5000);
+            EXPECT_TRUE(apptest::WaitUntil([&] { return Ended(motor.Pid()); }, 30))
+                << motor.NotesText();
+        }
+        else
+        {
+            ASSERT_EQ(motor.Command(command), "done " + command) << motor.NotesText();
+            const std::string state = motor.State();
+            const bool kept = !c.goesOn;
+            EXPECT_EQ(Field(state, "unsaved"), kept ? "1" : "0") << state;
+            if (kept)
+                EXPECT_EQ(Field(state, "pn"), "7.5") << state;
+            else if (std::string(c.action) == "reset")
+            {
+                EXPECT_EQ(Field(state, "pn"), "-") << state;
+                EXPECT_EQ(Field(state, "mk"), "0") << state;
+            }
+            else
+                EXPECT_EQ(Field(state, "pn"), "1.25") << state;
+        }
+        const std::string notes = motor.NotesText();
+        EXPECT_NE(notes.find("box Unsaved changes: You have unsaved changes"), std::string::npos)
+            << notes;
+        EXPECT_EQ(notes.find("File could not be opened") != std::string::npos, c.save == SaveFails)
+            << notes;
+        if (c.save == Saved)
+            EXPECT_EQ(ReadAll(saved), PythonFile(typed));
+        else
+            EXPECT_FALSE(std::filesystem::exists(saved));
+    }
+}
