@@ -74,14 +74,14 @@ public:
     apptest::Road& R() { return m_road; }
 
     // language: the settings' language number (56 English, 87 German).
-    PlotPluginProcess& Start(int language = 56)
+    PlotPluginProcess& Start(int language = 56, const std::vector<std::string>& moreEnv = {})
     {
         const std::string dir = m_road.Home() + "/drive" + std::to_string(m_plugins.size());
         std::filesystem::create_directories(dir + "/home");
         std::ofstream(dir + "/home/.Juvano") << "[misc]\nlanguage=" << language << "\n";
-        const std::vector<std::string> env = {"HOME=" + dir + "/home",
-                                              "JUVANO_SHM_NAME=" + m_road.Shm(),
-                                              "JUVANO_SEM_PREFIX=" + m_road.Shm() + "_sem_"};
+        std::vector<std::string> env = {"HOME=" + dir + "/home", "JUVANO_SHM_NAME=" + m_road.Shm(),
+                                        "JUVANO_SEM_PREFIX=" + m_road.Shm() + "_sem_"};
+        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
         m_plugins.push_back(std::make_unique<PlotPluginProcess>(
             std::string(JUVANO_APP_DIR) + "/plugins/addon_drive", dir,
             std::vector<std::string>{"-p", std::to_string(m_road.Port())}, env, JUVANO_APP_DIR));
@@ -494,4 +494,80 @@ TEST(MotorRoad, UnsavedChangesAreAskedForBeforeCloseResetAndLoad)
         else
             EXPECT_FALSE(std::filesystem::exists(saved));
     }
+}
+
+TEST(MotorRoad, TheManualOpensInTheRegisteredViewerWhereverTheLastSaveWent)
+{
+    MotorRoad road("motormanual");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    // A viewer of our own for PDF files: a desktop file for the type and an xdg-open on the
+    // path, both noting the arguments they get.
+    const std::string desk = road.R().Home() + "/desk";
+    const std::string bin = desk + "/bin", apps = desk + "/data/applications";
+    const std::string got = desk + "/viewer_args";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(apps);
+    std::filesystem::create_directories(desk + "/data/mime");
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << got << "'\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    std::ofstream(apps + "/standin-pdf.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Stand-in viewer\nExec=" << bin
+        << "/xdg-open %f\nMimeType=application/pdf;\n";
+    std::ofstream(apps + "/mimeapps.list")
+        << "[Default Applications]\napplication/pdf=standin-pdf.desktop\n";
+    std::ofstream(apps + "/defaults.list")
+        << "[Default Applications]\napplication/pdf=standin-pdf.desktop\n";
+    std::ofstream(desk + "/data/mime/globs") << "application/pdf:*.pdf\n";
+    const char* path = std::getenv("PATH");
+    PlotPluginProcess& motor =
+        road.Start(56, {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
+                        "XDG_DATA_HOME=" + desk + "/data", "XDG_DATA_DIRS=" + desk + "/none"});
+    ASSERT_TRUE(WaitSettled(motor)) << motor.NotesText();
+
+    // A save elsewhere moves the working folder.
+    const std::string elsewhere = road.R().Home() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    TypeWorkedExample(motor);
+    motor.Command("answer " + elsewhere + "/plate.scp");
+    ASSERT_EQ(motor.Command("tool 6006"), "done tool 6006");
+    ASSERT_TRUE(std::filesystem::exists(elsewhere + "/plate.scp")) << motor.NotesText();
+
+    ASSERT_EQ(motor.Command("menu 6011"), "done menu 6011");
+    const std::string manual =
+        std::filesystem::canonical(std::string(JUVANO_APP_DIR) + "/manual/Torque_Manual_color.pdf");
+    std::string args;
+    EXPECT_TRUE(apptest::WaitUntil(
+        [&]
+        {
+            args = ReadAll(got);
+            return !args.empty();
+        },
+        30))
+        << motor.NotesText();
+    ASSERT_EQ(args, manual + "\n") << motor.NotesText();
+    EXPECT_EQ(motor.NotesText().find("box "), std::string::npos) << motor.NotesText();
+    const auto text =
+        yrk::test::RunProgram({"/usr/bin/pdftotext", args.substr(0, args.size() - 1), "-"});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_FALSE(text.out.empty());
+}
+
+TEST(MotorRoad, WithoutARegisteredViewerTheManualIsAnError)
+{
+    MotorRoad road("motornoviewer");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    const std::string desk = road.R().Home() + "/desk";
+    std::filesystem::create_directories(desk + "/bin");
+    PlotPluginProcess& motor =
+        road.Start(56, {"PATH=" + desk + "/bin:/usr/bin:/bin", "XDG_DATA_HOME=" + desk + "/data",
+                        "XDG_DATA_DIRS=" + desk + "/none"});
+    ASSERT_TRUE(WaitSettled(motor)) << motor.NotesText();
+    ASSERT_EQ(motor.Command("menu 6011"), "done menu 6011");
+    // The system's type list knows "pdf", but no program opens it.
+    EXPECT_TRUE(WaitBox(motor, "An error occured",
+                        {"Cannot open the programm, which is associated with PDF files."}))
+        << motor.NotesText();
 }
