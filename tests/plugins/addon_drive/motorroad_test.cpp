@@ -9,6 +9,7 @@
 
 #include "tests/controller/app/road.h"
 #include "tests/plugins/shared/plotpluginprocess.h"
+#include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/tools/vxmsim/ttyclient.h"
 
@@ -306,9 +307,11 @@ std::string PixelAt(const std::string& picture, int x, int y)
 
 TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
 {
+    // A screen of its own: on the shared one, other tests' windows may cover the fields.
+    yrk::test::PrivateDisplay display;
     MotorRoad road("motorcolour");
     ASSERT_TRUE(road.Ok()) << road.R().Report();
-    PlotPluginProcess& motor = road.Start();
+    PlotPluginProcess& motor = road.Start(56, {"DISPLAY=" + display.Name()});
     MotorRoad::WaitExclusive(motor);
     struct Case
     {
@@ -328,7 +331,10 @@ TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
     const std::string shots = JUVANO_BINARY_DIR "/screenshots/addon_drive";
     std::filesystem::create_directories(shots);
     const std::string shot = shots + "/colours.png";
-    ASSERT_EQ(yrk::test::RunProgram({"/usr/bin/import", "-window", "root", shot}).exitCode, 0);
+    ASSERT_EQ(yrk::test::RunProgram(
+                  {"/usr/bin/import", "-display", display.Name(), "-window", "root", shot})
+                  .exitCode,
+              0);
     for (const Case& c : cases)
     {
         const std::string want = c.white ? "ffffff" : "ffff00";
