@@ -121,12 +121,12 @@ class Road
 {
 public:
     // tag: part of the shared-memory name; extraEnv: more of the controller's environment;
-    // simArgs: more of the simulator's arguments ("--set mode=3").
+    // simArgs: more of the simulator's arguments ("--set mode=3"); model: the simulated one.
     explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {},
-                  const std::vector<std::string>& simArgs = {})
-        : m_sim(SimOpts(simArgs)), m_run(tag.c_str(), WithDevice(extraEnv, m_sim.Link()))
+                  const std::vector<std::string>& simArgs = {}, const std::string& model = "VXM240")
+        : m_sim(SimOpts(simArgs, model)), m_run(tag.c_str(), WithDevice(extraEnv, m_sim.Link()))
     {
-        if (App().WaitForMessage("connected VXM240"))
+        if (App().WaitForMessage("connected " + model))
             m_port = ServerPort(App());
     }
     ~Road()
@@ -209,9 +209,11 @@ private:
         env.push_back("JUVANO_TEST_DEVICE=" + tty);
         return env;
     }
-    static yrk::test::SimOptions SimOpts(const std::vector<std::string>& more)
+    static yrk::test::SimOptions SimOpts(const std::vector<std::string>& more,
+                                         const std::string& model)
     {
         yrk::test::SimOptions opts;
+        opts.model = model;
         opts.args = {"--deterministic"};
         opts.args.insert(opts.args.end(), more.begin(), more.end());
         return opts;

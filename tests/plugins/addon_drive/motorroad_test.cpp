@@ -9,7 +9,9 @@
 
 #include "tests/controller/app/road.h"
 #include "tests/plugins/shared/plotpluginprocess.h"
+#include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
+#include "tests/tools/vxmsim/ttyclient.h"
 
 namespace
 {
@@ -64,21 +66,23 @@ sys.stdout.write('FORM "' + "".join("$%s=%f;\n" % (n, v) for n, v in zip(names, 
 class MotorRoad
 {
 public:
-    explicit MotorRoad(const std::string& tag, const std::vector<std::string>& simArgs = {})
-        : m_road(tag, {}, simArgs)
+    explicit MotorRoad(const std::string& tag, const std::vector<std::string>& simArgs = {},
+                       const std::string& model = "VXM240")
+        : m_road(tag, {}, simArgs, model)
     {
     }
     bool Ok() const { return m_road.Ok(); }
     apptest::Road& R() { return m_road; }
 
-    PlotPluginProcess& Start()
+    // language: the settings' language number (56 English, 87 German).
+    PlotPluginProcess& Start(int language = 56, const std::vector<std::string>& moreEnv = {})
     {
         const std::string dir = m_road.Home() + "/drive" + std::to_string(m_plugins.size());
         std::filesystem::create_directories(dir + "/home");
-        std::ofstream(dir + "/home/.Juvano") << "[misc]\nlanguage=56\n";
-        const std::vector<std::string> env = {"HOME=" + dir + "/home",
-                                              "JUVANO_SHM_NAME=" + m_road.Shm(),
-                                              "JUVANO_SEM_PREFIX=" + m_road.Shm() + "_sem_"};
+        std::ofstream(dir + "/home/.Juvano") << "[misc]\nlanguage=" << language << "\n";
+        std::vector<std::string> env = {"HOME=" + dir + "/home", "JUVANO_SHM_NAME=" + m_road.Shm(),
+                                        "JUVANO_SEM_PREFIX=" + m_road.Shm() + "_sem_"};
+        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
         m_plugins.push_back(std::make_unique<PlotPluginProcess>(
             std::string(JUVANO_APP_DIR) + "/plugins/addon_drive", dir,
             std::vector<std::string>{"-p", std::to_string(m_road.Port())}, env, JUVANO_APP_DIR));
@@ -106,16 +110,61 @@ private:
 
 const char* const kNames[] = {"pn", "nn", "pz", "fn", "un", "jn", "cn", "rk", "mk"};
 
+void TypeWorkedExample(PlotPluginProcess& motor)
+{
+    const std::vector<std::string> values = {"5500", "1450", "4",   "50", "400",
+                                             "11.2", "0.82", "1.3", "0"};
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(motor.Command("type " + std::string(kNames[i]) + " " + values[i]),
+                  "done type " + std::string(kNames[i]) + " " + values[i]);
+}
+
+// Waits until a box noted with the caption holds all the texts after it.
+bool WaitBox(PlotPluginProcess& motor, const std::string& caption,
+             const std::vector<std::string>& texts)
+{
+    return apptest::WaitUntil(
+        [&]
+        {
+            const std::string notes = motor.NotesText();
+            const size_t box = notes.find("box " + caption + ":");
+            if (box == std::string::npos)
+                return false;
+            for (const std::string& t : texts)
+                if (notes.find(t, box) == std::string::npos)
+                    return false;
+            return true;
+        },
+        60);
+}
+
 } // namespace
 
-TEST(MotorRoad, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
+struct ModelCase
 {
-    MotorRoad road("motorsend");
+    const char* model;
+    int sc; // the model's register count in the script
+};
+
+std::ostream& operator<<(std::ostream& out, const ModelCase& c)
+{
+    return out << c.model;
+}
+
+class MotorRoadModels : public ::testing::TestWithParam<ModelCase>
+{
+};
+
+TEST_P(MotorRoadModels, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
+{
+    const ModelCase c = GetParam();
+    MotorRoad road(std::string("motorsend") + c.model, {}, c.model);
     ASSERT_TRUE(road.Ok()) << road.R().Report();
     const size_t before = road.R().Sim().LoggedLines().size();
     PlotPluginProcess& motor = road.Start();
     const std::string state = MotorRoad::WaitExclusive(motor);
-    ASSERT_EQ(Field(state, "sc"), "13") << state << motor.NotesText() << road.R().Report();
+    ASSERT_EQ(Field(state, "sc"), std::to_string(c.sc))
+        << state << motor.NotesText() << road.R().Report();
 
     // After the grant: the output format, then the identity.
     const std::vector<std::string> log = road.R().Sim().LoggedLines();
@@ -128,12 +177,13 @@ TEST(MotorRoad, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
         {"5500", "1450", "4", "50", "400", "11.2", "0.82", "1.3", "0"},
         {"7.5", "2890", "2", "60", "230", "0.5", "0.9", "12", "-2.5"},
     };
+    std::string expected;
     for (const auto& values : sets)
     {
         for (size_t i = 0; i < values.size(); ++i)
             ASSERT_EQ(motor.Command("type " + std::string(kNames[i]) + " " + values[i]),
                       "done type " + std::string(kNames[i]) + " " + values[i]);
-        const std::string expected = PythonScript(values, 13);
+        expected = PythonScript(values, c.sc);
         ASSERT_FALSE(expected.empty());
         ASSERT_EQ(motor.Command("tool 6007"), "done tool 6007");
         EXPECT_TRUE(road.R().Sim().WaitForLogged(Logged(expected), 60000))
@@ -142,7 +192,21 @@ TEST(MotorRoad, TheTypePlateReachesTheInstrumentAsTheFormulaScript)
     }
     // No NUL reached the instrument.
     EXPECT_EQ(LogText(road.R().Sim()).find('\0'), std::string::npos);
+
+    // The instrument itself now holds the last script: with the controller gone, the link is
+    // free to ask for it.
+    road.R().App().Kill(SIGKILL);
+    yrk::test::TtyClient link(road.R().Sim().Link());
+    const std::string form = link.Query("FORM?\n");
+    ASSERT_EQ(expected.rfind("FORM ", 0), 0u);
+    EXPECT_EQ(form, expected.substr(5)) << LogText(road.R().Sim());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachModel, MotorRoadModels,
+                         ::testing::Values(ModelCase{"VXM12", 15}, ModelCase{"VXM240", 13},
+                                           ModelCase{"VXM360", 15}),
+                         [](const ::testing::TestParamInfo<ModelCase>& info)
+                         { return std::string(info.param.model); });
 
 TEST(MotorRoad, AFunctionTheFirmwareLacksIsReportedWithTheInstrumentsAnswer)
 {
@@ -177,4 +241,339 @@ TEST(MotorRoad, AFunctionTheFirmwareLacksIsReportedWithTheInstrumentsAnswer)
         registers += "v" + std::to_string(i) + "=0.0000;\\n";
     const std::string lines = "form \"" + registers + "\"\nINIM\nform \"\"\n*CLS\nerrall?\n";
     EXPECT_NE(log.find(lines), std::string::npos) << log;
+}
+
+TEST(MotorRoad, TheGermanErrorBoxCarriesTheInstrumentsAnswerUntranslated)
+{
+    MotorRoad road("motorhidede", {"--hide", "TORQUE"});
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    PlotPluginProcess& motor = road.Start(87);
+    MotorRoad::WaitExclusive(motor);
+    TypeWorkedExample(motor);
+    ASSERT_EQ(motor.Command("tool 6007"), "done tool 6007");
+    EXPECT_TRUE(WaitBox(motor, "Ein Fehler ist aufgetreten",
+                        {"Fehler bei der Kommunikation mit dem VXM", "\n-200,\"Execution error\""}))
+        << motor.NotesText();
+}
+
+TEST(MotorRoad, ASecondExclusivePluginIsRefusedAndSendsNothing)
+{
+    MotorRoad road("motorrefused");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    PlotPluginProcess& first = road.Start();
+    MotorRoad::WaitExclusive(first);
+    const size_t before = road.R().Sim().LoggedLines().size();
+
+    PlotPluginProcess& second = road.Start();
+    EXPECT_TRUE(WaitBox(second, "An error occured", {"Another plugin has exclusive access"}))
+        << second.NotesText();
+    const std::string state = second.State();
+    EXPECT_EQ(Field(state, "exclusive"), "0") << state;
+    EXPECT_EQ(Field(state, "sc"), "0") << state;
+
+    // Asked to send anyway, it says why and nothing reaches the instrument.
+    TypeWorkedExample(second);
+    ASSERT_EQ(second.Command("tool 6007"), "done tool 6007");
+    EXPECT_TRUE(WaitBox(second, "An error occured", {"VXM has not identified itself"}))
+        << second.NotesText();
+    ASSERT_EQ(second.Command("tool 6008"), "done tool 6008");
+    EXPECT_TRUE(WaitBox(second, "An error occured", {"no exclusive access to the VXM"}))
+        << second.NotesText();
+    const std::vector<std::string> log = road.R().Sim().LoggedLines();
+    for (size_t i = before; i < log.size(); ++i)
+        EXPECT_TRUE(log[i].rfind("form", 0) != 0 && log[i].rfind("FORM", 0) != 0 &&
+                    log[i] != "*IDN?" && log[i] != "FRMT 0" && log[i] != "INIM")
+            << log[i];
+    // The holder still has its access.
+    EXPECT_EQ(Field(first.State(), "exclusive"), "1");
+}
+
+namespace
+{
+
+// The colour ImageMagick reads at one point of a picture, as "rrggbb".
+std::string PixelAt(const std::string& picture, int x, int y)
+{
+    const auto run = yrk::test::RunProgram(
+        {"/usr/bin/convert", picture, "-format",
+         "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"});
+    std::string hex = run.out.substr(0, run.out.find('\n'));
+    for (char& ch : hex)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return hex.substr(0, 6);
+}
+
+} // namespace
+
+TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
+{
+    // A screen of its own: on the shared one, other tests' windows may cover the fields.
+    yrk::test::PrivateDisplay display;
+    MotorRoad road("motorcolour");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    PlotPluginProcess& motor = road.Start(56, {"DISPLAY=" + display.Name()});
+    MotorRoad::WaitExclusive(motor);
+    struct Case
+    {
+        const char* field;
+        const char* text; // %XX escapes as the test door reads them
+        bool white;
+    };
+    const Case cases[] = {
+        {"pn", "5500", true},     {"nn", "1450.5", true}, {"pz", "4.", true},
+        {"fn", ".5", false},      {"un", "4.0.0", false}, {"jn", "1e3", false},
+        {"cn", "%200.82", false}, {"rk", "-1.3", false},  {"mk", "-2.5", true},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(motor.Command(std::string("type ") + c.field + " " + c.text),
+                  std::string("done type ") + c.field + " " + c.text);
+    const std::string state = motor.State();
+    const std::string shots = JUVANO_BINARY_DIR "/screenshots/addon_drive";
+    std::filesystem::create_directories(shots);
+    const std::string shot = shots + "/colours.png";
+    ASSERT_EQ(yrk::test::RunProgram(
+                  {"/usr/bin/import", "-display", display.Name(), "-window", "root", shot})
+                  .exitCode,
+              0);
+    for (const Case& c : cases)
+    {
+        const std::string want = c.white ? "ffffff" : "ffff00";
+        EXPECT_EQ(Field(state, std::string(c.field) + ".colour"), want) << c.field << " " << c.text;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(Field(state, std::string(c.field) + ".rect").c_str(), "%d,%d,%d,%d",
+                              &x, &y, &w, &h),
+                  4)
+            << state;
+        // Right of the text, half-way down: the field's own background.
+        EXPECT_EQ(PixelAt(shot, x + w - 8, y + h / 2), want)
+            << c.field << " " << c.text << " " << shot;
+    }
+}
+
+namespace
+{
+
+// Waits until the plug-in took up its first mode switch (and showed its refusal, if any), so
+// that no box of its start takes a reply meant for a later one.
+bool WaitSettled(PlotPluginProcess& p)
+{
+    return p.WaitNotes(
+        [](const std::vector<std::string>& notes)
+        {
+            for (size_t i = 0; i < notes.size(); ++i)
+                if (notes[i].rfind("mode ", 0) == 0)
+                {
+                    if (notes[i].find(" status 0 ") != std::string::npos)
+                        return true;
+                    for (size_t j = i + 1; j < notes.size(); ++j)
+                        if (notes[j].rfind("box ", 0) == 0)
+                            return true;
+                }
+            return false;
+        },
+        60000);
+}
+
+// Whether the process has ended (a zombie not yet waited for counts).
+bool Ended(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && close + 2 < stat.size() &&
+                            (stat[close + 2] == 'Z' || stat[close + 2] == 'X'));
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// python3's parameter file for the values with "%s=%f\n".
+std::string PythonFile(const std::vector<std::string>& values)
+{
+    std::vector<std::string> args = {
+        "/usr/bin/python3", "-c",
+        "import sys\nnames=['pn','nn','pz','fn','un','jn','cn','rk','mk']\n"
+        "sys.stdout.write(''.join('%s=%f\\n' % (n, float(v)) for n, v in zip(names, "
+        "sys.argv[1:10])))"};
+    args.insert(args.end(), values.begin(), values.end());
+    return yrk::test::RunProgram(args).out;
+}
+
+} // namespace
+
+TEST(MotorRoad, UnsavedChangesAreAskedForBeforeCloseResetAndLoad)
+{
+    MotorRoad road("motorunsaved");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    const std::string dir = road.R().Home() + "/files";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/other.scp", std::ios::binary)
+        << "pn=1.25\nnn=2\npz=6\nfn=50\nun=400\njn=3\ncn=0.8\nrk=1\nmk=0\n";
+    const std::vector<std::string> typed = {"7.5", "2890", "2",  "60",  "230",
+                                            "0.5", "0.9",  "12", "-2.5"};
+
+    enum Save
+    {
+        NoSave,
+        Saved,
+        SaveCancelled,
+        SaveFails
+    };
+    struct Case
+    {
+        const char* action; // close, reset, load
+        const char* reply;
+        Save save;
+        bool goesOn; // the action is carried out
+    };
+    const Case cases[] = {
+        {"close", "cancel", NoSave, false},     {"close", "no", NoSave, true},
+        {"close", "yes", Saved, true},          {"close", "yes", SaveCancelled, false},
+        {"close", "yes", SaveFails, false},     {"reset", "cancel", NoSave, false},
+        {"reset", "no", NoSave, true},          {"reset", "yes", Saved, true},
+        {"reset", "yes", SaveCancelled, false}, {"reset", "yes", SaveFails, false},
+        {"load", "cancel", NoSave, false},      {"load", "no", NoSave, true},
+        {"load", "yes", Saved, true},           {"load", "yes", SaveCancelled, false},
+        {"load", "yes", SaveFails, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string what =
+            std::string(c.action) + " " + c.reply + " save " + std::to_string(int(c.save));
+        SCOPED_TRACE(what);
+        PlotPluginProcess& motor = road.Start();
+        ASSERT_TRUE(WaitSettled(motor)) << motor.NotesText();
+        for (size_t i = 0; i < typed.size(); ++i)
+            ASSERT_EQ(motor.Command("type " + std::string(kNames[i]) + " " + typed[i]),
+                      "done type " + std::string(kNames[i]) + " " + typed[i]);
+        ASSERT_EQ(Field(motor.State(), "unsaved"), "1");
+
+        const std::string saved = dir + "/saved" + std::to_string(++n) + ".scp";
+        ASSERT_EQ(motor.Command(std::string("reply ") + c.reply),
+                  std::string("done reply ") + c.reply);
+        if (c.save == Saved)
+            motor.Command("answer " + saved);
+        else if (c.save == SaveCancelled)
+            motor.Command("answer");
+        else if (c.save == SaveFails)
+            motor.Command("answer " + dir + "/missing/saved.scp");
+        if (std::string(c.action) == "load" && c.goesOn)
+            motor.Command("answer " + dir + "/other.scp");
+
+        const std::string command = std::string(c.action) == "close"   ? "menu 6000"
+                                    : std::string(c.action) == "reset" ? "tool 6009"
+                                                                       : "tool 6005";
+        if (std::string(c.action) == "close" && c.goesOn)
+        {
+            motor.Command(command, 5000);
+            EXPECT_TRUE(apptest::WaitUntil([&] { return Ended(motor.Pid()); }, 30))
+                << motor.NotesText();
+        }
+        else
+        {
+            ASSERT_EQ(motor.Command(command), "done " + command) << motor.NotesText();
+            const std::string state = motor.State();
+            const bool kept = !c.goesOn;
+            EXPECT_EQ(Field(state, "unsaved"), kept ? "1" : "0") << state;
+            if (kept)
+                EXPECT_EQ(Field(state, "pn"), "7.5") << state;
+            else if (std::string(c.action) == "reset")
+            {
+                EXPECT_EQ(Field(state, "pn"), "-") << state;
+                EXPECT_EQ(Field(state, "mk"), "0") << state;
+            }
+            else
+                EXPECT_EQ(Field(state, "pn"), "1.25") << state;
+        }
+        const std::string notes = motor.NotesText();
+        EXPECT_NE(notes.find("box Unsaved changes: You have unsaved changes"), std::string::npos)
+            << notes;
+        EXPECT_EQ(notes.find("File could not be opened") != std::string::npos, c.save == SaveFails)
+            << notes;
+        if (c.save == Saved)
+            EXPECT_EQ(ReadAll(saved), PythonFile(typed));
+        else
+            EXPECT_FALSE(std::filesystem::exists(saved));
+    }
+}
+
+TEST(MotorRoad, TheManualOpensInTheRegisteredViewerWhereverTheLastSaveWent)
+{
+    MotorRoad road("motormanual");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    // A viewer of our own for PDF files: a desktop file for the type and an xdg-open on the
+    // path, both noting the arguments they get.
+    const std::string desk = road.R().Home() + "/desk";
+    const std::string bin = desk + "/bin", apps = desk + "/data/applications";
+    const std::string got = desk + "/viewer_args";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(apps);
+    std::filesystem::create_directories(desk + "/data/mime");
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << got << "'\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    std::ofstream(apps + "/standin-pdf.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Stand-in viewer\nExec=" << bin
+        << "/xdg-open %f\nMimeType=application/pdf;\n";
+    std::ofstream(apps + "/mimeapps.list")
+        << "[Default Applications]\napplication/pdf=standin-pdf.desktop\n";
+    std::ofstream(apps + "/defaults.list")
+        << "[Default Applications]\napplication/pdf=standin-pdf.desktop\n";
+    std::ofstream(desk + "/data/mime/globs") << "application/pdf:*.pdf\n";
+    const char* path = std::getenv("PATH");
+    PlotPluginProcess& motor =
+        road.Start(56, {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
+                        "XDG_DATA_HOME=" + desk + "/data", "XDG_DATA_DIRS=" + desk + "/none"});
+    ASSERT_TRUE(WaitSettled(motor)) << motor.NotesText();
+
+    // A save elsewhere moves the working folder.
+    const std::string elsewhere = road.R().Home() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    TypeWorkedExample(motor);
+    motor.Command("answer " + elsewhere + "/plate.scp");
+    ASSERT_EQ(motor.Command("tool 6006"), "done tool 6006");
+    ASSERT_TRUE(std::filesystem::exists(elsewhere + "/plate.scp")) << motor.NotesText();
+
+    ASSERT_EQ(motor.Command("menu 6011"), "done menu 6011");
+    const std::string manual =
+        std::filesystem::canonical(std::string(JUVANO_APP_DIR) + "/manual/Torque_Manual_color.pdf");
+    std::string args;
+    EXPECT_TRUE(apptest::WaitUntil(
+        [&]
+        {
+            args = ReadAll(got);
+            return !args.empty();
+        },
+        30))
+        << motor.NotesText();
+    ASSERT_EQ(args, manual + "\n") << motor.NotesText();
+    EXPECT_EQ(motor.NotesText().find("box "), std::string::npos) << motor.NotesText();
+    const auto text =
+        yrk::test::RunProgram({"/usr/bin/pdftotext", args.substr(0, args.size() - 1), "-"});
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_FALSE(text.out.empty());
+}
+
+TEST(MotorRoad, WithoutARegisteredViewerTheManualIsAnError)
+{
+    MotorRoad road("motornoviewer");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    const std::string desk = road.R().Home() + "/desk";
+    std::filesystem::create_directories(desk + "/bin");
+    PlotPluginProcess& motor =
+        road.Start(56, {"PATH=" + desk + "/bin:/usr/bin:/bin", "XDG_DATA_HOME=" + desk + "/data",
+                        "XDG_DATA_DIRS=" + desk + "/none"});
+    ASSERT_TRUE(WaitSettled(motor)) << motor.NotesText();
+    ASSERT_EQ(motor.Command("menu 6011"), "done menu 6011");
+    // The system's type list knows "pdf", but no program opens it.
+    EXPECT_TRUE(WaitBox(motor, "An error occured",
+                        {"Cannot open the programm, which is associated with PDF files."}))
+        << motor.NotesText();
 }
