@@ -1,15 +1,53 @@
 // PNG files of RGBA pictures without a library: stored (uncompressed) deflate blocks, which
-// every reader accepts. For the programs that draw the build's pictures.
+// every reader accepts; and the sampling of a picture drawn as a shape. For the programs that
+// draw the build's pictures.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace jvpng
 {
+
+struct Colour
+{
+    double r, g, b, a;
+};
+
+// The colour of a point of the picture; alpha 0 where nothing is.
+using Shape = std::function<Colour(double x, double y)>;
+
+// A size x size RGBA picture of the shape, each pixel sampled 4 x 4 so that edges are smooth.
+inline std::vector<uint8_t> Render(const Shape& shape, int size)
+{
+    std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4);
+    const int n = 4;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < n; ++sy)
+                for (int sx = 0; sx < n; ++sx)
+                {
+                    const Colour c = shape(x + (sx + 0.5) / n, y + (sy + 0.5) / n);
+                    r += c.r * c.a;
+                    g += c.g * c.a;
+                    b += c.b * c.a;
+                    a += c.a;
+                }
+            uint8_t* p = &rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            p[0] = uint8_t(a > 0 ? std::lround(r / a) : 0);
+            p[1] = uint8_t(a > 0 ? std::lround(g / a) : 0);
+            p[2] = uint8_t(a > 0 ? std::lround(b / a) : 0);
+            p[3] = uint8_t(std::lround(255.0 * a / (n * n)));
+        }
+    return rgba;
+}
 
 inline uint32_t Crc(const uint8_t* data, size_t n, uint32_t crc = 0xFFFFFFFFu)
 {

@@ -14,15 +14,10 @@ namespace
 
 constexpr int Size = 48;
 
-struct Colour
-{
-    double r, g, b, a;
-};
+using jvpng::Colour;
+using jvpng::Shape;
 
 constexpr Colour None{0, 0, 0, 0};
-
-// The colour of a point; alpha 0 where the shape leaves the tile's colour.
-using Shape = std::function<Colour(double x, double y)>;
 
 double Clamp(double v)
 {
@@ -153,28 +148,7 @@ Colour Test(double x, double y)
 
 std::vector<uint8_t> Render(const Shape& shape)
 {
-    std::vector<uint8_t> rgba(Size * Size * 4);
-    const int n = 4;
-    for (int y = 0; y < Size; ++y)
-        for (int x = 0; x < Size; ++x)
-        {
-            double r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < n; ++sy)
-                for (int sx = 0; sx < n; ++sx)
-                {
-                    const Colour c = shape(x + (sx + 0.5) / n, y + (sy + 0.5) / n);
-                    r += c.r * c.a;
-                    g += c.g * c.a;
-                    b += c.b * c.a;
-                    a += c.a;
-                }
-            uint8_t* p = &rgba[(y * Size + x) * 4];
-            p[0] = uint8_t(a > 0 ? std::lround(r / a) : 0);
-            p[1] = uint8_t(a > 0 ? std::lround(g / a) : 0);
-            p[2] = uint8_t(a > 0 ? std::lround(b / a) : 0);
-            p[3] = uint8_t(std::lround(255.0 * a / (n * n)));
-        }
-    return rgba;
+    return jvpng::Render(shape, Size);
 }
 
 } // namespace
