@@ -18,6 +18,8 @@
 
 #include "controller/app/gui/jvaboutdialog.h"
 #include "controller/app/gui/jvoptionsdialog.h"
+#include "controller/devicegui/vxmhtmlwindow.h"
+#include "controller/devicegui/vxminfo.h"
 #include "guisupport.h"
 #include "tests/support/runprogram.h"
 
@@ -137,6 +139,21 @@ TEST_F(GermanTexts, AboutDialog)
     EXPECT_NE(page.find("Kontakt"), std::string::npos) << page;
     EXPECT_EQ(page.find("Contact information"), std::string::npos) << page;
     EXPECT_EQ(page.find("Visualization, logging and analysis software"), std::string::npos) << page;
+}
+
+TEST_F(GermanTexts, DeviceInformationDialog)
+{
+    const DeviceData gpib("YRK,VXM360,360036,4.076", "gpib0", 12, INTERFACE_GPIB_BUFFERED);
+    VXMInfoDialog dialog(gpib, "dist/vxmlistbox.rsc", nullptr, wxID_ANY, "VXM Information",
+                         wxDefaultPosition, wxSize(600, 500));
+    const std::string page = S(dialog.GetPanel()->GetHtmlWindow()->ToText());
+    for (const char* german : {"Geräteinformation", "Gerät", "Seriennummer", "Firmware",
+                               "Schnittstelle", "Primäradresse"})
+        EXPECT_NE(page.find(german), std::string::npos) << german << "\n" << page;
+    EXPECT_EQ(page.find("Device"), std::string::npos) << page;
+    dialog.Show();
+    RunLoopFor(800);
+    Shot(&dialog, "info_de");
 }
 
 } // namespace
