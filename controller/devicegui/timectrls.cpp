@@ -2,8 +2,8 @@
 
 #include "controller/devicegui/timetyping.h"
 
-#include <wx/dateevt.h>
 #include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 
@@ -29,8 +29,7 @@ void SendDateChanged(wxWindow* source, const wxDateTime& value)
 
 } // namespace
 
-wxDateTime ClampDateTime(const wxDateTime& value, const wxDateTime& lower,
-                         const wxDateTime& upper)
+wxDateTime ClampDateTime(const wxDateTime& value, const wxDateTime& lower, const wxDateTime& upper)
 {
     if (!value.IsValid())
         return value;
@@ -43,8 +42,7 @@ wxDateTime ClampDateTime(const wxDateTime& value, const wxDateTime& lower,
 
 AutoSizeTextCtrl::AutoSizeTextCtrl(int length, wxWindow* parent, wxWindowID id,
                                    const wxString& value, const wxPoint& pos, const wxSize& size,
-                                   long style, const wxValidator& validator,
-                                   const wxString& name)
+                                   long style, const wxValidator& validator, const wxString& name)
     : wxTextCtrl(parent, id, value, pos, size, style, validator, name)
 {
     AutoSizeTextCtrl::SetMaxLength(static_cast<unsigned long>(length));
@@ -57,14 +55,17 @@ void AutoSizeTextCtrl::SetMaxLength(unsigned long n)
     SetMinSize(wxSize(average * int(n + 1), -1));
 }
 
-TimeTextCtrl::TimeTextCtrl(wxWindow* parent, wxWindowID id, const wxDateTime& time,
-                           int precision, const wxPoint& pos, const wxSize& size, long style,
+TimeTextCtrl::TimeTextCtrl(wxWindow* parent, wxWindowID id, const wxDateTime& time, int precision,
+                           const wxPoint& pos, const wxSize& size, long style,
                            const wxValidator& validator, const wxString& name)
     : AutoSizeTextCtrl(TimeTextLength(precision), parent, id,
-                       time.IsValid() ? time.Format(TimeFormat(precision)) : wxString(), pos,
-                       size, style | wxTE_PROCESS_TAB, validator, name),
+                       time.IsValid() ? time.Format(TimeFormat(precision)) : wxString(), pos, size,
+                       style | wxTE_PROCESS_TAB, validator, name),
       m_precision(precision), m_value(time)
 {
+    // Digits are taken at the key press: the entry is always full, and GTK drops a printable
+    // key that a full entry cannot insert before it would become a character event.
+    Bind(wxEVT_KEY_DOWN, &TimeTextCtrl::OnKeyDown, this);
     Bind(wxEVT_CHAR, &TimeTextCtrl::OnChar, this);
 }
 
@@ -99,6 +100,33 @@ wxTimeSpan TimeTextCtrl::GetFieldStep(long caret) const
     return TimeFieldStep(caret);
 }
 
+void TimeTextCtrl::TypeDigit(wxChar digit)
+{
+    wxString text = GetValue();
+    long caret = GetInsertionPoint();
+    if (TypeTimeDigit(text, caret, digit))
+    {
+        SetText(text);
+        SetInsertionPoint(std::min(caret, GetLastPosition()));
+    }
+}
+
+void TimeTextCtrl::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    wxChar digit = 0;
+    if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9)
+        digit = wxChar('0' + (key - WXK_NUMPAD0));
+    else if (event.GetUnicodeKey() >= '0' && event.GetUnicodeKey() <= '9')
+        digit = event.GetUnicodeKey();
+    if (digit == 0 || event.HasAnyModifiers())
+    {
+        event.Skip();
+        return;
+    }
+    TypeDigit(digit);
+}
+
 void TimeTextCtrl::OnChar(wxKeyEvent& event)
 {
     const long p = GetInsertionPoint();
@@ -106,13 +134,7 @@ void TimeTextCtrl::OnChar(wxKeyEvent& event)
     const wxChar typed = event.GetUnicodeKey();
     if (typed >= '0' && typed <= '9')
     {
-        wxString text = GetValue();
-        long caret = p;
-        if (TypeTimeDigit(text, caret, typed))
-        {
-            SetText(text);
-            SetInsertionPoint(std::min(caret, GetLastPosition()));
-        }
+        TypeDigit(typed);
         return;
     }
     if (key == WXK_UP || key == WXK_DOWN || key == WXK_NUMPAD_UP || key == WXK_NUMPAD_DOWN)
@@ -133,13 +155,13 @@ TimeCtrl::TimeCtrl(wxWindow* parent, wxWindowID id, const wxDateTime& value,
                    const wxDateTime& lower, const wxDateTime& upper, const wxPoint& pos,
                    const wxSize& size, long style, const wxValidator& validator,
                    const wxString& name, int precision)
-    : wxPanel(parent, id, pos, size, style, name), m_value(value), m_lower(lower),
-      m_upper(upper), m_precision(precision)
+    : wxPanel(parent, id, pos, size, style, name), m_value(value), m_lower(lower), m_upper(upper),
+      m_precision(precision)
 {
     SetValidator(validator);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_text = new TimeTextCtrl(this, wxID_ANY, value, precision, wxDefaultPosition,
-                              wxDefaultSize, 0, wxDefaultValidator, "timetextctrl");
+    m_text = new TimeTextCtrl(this, wxID_ANY, value, precision, wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "timetextctrl");
     row->Add(m_text, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 1);
     m_spin = new wxSpinButton(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxSP_VERTICAL | wxSP_ARROW_KEYS, "timespinbutton");
@@ -196,13 +218,11 @@ void TimeCtrl::OnSpin(wxSpinEvent& event, int direction)
 DateTimeCtrl::DateTimeCtrl(wxWindow* parent, wxWindowID id, const wxDateTime& value,
                            const wxDateTime& lower, const wxDateTime& upper, const wxPoint& pos,
                            const wxSize& size, long style, const wxString& name, int precision)
-    : wxPanel(parent, id, pos, size, style, name), m_value(value), m_lower(lower),
-      m_upper(upper)
+    : wxPanel(parent, id, pos, size, style, name), m_value(value), m_lower(lower), m_upper(upper)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_date = new wxDatePickerCtrl(this, wxID_ANY, value, wxDefaultPosition, wxDefaultSize,
-                                  wxDP_DEFAULT | wxDP_SHOWCENTURY, wxDefaultValidator,
-                                  "datectrl");
+                                  wxDP_DEFAULT | wxDP_SHOWCENTURY, wxDefaultValidator, "datectrl");
     m_date->SetRange(lower, wxInvalidDateTime);
     row->Add(m_date, 0, wxALL | wxALIGN_CENTER_VERTICAL | wxFIXED_MINSIZE, 5);
     m_time = new TimeCtrl(this, wxID_ANY, value, lower, upper, wxDefaultPosition, wxDefaultSize,

@@ -49,6 +49,8 @@ public:
     wxTimeSpan GetFieldStep(long caret) const;
 
 private:
+    void TypeDigit(wxChar digit);
+    void OnKeyDown(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);
 
     int m_precision;
@@ -118,7 +120,6 @@ private:
 };
 
 // The value clamped into the limits that are set.
-wxDateTime ClampDateTime(const wxDateTime& value, const wxDateTime& lower,
-                         const wxDateTime& upper);
+wxDateTime ClampDateTime(const wxDateTime& value, const wxDateTime& lower, const wxDateTime& upper);
 
 } // namespace yrk

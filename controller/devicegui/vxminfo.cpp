@@ -30,10 +30,9 @@ void VXMInfoPanel::BuildPage()
     m_html->SetPage(DeviceInfoHtml(m_archive, m_device));
 }
 
-VXMInfoDialog::VXMInfoDialog(const DeviceData& device, const wxString& archive,
-                             wxWindow* parent, wxWindowID id, const wxString& title,
-                             const wxPoint& pos, const wxSize& size, long style,
-                             const wxString& name)
+VXMInfoDialog::VXMInfoDialog(const DeviceData& device, const wxString& archive, wxWindow* parent,
+                             wxWindowID id, const wxString& title, const wxPoint& pos,
+                             const wxSize& size, long style, const wxString& name)
     : wxDialog(parent, id, title, pos, size, style, name)
 {
     auto* box = new wxBoxSizer(wxVERTICAL);
@@ -45,9 +44,14 @@ VXMInfoDialog::VXMInfoDialog(const DeviceData& device, const wxString& archive,
              0, wxALIGN_LEFT);
     box->Add(10, 10);
     SetSizer(box);
-    if (size != wxDefaultSize)
-        SetMinSize(size);
+    // The sizer's hints first: they set the minimum size the page needs, which the one asked
+    // for must override, not the other way round (the dialog would shrink to its button).
     box->SetSizeHints(this);
+    if (size != wxDefaultSize)
+    {
+        SetMinSize(size);
+        SetSize(size);
+    }
     Layout();
 }
 
