@@ -118,8 +118,12 @@ TEST_F(GermanTexts, PreferencesDialog)
     CollectTexts(&dialog, german);
     ASSERT_EQ(german.size(), english.size());
     for (size_t i = 0; i < german.size(); ++i)
+    {
         if (!kSameInGerman.count(english[i]))
+        {
             EXPECT_NE(german[i], english[i]) << "left in English";
+        }
+    }
     dialog.Show();
     RunLoopFor(800);
     Shot(&dialog, "options_de");
