@@ -175,6 +175,9 @@ public:
     // Arms a continuous recording of the request list's values into a new file; the recording
     // mode begins once the plug-ins have stopped. False when the file cannot be created.
     bool StartContinuousRecording(const wxString& path);
+    // A recording start given up (no file chosen, the file not created): the output and the
+    // plug-ins run again as they did before it, nothing armed; always false.
+    bool AbandonRecordingStart(bool wasFetching);
     // Ends a running recording: the plug-ins stop, the file is flushed and closed.
     void StopRecording();
     // Opens a finished recording for viewing; false when it cannot be read.

@@ -25,7 +25,13 @@ bool JVCtrl::StartContinuousRecording(const wxString& path)
         JVTestNote("record refused");
         return false;
     }
+    const bool wasFetching = static_cast<bool>(m_fetch);
     StopContinuousOutput();
+    if (path.empty())
+    {
+        // The user cancelled the file dialog.
+        return AbandonRecordingStart(wasFetching);
+    }
     auto recording =
         std::make_unique<JVRec>(JVREC_NORMAL, NewRecordHeader(m_requestList->GetRequests()));
     if (g_device)
@@ -37,12 +43,7 @@ bool JVCtrl::StartContinuousRecording(const wxString& path)
         JVLog::Error(wxString::Format(
             _("Failed to start record mode. File '%s' could not be used for writing!"),
             JVHtmlEscape(path)));
-        // The plug-ins stopped by nothing here: they run on as before.
-        if (!m_state.HasFlags(JVSTATE_IDLE))
-        {
-            StopForRestart();
-        }
-        return false;
+        return AbandonRecordingStart(wasFetching);
     }
     m_recording = std::move(recording);
     m_state.ClearFlags(JVSTATE_STEP_RECORDING | JVSTATE_TRIGGERED_RECORDING);
@@ -50,6 +51,24 @@ bool JVCtrl::StartContinuousRecording(const wxString& path)
     m_state.ClearFlags(JVSTATE_HOLD);
     StopPlugins();
     return true;
+}
+
+bool JVCtrl::AbandonRecordingStart(bool wasFetching)
+{
+    // The output went off before the file was asked for: a recording that never began leaves
+    // the controller as it found it, nothing armed and no step or trigger kind left behind,
+    // its plug-ins not waiting on an output that stays off.
+    m_state.ClearFlags(JVSTATE_RECORD_ARMED | JVSTATE_STEP_RECORDING | JVSTATE_TRIGGERED_RECORDING);
+    if (m_decoder)
+    {
+        m_decoder->SetAppendRows(false);
+    }
+    JVTestNote("record not started");
+    if (wasFetching && m_state.GetMode() == JVMODE_INTERACTIVE)
+    {
+        StopForRestart();
+    }
+    return false;
 }
 
 void JVCtrl::StopRecording()

@@ -95,3 +95,79 @@ TEST(RoadRecording, PluginsFollowAGrowingRecordingAndViewTheFinishedOne)
     }
     ASSERT_TRUE(road.Command("leaveview")) << road.Report();
 }
+
+namespace
+{
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+size_t RowLines(const TestPlugin& plugin)
+{
+    const auto lines = plugin.Lines();
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("row ", 0) == 0; }));
+}
+
+} // namespace
+
+// A recording that never begins (no file chosen, a file that cannot be made) turns the output
+// off on the way: the rows must come again in interactive mode, nothing left armed, and a later
+// recording must still start cleanly.
+TEST(RoadRecording, AStartThatIsGivenUpLeavesTheAcquisitionRunningAsBefore)
+{
+    Road road("recgiveup", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+
+    const struct
+    {
+        const char* name;
+        std::string argument;
+        bool errorLogged;
+    } cases[] = {
+        {"cancelled file dialog", "", false},
+        {"file that cannot be made", road.Home() + "/no/such/folder/r.jvr", true},
+    };
+    size_t given = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++given;
+        const std::string line = c.argument.empty() ? "record" : "record " + c.argument;
+        ASSERT_TRUE(road.Command(line)) << road.Report();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Occurrences(road.App().Messages(), "record not started") == given; }, 30))
+            << road.Report();
+        const size_t before = RowLines(plugin);
+        ASSERT_TRUE(WaitUntil([&] { return RowLines(plugin) >= before + 3; }, 60))
+            << "the output stayed off\n"
+            << road.Report();
+        const std::string messages = road.App().Messages();
+        EXPECT_EQ(messages.find("could not be used for writing") != std::string::npos,
+                  c.errorLogged)
+            << road.Report();
+        const auto lines = plugin.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "mode 3"), 0) << road.Report();
+        // The restart's own stop: the flags it found hold no armed recording and no step or
+        // triggered kind.
+        const size_t at = messages.find("all stopped mode=", messages.rfind("record not started"));
+        ASSERT_NE(at, std::string::npos) << "no restart\n" << road.Report();
+        const size_t flagsAt = messages.find("flags=0x", at);
+        ASSERT_NE(flagsAt, std::string::npos) << road.Report();
+        const unsigned long flags = std::stoul(messages.substr(flagsAt + 8), nullptr, 16);
+        EXPECT_EQ(flags & 0x640u, 0u) << road.Report();
+    }
+
+    const std::string path = road.Home() + "/after.jvr";
+    ASSERT_TRUE(road.Command("record " + path)) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(3, 3, 60)) << road.Report();
+    ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
+    ASSERT_TRUE(WaitUntil([&] { return !FileStamps(path).empty(); }, 30)) << road.Report();
+}
