@@ -286,7 +286,7 @@ TEST(DeviceSearchSim, StopEndsEveryProbe)
     SimProcess b(Sim("VXM240", {"--fault", "silent"}));
     SearchRun run;
     ASSERT_EQ(run.Search().StartAll(a.Link() + "," + b.Link(), ""), 0);
-    ASSERT_TRUE(run.WaitFor(YRKEVT_STATUS)) << "the probes are at work";
+    ASSERT_TRUE(run.WaitForProgressOf(2)) << "both probes are at work";
     EXPECT_TRUE(run.Search().IsRunning());
     EXPECT_EQ(run.Search().Stop(), -2);
     EXPECT_FALSE(run.Search().IsRunning());

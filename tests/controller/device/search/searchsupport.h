@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,23 @@ public:
         return false;
     }
 
+    // Takes events until `probes` different probes have reported progress; false after
+    // `seconds`.
+    bool WaitForProgressOf(size_t probes, int seconds = 30)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::set<int> reporting;
+            for (const auto& e : m_events)
+                if (e->GetEventType() == yrk::YRKEVT_STATUS && e->GetUserValue() >= 1)
+                    reporting.insert(e->GetUserValue());
+            if (reporting.size() >= probes)
+                return true;
+            TakeOne(200);
+        }
+        return false;
+    }
     const std::vector<std::unique_ptr<yrk::YRKEvent>>& Events() const { return m_events; }
     std::vector<Exit> ProbeExits() const { return Exits(true); }
     // The search thread's own exit.
