@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -53,10 +54,20 @@ void Shot(wxTopLevelWindow* window, const std::string& name)
     const std::string title = name + " " + std::to_string(getpid());
     window->SetTitle(title);
     RunLoopFor(300);
-    const auto found = yrk::test::RunProgram(
-        {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}, "",
-        30000);
-    const std::string id = found.out.substr(0, found.out.find('\n'));
+    // A search over the shared display fails with an X error when another test's window goes
+    // while it looks: asked again until the deadline.
+    std::string id;
+    yrk::test::ProgramRun found;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (id.empty() && std::chrono::steady_clock::now() < end)
+    {
+        found = yrk::test::RunProgram(
+            {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, "",
+            10000);
+        id = found.out.substr(0, found.out.find('\n'));
+        if (id.empty())
+            RunLoopFor(100);
+    }
     ASSERT_FALSE(id.empty()) << found.All();
     const auto run =
         yrk::test::RunProgram({"/usr/bin/import", "-window", id, dir + "/" + name + ".png"});

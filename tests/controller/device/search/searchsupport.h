@@ -60,10 +60,10 @@ public:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end)
         {
-            std::set<int> reporting;
+            std::set<decltype(m_events.front()->GetThreadId())> reporting;
             for (const auto& e : m_events)
                 if (e->GetEventType() == yrk::YRKEVT_STATUS && e->GetUserValue() >= 1)
-                    reporting.insert(e->GetUserValue());
+                    reporting.insert(e->GetThreadId());
             if (reporting.size() >= probes)
                 return true;
             TakeOne(200);
