@@ -27,22 +27,12 @@ constexpr int Digits = 9;
 class SemaphoreSweep
 {
 public:
-    ~SemaphoreSweep()
-    {
-        if (m_prefix.empty())
-            return;
-        // Named semaphores live in /dev/shm as "sem." and the name without its slash.
-        const std::string start = "sem." + m_prefix.substr(m_prefix[0] == '/' ? 1 : 0);
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec))
-            if (entry.path().filename().string().rfind(start, 0) == 0)
-                std::filesystem::remove(entry.path(), ec);
-    }
+    ~SemaphoreSweep() { apptest::RemoveSemaphoresOf(m_shm); }
     void For(const apptest::Road& road) { For(road.Shm()); }
-    void For(const std::string& shm) { m_prefix = shm + "_sem_"; }
+    void For(const std::string& shm) { m_shm = shm; }
 
 private:
-    std::string m_prefix;
+    std::string m_shm;
 };
 
 // Removes the folder when it goes.
