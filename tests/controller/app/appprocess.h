@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -220,9 +220,25 @@ inline std::string UniqueShmName(const char* what)
     return "/jvapp_" + std::to_string(getpid()) + "_" + what;
 }
 
+// Removes the named semaphores whose names begin with the controller's shared-memory name: a
+// controller or plug-in that was killed leaves its pairs behind. Named semaphores live in
+// /dev/shm as "sem." and the name without its slash.
+inline void RemoveSemaphoresOf(const std::string& shm)
+{
+    if (shm.empty())
+        return;
+    const std::string start = "sem." + shm.substr(shm[0] == '/' ? 1 : 0) + "_sem_";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec))
+        if (entry.path().filename().string().rfind(start, 0) == 0)
+            std::filesystem::remove(entry.path(), ec);
+}
+
+// The controller's shared memory and the semaphore pairs named after it.
 inline void RemoveShm(const std::string& name)
 {
     shm_unlink(name.c_str());
+    RemoveSemaphoresOf(name);
 }
 
 } // namespace apptest

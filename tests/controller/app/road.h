@@ -116,20 +116,6 @@ inline void ExpectControllerAnswers(uint16_t port, const std::string& context)
     EXPECT_EQ(fresh.Status(), 0u) << context;
 }
 
-// Removes the named semaphores whose names begin with the controller's shared-memory name: a
-// controller or plug-in that was killed leaves its pairs behind. Named semaphores live in
-// /dev/shm as "sem." and the name without its slash.
-inline void RemoveSemaphoresOf(const std::string& shm)
-{
-    if (shm.empty())
-        return;
-    const std::string start = "sem." + shm.substr(shm[0] == '/' ? 1 : 0) + "_sem_";
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec))
-        if (entry.path().filename().string().rfind(start, 0) == 0)
-            std::filesystem::remove(entry.path(), ec);
-}
-
 // The simulator, the controller connected to it and its plug-in server's port.
 class Road
 {
