@@ -83,18 +83,6 @@ JVHarmFrame::~JVHarmFrame()
     m_plot->SetHarmSource(nullptr);
 }
 
-wxBitmap JVHarmFrame::ToolPicture(const char* name, const wxArtID& fallback) const
-{
-    const wxString file =
-        wxString::Format("%s/resources/icons/toolbar/%s", GetApp().GetAppDir(), name);
-    wxBitmap picture;
-    if (wxFileName::FileExists(file))
-        picture.LoadFile(file, wxBITMAP_TYPE_PNG);
-    if (!picture.IsOk())
-        picture = wxArtProvider::GetBitmap(fallback, wxART_TOOLBAR, wxSize(22, 22));
-    return picture;
-}
-
 wxMenuBar* JVHarmFrame::CreateMenuBar()
 {
     wxMenuBar* bar = JVSharedPluginFrame::CreateMenuBar();

@@ -58,7 +58,6 @@ private:
     void OnMenu(wxCommandEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void OnHintTimer(wxTimerEvent& event);
-    wxBitmap ToolPicture(const char* name, const wxArtID& fallback) const;
 
     wxTimer m_timer;
     JVHarmPlot* m_plot = nullptr;

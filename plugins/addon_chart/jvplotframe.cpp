@@ -83,19 +83,6 @@ JVPlotFrame::~JVPlotFrame()
     m_plot->SetSource(nullptr);
 }
 
-wxBitmap JVPlotFrame::ToolPicture(const char* name, const wxArtID& fallback) const
-{
-    const wxString file =
-        wxString::Format("%s/resources/icons/toolbar/%s", GetApp().GetAppDir(), name);
-    wxBitmap picture;
-    if (wxFileName::FileExists(file))
-        picture.LoadFile(file, wxBITMAP_TYPE_PNG);
-    // A missing picture must not stop the window: the theme's own symbol stands in.
-    if (!picture.IsOk())
-        picture = wxArtProvider::GetBitmap(fallback, wxART_TOOLBAR, wxSize(22, 22));
-    return picture;
-}
-
 wxMenuBar* JVPlotFrame::CreateMenuBar()
 {
     wxMenuBar* bar = JVSharedPluginFrame::CreateMenuBar();

@@ -85,7 +85,6 @@ private:
     bool IsFollowToolOn() const;
     void SaveScreenshot();
     void UpdatePointCount();
-    wxBitmap ToolPicture(const char* name, const wxArtID& fallback) const;
 
     wxPlotInfos* m_infos = nullptr;
     wxPlotWindow* m_plot = nullptr;

@@ -89,16 +89,22 @@ void JVSharedPluginFrame::AddValueCommands(wxMenuBar* bar)
     file->InsertSeparator(2);
 }
 
-wxToolBar* JVSharedPluginFrame::CreateToolBar()
+wxBitmap JVSharedPluginFrame::ToolPicture(const char* name, const wxArtID& fallback) const
 {
     const wxString file =
-        wxString::Format("%s/resources/icons/toolbar/add.png", GetApp().GetAppDir());
+        wxString::Format("%s/resources/icons/toolbar/%s", GetApp().GetAppDir(), name);
     wxBitmap picture;
     if (wxFileName::FileExists(file))
         picture.LoadFile(file, wxBITMAP_TYPE_PNG);
     // A missing picture must not stop the window: the theme's own symbol stands in.
     if (!picture.IsOk())
-        picture = wxArtProvider::GetBitmap(wxART_PLUS, wxART_TOOLBAR, wxSize(22, 22));
+        picture = wxArtProvider::GetBitmap(fallback, wxART_TOOLBAR, wxSize(22, 22));
+    return picture;
+}
+
+wxToolBar* JVSharedPluginFrame::CreateToolBar()
+{
+    const wxBitmap picture = ToolPicture("add.png", wxART_PLUS);
     wxToolBar* bar = JVPluginFrame::CreateToolBar();
     bar->SetToolBitmapSize(wxSize(22, 22));
     bar->AddTool(ID_REQUEST_VALUE, _("Request value"), picture, _("Request a value"));

@@ -3,6 +3,8 @@
 // and a refresh timer calls RefreshValues at an adaptive rate while the plug-in is started.
 #pragma once
 
+#include <wx/artprov.h>
+
 #include <memory>
 
 #include "plugins/shared/jvplugtestdoor.h"
@@ -59,6 +61,8 @@ public:
     const wxString& GetFrameName() const { return m_frameName; }
 
 protected:
+    // A picture of the plug-ins' tool bar folder; the theme's symbol when it is missing.
+    wxBitmap ToolPicture(const char* name, const wxArtID& fallback) const;
     void OnTimer();
 
 private:
