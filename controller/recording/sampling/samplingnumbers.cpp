@@ -1,7 +1,7 @@
 #include "controller/recording/sampling/samplingnumbers.h"
 
-#include <wx/intl.h>
 #include <wx/datetime.h>
+#include <wx/intl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -172,7 +172,8 @@ wxString RecordingDuration::MaximumText() const
 uint32_t TransferSeconds(uint32_t values, uint32_t before, uint32_t after)
 {
     const uint64_t span = uint64_t(before) + after;
-    const uint64_t n = std::min<uint64_t>(uint64_t(values) * span, std::numeric_limits<uint32_t>::max());
+    const uint64_t n =
+        std::min<uint64_t>(uint64_t(values) * span, std::numeric_limits<uint32_t>::max());
     return static_cast<uint32_t>((n + 2649) / 2650);
 }
 
@@ -287,7 +288,8 @@ ChannelChoice SpectrumChannelChoice(const JVWaveformParams& params)
     {
         const int32_t channel = static_cast<int32_t>(c);
         choice.channels.push_back(channel);
-        choice.lines.Add(wxString::Format(_("channel %i (%.4lf Hz)"), channel, frequencyOf(channel)));
+        choice.lines.Add(
+            wxString::Format(_("channel %i (%.4lf Hz)"), channel, frequencyOf(channel)));
         if (choice.selected < 0 && channel == params.m_syncChannel &&
             !std::isnan(frequencyOf(channel)))
             choice.selected = int(choice.channels.size()) - 1;

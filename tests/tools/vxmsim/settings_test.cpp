@@ -178,9 +178,8 @@ TEST(SimSettings, TheTransientRecordingTimeEndsAtAMinuteAndThePretriggerIsAShare
             const char* line;
             const char* error;
         } cases[] = {
-            {"TREC 60", "0,"},     {"TREC 0.01", "0,"},  {"TREC 60.001", "-222"},
-            {"TREC 3600", "-222"}, {"TPRE 0.0", "0,"},   {"TPRE 100", "0,"},
-            {"TPRE 100.5", "-222"}, {"TPRE -0.5", "-222"},
+            {"TREC 60", "0,"},  {"TREC 0.01", "0,"}, {"TREC 60.001", "-222"}, {"TREC 3600", "-222"},
+            {"TPRE 0.0", "0,"}, {"TPRE 100", "0,"},  {"TPRE 100.5", "-222"},  {"TPRE -0.5", "-222"},
         };
         for (const auto& c : cases)
         {

@@ -28,13 +28,11 @@ TEST(SamplingNumbers, RatesSnapToAWholeDecimationAndUnusableNumbersNeverDivide)
     {
         float fastest, rate, snapped;
     } cases[] = {
-        {100000.0f, 20500.0f, 25000.0f},  // the next decimation at or above the request
-        {100000.0f, 25000.0f, 25000.0f},  // a decimation itself
+        {100000.0f, 20500.0f, 25000.0f},   // the next decimation at or above the request
+        {100000.0f, 25000.0f, 25000.0f},   // a decimation itself
         {100000.0f, 250000.0f, 100000.0f}, // above the fastest: the fastest
-        {100000.0f, 0.0f, 0.0f},
-        {100000.0f, -5.0f, 0.0f},
-        {100000.0f, float(kNaN), 0.0f},
-        {0.0f, 20500.0f, 0.0f},
+        {100000.0f, 0.0f, 0.0f},           {100000.0f, -5.0f, 0.0f},
+        {100000.0f, float(kNaN), 0.0f},    {0.0f, 20500.0f, 0.0f},
         {-1.0f, 20500.0f, 0.0f}, // a VXM360 that could not read its filters
     };
     for (const auto& c : cases)
@@ -60,17 +58,27 @@ TEST(SamplingNumbers, CountsSaturateInsteadOfWrapping)
     {
         double value;
         uint32_t count;
-    } counts[] = {{0.0, 0}, {-3.5, 0}, {kNaN, 0}, {12.9, 12}, {4294967294.5, 4294967294u},
-                  {5e9, kMaxCount}, {std::numeric_limits<double>::infinity(), kMaxCount}};
+    } counts[] = {{0.0, 0},
+                  {-3.5, 0},
+                  {kNaN, 0},
+                  {12.9, 12},
+                  {4294967294.5, 4294967294u},
+                  {5e9, kMaxCount},
+                  {std::numeric_limits<double>::infinity(), kMaxCount}};
     for (const auto& c : counts)
         EXPECT_EQ(SaturatedCount(c.value), c.count) << c.value;
     const struct
     {
         const char* text;
         uint32_t count;
-    } entries[] = {{"", 0},      {"k", 0},           {",", 0},
-                   {"12a", 12},  {"4294967295", kMaxCount}, {"4294967296", kMaxCount},
-                   {"99999999999999999999", kMaxCount}, {"000123", 123}};
+    } entries[] = {{"", 0},
+                   {"k", 0},
+                   {",", 0},
+                   {"12a", 12},
+                   {"4294967295", kMaxCount},
+                   {"4294967296", kMaxCount},
+                   {"99999999999999999999", kMaxCount},
+                   {"000123", 123}};
     for (const auto& e : entries)
         EXPECT_EQ(ReadCountEntry(e.text), e.count) << e.text;
 
@@ -229,8 +237,8 @@ TEST(SamplingNumbers, SpectrumEntriesThatCannotBeWorkedWithAreRefused)
         s.fundamental = f;
         return s;
     };
-    const auto frequency = [](std::optional<double> from, std::optional<double> step,
-                              std::optional<double> to)
+    const auto frequency =
+        [](std::optional<double> from, std::optional<double> step, std::optional<double> to)
     {
         SpectrumSettings s;
         s.harmonicAnalysis = false;
