@@ -277,6 +277,12 @@ TEST(PagesOnSim, TransientSpansComeFromTheTriggerSetUpOfEachModel)
         const double rate = page.GetRecordingRate();
         ASSERT_GT(rate, 0.0);
         EXPECT_DOUBLE_EQ(page.Spans().Before().GetSeconds(), 131071 / rate);
+        // Two values of 1000 before and 3000 after: ceil(8000 / 2650) seconds.
+        page.Spans().TypeSamples(true, 1000);
+        page.Spans().TypeSamples(false, 3000);
+        EXPECT_EQ(page.GetTransferSeconds(2), 4u);
+        EXPECT_EQ(TransferText(page.GetTransferSeconds(2)),
+                  "transfer of values requires ca. 00m 04s");
         EXPECT_EQ(ErrorQueue(sim), "0,\"No error\"");
     }
     ModelOnSim sim("VXM240");
