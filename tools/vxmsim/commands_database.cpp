@@ -67,7 +67,7 @@ const SettingRange* RangeOf(const std::string& name)
         {"TDU", -1e9, 1e9},
         {"TDX", -1e9, 1e9},
         {"TPRE", 0, 100},
-        {"TREC", 0, 3600},
+        {"TREC", 0, 60},
         {"TRCH", 0, 15},
         {"TFUN", 0, 7},
     };

@@ -159,3 +159,34 @@ TEST(SimSettings, ChangedSettingsReadBackInTheFormsATransferUses)
     EXPECT_EQ(Line(inst, "TACR? 0;TACR? 1"), "0;5");
     EXPECT_EQ(Line(inst, "MODE?;WIRE?;FILT? 0;FILT? 1;CYCL?"), "3;3;0;2;0.45");
 }
+
+TEST(SimSettings, TheTransientRecordingTimeEndsAtAMinuteAndThePretriggerIsAShare)
+{
+    const std::string db = JUVANO_APP_DIR "/dist/vxmcommands.db";
+    for (const char* model : {"VXM12", "VXM240"})
+    {
+        SCOPED_TRACE(model);
+        CommandSetOptions options;
+        std::string error;
+        ASSERT_TRUE(LoadCommandDatabase(db, model, options.database, error)) << error;
+        InstrumentConfig config;
+        config.model = model;
+        Instrument inst(config, BuildCommandTable(options));
+        Line(inst, ":SYST:LANG YRK");
+        const struct
+        {
+            const char* line;
+            const char* error;
+        } cases[] = {
+            {"TREC 60", "0,"},  {"TREC 0.01", "0,"}, {"TREC 60.001", "-222"}, {"TREC 3600", "-222"},
+            {"TPRE 0.0", "0,"}, {"TPRE 100", "0,"},  {"TPRE 100.5", "-222"},  {"TPRE -0.5", "-222"},
+        };
+        for (const auto& c : cases)
+        {
+            Line(inst, c.line);
+            EXPECT_EQ(Line(inst, "ERRALL?").substr(0, std::string(c.error).size()), c.error)
+                << c.line;
+        }
+        EXPECT_EQ(Line(inst, "TREC?;TPRE?"), "0.01;100");
+    }
+}

@@ -9,6 +9,9 @@ usage: spectrum_golden.py IN.jvs OUT.jvh MODEL.json
 MODEL.json: {"first_bin": K, "signals": {"u1": {"dc": D, "tones": [[order, rms, phase], ...]}}}
 with orders in multiples of the fundamental and sine phases in degrees at
 the window's start (sample 10). Exit 0 when every column agrees.
+Optional "model_rel", "model_degrees" and "model_floor" widen the agreement
+with the model alone (a model sampled with noise by an instrument); the
+agreement with numpy stays as below.
 """
 
 import json
@@ -92,7 +95,7 @@ def wrap(deg):
     return (np.asarray(deg) + 180.0) % 360.0 - 180.0
 
 
-def compare(name, got, want, scale, what):
+def compare(name, got, want, scale, what, rel=REL, floor=FLOOR):
     for k in range(len(got)):
         w = want[k]
         g = float(got[k])
@@ -102,11 +105,11 @@ def compare(name, got, want, scale, what):
             if not math.isnan(g):
                 fail(f"{name}[{k}] {what}: {g}, wanted no value")
             continue
-        if not abs(g - w) <= REL * abs(w) + FLOOR * scale:
+        if not abs(g - w) <= rel * abs(w) + floor * scale:
             fail(f"{name}[{k}] {what}: {g}, wanted {w}")
 
 
-def compare_phase(name, got, want, what):
+def compare_phase(name, got, want, what, degrees=DEGREES):
     for k in range(len(got)):
         w = want[k]
         if w is None:
@@ -116,7 +119,7 @@ def compare_phase(name, got, want, what):
             if not math.isnan(g):
                 fail(f"{name}[{k}] {what}: {g}, wanted no value")
             continue
-        if not abs(float(wrap(g - w))) <= DEGREES:
+        if not abs(float(wrap(g - w))) <= degrees:
             fail(f"{name}[{k}] {what}: {g} degrees, wanted {w}")
 
 
@@ -124,6 +127,9 @@ def main():
     jvs, jvh, model_path = sys.argv[1:4]
     with open(model_path) as f:
         model = json.load(f)
+    model_rel = float(model.get("model_rel", REL))
+    model_degrees = float(model.get("model_degrees", DEGREES))
+    model_floor = float(model.get("model_floor", FLOOR))
     params, sampling, columns, _ = read_recording(jvs)
     hparams, spectra, values, stamps = read_recording(jvh)
 
@@ -254,21 +260,23 @@ def main():
                 want = list(np.abs(lines))
                 if first == 0:
                     want[0] = lines[0].real / math.sqrt(2.0)
-                compare(name, got, want, scale, "against the model")
+                compare(name, got, want, scale, "against the model", model_rel, model_floor)
             else:
                 a = np.abs(ours)
                 strong = a >= PHASE_FLOOR * np.nanmax(a)
                 want = [float(x) if (s or (first == 0 and k == 0)) else None
                         for k, (x, s) in enumerate(zip(phases_numpy(ours), strong))]
                 compare_phase(name, got, want, "against numpy")
-                compare_phase(name, got, phases_analytic(phase), "against the model")
+                compare_phase(name, got, phases_analytic(phase), "against the model",
+                              model_degrees)
             continue
         ub, ib = spectrum["u" + ch], spectrum["i" + ch]
         ul, il = analytic("u" + ch)[0], analytic("i" + ch)[0]
         ours = powers(ub, ib, q)
         scale = float(np.nanmax(np.abs(powers(ub, ib, "S"))))
         compare(name, got, list(ours), scale, "against numpy")
-        compare(name, got, list(analytic_powers(ul, il, q)), scale, "against the model")
+        compare(name, got, list(analytic_powers(ul, il, q)), scale, "against the model",
+                model_rel, model_floor)
 
     if first == 0:
         for rq, col in zip(spectra, values):
