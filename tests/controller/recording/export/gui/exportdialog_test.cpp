@@ -654,3 +654,48 @@ TEST_F(ExportDialogTest, GermanRoundTripThroughTheDialogAgreesWithPythonAndLibre
     std::string output;
     EXPECT_EQ(RunCommand(command, &output), 0) << command << "\n" << output;
 }
+
+TEST_F(ExportDialogTest, MoreThan256ColumnsAskFirstAndNoKeepsTheDialogOpen)
+{
+    const std::string path = m_dir.File("wide.jvr");
+    ASSERT_TRUE(WriteContinuous(path, {Value("H", 1, 2, "A", 0, 299)}, 3,
+                                [](uint32_t r, uint32_t c) { return r + c * 0.5; }));
+    auto rec = Load(path);
+    struct Case
+    {
+        int answer;
+        bool written;
+    };
+    for (const Case& c : {Case{wxID_NO, false}, Case{wxID_YES, true}})
+    {
+        const std::string out = m_dir.File(c.written ? "yes.csv" : "no.csv");
+        m_answers.file = wxString::FromUTF8(out.c_str());
+        m_answers.boxAnswer = c.answer;
+        m_answers.boxes.clear();
+        bool stillOpen = false;
+        const int result = Run(*rec,
+                               [&](wxDialog& d)
+                               {
+                                   EXPECT_EQ(Find<wxStaticText>(d, "selectedlabel")->GetLabel(),
+                                             "Selected values (301)");
+                                   Click(d, "export");
+                                   stillOpen = d.IsModal();
+                                   if (stillOpen)
+                                   {
+                                       Click(d, "cancel");
+                                   }
+                               });
+        ASSERT_GE(m_answers.boxes.size(), 1u);
+        EXPECT_EQ(m_answers.boxes[0].caption, "Warning: ");
+        EXPECT_TRUE(m_answers.boxes[0].text.StartsWith(
+            "You have selected more than 256 columns of measuring values for export.\n"));
+        EXPECT_EQ(stillOpen, !c.written);
+        EXPECT_EQ(result, c.written ? wxID_OK : wxID_CANCEL);
+        EXPECT_EQ(std::filesystem::exists(out), c.written);
+        if (c.written)
+        {
+            ASSERT_EQ(DataLines(out).size(), 3u);
+            EXPECT_EQ(CountOf(DataLines(out)[0], ",") + 1, 301u);
+        }
+    }
+}
