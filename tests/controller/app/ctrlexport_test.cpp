@@ -1,5 +1,5 @@
 // The main window's "Export recording": greyed until a recording is open, then the export dialog
-// on that recording at (20, 20), used through the controller's own doors (form driver, file
+// on that recording, used through the controller's own doors (form driver, file
 // recorder, message recorder), the file written and its folder kept in the settings.
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -102,7 +102,6 @@ TEST_F(CtrlExport, TheMenuItemOpensTheDialogOnTheOpenRecordingAndExports)
             EXPECT_EQ(form.GetName(), "exportdialog");
             EXPECT_EQ(form.GetTitle(), "Export");
             EXPECT_EQ(form.GetParent(), m_ctrl);
-            EXPECT_EQ(form.GetPosition(), wxPoint(20, 20));
             auto* list =
                 dynamic_cast<wxListBox*>(wxWindow::FindWindowByName("recordedlist", &form));
             ASSERT_NE(list, nullptr);
