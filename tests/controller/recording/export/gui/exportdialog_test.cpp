@@ -699,3 +699,69 @@ TEST_F(ExportDialogTest, MoreThan256ColumnsAskFirstAndNoKeepsTheDialogOpen)
         }
     }
 }
+
+TEST_F(ExportDialogTest, SpectrumRecordingsHaveNoTimeStampEntryAndRowsByIndex)
+{
+    const std::string path = m_dir.File("s.jvh");
+    {
+        JVRec rec(JVREC_SPECTRUM,
+                  NewSpectrumRecordHeader({JVSpectrumRq('F', 'F', 1), JVSpectrumRq('I', 'A', 1),
+                                           JVSpectrumRq('U', 'A', 2)}));
+        rec.GetHeader()->SetTime(1210118400);
+        ASSERT_TRUE(rec.Create(path));
+        for (uint32_t r = 0; r < 6; ++r)
+        {
+            const double values[3] = {50.0 + r, 1.0 + r, 2.0 + r};
+            ASSERT_TRUE(rec.AppendRow(r, values));
+        }
+        ASSERT_TRUE(rec.Flush());
+    }
+    TimeZone utc("UTC0");
+    auto rec = Load(path);
+    const std::string out = m_dir.File("s.csv");
+    m_answers.file = wxString::FromUTF8(out.c_str());
+    Run(*rec,
+        [&](wxDialog& d)
+        {
+            const std::vector<std::string> recorded = Entries(d, "recordedlist");
+            ASSERT_EQ(recorded.size(), 3u);
+            EXPECT_EQ(recorded[0].find("TIMESTAMP"), std::string::npos);
+            EXPECT_EQ(wxWindow::FindWindowByName("starttimelabel", &d), nullptr);
+            EXPECT_EQ(Find<wxStaticText>(d, "recordingtimelabel")->GetLabel(),
+                      "Date and time of recording: 07.05.08, 00:00:00");
+            EXPECT_EQ(Find<wxSpinCtrl>(d, "toctrl")->GetValue(), 5);
+            Click(d, "removeall");
+            Select(d, "recordedlist", 2, true);
+            Spin(d, "fromctrl", 1);
+            Spin(d, "toctrl", 4);
+            Click(d, "export");
+        });
+    const std::vector<std::string> lines = DataLines(out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        // The third value alone, from row 1 to row 4.
+        EXPECT_EQ(lines[i].find(','), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].rfind(std::to_string(3 + i), 0), 0u) << lines[i];
+    }
+}
+
+TEST_F(ExportDialogTest, ARecordingGoneFromTheDiskFailsWithItsReason)
+{
+    const std::string path = m_dir.File("gone.jvr");
+    ASSERT_TRUE(WritePlain(path, 5));
+    auto rec = Load(path);
+    ASSERT_TRUE(std::filesystem::remove(path));
+    const std::string out = m_dir.File("out.csv");
+    m_answers.file = wxString::FromUTF8(out.c_str());
+    const int result = Run(*rec,
+                           [](wxDialog& d)
+                           {
+                               // What the controller's own reading showed stays offered.
+                               EXPECT_EQ(Entries(d, "recordedlist").size(), 4u);
+                               Click(d, "export");
+                           });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(BoxTexts(), std::vector<wxString>{"Export failed\nThe recording cannot be read."});
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
