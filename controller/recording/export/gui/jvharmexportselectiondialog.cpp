@@ -55,11 +55,11 @@ JVHarmExportSelectionDialog::JVHarmExportSelectionDialog(const JVRq& value, wxWi
         Fit();
     }
 
-    // Typing fires the text event before the value settles; the arrows fire the spin event.
+    // The arrows and a typed value once it is taken (Enter, leaving the field) both come as
+    // the spin event; each keystroke does not, or typing "25" into "To:" would pass through 2
+    // and drag "From:" down with it.
     m_from->Bind(wxEVT_SPINCTRL, &JVHarmExportSelectionDialog::OnRangeChanged, this);
     m_to->Bind(wxEVT_SPINCTRL, &JVHarmExportSelectionDialog::OnRangeChanged, this);
-    m_from->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { TakeControls(true), e.Skip(); });
-    m_to->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { TakeControls(false), e.Skip(); });
 }
 
 void JVHarmExportSelectionDialog::OnRangeChanged(wxSpinEvent& event)
@@ -93,7 +93,10 @@ std::vector<JVRq> JVHarmExportSelectionDialog::GetSelectedValues() const
     static const JVHarmonicSelection::Filter filters[] = {JVHarmonicSelection::AllHarmonics,
                                                           JVHarmonicSelection::OddHarmonics,
                                                           JVHarmonicSelection::EvenHarmonics};
+    // What the controls show, a value still being typed included.
     JVHarmonicSelection selection = m_selection;
+    selection.SetFrom(m_from->GetValue());
+    selection.SetTo(m_to->GetValue());
     const int chosen = m_filter->GetSelection();
     selection.SetFilter(chosen >= 0 && chosen < 3 ? filters[chosen]
                                                   : JVHarmonicSelection::AllHarmonics);

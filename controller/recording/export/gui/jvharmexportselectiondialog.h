@@ -29,7 +29,7 @@ public:
 
 private:
     void OnRangeChanged(wxSpinEvent& event);
-    // The spin controls' own texts, also while one is being typed into.
+    // The control that changed wins: the other one follows it when they crossed.
     void TakeControls(bool fromChanged);
 
     JVHarmonicSelection m_selection;
