@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -51,6 +52,9 @@ bool JVApp::OnInit()
     // From the start on, a signal to end waits for the main window instead of killing the
     // process (the shared memory it is about to make would stay behind).
     JVQuitSignals::Install();
+    // A file-size limit of the system makes the write fail, which an export or a
+    // recording reports, instead of killing the program in the middle of a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     JVInstallTestRecorderFromEnvironment();
     JVInstallLibraryLogForwarding();
 

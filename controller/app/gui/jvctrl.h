@@ -382,6 +382,8 @@ private:
     // The dialogs of commands 1011, 1043 and the recording commands (jvctrl_dialogs.cpp).
     void ShowOptionsDialog();
     void ShowAboutDialog();
+    // Command 1017: the export dialog for the open recording (jvctrl_export.cpp).
+    void ExportRecording();
     enum class JVRecordKind
     {
         Continuous,

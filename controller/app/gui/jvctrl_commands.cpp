@@ -313,6 +313,9 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
     case ID_ABOUT:
         ShowAboutDialog();
         break;
+    case ID_EXPORT_RECORDING:
+        ExportRecording();
+        break;
     default:
         if (id >= ID_FIRST_PLUGIN && id <= ID_LAST_PLUGIN)
         {

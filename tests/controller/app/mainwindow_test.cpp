@@ -228,12 +228,12 @@ TEST_F(MainWindow, UpdateEventsWithoutInstrument)
         << "restricted";
     m_ctrl->GetState().SetRestricted(false);
 
-    // Viewing a recording: pause and export are the rule's, export stays greyed without its
-    // dialog.
+    // Viewing a recording: pause and export are the rule's.
     m_ctrl->SetRecording(std::make_unique<JVRec>());
     m_ctrl->GetState().SetMode(JVMODE_VIEW_RECORD);
     m_ctrl->GetState().ClearFlags(JVSTATE_HOLD);
-    EXPECT_EQ(Text(Shown()), Text(With(common, {1005, 1007, 1008, 1013, 1019}))) << "view record";
+    EXPECT_EQ(Text(Shown()), Text(With(common, {1005, 1007, 1008, 1013, 1017, 1019})))
+        << "view record";
     EXPECT_FALSE(m_ctrl->GetClientArea()->GetLinksEnabled());
     m_ctrl->GetState().SetMode(JVMODE_CONFIGURATION);
     m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
