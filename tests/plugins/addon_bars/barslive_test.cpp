@@ -158,6 +158,11 @@ TEST(BarsLive, ASpectrumRecordingViewedThroughTheControllerHasABarPerBin)
     const std::string ordinary = road.R().Home() + "/orders.jvr";
     ASSERT_TRUE(harmtest::WriteHarmonics(ordinary, 4, {0.0, -1.5, 2.0, 3.0, 4.0}));
     ASSERT_TRUE(road.R().Command("view " + ordinary)) << road.R().Report();
+    // The controller refuses a selection request while the plug-ins are being stopped for the
+    // new view: ask only once the chart has the ordinary recording's layout.
+    ASSERT_TRUE(apptest::WaitUntil(
+        [&] { return PlotPluginProcess::Field(p.State(), "spectrum") == "0"; }, 60))
+        << road.R().Report() << p.State();
     ASSERT_TRUE(road.Request(p, serial, "UHARM", "UHARM1 (0:4)")) << road.R().Report() << p.State();
     ASSERT_TRUE(apptest::WaitUntil(
         [&]
