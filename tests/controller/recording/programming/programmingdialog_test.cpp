@@ -17,6 +17,7 @@
 
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -460,6 +461,40 @@ TEST_F(ProgrammingDialogTest, TimeSourceAndClockRequest)
     EXPECT_EQ(sent.GetMillisecond(), 0);
     EXPECT_FALSE(sent.IsEarlierThan(before));
     EXPECT_FALSE(sent.IsLaterThan(after));
+}
+
+// The fetch thread asks for every row while the user may change the choice: the answer comes
+// from a flag of the page's own, never from the radio box (the sanitizer run watches this).
+TEST_F(ProgrammingDialogTest, TheClockChoiceIsReadFromAnotherThread)
+{
+    auto* source = Find<wxRadioBox>("timesource");
+    std::atomic<bool> stop{false};
+    std::atomic<int> pcRows{0};
+    std::thread fetch(
+        [&]
+        {
+            while (!stop)
+                if (m_dialog->UsesPCClock())
+                    ++pcRows;
+        });
+    for (int n = 0; n < 40; ++n)
+    {
+        source->SetSelection(n % 2);
+        wxCommandEvent e(wxEVT_RADIOBOX, source->GetId());
+        e.SetEventObject(source);
+        e.SetInt(n % 2);
+        source->GetEventHandler()->ProcessEvent(e);
+        wxYield();
+    }
+    // Ends on "use PC clock": the thread must see it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const int seen = pcRows;
+    while (pcRows == seen && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    stop = true;
+    fetch.join();
+    EXPECT_GT(pcRows.load(), seen);
+    EXPECT_TRUE(m_dialog->UsesPCClock());
 }
 
 // ---- measuring-value page ----
