@@ -27,11 +27,10 @@ void JVCtrl::CreateProgrammingDialog()
 
 void JVCtrl::DestroyProgrammingDialog()
 {
-    if (m_programmingDialog)
-    {
-        m_programmingDialog->Destroy();
-        m_programmingDialog = nullptr;
-    }
+    // Deleted at once, not at the next idle time: events its pages queued must not reach them
+    // once the trigger list they edit is gone.
+    delete m_programmingDialog;
+    m_programmingDialog = nullptr;
 }
 
 bool JVCtrl::TriggersUsePCClock() const
