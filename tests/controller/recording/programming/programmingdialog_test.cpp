@@ -409,6 +409,8 @@ TEST_F(ProgrammingDialogTest, OkAsksBeforeAnIncompleteProgrammingAndBothAnswersC
     EXPECT_EQ(RunModal([&] { Press(ButtonWithId(wxID_OK)); }), wxID_OK);
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(RunModal([&] { Press(ButtonWithId(wxID_CANCEL)); }), wxID_CANCEL);
+    // Closing the window is an abort too.
+    EXPECT_EQ(RunModal([&] { m_dialog->Close(); }), wxID_CANCEL);
 }
 
 TEST_F(ProgrammingDialogTest, RemovesOnlyTheSelectedTrigger)
