@@ -210,6 +210,10 @@ public:
     void OnReconnect(JVEvent& event);
     // Sets the instrument's clock (the record programming dialog asks for it).
     void OnSetDeviceTime(const wxDateTime& when);
+    // The record-programming dialog, made once with the window (jvctrl_programming.cpp).
+    RecordProgrammingDialog* GetProgrammingDialog() const { return m_programmingDialog; }
+    // Where trigger time stamps come from, as the dialog's page chose; any thread may ask.
+    bool TriggersUsePCClock() const;
     // 3 download into a file, 4 upload of a file, 5 problem report, under a progress dialog.
     void StartDeviceToolAction(int action, const wxString& title);
     void ReadMeasuringValueList();
@@ -238,10 +242,6 @@ public:
     void SetDeviceInfoRunner(const DeviceInfoRunner& runner) { m_deviceInfo = runner; }
     using TriggerProgrammer = std::function<bool(wxWindow* parent, RecordingTriggerList& triggers)>;
     void SetTriggerProgrammer(const TriggerProgrammer& programmer) { m_triggerProgrammer = programmer; }
-    // The record-programming dialog, made once with the window (jvctrl_programming.cpp).
-    RecordProgrammingDialog* GetProgrammingDialog() const { return m_programmingDialog; }
-    // Where trigger time stamps come from, as the dialog's page chose; any thread may ask.
-    bool TriggersUsePCClock() const;
 
     // Menus, tool bar, status bar and commands (jvctrl_commands.cpp).
     void CreateMenuBar();
@@ -448,7 +448,6 @@ private:
     RemoteDialogRunner m_remoteDialog;
     DeviceInfoRunner m_deviceInfo;
     TriggerProgrammer m_triggerProgrammer;
-    RecordProgrammingDialog* m_programmingDialog = nullptr;
     wxString m_pluginFolder;
     std::vector<JVPluginDescriptor> m_descriptors;
     std::vector<JVPluginMenuItem> m_pluginMenuItems;
@@ -457,6 +456,8 @@ private:
     std::unique_ptr<JVWatchdog> m_watchdog;
     // Made once, kept until the window goes.
     JVVXMCommandDialog* m_valueDialog = nullptr;
+    // Made once, kept until the window goes; the trigger list outlives it.
+    RecordProgrammingDialog* m_programmingDialog = nullptr;
     JVClientArea* m_clientArea = nullptr;
     std::unique_ptr<wxTimer> m_clock;
     // Runs from the first quit signal on.
