@@ -23,8 +23,10 @@ RecordProgrammingDialog::RecordProgrammingDialog(RecordingTriggerList& triggers,
                                                  const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style, "recordprogrammingdialog"), m_triggers(triggers)
 {
-    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(400, 500), wxTAB_TRAVERSAL);
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     auto* top = new wxBoxSizer(wxVERTICAL);
+    // At least 400 by 500, and as large as the widest page's row needs.
+    top->SetMinSize(wxSize(400, 500));
     top->AddSpacer(5);
     m_notebook =
         new wxNotebook(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "programmingtabs");

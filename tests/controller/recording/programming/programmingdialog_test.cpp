@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "controller/recording/programming/startstoppanel.h"
 #include "controller/recording/recordingtriggerlist.h"
+#include "tests/support/runprogram.h"
 
 using namespace yrk;
 
@@ -283,6 +285,37 @@ TEST_F(ProgrammingDialogTest, ControlsStartAsTheUserFirstSeesThem)
     EXPECT_EQ(m_dialog->GetMeasuringValuesPanel()->GetValueChoice()->GetMinSize().x, tenth * 16);
     EXPECT_EQ(Find<wxChoice>("digitalinput0")->GetMinSize().x, tenth * 9);
     EXPECT_EQ(Find<wxChoice>("logicoperator0")->GetMinSize().x, tenth * 8);
+}
+
+// For a look at the pages: JUVANO_SCREENSHOT_DIR names the folder for their pictures.
+TEST_F(ProgrammingDialogTest, PicturesOfThePagesWhenAsked)
+{
+    const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "no JUVANO_SCREENSHOT_DIR";
+    m_requests = {Request("UH", 1, 0, 5)};
+    m_dialog->PrepareForShowing();
+    Check("starttimecheck", true);
+    Check("durationcheck", true);
+    auto* tabs = Find<wxNotebook>("programmingtabs");
+    for (size_t page = 0; page < tabs->GetPageCount(); ++page)
+    {
+        tabs->SetSelection(page);
+        m_dialog->Raise();
+        // GTK draws from its frame clock, which only a full turn of its main loop runs.
+        for (int i = 0; i < 50; ++i)
+        {
+            wxTheApp->Yield(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const wxRect r = m_dialog->GetScreenRect();
+        const auto run = yrk::test::RunProgram(
+            {"/usr/bin/import", "-window", "root", "-crop",
+             std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                 "+" + std::to_string(r.y),
+             std::string(dir) + "/programming" + std::to_string(page + 1) + ".png"});
+        EXPECT_EQ(run.exitCode, 0) << run.All();
+    }
 }
 
 TEST_F(ProgrammingDialogTest, StopTimeAndDurationExcludeEachOther)
