@@ -183,9 +183,25 @@ double SignalModel::Deterministic(const std::string& name, int channel, int inde
     return (sum % 100) * 10000.0 + c * 1000.0 + k + static_cast<double>(n % 8) / 8.0;
 }
 
+uint32_t SignalModel::DigitalInputs(int channel, int64_t record)
+{
+    const int word = channel < 1 ? 1 : channel;
+    const int64_t n = record < 0 ? 0 : record;
+    return static_cast<uint32_t>((n >> (6 * (word - 1))) % 64);
+}
+
+bool SignalModel::IsDigitalInputs(const std::string& name)
+{
+    return name.size() == 4 && (name[0] == 'D' || name[0] == 'd') &&
+           (name[1] == 'I' || name[1] == 'i') && (name[2] == 'S' || name[2] == 's') &&
+           (name[3] == 'T' || name[3] == 't');
+}
+
 double SignalModel::Report(Quantity quantity, const std::string& name, int channel, int index,
                            int64_t record)
 {
+    if (IsDigitalInputs(name))
+        return DigitalInputs(channel, record);
     if (m_deterministic)
         return Deterministic(name, channel, index, record);
     std::normal_distribution<double> noise(0.0, 1e-4);

@@ -71,6 +71,15 @@ public:
     // All of it is exact in a float32.
     static double Deterministic(const std::string& name, int channel, int index, int64_t record);
 
+    // The digital inputs ("DIST") change with every record of the output, in both modes:
+    //   word = (n >> 6·(w − 1)) mod 64
+    // n = record number (as above), w = the word: 1 for DIST on the VXM12 (no channel) and for
+    // DIST1 on the VXM240 and VXM360, 2 for DIST2. Input k of a word is bit k−1, so inputs 1
+    // to 6 count the records modulo 64, and DIST2 × 64 + DIST1 is the record number modulo
+    // 4096. A formula "D4=1 AND D6=1" first holds at record 40.
+    static uint32_t DigitalInputs(int channel, int64_t record);
+    static bool IsDigitalInputs(const std::string& name);
+
     explicit SignalModel(bool deterministic, unsigned seed = 1)
         : m_deterministic(deterministic), m_random(seed)
     {

@@ -23,6 +23,7 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
 #include "controller/devicegui/vxminfo.h"
+#include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/jvlanguage.h"
 
 namespace yrk
@@ -114,6 +115,17 @@ bool JVApp::OnInit()
             VXMInfoDialog dialog(identity, resource, parent, wxID_ANY, title, wxDefaultPosition,
                                  size, wxDEFAULT_DIALOG_STYLE, windowName);
             dialog.ShowModal();
+        });
+
+    // The record-programming dialog the main window made shows before an event-driven
+    // recording; only OK lets the recording go on.
+    m_main->SetTriggerProgrammer(
+        [this](wxWindow*, RecordingTriggerList& triggers)
+        {
+            RecordProgrammingDialog* dialog = m_main ? m_main->GetProgrammingDialog() : nullptr;
+            if (!dialog || &triggers != &m_main->GetTriggerList())
+                return false;
+            return dialog->ShowModal() == wxID_OK;
         });
 
     // 14.

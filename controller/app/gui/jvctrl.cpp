@@ -92,6 +92,7 @@ JVCtrl::JVCtrl(bool& startupFailed)
     m_nextSerial = 1001;
     NewProject();
     m_valueDialog = new JVVXMCommandDialog(this, *this);
+    CreateProgrammingDialog();
     m_requestList->AddInternalRequest(PseudoValue("DATE_MS", "*TST? 20", 6),
                                       m_catalogue->GetAllValues());
     m_requestList->AddInternalRequest(PseudoValue("TIME_MS", "*TST? 21", 7),
@@ -164,6 +165,7 @@ JVCtrl::~JVCtrl()
         m_logWnd->Destroy();
         m_logWnd = nullptr;
     }
+    DestroyProgrammingDialog();
     m_triggers->SetOwner(nullptr);
     m_triggers.reset();
     m_catalogue.reset();

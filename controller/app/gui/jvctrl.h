@@ -47,6 +47,7 @@ class DeviceData;
 class ValueRecordDecoder;
 class JVSocket;
 class RecordingTriggerList;
+class RecordProgrammingDialog;
 class TriggerEvent;
 class ValueCatalogue;
 class wxSHM;
@@ -209,6 +210,10 @@ public:
     void OnReconnect(JVEvent& event);
     // Sets the instrument's clock (the record programming dialog asks for it).
     void OnSetDeviceTime(const wxDateTime& when);
+    // The record-programming dialog, made once with the window (jvctrl_programming.cpp).
+    RecordProgrammingDialog* GetProgrammingDialog() const { return m_programmingDialog; }
+    // Where trigger time stamps come from, as the dialog's page chose; any thread may ask.
+    bool TriggersUsePCClock() const;
     // 3 download into a file, 4 upload of a file, 5 problem report, under a progress dialog.
     void StartDeviceToolAction(int action, const wxString& title);
     void ReadMeasuringValueList();
@@ -235,6 +240,8 @@ public:
                            const wxString& title, const wxString& windowName, const wxSize& size)>;
     void SetRemoteDialogRunner(const RemoteDialogRunner& runner) { m_remoteDialog = runner; }
     void SetDeviceInfoRunner(const DeviceInfoRunner& runner) { m_deviceInfo = runner; }
+    using TriggerProgrammer = std::function<bool(wxWindow* parent, RecordingTriggerList& triggers)>;
+    void SetTriggerProgrammer(const TriggerProgrammer& programmer) { m_triggerProgrammer = programmer; }
 
     // Menus, tool bar, status bar and commands (jvctrl_commands.cpp).
     void CreateMenuBar();
@@ -372,6 +379,11 @@ private:
     void RunTestCommand(const wxString& line);
     // The test door's lines "configs" and "writeconfigs <folder>".
     void RunConfigTestCommand(const wxString& command, const wxString& folder);
+    // The test door's lines "programrecording" and "programming <gesture> ...": the dialog
+    // shown as before an event-driven recording, and its controls used by name.
+    void RunProgrammingTestCommand(const wxString& command, const wxString& argument);
+    void CreateProgrammingDialog();
+    void DestroyProgrammingDialog();
     void StartFetchThread();
     void BindCommands();
     void WriteDeviceLine(const char* line);
@@ -437,6 +449,7 @@ private:
     std::vector<DeviceData> m_searchResults;
     RemoteDialogRunner m_remoteDialog;
     DeviceInfoRunner m_deviceInfo;
+    TriggerProgrammer m_triggerProgrammer;
     wxString m_pluginFolder;
     std::vector<JVPluginDescriptor> m_descriptors;
     std::vector<JVPluginMenuItem> m_pluginMenuItems;
@@ -445,6 +458,8 @@ private:
     std::unique_ptr<JVWatchdog> m_watchdog;
     // Made once, kept until the window goes.
     JVVXMCommandDialog* m_valueDialog = nullptr;
+    // Made once, kept until the window goes; the trigger list outlives it.
+    RecordProgrammingDialog* m_programmingDialog = nullptr;
     JVClientArea* m_clientArea = nullptr;
     std::unique_ptr<wxTimer> m_clock;
     // Runs from the first quit signal on.

@@ -4,6 +4,12 @@
 // recorded, for tests that pick a value in it as the user does.
 #include "controller/app/gui/jvctrl.h"
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +17,8 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvscripteditorcommand.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "controller/devicegui/timectrls.h"
+#include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/jvcommon.h"
 
 namespace yrk
@@ -87,6 +95,10 @@ void JVCtrl::RunTestCommand(const wxString& line)
     {
         NewProject();
     }
+    else if (command == "programrecording" || command == "programming")
+    {
+        RunProgrammingTestCommand(command, argument);
+    }
     else if (command == "searchresult")
     {
         // "<idn>|<port>|<baud>": one instrument the device search found on a serial port.
@@ -131,6 +143,101 @@ bool JVTestShowsValueSelection()
 {
     const char* show = std::getenv("JUVANO_TEST_VALUE_SELECTION");
     return show && std::string(show) == "show";
+}
+
+namespace
+{
+
+// One gesture of the user on a control of the dialog, found by its window name; the control's
+// own event follows as the user's action would raise it.
+bool Gesture(wxWindow* dialog, const wxString& gesture, const wxString& name, const wxString& value)
+{
+    wxWindow* control = nullptr;
+    if (name == "ok" || name == "abort")
+        control = wxWindow::FindWindowById(name == "ok" ? wxID_OK : wxID_CANCEL, dialog);
+    else
+        control = wxWindow::FindWindowByName(name, dialog);
+    if (!control || !control->IsEnabled())
+        return false;
+    long number = 0;
+    value.ToLong(&number);
+    auto send = [control](wxEventType type, int n)
+    {
+        wxCommandEvent event(type, control->GetId());
+        event.SetEventObject(control);
+        event.SetInt(n);
+        control->GetEventHandler()->ProcessEvent(event);
+    };
+    if (gesture == "press")
+        send(wxEVT_BUTTON, 0);
+    else if (auto* box = dynamic_cast<wxCheckBox*>(control); box && gesture == "check")
+    {
+        box->SetValue(number != 0);
+        send(wxEVT_CHECKBOX, number != 0);
+    }
+    else if (auto* choice = dynamic_cast<wxChoice*>(control); choice && gesture == "pick")
+    {
+        choice->SetSelection(static_cast<int>(number));
+        send(wxEVT_CHOICE, static_cast<int>(number));
+    }
+    else if (auto* radio = dynamic_cast<wxRadioBox*>(control); radio && gesture == "pick")
+    {
+        radio->SetSelection(static_cast<int>(number));
+        send(wxEVT_RADIOBOX, static_cast<int>(number));
+    }
+    else if (auto* text = dynamic_cast<wxTextCtrl*>(control); text && gesture == "type")
+        text->SetValue(value);
+    else if (auto* picker = dynamic_cast<DateTimeCtrl*>(control); picker && gesture == "time")
+    {
+        // Seconds from now, as the user would set the picker.
+        wxDateTime when = wxDateTime::Now() + wxTimeSpan::Seconds(number);
+        when.SetMillisecond(0);
+        return picker->SetDateTime(when) == 0;
+    }
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+void JVCtrl::RunProgrammingTestCommand(const wxString& command, const wxString& argument)
+{
+    if (!m_programmingDialog)
+        return;
+    if (command == "programrecording")
+    {
+        // The modal loop runs after this line's handling; the door keeps reading inside it.
+        CallAfter(
+            [this]
+            {
+                const bool ok = m_triggerProgrammer ? m_triggerProgrammer(this, *m_triggers)
+                                                    : m_programmingDialog->ShowModal() == wxID_OK;
+                JVTestNote(wxString("programming ") + (ok ? "ok" : "cancel"));
+            });
+        return;
+    }
+    // "programming <gesture> <name> [<value>]", or "programming show".
+    const wxString gesture = argument.BeforeFirst(' ');
+    const wxString rest = argument.AfterFirst(' ');
+    if (gesture == "show")
+    {
+        wxString line = "programming list";
+        for (const wxString& entry : m_programmingDialog->GetListBox()->GetStrings())
+            line += " [" + entry + "]";
+        auto* start = dynamic_cast<DateTimeCtrl*>(
+            wxWindow::FindWindowByName("startdatetimectrl", m_programmingDialog));
+        auto* startCheck = dynamic_cast<wxCheckBox*>(
+            wxWindow::FindWindowByName("starttimecheck", m_programmingDialog));
+        if (start && startCheck)
+            line += wxString::Format(" start=%d %s", startCheck->IsChecked() ? 1 : 0,
+                                     start->GetDateTime().Format("%Y-%m-%d %H:%M:%S"));
+        JVTestNote(line);
+        return;
+    }
+    const bool done =
+        Gesture(m_programmingDialog, gesture, rest.BeforeFirst(' '), rest.AfterFirst(' '));
+    JVTestNote(wxString::Format("programming %s %s", done ? "done" : "refused", argument));
 }
 
 } // namespace yrk

@@ -147,3 +147,65 @@ TEST(ContinuousOutput, HiddenCommandsAreNeitherListedNorUnderstood)
     tty.Write("UTRMS1?\n");
     EXPECT_EQ(tty.Query("ERRALL?\n"), "-113,\"Undefined header\"\n");
 }
+
+namespace
+{
+
+struct DigitalCase
+{
+    const char* model;
+    bool deterministic;
+    const char* queries; // the digital-input words of the query list
+    int words;
+    int records;
+};
+
+void PrintTo(const DigitalCase& c, std::ostream* out)
+{
+    *out << c.model << (c.deterministic ? " deterministic" : " model");
+}
+
+class DigitalInputsCount : public ::testing::TestWithParam<DigitalCase>
+{
+};
+
+} // namespace
+
+// Input k is bit k-1 of the record number, modulo 64 per word; the second word holds the next
+// six bits. Noise never reaches the inputs, so both signal modes count alike.
+TEST_P(DigitalInputsCount, WordsFollowTheRecordNumber)
+{
+    if (!HasDatabase())
+        GTEST_SKIP() << "the measuring values come from the command database";
+    const DigitalCase& c = GetParam();
+    SimOptions opts;
+    opts.model = c.model;
+    if (c.deterministic)
+        opts.args = {"--deterministic"};
+    SimProcess sim(opts);
+    TtyClient tty(sim.Link());
+    tty.Write("*CLS;SYST:LANG YRK\nFRMT 1\nCYCL 0.05\n");
+    tty.Write(std::string("ACTN;*TST? 20;*TST? 21;") + c.queries + "\nCONT ON\n");
+    for (int n = 0; n < c.records; ++n)
+    {
+        const std::string record = ReadBlock(tty);
+        ASSERT_EQ(record.size(), size_t(8 + 4 * c.words)) << "record " << n;
+        EXPECT_EQ(Word(record, 2), uint32_t(n % 64)) << c.model << " record " << n;
+        if (c.words == 2)
+        {
+            EXPECT_EQ(Word(record, 3), uint32_t(n / 64 % 64)) << c.model << " record " << n;
+            EXPECT_EQ(Word(record, 3) * 64 + Word(record, 2), uint32_t(n));
+        }
+        // D4=1 AND D6=1 (bits 3 and 5) holds first at record 40.
+        const bool d4d6 = (Word(record, 2) & 0x28u) == 0x28u;
+        if (n <= 40)
+            EXPECT_EQ(d4d6, n == 40) << "record " << n;
+    }
+    tty.Write("CONT OFF\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DigitalInputsCount,
+                         ::testing::Values(DigitalCase{"VXM12", true, "DIST?", 1, 42},
+                                           DigitalCase{"VXM12", false, "DIST?", 1, 12},
+                                           DigitalCase{"VXM240", true, "DIST1?;DIST2?", 2, 66},
+                                           DigitalCase{"VXM360", false, "DIST1?;DIST2?", 2, 12}));
