@@ -88,7 +88,6 @@ bool JVIsCommandAvailable(int id)
 {
     switch (id)
     {
-    case ID_EVENT_RECORDING:
     case ID_SAMPLING_VALUES:
     case ID_EXPORT_RECORDING:
     case ID_CONFIGURE_DEVICE:
