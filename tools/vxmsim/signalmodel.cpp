@@ -183,9 +183,18 @@ double SignalModel::Deterministic(const std::string& name, int channel, int inde
     return (sum % 100) * 10000.0 + c * 1000.0 + k + static_cast<double>(n % 8) / 8.0;
 }
 
+double SignalModel::DigitalInputs(int channel, int64_t record)
+{
+    const int64_t n = record < 0 ? 0 : record;
+    const int word = channel < 1 ? 0 : channel - 1;
+    return static_cast<double>((n >> (6 * word)) % 64);
+}
+
 double SignalModel::Report(Quantity quantity, const std::string& name, int channel, int index,
                            int64_t record)
 {
+    if (name == "DIST")
+        return DigitalInputs(channel, record);
     if (m_deterministic)
         return Deterministic(name, channel, index, record);
     std::normal_distribution<double> noise(0.0, 1e-4);

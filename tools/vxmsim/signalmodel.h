@@ -71,6 +71,12 @@ public:
     // All of it is exact in a float32.
     static double Deterministic(const std::string& name, int channel, int index, int64_t record);
 
+    // The digital inputs ("DIST"), with and without --deterministic: input k is bit k-1 of
+    // the record number n, six inputs a word, so word w (the channel; the VXM12's one word
+    // has none) reports (n >> 6·(w-1)) mod 64: DIST on the VXM12 and DIST1 are n mod 64,
+    // DIST2 is (n >> 6) mod 64.
+    static double DigitalInputs(int channel, int64_t record);
+
     explicit SignalModel(bool deterministic, unsigned seed = 1)
         : m_deterministic(deterministic), m_random(seed)
     {
