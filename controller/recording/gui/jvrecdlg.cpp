@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace yrk
 {
 
@@ -62,7 +64,8 @@ JVRecDlg::JVRecDlg(wxWindow* owner, const std::vector<JVRq>& requests)
 
 wxString JVRecDlg::GetComment() const
 {
-    return m_comment->GetValue();
+    // Also when the dialog ends before a pending trim.
+    return m_comment->GetValue().Left(MaxCommentLength);
 }
 
 void JVRecDlg::Confirm()
@@ -89,18 +92,31 @@ void JVRecDlg::OnOk(wxCommandEvent&)
 
 void JVRecDlg::OnCommentText(wxCommandEvent& event)
 {
-    const wxString text = m_comment->GetValue();
-    if (text.length() > MaxCommentLength)
+    event.Skip();
+    if (m_comment->GetValue().length() > MaxCommentLength && !m_trimPending)
     {
-        // What was typed past the limit goes; the caret stays where the typing was.
-        const long at = m_comment->GetInsertionPoint();
-        const long excess = static_cast<long>(text.length() - MaxCommentLength);
-        const long from = std::max(0L, std::min(at, static_cast<long>(text.length())) - excess);
-        m_comment->ChangeValue(text.Left(from) + text.Mid(from + excess));
-        m_comment->SetInsertionPoint(from);
+        // GTK sends this event while it still inserts: changing its buffer now would pull the
+        // text from under it. The trim follows at once, outside the insertion.
+        m_trimPending = true;
+        CallAfter(&JVRecDlg::TrimComment);
+    }
+}
+
+void JVRecDlg::TrimComment()
+{
+    m_trimPending = false;
+    const wxString text = m_comment->GetValue();
+    if (text.length() <= MaxCommentLength)
+    {
         return;
     }
-    event.Skip();
+    // What was typed past the limit goes; the caret stays where the typing was.
+    const long length = static_cast<long>(text.length());
+    const long excess = length - static_cast<long>(MaxCommentLength);
+    const long at = std::min(m_comment->GetInsertionPoint(), length);
+    const long from = std::max(0L, at - excess);
+    m_comment->ChangeValue(text.Left(from) + text.Mid(from + excess));
+    m_comment->SetInsertionPoint(from);
 }
 
 } // namespace yrk

@@ -36,10 +36,12 @@ public:
 private:
     void OnOk(wxCommandEvent& event);
     void OnCommentText(wxCommandEvent& event);
+    void TrimComment();
 
     wxString m_fileName;
     wxTextCtrl* m_comment = nullptr;
     FileSelector m_selector;
+    bool m_trimPending = false;
 };
 
 } // namespace yrk
