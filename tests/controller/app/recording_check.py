@@ -4,7 +4,7 @@
 #   python3 recording_check.py <file> consecutive|any
 # consecutive: row r was made from record r. any: each row's record number is taken from the
 # digital-input words when recorded (else only its phase, the number modulo 8, is known).
-# Prints "comment <text>", "rowsattr <n>", "rows <n>", "row <r> <stamp> <record or phase>
+# Prints "comment <text>", "rowsattr <n>", "columns <name:channel:index>...", "rows <n>", "row <r> <stamp> <record or phase>
 # <date seconds>" and one "problem <text>" line for each cell that is wrong.
 import struct
 import sys
@@ -34,6 +34,7 @@ def main():
         for k in (range(lo, hi + 1) if lo >= 0 else [-1]):
             columns.append((rq.get('value'), int(rq.get('channel')), k,
                             int(rq.get('datatype')), rq.get('request_string')))
+    print('columns ' + ' '.join('%s:%d:%d' % (c[0], c[1], c[2]) for c in columns))
     width = 8 + 4 * len(columns)
     body = data[HEADER:]
     rows = len(body) // width

@@ -14,6 +14,7 @@ namespace apptest
 struct CheckedRecording
 {
     std::string comment;
+    std::vector<std::string> columns; // name:channel:index
     long rowsAttr = -1;
     long rows = -1;
     std::vector<long long> stamps;
@@ -46,6 +47,12 @@ inline CheckedRecording CheckRecording(const std::string& path, const std::strin
         words >> kind;
         if (kind == "comment")
             out.comment = line.size() > 8 ? line.substr(8) : std::string();
+        else if (kind == "columns")
+        {
+            std::string column;
+            while (words >> column)
+                out.columns.push_back(column);
+        }
         else if (kind == "rowsattr")
             words >> out.rowsAttr;
         else if (kind == "rows")
