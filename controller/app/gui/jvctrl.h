@@ -53,6 +53,9 @@ struct JVRecordingStats;
 class ValueCatalogue;
 class wxSHM;
 
+// A recording made before version 1.06 must be updated before it is viewed.
+bool IsOutdatedRecordingVersion(const wxString& version);
+
 class JVCtrl : public wxFrame,
                public JVCtrlStateOwner,
                public JVLogTarget,

@@ -20,6 +20,7 @@
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
 #include "src/jvrec.h"
+#include "src/jvrecordheader.h"
 
 namespace yrk
 {
@@ -37,6 +38,19 @@ std::function<bool(wxString&, wxString&)> Given(const wxString& file)
     };
 }
 } // namespace
+
+bool IsOutdatedRecordingVersion(const wxString& version)
+{
+    // "<digit>.<two digits>"; files that say something else are not ours to update.
+    long major = 0;
+    long minor = 0;
+    if (version.length() != 4 || version[1] != '.' || !version.Left(1).ToLong(&major) ||
+        !version.Mid(2).ToLong(&minor))
+    {
+        return false;
+    }
+    return major * 100 + minor < 106;
+}
 
 bool JVCtrl::StartContinuousRecording(const wxString& path)
 {
@@ -393,6 +407,32 @@ bool JVCtrl::OpenRecording(const wxString& path)
     JVSettings::Write(key::RecordDir, wxFileName(path).GetPath());
     auto recording = std::make_unique<JVRec>();
     if (!recording->LoadFile(path))
+    {
+        JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
+                                        "permissions to access the file!"),
+                                      JVHtmlEscape(path)));
+        return goBack();
+    }
+    if (!recording->CheckNumRows() &&
+        JVMessageBox(_("The recording you have loaded seems to be inconsistent.\nIf this is "
+                       "caused by hardware or software failure, it can probably be corrected.\n"
+                       "Should the recording be recovered?"),
+                     _("Inconsistent recording"), wxYES_NO | wxICON_QUESTION,
+                     this) == wxID_YES &&
+        !recording->RepairNumRows())
+    {
+        JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
+                                        "permissions to access the file!"),
+                                      JVHtmlEscape(path)));
+        return goBack();
+    }
+    if (IsOutdatedRecordingVersion(recording->GetHeader()->GetVersion()) &&
+        JVMessageBox(_("The recording has been made with an older version of Juvano and must be "
+                       "updated.\nAfter this it cannot be read with older versions.\nShould the "
+                       "recording be updated?"),
+                     _("Outdated recording file"), wxYES_NO | wxICON_QUESTION,
+                     this) == wxID_YES &&
+        !recording->UpdateTimeColumns())
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
