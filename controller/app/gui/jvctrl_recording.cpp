@@ -226,6 +226,15 @@ bool JVCtrl::PrepareTriggerRequests()
         m_state.ClearFlags(JVSTATE_TRIGGERED_RECORDING);
         return false;
     }
+    // Triggers taken as they are (from the project) may not start or stop anything: such a
+    // recording would wait for ever.
+    wxString problems = m_triggers->Validate();
+    if (!problems.empty())
+    {
+        JVLog::Error(problems.Trim());
+        m_state.ClearFlags(JVSTATE_TRIGGERED_RECORDING);
+        return false;
+    }
     if (m_triggers->HasDigitalInputsTrigger())
     {
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";

@@ -36,6 +36,14 @@ std::string Problems(const CheckedRecording& file)
     return all;
 }
 
+size_t ContOns(const yrk::test::SimProcess& sim)
+{
+    const auto lines = sim.LoggedLines();
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l)
+                                { return l.find("CONT ON") != std::string::npos; }));
+}
+
 bool Has(const std::vector<std::string>& list, const std::string& item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -215,3 +223,81 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TriggeredRecording, ::testing::Range(size_t(0), 
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+TEST_F(CtrlSim, TheTriggerProgrammerComesBeforeTheFileAndItsCancelGivesTheStartUp)
+{
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    MakeConnected(sim);
+    const struct
+    {
+        const char* name;
+        bool confirm;
+        bool program;
+        bool starts;
+    } cases[] = {
+        {"cancelled", false, true, false},
+        {"confirmed without a start or stop", true, false, false},
+        {"confirmed", true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        size_t asked = 0;
+        m_ctrl->GetTriggerList().Clear();
+        m_ctrl->SetTriggerProgrammer(
+            [&](wxWindow* parent, RecordingTriggerList& triggers)
+            {
+                ++asked;
+                EXPECT_EQ(parent, m_ctrl);
+                EXPECT_EQ(&triggers, &m_ctrl->GetTriggerList());
+                if (c.program)
+                {
+                    triggers.AddDigitalInputsTrigger({2}, {true}, {}, TRIGGER_RECORD_START);
+                    triggers.AddDigitalInputsTrigger({3}, {true}, {}, TRIGGER_RECORD_STOP);
+                }
+                return c.confirm;
+            });
+        // The output runs before the start, as the user sees it.
+        m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
+        m_ctrl->OnStartAll();
+        ASSERT_TRUE(sim.WaitForLogged("CONT ON"));
+        m_sent.clear();
+        const size_t outputsBefore = ContOns(sim);
+        const std::string path = m_dir + "/programmed.jvr";
+        EXPECT_EQ(m_ctrl->StartTriggeredRecording(path), c.starts);
+        EXPECT_EQ(asked, 1u);
+        Answer(1001, JVPROTOCOL_STOPACK);
+        Answer(1002, JVPROTOCOL_STOPACK);
+        if (!c.starts)
+        {
+            // Given up: nothing armed, no kind left, and the output and plug-ins run again.
+            EXPECT_EQ(m_ctrl->GetState().GetFlags() & 0x640u, 0u);
+            EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+            ASSERT_FALSE(CodesTo(1001).empty());
+            EXPECT_EQ(CodesTo(1001).back(), static_cast<uint32_t>(JVPROTOCOL_START));
+            EXPECT_TRUE(PumpUntil([&] { return ContOns(sim) == outputsBefore + 1; }, 10))
+                << "the output is switched on again";
+            EXPECT_FALSE(m_ctrl->GetState().HasFlags(JVSTATE_HOLD | JVSTATE_IDLE));
+            struct stat st;
+            EXPECT_NE(stat(path.c_str(), &st), 0) << "no file for a start given up";
+            continue;
+        }
+        ASSERT_EQ(m_ctrl->GetState().GetMode(), JVMODE_RECORDING);
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                const auto codes = CodesTo(1001);
+                return std::count(codes.begin(), codes.end(), JVPROTOCOL_STOP) >= 2;
+            },
+            30));
+        Answer(1001, JVPROTOCOL_STOPACK);
+        Answer(1002, JVPROTOCOL_STOPACK);
+        const CheckedRecording file = apptest::CheckRecording(path, "any");
+        EXPECT_EQ(Problems(file), "") << file.output;
+        ASSERT_GT(file.rows, 0) << file.output;
+        EXPECT_GE(file.records.front(), 2) << "the programmed start";
+        m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
+    }
+}
