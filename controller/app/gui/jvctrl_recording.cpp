@@ -197,8 +197,12 @@ wxArrayString JVCtrl::GetOverrangeChannels()
             float load = 0;
             if (g_device->QueryFloat(wxString::Format(query, channel), load) == 0 && load > 100)
             {
-                entries.push_back(wxString::Format("%c%u (%f%%)", letter, unsigned(channel),
-                                                   static_cast<double>(load)));
+                // The number as the instrument meant it: a float's seven digits, not the
+                // binary tail a double shows of it.
+                double value = load;
+                wxString::Format("%.7g", static_cast<double>(load)).ToCDouble(&value);
+                entries.push_back(
+                    wxString::Format("%c%u (%f%%)", letter, unsigned(channel), value));
             }
         }
     }
@@ -426,8 +430,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
         JVMessageBox(_("The recording you have loaded seems to be inconsistent.\nIf this is "
                        "caused by hardware or software failure, it can probably be corrected.\n"
                        "Should the recording be recovered?"),
-                     _("Inconsistent recording"), wxYES_NO | wxICON_QUESTION,
-                     this) == wxID_YES &&
+                     _("Inconsistent recording"), wxYES_NO | wxICON_QUESTION, this) == wxID_YES &&
         !recording->RepairNumRows())
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
@@ -439,8 +442,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
         JVMessageBox(_("The recording has been made with an older version of Juvano and must be "
                        "updated.\nAfter this it cannot be read with older versions.\nShould the "
                        "recording be updated?"),
-                     _("Outdated recording file"), wxYES_NO | wxICON_QUESTION,
-                     this) == wxID_YES &&
+                     _("Outdated recording file"), wxYES_NO | wxICON_QUESTION, this) == wxID_YES &&
         !recording->UpdateTimeColumns())
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "

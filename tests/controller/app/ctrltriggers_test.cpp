@@ -301,3 +301,57 @@ TEST_F(CtrlSim, TheTriggerProgrammerComesBeforeTheFileAndItsCancelGivesTheStartU
         m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
     }
 }
+
+TEST_F(CtrlSim, AnOverrangeIsShownBeforeTheStartAndItsCancelHoldsTheAcquisition)
+{
+    const struct
+    {
+        const char* name;
+        int answer;
+        bool starts;
+    } cases[] = {{"OK records", wxID_OK, true}, {"Cancel holds", wxID_CANCEL, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        yrk::test::SimOptions opts;
+        opts.args = {"--deterministic", "--set", "overrange=I2:105.3"};
+        yrk::test::SimProcess sim(opts);
+        MakeConnected(sim);
+        m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
+        m_ctrl->OnStartAll();
+        ASSERT_TRUE(sim.WaitForLogged("CONT ON"));
+        m_sent.clear();
+        guitest::RecordedBoxes().shown.clear();
+        guitest::RecordedBoxes().answer = c.answer;
+        const std::string path = m_dir + "/over.jvr";
+        EXPECT_EQ(m_ctrl->StartStepRecording(path), c.starts);
+        guitest::RecordedBoxes().answer = 0;
+        std::vector<std::string> texts;
+        for (const auto& box : guitest::RecordedBoxes().shown)
+            texts.push_back(box.text.ToStdString());
+        EXPECT_EQ(texts, (std::vector<std::string>{
+                             "The following channels are in overrange: \nI2 (105.300000%)"}));
+        Answer(1001, JVPROTOCOL_STOPACK);
+        Answer(1002, JVPROTOCOL_STOPACK);
+        if (c.starts)
+        {
+            EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_RECORDING);
+            EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_STEP_RECORDING));
+            m_ctrl->StopRecording();
+            Answer(1001, JVPROTOCOL_STOPACK);
+            Answer(1002, JVPROTOCOL_STOPACK);
+        }
+        else
+        {
+            // Held, as after "Pause": the plug-ins stopped and nothing starts them again.
+            EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
+            EXPECT_TRUE(m_ctrl->GetState().HasFlags(JVSTATE_HOLD));
+            EXPECT_EQ(m_ctrl->GetState().GetFlags() & 0x640u, 0u);
+            EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{JVPROTOCOL_STOP}));
+            struct stat st;
+            EXPECT_NE(stat(path.c_str(), &st), 0);
+        }
+        TearDown();
+        SetUp();
+    }
+}
