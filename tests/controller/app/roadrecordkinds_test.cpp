@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+
+#include <sys/stat.h>
 
 #include "src/jvrec.h"
 
@@ -126,4 +129,62 @@ TEST(RoadRecordingKinds, AKilledControllerLeavesEveryRowARecordModePluginHadSeen
     back.Close();
     const CheckedRecording file = CheckRecording(path, "consecutive");
     EXPECT_EQ(Problems(file), "") << file.output;
+}
+
+// Each way a recording start is given up turns the output off and on again ("CONT ON"), the rows
+// come again in interactive mode, and nothing is left armed.
+TEST(RoadRecordingKinds, EveryStartGivenUpSwitchesTheOutputOnAgain)
+{
+    Road road("recabort", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+    const auto contOns = [&]
+    {
+        const auto lines = road.Sim().LoggedLines();
+        return size_t(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l)
+                                    { return l.find("CONT ON") != std::string::npos; }));
+    };
+    const struct
+    {
+        const char* name;
+        std::string line;
+        const char* logged; // nullptr: nothing is reported
+    } cases[] = {
+        {"step recording, dialog cancelled", "steprecord", nullptr},
+        {"event recording without triggers or file", "eventrecord", "No start trigger defined"},
+        {"event recording without triggers", "eventrecord " + road.Home() + "/e.jvr",
+         "No start trigger defined"},
+        {"step recording into a missing folder", "steprecord " + road.Home() + "/no/such/s.jvr",
+         "could not be used for writing"},
+    };
+    size_t given = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++given;
+        const size_t outputs = contOns();
+        const size_t rows = plugin.Rows(1).size();
+        ASSERT_TRUE(road.Command(c.line)) << road.Report();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Count(road.App().Messages(), "record not started") == given; }, 30))
+            << road.Report();
+        EXPECT_TRUE(WaitUntil([&] { return contOns() == outputs + 1; }, 30))
+            << "the output stays off\n"
+            << road.Report();
+        EXPECT_TRUE(WaitUntil([&] { return plugin.Rows(1).size() >= rows + 3; }, 60))
+            << "no rows again\n"
+            << road.Report();
+        const std::string messages = road.App().Messages();
+        if (c.logged)
+            EXPECT_NE(messages.find(c.logged), std::string::npos) << road.Report();
+        const size_t at = messages.find("all stopped mode=", messages.rfind("record not started"));
+        ASSERT_NE(at, std::string::npos) << "no restart\n" << road.Report();
+        const unsigned long flags =
+            std::stoul(messages.substr(messages.find("flags=0x", at) + 8), nullptr, 16);
+        EXPECT_EQ(flags & 0x640u, 0u) << road.Report();
+    }
+    struct stat st;
+    EXPECT_NE(stat((road.Home() + "/e.jvr").c_str(), &st), 0) << "no file for a start given up";
 }
