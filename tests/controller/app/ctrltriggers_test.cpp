@@ -213,6 +213,21 @@ TEST_P(TriggeredRecording, TheTriggersStartAndStopTheRowsThatGoIntoTheFile)
         ASSERT_GT(file.rows, 0) << file.output;
         EXPECT_EQ(file.rowsAttr, file.rows);
         EXPECT_EQ(c.check(file), "") << file.output;
+        // The continuous-output query the instrument was given for the recording.
+        std::string query;
+        for (const std::string& line : sim.LoggedLines())
+            if (line.find("ACTN") != std::string::npos)
+                query = line;
+        if (std::string(c.name) == "digital inputs VXM240")
+        {
+            EXPECT_NE(query.find("DIST1?"), std::string::npos) << query;
+            EXPECT_NE(query.find("DIST2?"), std::string::npos) << query;
+        }
+        else if (std::string(c.name) == "digital inputs VXM12")
+        {
+            EXPECT_NE(query.find("DIST?"), std::string::npos) << query;
+            EXPECT_EQ(query.find("DIST1?"), std::string::npos) << query;
+        }
     }
 }
 
