@@ -202,8 +202,7 @@ public:
     wxArrayString GetOverrangeChannels();
     void OnTriggerEvent(TriggerEvent& event);
     // Programs the triggers before a triggered recording; false when the user cancelled.
-    using TriggerProgrammer =
-        std::function<bool(wxWindow* parent, RecordingTriggerList& triggers)>;
+    using TriggerProgrammer = std::function<bool(wxWindow* parent, RecordingTriggerList& triggers)>;
     void SetTriggerProgrammer(const TriggerProgrammer& programmer)
     {
         m_triggerProgrammer = programmer;

@@ -4,8 +4,8 @@
 
 #include <wx/choicdlg.h>
 #include <wx/dialog.h>
-#include <wx/stattext.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -257,7 +257,8 @@ TEST_F(CtrlSim, APluginThatGoesWhileTheRecordingQuestionIsOpenIsNotTouchedAfterw
     ExpectCompleteRecording(path, 1);
     JVRec back;
     ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path)));
-    EXPECT_TRUE(box.Shown()[0].Contains(wxString::Format("|Number of values:|%u|", back.GetNumRows())))
+    EXPECT_TRUE(
+        box.Shown()[0].Contains(wxString::Format("|Number of values:|%u|", back.GetNumRows())))
         << "the dialog counts the rows the file holds: " << box.Shown()[0];
 }
 

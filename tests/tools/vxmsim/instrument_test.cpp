@@ -165,12 +165,12 @@ TEST(SignalModel, DigitalInputsAreTheRecordNumbersBitsSixAWord)
         int64_t record;
         double expected;
     } cases[] = {
-        {0, 5, 5},      // the VXM12's one word: inputs 1 to 6
-        {0, 70, 6},     // ... modulo 64
-        {1, 70, 6},     // DIST1: inputs 1 to 6
-        {2, 70, 1},     // DIST2: inputs 7 to 12
-        {2, 4095, 63},  // every input of both words on
-        {1, 4096, 0},   // past twelve inputs: all off again
+        {0, 5, 5},     // the VXM12's one word: inputs 1 to 6
+        {0, 70, 6},    // ... modulo 64
+        {1, 70, 6},    // DIST1: inputs 1 to 6
+        {2, 70, 1},    // DIST2: inputs 7 to 12
+        {2, 4095, 63}, // every input of both words on
+        {1, 4096, 0},  // past twelve inputs: all off again
         {2, 4096 + 64 * 5 + 3, 5},
         {1, -1, 0},
     };
