@@ -88,7 +88,6 @@ bool JVIsCommandAvailable(int id)
 {
     switch (id)
     {
-    case ID_EVENT_RECORDING:
     case ID_SAMPLING_VALUES:
     case ID_CONFIGURE_DEVICE:
     case ID_SCRIPT_EDITOR:

@@ -24,6 +24,7 @@
 #include "controller/device/valuecatalogue.h"
 #include "controller/device/valuerecorddecoder.h"
 #include "controller/recording/recordingtriggerlist.h"
+#include "controller/recording/triggerevent.h"
 #include "src/jvrec.h"
 #include "src/posix/jvshm.h"
 
@@ -108,6 +109,8 @@ JVCtrl::JVCtrl(bool& startupFailed)
     debug.enabled = [] { return JVLog::IsDebugEnabled(); };
     debug.write = [](const wxString& line) { JVLog::Debug(line); };
     m_triggers->SetDebugLog(debug);
+    Bind(JVEVT_TRIGGER_RECORD_START, &JVCtrl::OnTriggerEvent, this);
+    Bind(JVEVT_TRIGGER_RECORD_STOP, &JVCtrl::OnTriggerEvent, this);
 
     Bind(wxEVT_CLOSE_WINDOW, &JVCtrl::OnClose, this);
     Bind(JVEVT_BUBBLE_EXPIRED, &JVCtrl::OnBubbleExpired, this);

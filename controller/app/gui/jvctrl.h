@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -49,8 +50,12 @@ class JVSocket;
 class RecordingTriggerList;
 class RecordProgrammingDialog;
 class TriggerEvent;
+struct JVRecordingStats;
 class ValueCatalogue;
 class wxSHM;
+
+// A recording made before version 1.06 must be updated before it is viewed.
+bool IsOutdatedRecordingVersion(const wxString& version);
 
 class JVCtrl : public wxFrame,
                public JVCtrlStateOwner,
@@ -183,6 +188,26 @@ public:
     void StopRecording();
     // Opens a finished recording for viewing; false when it cannot be read.
     bool OpenRecording(const wxString& path);
+    // As StartContinuousRecording, for the two kinds that append rows when told to: a step
+    // recording one row per RecordStep, a triggered one from a record-start trigger to a
+    // record-stop trigger.
+    bool StartStepRecording(const wxString& path);
+    bool StartTriggeredRecording(const wxString& path);
+    // One step of a step recording: the latest row goes into the file at once.
+    bool RecordStep();
+    // The trigger list's own requests (and the digital inputs its triggers read) join the
+    // request list before a triggered recording; false gives the start up.
+    bool PrepareTriggerRequests();
+    bool AddTriggerRequest(const JVRq& request);
+    bool IsAutoRangeOn();
+    wxArrayString GetOverrangeChannels();
+    void OnTriggerEvent(TriggerEvent& event);
+    // Programs the triggers before a triggered recording; false when the user cancelled.
+    using TriggerProgrammer = std::function<bool(wxWindow* parent, RecordingTriggerList& triggers)>;
+    void SetTriggerProgrammer(const TriggerProgrammer& programmer)
+    {
+        m_triggerProgrammer = programmer;
+    }
     // The spectra of a sampling-value recording, written beside it as a ".jvh" (asked first
     // when one is there); none when refused or not wanted (jvctrl_sampling.cpp).
     std::unique_ptr<JVRec> WriteSpectrumRecording(const JVRec& sampling);
@@ -240,8 +265,6 @@ public:
                            const wxString& title, const wxString& windowName, const wxSize& size)>;
     void SetRemoteDialogRunner(const RemoteDialogRunner& runner) { m_remoteDialog = runner; }
     void SetDeviceInfoRunner(const DeviceInfoRunner& runner) { m_deviceInfo = runner; }
-    using TriggerProgrammer = std::function<bool(wxWindow* parent, RecordingTriggerList& triggers)>;
-    void SetTriggerProgrammer(const TriggerProgrammer& programmer) { m_triggerProgrammer = programmer; }
 
     // Menus, tool bar, status bar and commands (jvctrl_commands.cpp).
     void CreateMenuBar();
@@ -365,7 +388,7 @@ private:
     // Asks whether values the new measuring mode lacks are to go, and removes them.
     void OfferRemovalOfInvalidValues();
     // Asks whether the recording just finished is to be viewed, and opens it.
-    void OfferToViewRecording(const wxString& path);
+    void OfferToViewRecording(const wxString& path, const JVRecordingStats& stats);
     // Tests drive the window through the file named by JUVANO_TEST_CONTROL
     // (jvctrl_testcontrol.cpp).
     void OpenTestControl();
@@ -399,9 +422,21 @@ private:
     enum class JVRecordKind
     {
         Continuous,
-        Step
+        Step,
+        Triggered
     };
     void RecordCommand(JVRecordKind kind);
+    // The recording commands' start: the start-recording dialog asks for the file and the
+    // comment (jvctrl_recording.cpp).
+    bool StartRecording(JVRecordKind kind);
+    // The start with the file and comment from askFile (false: nothing chosen).
+    bool BeginRecording(JVRecordKind kind,
+                        const std::function<bool(wxString& path, wxString& comment)>& askFile);
+    // Fetch thread, after each row of a triggered recording.
+    void EvaluateTriggers();
+    // Test door: a recording command whose start-recording dialog is answered with path and
+    // comment (no path: cancelled).
+    void RunRecordTestCommand(JVRecordKind kind, const wxString& argument);
     void OnFetchEnd(JVEvent& event);
     void OnFetchLog(JVEvent& event);
 
@@ -424,6 +459,9 @@ private:
     std::unique_ptr<ValueCatalogue> m_catalogue;
     JVLogWnd* m_logWnd = nullptr;
     std::unique_ptr<RecordingTriggerList> m_triggers;
+    TriggerProgrammer m_triggerProgrammer;
+    // Set while a triggered recording's rows are evaluated by the fetch thread.
+    std::atomic<bool> m_evaluateTriggers{false};
     PacketSender m_sendPacket;
     std::vector<JVMsgBubble*> m_bubbles;
     std::unique_ptr<JVServer> m_server;
@@ -449,7 +487,6 @@ private:
     std::vector<DeviceData> m_searchResults;
     RemoteDialogRunner m_remoteDialog;
     DeviceInfoRunner m_deviceInfo;
-    TriggerProgrammer m_triggerProgrammer;
     wxString m_pluginFolder;
     std::vector<JVPluginDescriptor> m_descriptors;
     std::vector<JVPluginMenuItem> m_pluginMenuItems;

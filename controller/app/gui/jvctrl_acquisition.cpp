@@ -308,6 +308,11 @@ void JVCtrl::SendStartToPlugins()
 bool JVCtrl::OnDeviceData(const uint32_t* words, size_t count)
 {
     // Any other result ends the acquisition; the thread reports it.
+    if (m_evaluateTriggers.load() && m_state.GetMode() == JVMODE_RECORDING)
+    {
+        return m_decoder->AddWords(words, count, [this] { EvaluateTriggers(); }) ==
+               ValueRecordDecoder::RecordHandled;
+    }
     return m_decoder->AddWords(words, count) == ValueRecordDecoder::RecordHandled;
 }
 

@@ -239,12 +239,15 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
     case ID_STEP_RECORDING:
         if (m_state.GetMode() == JVMODE_RECORDING && m_state.HasFlags(JVSTATE_STEP_RECORDING))
         {
-            m_decoder->WriteRows(false);
+            RecordStep();
         }
         else
         {
             RecordCommand(JVRecordKind::Step);
         }
+        break;
+    case ID_EVENT_RECORDING:
+        RecordCommand(JVRecordKind::Triggered);
         break;
     case ID_SHOW_LOG:
         if (m_logWnd)

@@ -29,22 +29,7 @@ void JVCtrl::CreateClientArea()
 
 void JVCtrl::RecordCommand(JVRecordKind kind)
 {
-    const wxString path =
-        JVFileSelector(_("Record to file"), wxString(), wxString(),
-                       _("Juvano recordings") + " (*.jvr)|*.jvr", wxFD_SAVE, this);
-    if (path.empty())
-    {
-        return;
-    }
-    m_decoder->WriteRows(kind == JVRecordKind::Continuous);
-    if (kind == JVRecordKind::Step)
-    {
-        m_decoder->SetAppendRows(false);
-    }
-    if (StartContinuousRecording(path) && kind == JVRecordKind::Step)
-    {
-        m_state.SetFlags(JVSTATE_STEP_RECORDING);
-    }
+    StartRecording(kind);
 }
 
 } // namespace yrk

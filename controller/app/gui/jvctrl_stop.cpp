@@ -14,6 +14,8 @@
 #include "controller/device/jvvxmbase.h"
 #include "controller/device/valuecatalogue.h"
 #include "controller/device/valuerecorddecoder.h"
+#include "controller/recording/gui/jvpostrecdlg.h"
+#include "controller/recording/recordingstats.h"
 #include "src/jvrec.h"
 #include "src/posix/jvshm.h"
 
@@ -261,6 +263,7 @@ void JVCtrl::OnAllPluginsAcked()
         const bool view = mode == JVMODE_CAPTURED;
         bool offerView = false;
         wxString path;
+        JVRecordingStats stats;
         if (m_recording)
         {
             path = m_recording->GetPath();
@@ -270,6 +273,7 @@ void JVCtrl::OnAllPluginsAcked()
                 {
                     JVLog::Message(
                         wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(path)));
+                    stats = JVMakeRecordingStats(*m_recording, wxDateTime::Now());
                     // Asked once this switch is over: the question runs an event loop of its
                     // own, in which plug-ins come and go. A quit does not ask.
                     offerView = !m_pendingQuit;
@@ -287,6 +291,7 @@ void JVCtrl::OnAllPluginsAcked()
             m_decoder->SetAppendRows(false);
         }
         m_recording.reset();
+        m_evaluateTriggers = false;
         // A recording whose output never started is over too: nothing is armed any more.
         m_state.ClearFlags(JVSTATE_RECORD_ARMED);
         if (view && !path.empty())
@@ -301,7 +306,7 @@ void JVCtrl::OnAllPluginsAcked()
         BackToInteractive();
         if (offerView)
         {
-            CallAfter([this, path] { OfferToViewRecording(path); });
+            CallAfter([this, path, stats] { OfferToViewRecording(path, stats); });
         }
     }
     else if (m_state.HasFlags(JVSTATE_RECORD_ARMED))
@@ -319,6 +324,7 @@ void JVCtrl::OnAllPluginsAcked()
         // append when they are told to.
         m_decoder->SetAppendRows(
             !m_state.HasFlags(JVSTATE_STEP_RECORDING | JVSTATE_TRIGGERED_RECORDING));
+        m_evaluateTriggers = m_state.HasFlags(JVSTATE_TRIGGERED_RECORDING);
         if (m_recording)
         {
             m_catalogue->SetFromRequests(m_recording->GetRequests());
@@ -468,13 +474,12 @@ void JVCtrl::FinishExclusiveMode()
     }
 }
 
-void JVCtrl::OfferToViewRecording(const wxString& path)
+void JVCtrl::OfferToViewRecording(const wxString& path, const JVRecordingStats& stats)
 {
-    const int answer =
-        JVMessageBox(_("Do you want to view and export the recording now?"),
-                     _("Recording finished"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this);
-    // While the question was open another recording, a close or a quit may have begun.
-    if (answer == wxID_YES && !m_pendingQuit && !m_recording &&
+    JVPostRecDlg dialog(this, stats);
+    const int answer = JVShowModal(dialog);
+    // While the dialog was open another recording, a close or a quit may have begun.
+    if (answer == wxID_OK && !m_pendingQuit && !m_recording &&
         !m_state.HasFlags(JVSTATE_CLOSE_ACK | JVSTATE_RECORD_ARMED))
     {
         OpenRecording(path);

@@ -19,6 +19,7 @@
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/devicegui/timectrls.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
+#include "controller/recording/gui/jvrecdlg.h"
 #include "src/jvcommon.h"
 
 namespace yrk
@@ -56,7 +57,19 @@ void JVCtrl::RunTestCommand(const wxString& line)
     }
     else if (command == "record")
     {
-        StartContinuousRecording(argument);
+        RunRecordTestCommand(JVRecordKind::Continuous, argument);
+    }
+    else if (command == "steprecord")
+    {
+        RunRecordTestCommand(JVRecordKind::Step, argument);
+    }
+    else if (command == "eventrecord")
+    {
+        RunRecordTestCommand(JVRecordKind::Triggered, argument);
+    }
+    else if (command == "step")
+    {
+        JVTestNote(RecordStep() ? "step recorded" : "step not recorded");
     }
     else if (command == "stoprecord")
     {
@@ -113,6 +126,33 @@ void JVCtrl::RunTestCommand(const wxString& line)
     {
         JVTestNote("unknown command " + command);
     }
+}
+
+void JVCtrl::RunRecordTestCommand(JVRecordKind kind, const wxString& argument)
+{
+    // "<path> [comment]": the start-recording dialog is built as for the user and answered
+    // with them; the comment may hold blanks. No path cancels the dialog.
+    const wxString path = argument.BeforeFirst(' ');
+    const wxString comment = argument.AfterFirst(' ');
+    const JVDialogRecorder previous = JVSetDialogRecorder(
+        [path, comment](wxDialog& shown)
+        {
+            JVTestNote("dialog " + shown.GetTitle() + ": " + JVDialogTexts(shown));
+            auto* dialog = dynamic_cast<JVRecDlg*>(&shown);
+            if (!dialog || path.empty())
+            {
+                return static_cast<int>(wxID_CANCEL);
+            }
+            if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("text")))
+            {
+                field->SetValue(comment);
+            }
+            dialog->SetFileSelector([path](wxWindow*) { return path; });
+            dialog->Confirm();
+            return dialog->GetReturnCode();
+        });
+    StartRecording(kind);
+    JVSetDialogRecorder(previous);
 }
 
 void JVCtrl::RunConfigTestCommand(const wxString& command, const wxString& folder)

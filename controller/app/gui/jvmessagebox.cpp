@@ -3,7 +3,9 @@
 #include "controller/device/report/pdfreport.h"
 
 #include <wx/choicdlg.h>
+#include <wx/dialog.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,24 @@ JVChoiceRecorder& ChoiceRecorder()
 {
     static JVChoiceRecorder recorder;
     return recorder;
+}
+
+JVDialogRecorder& DialogRecorder()
+{
+    static JVDialogRecorder recorder;
+    return recorder;
+}
+
+void CollectTexts(wxWindow& window, wxArrayString& texts)
+{
+    for (wxWindow* child : window.GetChildren())
+    {
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+        {
+            texts.push_back(text->GetLabel());
+        }
+        CollectTexts(*child, texts);
+    }
 }
 
 const char* TestFile()
@@ -99,6 +119,33 @@ void JVSetChoiceRecorder(const JVChoiceRecorder& recorder)
     ChoiceRecorder() = recorder;
 }
 
+int JVShowModal(wxDialog& dialog)
+{
+    if (DialogRecorder())
+    {
+        return DialogRecorder()(dialog);
+    }
+    if (Recorder())
+    {
+        return wxID_CANCEL;
+    }
+    return dialog.ShowModal();
+}
+
+JVDialogRecorder JVSetDialogRecorder(const JVDialogRecorder& recorder)
+{
+    JVDialogRecorder previous = DialogRecorder();
+    DialogRecorder() = recorder;
+    return previous;
+}
+
+wxString JVDialogTexts(wxDialog& dialog)
+{
+    wxArrayString texts;
+    CollectTexts(dialog, texts);
+    return wxJoin(texts, '|', 0);
+}
+
 void JVInstallTestRecorderFromEnvironment()
 {
     if (!TestFile())
@@ -117,6 +164,12 @@ void JVInstallTestRecorderFromEnvironment()
             AppendLine("choice " + caption + ": " + text + " [" + wxJoin(choices, '|', 0) + "]");
             const char* choice = std::getenv("JUVANO_TEST_CHOICE");
             return (choice && std::string(choice) == "cancel") ? -1 : 0;
+        });
+    JVSetDialogRecorder(
+        [](wxDialog& dialog)
+        {
+            AppendLine("dialog " + dialog.GetTitle() + ": " + JVDialogTexts(dialog));
+            return static_cast<int>(wxID_CANCEL);
         });
     // A finished report is noted instead of opened in a viewer nobody looks at.
     PDFReport::SetViewerRecorder(

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class wxDialog;
 class wxWindow;
 
 namespace yrk
@@ -38,9 +39,23 @@ using JVChoiceRecorder =
 // An empty recorder shows the dialog again.
 void JVSetChoiceRecorder(const JVChoiceRecorder& recorder);
 
+// Every modal dialog of our own (the dialogs framing a recording) is shown through JVShowModal.
+// A recorder gets the built dialog instead, may fill it in as the user would, and returns the
+// identifier of the button it pressed. While message boxes are recorded and no dialog recorder
+// is set, a dialog is not shown and counts as cancelled: no test waits on a window nobody
+// answers.
+int JVShowModal(wxDialog& dialog);
+using JVDialogRecorder = std::function<int(wxDialog& dialog)>;
+// Returns the recorder it replaces; an empty recorder shows dialogs again.
+JVDialogRecorder JVSetDialogRecorder(const JVDialogRecorder& recorder);
+// The dialog's texts as a recorder notes them: every static text's label in window order,
+// joined by "|".
+wxString JVDialogTexts(wxDialog& dialog);
+
 // When JUVANO_TEST_MESSAGES names a file: boxes are appended to it ("box <caption>: <text>", new
 // lines as "\n") instead of shown, choices as "choice <caption>: <text> [<first>|<second>...]"
-// answered with the first one (with -1 when JUVANO_TEST_CHOICE is "cancel"), a PDF file handed
+// answered with the first one (with -1 when JUVANO_TEST_CHOICE is "cancel"), dialogs as
+// "dialog <title>: <JVDialogTexts>" answered with wxID_CANCEL, a PDF file handed
 // to the viewer as "viewer <path>" (nothing is opened), and JVTestNote appends its own lines
 // there.
 void JVInstallTestRecorderFromEnvironment();

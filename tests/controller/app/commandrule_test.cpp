@@ -118,7 +118,7 @@ TEST(CommandRule, CommandsWithoutTheirDialogStayGreyed)
     const JVCommandState interactive =
         JVCommandStateFrom(true, false, JVMODE_INTERACTIVE, 0, false);
     const JVCommandState viewing = JVCommandStateFrom(false, false, JVMODE_VIEW_RECORD, 0, true);
-    for (int id : {1015, 1016, 1022, 1028})
+    for (int id : {1016, 1022, 1028})
     {
         EXPECT_FALSE(JVIsCommandAvailable(id)) << id;
         EXPECT_FALSE(JVCommandShownEnabled(id, config)) << id;
@@ -127,6 +127,11 @@ TEST(CommandRule, CommandsWithoutTheirDialogStayGreyed)
     }
     EXPECT_TRUE(JVCommandShownEnabled(1029, config));
     EXPECT_TRUE(JVCommandShownEnabled(1012, interactive));
+    // Recording on events has its start (the triggers of the project, or of the programming
+    // dialog when one is set): shown as its rule says.
+    EXPECT_TRUE(JVIsCommandAvailable(1015));
+    EXPECT_TRUE(JVCommandShownEnabled(1015, interactive));
+    EXPECT_FALSE(JVCommandShownEnabled(1015, config));
     EXPECT_FALSE(JVIsCommandAvailable(1044));
     // "Export recording" has its dialog: shown as the rule says, only with a recording open.
     EXPECT_TRUE(JVIsCommandAvailable(1017));

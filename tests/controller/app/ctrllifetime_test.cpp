@@ -82,6 +82,15 @@ public:
                 Pump();
                 return answer ? answer : JVDefaultAnswer(style);
             });
+        JVSetDialogRecorder(
+            [this, whileOpen](wxDialog& dialog)
+            {
+                m_shown.push_back(dialog.GetTitle() + ": " + JVDialogTexts(dialog));
+                m_shownInsideAHandler = m_shownInsideAHandler || m_handling;
+                whileOpen();
+                Pump();
+                return static_cast<int>(wxID_CANCEL);
+            });
     }
     ~BoxWithEventLoop() { guitest::RecordBoxes(); }
     // Runs a packet's handling; a box shown inside it is noted.
@@ -238,12 +247,19 @@ TEST_F(CtrlSim, APluginThatGoesWhileTheRecordingQuestionIsOpenIsNotTouchedAfterw
         });
     Pump();
     ASSERT_EQ(box.Shown().size(), 1u);
-    EXPECT_EQ(box.Shown()[0], "Do you want to view and export the recording now?");
+    EXPECT_TRUE(box.Shown()[0].StartsWith("Recording finished: "));
+    EXPECT_TRUE(box.Shown()[0].EndsWith("Do you want to view and export the recording now?"))
+        << box.Shown()[0];
     EXPECT_FALSE(box.ShownInsideAHandler());
     EXPECT_EQ(Serials(), (std::vector<int>{1001}));
     EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
     EXPECT_EQ(m_ctrl->GetRecording(), nullptr);
     ExpectCompleteRecording(path, 1);
+    JVRec back;
+    ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path)));
+    EXPECT_TRUE(
+        box.Shown()[0].Contains(wxString::Format("|Number of values:|%u|", back.GetNumRows())))
+        << "the dialog counts the rows the file holds: " << box.Shown()[0];
 }
 
 TEST_F(CtrlSim, AMalformedBlocksReasonReachesTheLogWindow)

@@ -64,14 +64,19 @@ TEST_F(CtrlSim, RowsLandInTheFileBetweenTheTwoStops)
     EXPECT_EQ(m_ctrl->GetRecording(), nullptr);
     EXPECT_EQ(CodesTo(1001).back(), static_cast<uint32_t>(JVPROTOCOL_SHAREDMODE));
     ASSERT_TRUE(PumpUntil([&] { return Logged("Your record was saved to"); }));
+    ASSERT_TRUE(PumpUntil([&] { return !guitest::RecordedBoxes().shown.empty(); }));
     const auto& boxes = guitest::RecordedBoxes().shown;
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Do you want to view and export the recording now?");
+    EXPECT_EQ(boxes.back().caption, "Recording finished");
+    EXPECT_TRUE(boxes.back().text.EndsWith("Do you want to view and export the recording now?"))
+        << boxes.back().text;
+    const wxString finished = boxes.back().text;
 
     JVRec back;
     ASSERT_TRUE(back.LoadFile(path));
     ASSERT_GE(back.GetNumRows(), 5u);
     EXPECT_TRUE(back.CheckNumRows()) << "the header counts every row in the file";
+    EXPECT_TRUE(finished.Contains(wxString::Format("|Number of values:|%u|", back.GetNumRows())))
+        << "the finished dialog counts the file's rows: " << finished;
     EXPECT_GE(back.GetHeader()->GetTime(), before);
     EXPECT_LE(back.GetHeader()->GetTime(), static_cast<int64_t>(std::time(nullptr)));
     const int column = back.GetHeader()->GetColumnIndex(Voltage());

@@ -11,9 +11,12 @@
 #include "src/jvrecordheader.h"
 #include "tests/controller/app/ctrlfixture.h"
 #include "tests/controller/app/testvalues.h"
+#include "tests/src/rec_test_support.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 using namespace yrk;
 using guitest::Pump;
@@ -293,4 +296,102 @@ TEST_F(CtrlStop, ARecordingWhoseOutputNeverStartedLeavesNothingArmed)
     Answer(1002, STOPACK);
     EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_INTERACTIVE);
     EXPECT_EQ(CodesTo(1001), (std::vector<uint32_t>{STOP}));
+}
+
+namespace
+{
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+} // namespace
+
+TEST_F(CtrlStop, OpeningAsksToRecoverATornFileAndToUpdateOneOlderThanVersion106)
+{
+    Make(0);
+    MakeRecording("unused.jvr");
+    // Two rows with the time columns every recording of the program starts with.
+    const std::string made = m_dir + "/made.jvr";
+    {
+        JVRec rec(JVREC_NORMAL,
+                  NewRecordHeader({yrk::test::ColumnRq("DATE_MS", -1, 6),
+                                   yrk::test::ColumnRq("TIME_MS", -1, 7), apptest::Voltage()}));
+        ASSERT_TRUE(rec.Create(made));
+        ASSERT_TRUE(rec.AppendRow(1000, {0.0, 1000.0, 230.5}));
+        ASSERT_TRUE(rec.AppendRow(2000, {0.0, 2000.0, 230.625}));
+        ASSERT_TRUE(rec.Flush());
+        rec.Close();
+    }
+    const std::string bytes = ReadAll(made);
+    JVRec probe;
+    ASSERT_TRUE(probe.LoadFile(made));
+    const std::string current = probe.GetHeader()->GetVersion().ToStdString();
+    const uint32_t rowSize = probe.GetRowSize();
+    probe.Close();
+    const std::string versionAttribute = "version=\"" + current + "\"";
+    ASSERT_NE(bytes.find(versionAttribute), std::string::npos);
+
+    const struct
+    {
+        const char* name;
+        const char* version;
+        bool torn;
+        int answer;
+        std::vector<wxString> asked;
+        const char* versionAfter; // nullptr: the program's own
+        bool rowCountedAfter;     // the header counts only the whole rows
+    } cases[] = {
+        {"1.06 as it is", "1.06", false, 0, {}, "1.06", true},
+        {"1.05 updated", "1.05", false, wxID_YES, {"Outdated recording file"}, nullptr, true},
+        {"1.05 left", "1.05", false, wxID_NO, {"Outdated recording file"}, "1.05", true},
+        // A repaired header is written by this program: it carries its version.
+        {"torn, recovered", "1.06", true, wxID_YES, {"Inconsistent recording"}, nullptr, true},
+        {"torn, left", "1.06", true, wxID_NO, {"Inconsistent recording"}, "1.06", false},
+        {"torn 1.05, both",
+         "1.05",
+         true,
+         wxID_YES,
+         {"Inconsistent recording", "Outdated recording file"},
+         nullptr,
+         true},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string file = bytes;
+        file.replace(file.find(versionAttribute), versionAttribute.size(),
+                     "version=\"" + std::string(c.version) + "\"");
+        // The header counts two rows; a torn last write left one and a half.
+        if (c.torn)
+            file.resize(file.size() - rowSize / 2);
+        const std::string path = m_dir + "/case" + std::to_string(n++) + ".jvr";
+        WriteAll(path, file);
+
+        guitest::RecordedBoxes().shown.clear();
+        guitest::RecordedBoxes().answer = c.answer;
+        ASSERT_TRUE(m_ctrl->OpenRecording(path));
+        guitest::RecordedBoxes().answer = 0;
+        std::vector<wxString> asked;
+        for (const auto& box : guitest::RecordedBoxes().shown)
+            asked.push_back(box.caption);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_VIEW_RECORD);
+
+        m_ctrl->StopPlugins();
+        EXPECT_EQ(m_ctrl->GetState().GetMode(), JVMODE_CONFIGURATION);
+        JVRec back;
+        ASSERT_TRUE(back.LoadFile(path));
+        EXPECT_EQ(back.GetHeader()->GetVersion().ToStdString(),
+                  c.versionAfter ? c.versionAfter : current);
+        EXPECT_EQ(back.CheckNumRows(), c.rowCountedAfter);
+        if (c.rowCountedAfter)
+            EXPECT_EQ(back.GetNumRows(), c.torn ? 1u : 2u) << "only whole rows are counted";
+    }
 }

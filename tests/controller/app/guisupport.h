@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/image.h>
@@ -54,6 +55,14 @@ inline void RecordBoxes()
         {
             RecordedBoxes().shown.push_back({caption, text, style});
             return RecordedBoxes().answer ? RecordedBoxes().answer : yrk::JVDefaultAnswer(style);
+        });
+    // Dialogs of our own are noted the same way, their static texts as the text, and
+    // cancelled.
+    yrk::JVSetDialogRecorder(
+        [](wxDialog& dialog)
+        {
+            RecordedBoxes().shown.push_back({dialog.GetTitle(), yrk::JVDialogTexts(dialog), 0});
+            return static_cast<int>(wxID_CANCEL);
         });
 }
 

@@ -260,12 +260,13 @@ TEST_F(MainWindow, UpdateEventsWithTheSimulatedInstrument)
     state.SetMode(JVMODE_INTERACTIVE);
     state.SetFlags(JVSTATE_HOLD);
     std::set<int> held =
-        With(common, {1001, 1002, 1003, 1004, 1005, 1006, 1008, 1012, 1013, 1014, 1020});
+        With(common, {1001, 1002, 1003, 1004, 1005, 1006, 1008, 1012, 1013, 1014, 1015, 1020});
     held.insert(interval.begin(), interval.end());
     EXPECT_EQ(Text(Shown()), Text(held)) << "interactive, held";
 
     state.ClearFlags(JVSTATE_HOLD);
-    std::set<int> running = With(common, {1001, 1005, 1007, 1008, 1012, 1013, 1014, 1020});
+    // Recording on events (1015) is offered where a recording may start.
+    std::set<int> running = With(common, {1001, 1005, 1007, 1008, 1012, 1013, 1014, 1015, 1020});
     running.insert(interval.begin(), interval.end());
     EXPECT_EQ(Text(Shown()), Text(running)) << "interactive, running";
 

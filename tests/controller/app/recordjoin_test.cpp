@@ -50,11 +50,15 @@ TEST(RecordJoin, APluginThatJoinsARunningRecordingIsToldItsPathAndStarted)
     run.Command("stoprecord");
     ASSERT_TRUE(first.WaitForCode(8, 2)) << run.app->Messages();
     ASSERT_TRUE(late.WaitForCode(8)) << run.app->Messages();
+    EXPECT_TRUE(run.app->WaitForMessage("dialog Recording finished: Statistics:"));
     EXPECT_TRUE(run.app->WaitForMessage("Do you want to view and export the recording now?"));
     yrk::JVRec back;
     ASSERT_TRUE(back.LoadFile(path));
     EXPECT_GT(back.GetNumRows(), 0u);
     EXPECT_TRUE(back.CheckNumRows());
+    EXPECT_TRUE(run.app->WaitForMessage(
+        wxString::Format("|Number of values:|%u|", back.GetNumRows()).ToStdString()))
+        << run.app->Messages();
 
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();

@@ -157,6 +157,33 @@ TEST(SignalModel, DeterministicFormula)
     EXPECT_EQ(double(float(v)), v) << "exact in a float32";
 }
 
+TEST(SignalModel, DigitalInputsAreTheRecordNumbersBitsSixAWord)
+{
+    struct Case
+    {
+        int channel;
+        int64_t record;
+        double expected;
+    } cases[] = {
+        {0, 5, 5},     // the VXM12's one word: inputs 1 to 6
+        {0, 70, 6},    // ... modulo 64
+        {1, 70, 6},    // DIST1: inputs 1 to 6
+        {2, 70, 1},    // DIST2: inputs 7 to 12
+        {2, 4095, 63}, // every input of both words on
+        {1, 4096, 0},  // past twelve inputs: all off again
+        {2, 4096 + 64 * 5 + 3, 5},
+        {1, -1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SignalModel::DigitalInputs(c.channel, c.record), c.expected)
+            << "word " << c.channel << ", record " << c.record;
+    // Also without --deterministic: the inputs do not follow the measuring values' noise.
+    SignalModel noisy(false);
+    EXPECT_EQ(noisy.Report(Quantity::Other, "DIST", 2, -1, 64 * 7 + 9), 7.0);
+    SignalModel exact(true);
+    EXPECT_EQ(exact.Report(Quantity::Other, "DIST", 1, -1, 64 * 7 + 9), 9.0);
+}
+
 TEST(Instrument, MeasuringBoardIdentityPerChannel)
 {
     Instrument big = MakeInstrument("VXM360");
