@@ -190,7 +190,16 @@ void BM_FullVxm360TransientPeakMemory(benchmark::State& state)
         job.SetFileName(folder.path + "/t.jvs");
         job.SetOverwriteQuestion([](const wxString&) { return true; });
         // Resets the peak ("VmHWM") to what is resident now.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        {
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";
+            reset.flush();
+            if (!reset)
+            {
+                state.SkipWithError("the peak cannot be reset");
+                break;
+            }
+        }
         const long before = StatusKb("VmRSS:");
         if (job.RunTransient() != 0)
         {
@@ -204,6 +213,8 @@ void BM_FullVxm360TransientPeakMemory(benchmark::State& state)
     }
     state.counters["peak_growth_MB"] = double(worstKb) / 1024.0;
     state.counters["rows"] = double(rows);
+    // What holding the whole transient at once would take, for comparison.
+    state.counters["file_MB"] = double(rows) * (8 + 3 * 4) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_FullVxm360TransientPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 

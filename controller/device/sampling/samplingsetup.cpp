@@ -305,6 +305,11 @@ int SamplingSetup::TransferSamples(int32_t first, int32_t last, int32_t blockSiz
     {
         request.SetRange(first, last);
     }
+    // The frozen memory still holds every sample: the file is synced once, when it is flushed.
+    if (recording)
+    {
+        recording->SetSyncEveryWrite(false);
+    }
     std::vector<std::vector<uint8_t>> columns(m_requests.size());
     for (auto& column : columns)
     {

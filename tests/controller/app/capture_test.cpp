@@ -150,6 +150,32 @@ bool WaitForCaptureEnd(Road& road, int seconds = 120)
         seconds);
 }
 
+// The road of a capture. A capture ends viewed, and viewing starts the plug-ins of the
+// controller's folder: an empty one here, so that no plug-in outlives the test.
+class CaptureRoad
+{
+public:
+    CaptureRoad(const std::string& tag, const std::vector<std::string>& simArgs,
+                const std::string& model)
+        : m_road(tag, {}, simArgs, model, "[paths]\nplugins=" + m_noPlugins.path + "\n")
+    {
+    }
+    Road& operator*() { return m_road; }
+    Road* operator->() { return &m_road; }
+
+private:
+    struct EmptyFolder
+    {
+        std::string path = yrk::test::MakeTempDir("noplugins");
+        ~EmptyFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } m_noPlugins;
+    Road m_road;
+};
+
 struct ModelCase
 {
     std::string model;
@@ -164,7 +190,8 @@ class CaptureOnSim : public ::testing::TestWithParam<ModelCase>
 
 TEST_P(CaptureOnSim, TheLatestSamplesOfUIAndPReachTheFileAsTheModelGivesThem)
 {
-    Road road("capture", {}, GetParam().simArgs, GetParam().model);
+    CaptureRoad run("capture", GetParam().simArgs, GetParam().model);
+    Road& road = *run;
     ASSERT_TRUE(road.Ok()) << road.Report();
     const std::string path = road.Home() + "/wave.jvs";
     ASSERT_TRUE(road.Command("capture samples " + path + " 9000 u1,i1,p1")) << road.Report();
@@ -176,6 +203,7 @@ TEST_P(CaptureOnSim, TheLatestSamplesOfUIAndPReachTheFileAsTheModelGivesThem)
         << road.Report();
     // The capture is then viewed.
     EXPECT_TRUE(road.App().WaitForMessage("all stopped mode=4")) << road.Report();
+    EXPECT_EQ(road.App().Messages().find("start plugin"), std::string::npos) << road.Report();
 
     const ReadBack back = ReadRecording(path, 997);
     ASSERT_TRUE(back.problem.empty()) << back.problem;
@@ -227,7 +255,8 @@ TEST(CaptureTransient, TheWindowAroundTheEventIsClampedToTheMemory)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Road road("transient", {}, c.simArgs, c.model);
+        CaptureRoad run("transient", c.simArgs, c.model);
+        Road& road = *run;
         ASSERT_TRUE(road.Ok()) << road.Report();
         const std::string path = road.Home() + "/t.jvs";
         ASSERT_TRUE(road.Command("capture transient " + path + " 0 u1" + c.counts))
@@ -256,7 +285,8 @@ TEST(CaptureTransient, TheWindowAroundTheEventIsClampedToTheMemory)
 // message counts them and the first one is viewed.
 TEST(CaptureTransient, AContinuedSearchNumbersItsFilesUntilAborted)
 {
-    Road road("contsearch", {}, {"--set", "transients=3"}, "VXM240");
+    CaptureRoad run("contsearch", {"--set", "transients=3"}, "VXM240");
+    Road& road = *run;
     ASSERT_TRUE(road.Ok()) << road.Report();
     const std::string base = road.Home() + "/t.jvs";
     ASSERT_TRUE(road.Command("capture transient " + base + " 0 u1,i1 100 200 1")) << road.Report();
@@ -318,7 +348,8 @@ TEST(CaptureFaults, LostAnswersAndClearedMemoriesUpToALimit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.preset);
-        Road road("capfault", {}, {"--set", c.preset}, "VXM12");
+        CaptureRoad run("capfault", {"--set", c.preset}, "VXM12");
+        Road& road = *run;
         ASSERT_TRUE(road.Ok()) << road.Report();
         const std::string path = road.Home() + "/w.jvs";
         ASSERT_TRUE(road.Command("capture samples " + path + " " + std::to_string(c.count) + " u1"))
@@ -355,7 +386,8 @@ TEST(CaptureFiles, FilesOfTheUserAreReplacedOnlyAfterAsking)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Road road("capfiles", {}, {"--set", "transients=1"}, "VXM240");
+        CaptureRoad run("capfiles", {"--set", "transients=1"}, "VXM240");
+        Road& road = *run;
         ASSERT_TRUE(road.Ok()) << road.Report();
         const std::string kept = road.Home() + "/" + c.kept;
         std::ofstream(kept) << "the user's own";
