@@ -278,7 +278,8 @@ bool JVRec::WriteBuffer()
     {
         (void)!::ftruncate(m_fd, static_cast<off_t>(RowOffset(m_rowsOnDisk)));
     }
-    const bool synced = ::fdatasync(m_fd) == 0;
+    // Without it, Flush syncs the rows before the header counts them.
+    const bool synced = !m_syncEveryWrite || ::fdatasync(m_fd) == 0;
     return written == want && synced;
 }
 
@@ -320,7 +321,7 @@ bool JVRec::Flush()
     {
         return false;
     }
-    const bool rows = WriteBuffer();
+    const bool rows = WriteBuffer() && (m_syncEveryWrite || ::fdatasync(m_fd) == 0);
     const bool header = WriteHeader();
     return rows && header;
 }

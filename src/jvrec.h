@@ -74,6 +74,10 @@ public:
     // Rows first, then the header: the header never counts rows that are not
     // in the file.
     bool Flush();
+    // A writer whose rows can be made again (a transfer from the instrument's
+    // frozen sampling memory) leaves the syncing to Flush: a full buffer is
+    // then written without waiting for the disk. On by default.
+    void SetSyncEveryWrite(bool on) { m_syncEveryWrite = on; }
     // Buffered rows are not written: a writer calls Flush first.
     void Close();
     // Refused (false, comment unchanged) when the header would not fit.
@@ -157,6 +161,7 @@ private:
     std::vector<VXMDataFormatter> m_formatters;
     uint32_t m_rowsOnDisk = 0;     // rows written whole, writers only
     size_t m_headerTextOnDisk = 0; // length of the header text in the file
+    bool m_syncEveryWrite = true;
     wxString m_empty;
 };
 

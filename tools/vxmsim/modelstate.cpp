@@ -99,6 +99,11 @@ ModelState::ModelState(const ModelInfo& model, const std::map<std::string, std::
             for (long v : NumberList(value))
                 m_clearsLeft = int(v);
         }
+        else if (name == "transients")
+        {
+            for (long v : NumberList(value))
+                m_eventsLeft = int(v);
+        }
         else if (name == "lostwave")
         {
             for (long v : NumberList(value))
@@ -289,8 +294,10 @@ int32_t ModelState::SearchState(Clock::time_point now)
 
 void ModelState::UpdateSearch(Clock::time_point now)
 {
-    if (m_searching && !m_found && now - m_searchStart >= kTransientDelay)
+    if (m_searching && !m_found && m_eventsLeft != 0 && now - m_searchStart >= kTransientDelay)
     {
+        if (m_eventsLeft > 0)
+            --m_eventsLeft;
         m_found = true;
         m_frozen = true;
         m_searching = false;

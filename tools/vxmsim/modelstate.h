@@ -12,6 +12,7 @@
 //   wiring=W0[,W1]   the wiring of the measuring groups until it is set
 //   memclear=N       the memory is cleared N times while it fills (as a range change does)
 //   lostwave=N       the next N "WAVE" answers lose their last sample
+//   transients=N     only the first N transient searches find an event; later ones search on
 //   overrange=I2:105.3[,U1:101]  the overrange ("OVRI2?", "OVRU1?") of channels, in percent
 #include <chrono>
 #include <cstdint>
@@ -121,6 +122,8 @@ private:
     int32_t m_frozenCount = 0;
     int m_clearsLeft = 0;
     int m_lostLeft = 0;
+    // Events the transient searches still find; -1 without end.
+    int m_eventsLeft = -1;
     Window m_latched;
     std::map<std::string, float> m_overrange;
 };

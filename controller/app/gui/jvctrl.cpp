@@ -21,6 +21,7 @@
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvpluginrecord.h"
 #include "controller/device/jvrqlist.h"
+#include "controller/device/sampling/samplingsetup.h"
 #include "controller/device/valuecatalogue.h"
 #include "controller/device/valuerecorddecoder.h"
 #include "controller/recording/recordingtriggerlist.h"

@@ -20,6 +20,7 @@
 #include "controller/app/gui/jvlog.h"
 #include "controller/app/gui/jvvalueselectionhost.h"
 #include "controller/device/jvfetchowner.h"
+#include "controller/device/sampling/capturechoices.h"
 #include "src/jvcommon.h"
 #include "src/jvprotocol.h"
 
@@ -49,6 +50,8 @@ class ValueRecordDecoder;
 class JVSocket;
 class RecordingTriggerList;
 class RecordProgrammingDialog;
+class SamplingSetup;
+struct SamplingProgress;
 class TriggerEvent;
 struct JVRecordingStats;
 class ValueCatalogue;
@@ -211,6 +214,14 @@ public:
     // The spectra of a sampling-value recording, written beside it as a ".jvh" (asked first
     // when one is there); none when refused or not wanted (jvctrl_sampling.cpp).
     std::unique_ptr<JVRec> WriteSpectrumRecording(const JVRec& sampling);
+    // Command 1016: the instrument's sampling memory into a recording, with the choices last
+    // given, then viewed (jvctrl_capture.cpp). Only in configuration mode.
+    void CaptureSamplingValues();
+    // The sampling dialog's choices; they stand for every later capture.
+    void SetCaptureChoices(const JVCaptureChoices& choices) { m_captureChoices = choices; }
+    const JVCaptureChoices& GetCaptureChoices() const { return m_captureChoices; }
+    // The abort button of the running capture's progress dialog, as the user presses it.
+    void AbortCapture();
 
     // The project's plug-in entries (the configurations collected by the last save, or read
     // from the opened file).
@@ -439,6 +450,14 @@ private:
     void RunRecordTestCommand(JVRecordKind kind, const wxString& argument);
     void OnFetchEnd(JVEvent& event);
     void OnFetchLog(JVEvent& event);
+    // The capture's steps (jvctrl_capture.cpp): none when nothing was stored or it failed.
+    class CaptureGuard;
+    SamplingProgress MakeSamplingProgress();
+    std::unique_ptr<JVRec> CaptureTransients(SamplingSetup& setup, const JVCaptureChoices& choices);
+    std::unique_ptr<JVRec> CaptureLatestSamples(SamplingSetup& setup,
+                                                const JVCaptureChoices& choices);
+    // The door line "capture ..." (jvctrl_testcontrol.cpp); false when it is not understood.
+    bool ParseCaptureLine(const wxString& argument, JVCaptureChoices& choices) const;
 
     // Members in order of construction; the destructor tears them down in its own order.
     int m_nextSerial = 1001;
@@ -502,6 +521,20 @@ private:
     // Runs from the first quit signal on.
     std::unique_ptr<wxTimer> m_quitTimer;
     bool m_shutDown = false;
+    // Sampling values: the set-up lives as long as the window once made; the choices of the
+    // last capture; while one runs, its progress dialog and the door lines held for its end.
+    std::unique_ptr<SamplingSetup> m_sampling;
+    JVCaptureChoices m_captureChoices;
+    bool m_capturing = false;
+    bool m_captureAbort = false;
+    std::unique_ptr<JVProgress> m_captureProgress;
+    struct CaptureProgressArgs
+    {
+        wxString title;
+        wxString text;
+        int maximum = 0;
+    } m_captureProgressArgs;
+    std::vector<wxString> m_heldTestLines;
 };
 
 } // namespace yrk

@@ -229,6 +229,9 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
         m_state.ClearFlags(JVSTATE_STEP_RECORDING);
         RecordCommand(JVRecordKind::Continuous);
         break;
+    case ID_SAMPLING_VALUES:
+        CaptureSamplingValues();
+        break;
     case ID_OPEN_RECORDING:
         if (!m_state.HasFlags(JVSTATE_CLOSE_ACK))
         {

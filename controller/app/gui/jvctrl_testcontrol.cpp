@@ -38,6 +38,12 @@ void JVCtrl::RunTestCommand(const wxString& line)
 {
     const wxString command = line.BeforeFirst(' ');
     const wxString argument = line.AfterFirst(' ');
+    // A capture runs its own loop: only its abort button is pressed meanwhile.
+    if (m_capturing && command != "abort")
+    {
+        m_heldTestLines.push_back(line);
+        return;
+    }
     JVTestNote("command " + line);
     if (command == "start")
     {
@@ -112,6 +118,22 @@ void JVCtrl::RunTestCommand(const wxString& line)
     {
         RunProgrammingTestCommand(command, argument);
     }
+    else if (command == "capture")
+    {
+        JVCaptureChoices choices;
+        if (!ParseCaptureLine(argument, choices))
+        {
+            JVTestNote("capture not understood");
+            return;
+        }
+        SetCaptureChoices(choices);
+        // As the menu command does: from the event loop, not inside this line's handling.
+        CallAfter([this] { CaptureSamplingValues(); });
+    }
+    else if (command == "abort")
+    {
+        AbortCapture();
+    }
     else if (command == "searchresult")
     {
         // "<idn>|<port>|<baud>": one instrument the device search found on a serial port.
@@ -177,6 +199,48 @@ void JVCtrl::RunConfigTestCommand(const wxString& command, const wxString& folde
         }
     }
     JVTestNote(wxString::Format("configurations written %d", written));
+}
+
+bool JVCtrl::ParseCaptureLine(const wxString& argument, JVCaptureChoices& choices) const
+{
+    // "<kind> <path> <count> <u1,i1,p1> [<pre> <post> <continue>]", the kind "spectrum",
+    // "transient" or "samples" (or 1, 2, 3).
+    const wxArrayString f = SplitString(argument, " ");
+    if (f.size() != 4 && f.size() != 7)
+    {
+        return false;
+    }
+    const wxString kind = f[0].Lower();
+    if (kind == "spectrum" || kind == "1")
+        choices.kind = JVCaptureKind::Spectrum;
+    else if (kind == "transient" || kind == "2")
+        choices.kind = JVCaptureKind::Transient;
+    else if (kind == "samples" || kind == "3")
+        choices.kind = JVCaptureKind::Samples;
+    else
+        return false;
+    choices.path = f[1];
+    unsigned long count = 0;
+    if (!f[2].ToULong(&count) || count > 0x7fffffffUL ||
+        !JVParseSamplingQuantities(f[3], choices.quantities))
+    {
+        return false;
+    }
+    choices.count = static_cast<uint32_t>(count);
+    if (f.size() == 7)
+    {
+        long pre = 0;
+        long post = 0;
+        if (!f[4].ToLong(&pre) || !f[5].ToLong(&post) || pre < 0 || post < 0 || pre > 0x7fffffffL ||
+            post > 0x7fffffffL || (f[6] != "0" && f[6] != "1"))
+        {
+            return false;
+        }
+        choices.preCount = static_cast<int32_t>(pre);
+        choices.postCount = static_cast<int32_t>(post);
+        choices.continuedSearch = f[6] == "1";
+    }
+    return true;
 }
 
 bool JVTestShowsValueSelection()

@@ -185,35 +185,53 @@ int SamplingSetup::RecordSamples(uint32_t count)
     int resets = 0;
     int64_t previous = 0;
     int64_t recorded = 0;
-    while (recorded < static_cast<int64_t>(count))
+    for (;;)
     {
-        if (AbortConfirmed(static_cast<int>(recorded),
-                           _("Do you really want to abort the recording of sampling values?"),
-                           _("Abort recording?")))
+        while (recorded < static_cast<int64_t>(count))
         {
-            if (m_progress.close)
-                m_progress.close();
-            return 1;
+            if (AbortConfirmed(static_cast<int>(recorded),
+                               _("Do you really want to abort the recording of sampling values?"),
+                               _("Abort recording?")))
+            {
+                if (m_progress.close)
+                    m_progress.close();
+                return 1;
+            }
+            ReadSamplingStatus();
+            recorded = static_cast<int64_t>(m_params.m_memoryStop) - m_params.m_memoryStart + 1;
+            if (recorded < previous && ++resets > MaxResets)
+            {
+                if (m_progress.close)
+                    m_progress.close();
+                return -1;
+            }
+            previous = recorded;
+            if (recorded < static_cast<int64_t>(count))
+            {
+                // The memory fills at its sampling rate: no need to ask more often than this.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
         }
+        dev.Send("FRZ ON");
         ReadSamplingStatus();
         recorded = static_cast<int64_t>(m_params.m_memoryStop) - m_params.m_memoryStart + 1;
-        if (recorded < previous && ++resets > MaxResets)
+        if (recorded >= static_cast<int64_t>(count))
+        {
+            break;
+        }
+        // Cleared between the last look and the freeze: what it holds now is too little, and a
+        // transfer of it would pass for the samples asked for. The memory fills again.
+        if (++resets > MaxResets)
         {
             if (m_progress.close)
                 m_progress.close();
             return -1;
         }
-        previous = recorded;
-        if (recorded < static_cast<int64_t>(count))
-        {
-            // The memory fills at its sampling rate: no need to ask more often than this.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        previous = 0;
+        dev.Send("FRZ OFF");
     }
     if (m_progress.update)
         m_progress.update(static_cast<int>(count));
-    dev.Send("FRZ ON");
-    ReadSamplingStatus();
     if (m_progress.close)
         m_progress.close();
     return 0;
@@ -286,6 +304,11 @@ int SamplingSetup::TransferSamples(int32_t first, int32_t last, int32_t blockSiz
     for (JVSamplingRq& request : m_requests)
     {
         request.SetRange(first, last);
+    }
+    // The frozen memory still holds every sample: the file is synced once, when it is flushed.
+    if (recording)
+    {
+        recording->SetSyncEveryWrite(false);
     }
     std::vector<std::vector<uint8_t>> columns(m_requests.size());
     for (auto& column : columns)

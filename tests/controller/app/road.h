@@ -121,10 +121,13 @@ class Road
 {
 public:
     // tag: part of the shared-memory name; extraEnv: more of the controller's environment;
-    // simArgs: more of the simulator's arguments ("--set mode=3"); model: the simulated one.
+    // simArgs: more of the simulator's arguments ("--set mode=3"); model: the simulated one;
+    // settings: the controller's settings file before it starts.
     explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {},
-                  const std::vector<std::string>& simArgs = {}, const std::string& model = "VXM240")
-        : m_sim(SimOpts(simArgs, model)), m_run(tag.c_str(), WithDevice(extraEnv, m_sim.Link()))
+                  const std::vector<std::string>& simArgs = {}, const std::string& model = "VXM240",
+                  const std::string& settings = "")
+        : m_sim(SimOpts(simArgs, model)),
+          m_run(tag.c_str(), WithDevice(extraEnv, m_sim.Link()), settings)
     {
         if (App().WaitForMessage("connected " + model))
             m_port = ServerPort(App());

@@ -164,6 +164,19 @@ TEST(SamplingRecord, AMemoryClearedMoreThanFiveTimesEndsTheRecording)
     }
 }
 
+// The simulator clears its memory at the look that finds it past a quarter full: the look
+// still counts enough samples, the freeze after it holds a few. Those must not pass for the
+// samples asked for.
+TEST(SamplingRecord, AMemoryClearedJustBeforeTheFreezeFillsAgain)
+{
+    ModelOnSim sim("VXM12", true, {"--set", "memclear=1"});
+    SamplingSetup setup(&sim.Dev());
+    ASSERT_EQ(setup.SetupMemory(), 0);
+    ASSERT_EQ(setup.RecordSamples(9000), 0);
+    const JVWaveformParams& params = setup.GetWaveformParams();
+    EXPECT_GE(int64_t(params.m_memoryStop) - params.m_memoryStart + 1, 9000);
+}
+
 TEST(SamplingRecord, AbortAskedAndConfirmedEndsWithOne)
 {
     ModelOnSim sim("VXM12");
