@@ -91,8 +91,6 @@ bool JVIsCommandAvailable(int id)
     case ID_EVENT_RECORDING:
     case ID_SAMPLING_VALUES:
     case ID_EXPORT_RECORDING:
-    case ID_CONFIGURE_DEVICE:
-    case ID_SCRIPT_EDITOR:
     case 1009:
     case 1010:
     case 1027:

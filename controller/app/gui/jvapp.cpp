@@ -21,6 +21,7 @@
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
+#include "controller/app/gui/jvremotedialogcommand.h"
 #include "controller/devicegui/vxminfo.h"
 #include "src/jvlanguage.h"
 
@@ -101,6 +102,7 @@ bool JVApp::OnInit()
         return false;
     }
 
+    m_main->SetRemoteDialogRunner(JVRunRemoteDialog);
     m_main->SetDeviceInfoRunner(
         [](wxWindow* parent, const DeviceData& identity, const wxString& resource,
            const wxString& title, const wxString& windowName, const wxSize& size)
