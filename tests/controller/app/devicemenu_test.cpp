@@ -81,14 +81,6 @@ std::vector<std::string> Since(const yrk::test::SimProcess& sim, size_t from)
                                     lines.end());
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const auto& l : lines)
-        all += l + "\n";
-    return all;
-}
-
 void Screenshot(const std::string& name)
 {
     const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR");
@@ -110,6 +102,20 @@ protected:
         event.SetEventObject(m_ctrl);
         m_ctrl->ProcessWindowEvent(event);
     }
+    // The connection's set-up is written without answers and ends with "FRMT 1": the count
+    // of logged lines is taken once that has arrived.
+    size_t Settled(const yrk::test::SimProcess& sim)
+    {
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                const auto lines = sim.LoggedLines();
+                return !lines.empty() && lines.back() == "FRMT 1";
+            },
+            20))
+            << yrk::test::JoinedLines(sim.LoggedLines());
+        return sim.LoggedLines().size();
+    }
     yrk::test::SimOptions Options() const
     {
         yrk::test::SimOptions options;
@@ -130,9 +136,7 @@ TEST_P(DeviceMenu, ConfigureShowsTheInstrumentsMenusAndTheAcquisitionFollows)
     m_ctrl->SetRemoteDialogRunner(JVRunRemoteDialog);
     m_ctrl->ConnectForTest(sim.Link());
     ASSERT_TRUE(m_ctrl->IsInstrumentConnected());
-    ASSERT_TRUE(sim.WaitForLogged("*CLS;FRMT 1"));
-    Pump();
-    const size_t before = sim.LoggedLines().size();
+    const size_t before = Settled(sim);
 
     std::vector<wxString> tabs;
     bool modal = false;
@@ -166,7 +170,7 @@ TEST_P(DeviceMenu, ConfigureShowsTheInstrumentsMenusAndTheAcquisitionFollows)
             enter.SetEventObject(cycle);
             cycle->HandleWindowEvent(enter);
             EXPECT_TRUE(PumpUntil([&] { return Has(Since(sim, before), "CYCL 0.5"); }, 20))
-                << Joined(Since(sim, before));
+                << yrk::test::JoinedLines(Since(sim, before));
             // A poll or two, then the dialog's own button closes it.
             EXPECT_TRUE(PumpUntil(
                 [&]
@@ -201,12 +205,12 @@ TEST_P(DeviceMenu, ConfigureShowsTheInstrumentsMenusAndTheAcquisitionFollows)
     const auto lines = Since(sim, before);
     const auto at = [&](const std::string& line)
     { return size_t(std::find(lines.begin(), lines.end(), line) - lines.begin()); };
-    ASSERT_LT(at("*CLS;FRMT 0"), lines.size()) << Joined(lines);
-    EXPECT_LT(at("*CLS;FRMT 0"), at("*tst? 12")) << Joined(lines);
-    EXPECT_LT(at("*tst? 16"), at("CYCL 0.5")) << Joined(lines);
-    EXPECT_LT(at("CYCL 0.5"), at("*CLS;FRMT 1")) << Joined(lines);
+    ASSERT_LT(at("*CLS;FRMT 0"), lines.size()) << yrk::test::JoinedLines(lines);
+    EXPECT_LT(at("*CLS;FRMT 0"), at("*tst? 12")) << yrk::test::JoinedLines(lines);
+    EXPECT_LT(at("*tst? 16"), at("CYCL 0.5")) << yrk::test::JoinedLines(lines);
+    EXPECT_LT(at("CYCL 0.5"), at("*CLS;FRMT 1")) << yrk::test::JoinedLines(lines);
     const std::vector<std::string> after(lines.begin() + long(at("*CLS;FRMT 1")), lines.end());
-    EXPECT_FALSE(Has(after, "*tst? 12;errall?")) << Joined(after);
+    EXPECT_FALSE(Has(after, "*tst? 12;errall?")) << yrk::test::JoinedLines(after);
 
     // The acquisition starts with the instrument's binary output ("Start all").
     ASSERT_TRUE(m_ctrl->SwitchMode(JVModeOccasion::PluginConnected));
@@ -214,7 +218,7 @@ TEST_P(DeviceMenu, ConfigureShowsTheInstrumentsMenusAndTheAcquisitionFollows)
     m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
     Choose(1006);
     EXPECT_TRUE(PumpUntil([&] { return Has(Since(sim, before), "CONT ON"); }, 30))
-        << Joined(Since(sim, before));
+        << yrk::test::JoinedLines(Since(sim, before));
 }
 
 TEST_P(DeviceMenu, TheScriptEditorEditsTheInstrumentsScriptAndTheVariablesAreReadAgain)
@@ -224,9 +228,7 @@ TEST_P(DeviceMenu, TheScriptEditorEditsTheInstrumentsScriptAndTheVariablesAreRea
     Make(0);
     m_ctrl->ConnectForTest(sim.Link());
     ASSERT_TRUE(m_ctrl->IsInstrumentConnected());
-    ASSERT_TRUE(sim.WaitForLogged("*CLS;FRMT 1"));
-    Pump();
-    const size_t before = sim.LoggedLines().size();
+    const size_t before = Settled(sim);
 
     wxString received;
     bool modal = false;
@@ -279,7 +281,7 @@ TEST_P(DeviceMenu, TheScriptEditorEditsTheInstrumentsScriptAndTheVariablesAreRea
         "FRMT 1",
         "*TST? 10",
     };
-    EXPECT_EQ(lines, expected) << Joined(lines);
+    EXPECT_EQ(lines, expected) << yrk::test::JoinedLines(lines);
     std::vector<wxString> names;
     for (const CatalogueValue& value : m_ctrl->GetCatalogue().GetScriptVariables())
         names.push_back(value.GetShortName());

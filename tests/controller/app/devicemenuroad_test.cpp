@@ -16,15 +16,6 @@ using namespace apptest;
 namespace
 {
 
-std::string Xdotool(const std::vector<std::string>& args)
-{
-    std::vector<std::string> all = {"/usr/bin/xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    const auto run = yrk::test::RunProgram(all, "", 30000);
-    EXPECT_EQ(run.exitCode, 0) << run.All();
-    return run.out.substr(0, run.out.find('\n'));
-}
-
 std::vector<std::string> Since(const yrk::test::SimProcess& sim, size_t from)
 {
     const auto lines = sim.LoggedLines();
@@ -41,14 +32,6 @@ bool WaitForLoggedSince(const yrk::test::SimProcess& sim, size_t from, const std
             return std::find(lines.begin(), lines.end(), line) != lines.end();
         },
         30);
-}
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const auto& l : lines)
-        all += l + "\n";
-    return all;
 }
 
 } // namespace
@@ -72,7 +55,8 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
     size_t before = sim.LoggedLines().size();
     run.Command("menu 1022");
     ASSERT_TRUE(run.app->WaitForMessage("remote configuration shown")) << run.app->Messages();
-    ASSERT_TRUE(WaitForLoggedSince(sim, before, "*tst? 16")) << Joined(Since(sim, before));
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "*tst? 16"))
+        << yrk::test::JoinedLines(Since(sim, before));
     const std::string dialog =
         Xdotool({"search", "--sync", "--onlyvisible", "--name", "^VXM Setup Dialog$"});
     ASSERT_FALSE(dialog.empty());
@@ -80,8 +64,10 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
         {"/usr/bin/import", "-window", "root", "-crop", "700x500+0+0", shots + "/configure.png"});
     Xdotool({"windowfocus", "--sync", dialog});
     Xdotool({"key", "--delay", "50", "Escape"});
-    ASSERT_TRUE(WaitForLoggedSince(sim, before, "*CLS;FRMT 1")) << Joined(Since(sim, before));
-    ASSERT_TRUE(WaitForLoggedSince(sim, before, "MODE?")) << Joined(Since(sim, before));
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "*CLS;FRMT 1"))
+        << yrk::test::JoinedLines(Since(sim, before));
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "MODE?"))
+        << yrk::test::JoinedLines(Since(sim, before));
     {
         // The short command language and text mode, the support test and the four menus; at
         // the end the binary format and the measuring mode, after the dialog's last poll.
@@ -90,19 +76,20 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
             ":SYST:LANG YRK", "*CLS",     "*CLS;FRMT 0", "*tst? 12",
             "*tst? 13",       "*tst? 14", "*tst? 15",    "*tst? 16",
         };
-        ASSERT_GE(lines.size(), opening.size() + 2) << Joined(lines);
+        ASSERT_GE(lines.size(), opening.size() + 2) << yrk::test::JoinedLines(lines);
         EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(opening.size())),
                   opening)
-            << Joined(lines);
+            << yrk::test::JoinedLines(lines);
         EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
                   (std::vector<std::string>{"*CLS;FRMT 1", "MODE?"}))
-            << Joined(lines);
+            << yrk::test::JoinedLines(lines);
     }
 
     // The script editor: the instrument's script read, then closed unchanged.
     before = sim.LoggedLines().size();
     run.Command("menu 1028");
-    ASSERT_TRUE(WaitForLoggedSince(sim, before, "FORM?")) << Joined(Since(sim, before));
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "FORM?"))
+        << yrk::test::JoinedLines(Since(sim, before));
     const std::string editor =
         Xdotool({"search", "--sync", "--onlyvisible", "--name", "^unnamed  - Vxmsed$"});
     ASSERT_FALSE(editor.empty());
@@ -113,7 +100,7 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
         "FRMT 0", ":SYST:LANG YRK", "*CLS", "FRMT 0", "FORM?", "FRMT 1", "*TST? 10",
     };
     EXPECT_TRUE(WaitUntil([&] { return Since(sim, before) == expected; }, 30))
-        << Joined(Since(sim, before));
+        << yrk::test::JoinedLines(Since(sim, before));
 
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
