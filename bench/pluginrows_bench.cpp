@@ -43,6 +43,13 @@ void RunPlugins(benchmark::State& state)
     const std::string shm = UniqueShmName(("bench" + std::to_string(plugins)).c_str());
     setenv("JUVANO_SHM_NAME", shm.c_str(), 1);
     setenv("JUVANO_SEM_PREFIX", (shm + "_sem_").c_str(), 1);
+    // Made before the controller, so gone after it: its shared memory and semaphores go also
+    // when a run is given up half-way.
+    struct RemoveAtEnd
+    {
+        std::string name;
+        ~RemoveAtEnd() { RemoveShm(name); }
+    } removeAtEnd{shm};
     AppProcess app(home, shm, JUVANO_APP_DIR, {}, false,
                    {"JUVANO_PLUGIN_PORTS=24400-24499", "JUVANO_TEST_DEVICE=" + sim.Link(),
                     "JUVANO_TEST_AUTOSTART=" + std::to_string(plugins)});
@@ -143,7 +150,6 @@ void RunPlugins(benchmark::State& state)
     state.counters["rows_per_s_per_plugin"] = double(rows) / plugins / seconds;
     state.counters["latency_median_ms"] = all.empty() ? -1.0 : double(all[all.size() / 2]);
     state.counters["latency_p99_ms"] = all.empty() ? -1.0 : double(all[all.size() * 99 / 100]);
-    RemoveShm(shm);
 }
 
 // Baseline: one row (time stamp and three values) copied in memory.

@@ -49,14 +49,7 @@ JVGridFrame::~JVGridFrame()
 wxToolBar* JVGridFrame::CreateToolBar()
 {
     wxToolBar* bar = JVSharedPluginFrame::CreateToolBar();
-    const wxString file =
-        wxString::Format("%s/resources/icons/toolbar/follow_down.png", GetApp().GetAppDir());
-    wxBitmap picture;
-    if (wxFileName::FileExists(file))
-        picture.LoadFile(file, wxBITMAP_TYPE_PNG);
-    // A missing picture must not stop the window: the theme's own symbol stands in.
-    if (!picture.IsOk())
-        picture = wxArtProvider::GetBitmap(wxART_GO_DOWN, wxART_TOOLBAR, wxSize(22, 22));
+    const wxBitmap picture = ToolPicture("follow_down.png", wxART_GO_DOWN);
     bar->AddSeparator();
     bar->AddCheckTool(ID_FOLLOW, _("Scroll automatically"), picture, wxNullBitmap,
                       _("Follow the current values"));

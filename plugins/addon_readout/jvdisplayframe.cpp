@@ -45,14 +45,7 @@ wxMenuBar* JVDisplayFrame::CreateMenuBar()
 wxToolBar* JVDisplayFrame::CreateToolBar()
 {
     wxToolBar* bar = JVSharedPluginFrame::CreateToolBar();
-    const wxString file =
-        wxString::Format("%s/resources/icons/toolbar/pause.png", GetApp().GetAppDir());
-    wxBitmap picture;
-    if (wxFileName::FileExists(file))
-        picture.LoadFile(file, wxBITMAP_TYPE_PNG);
-    // A missing picture must not stop the window: the theme's own symbol stands in.
-    if (!picture.IsOk())
-        picture = wxArtProvider::GetBitmap(wxART_CROSS_MARK, wxART_TOOLBAR, wxSize(22, 22));
+    const wxBitmap picture = ToolPicture("pause.png", wxART_CROSS_MARK);
     bar->AddSeparator();
     bar->AddCheckTool(ID_PAUSE, _("Update"), picture, wxNullBitmap,
                       _("Pauses / continues the display"));

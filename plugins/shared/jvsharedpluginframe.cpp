@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include "plugins/shared/jvtoolpicture.h"
 #include "src/jvplugin.h"
 
 namespace yrk
@@ -91,15 +92,7 @@ void JVSharedPluginFrame::AddValueCommands(wxMenuBar* bar)
 
 wxBitmap JVSharedPluginFrame::ToolPicture(const char* name, const wxArtID& fallback) const
 {
-    const wxString file =
-        wxString::Format("%s/resources/icons/toolbar/%s", GetApp().GetAppDir(), name);
-    wxBitmap picture;
-    if (wxFileName::FileExists(file))
-        picture.LoadFile(file, wxBITMAP_TYPE_PNG);
-    // A missing picture must not stop the window: the theme's own symbol stands in.
-    if (!picture.IsOk())
-        picture = wxArtProvider::GetBitmap(fallback, wxART_TOOLBAR, wxSize(22, 22));
-    return picture;
+    return JVToolPicture(GetApp().GetAppDir(), name, fallback);
 }
 
 wxToolBar* JVSharedPluginFrame::CreateToolBar()

@@ -2,6 +2,8 @@
 // open: its control file, its notes, its state line, and screenshots of its window.
 #pragma once
 
+#include "tests/plugins/plugindoorprocess.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,14 +22,14 @@ extern char** environ;
 namespace valuetest
 {
 
-class ValuePluginProcess
+class ValuePluginProcess : public plugintest::PluginDoorProcess
 {
 public:
     // program: a name in build/app/plugins; dir: a folder of the test's own for the door's
     // files; args: after "-p <port>"; env: more of the program's environment.
     ValuePluginProcess(const std::string& program, const std::string& dir, uint16_t port,
                        std::vector<std::string> args = {}, std::vector<std::string> env = {})
-        : m_control(dir + "/control_" + program), m_notes(dir + "/notes_" + program)
+        : PluginDoorProcess(dir + "/control_" + program, dir + "/notes_" + program)
     {
         std::ofstream(m_control).close();
         std::ofstream(m_notes).close();
@@ -42,20 +44,12 @@ public:
         const std::string path = std::string(JUVANO_APP_DIR) + "/plugins/" + program;
         std::vector<std::string> argv = {path, "-p", std::to_string(port)};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> a, e;
-        for (std::string& s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        for (std::string& s : env)
-            e.push_back(s.data());
-        e.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, a.data(), e.data()) != 0)
-            m_pid = -1;
+        Spawn(path, std::move(argv), std::move(env));
     }
     // The door of a program someone else starts (the controller opening a project): the files
     // in dir that JUVANO_PLUGIN_TEST_CONTROL and JUVANO_PLUGIN_TEST_NOTES must name for it.
     ValuePluginProcess(const std::string& program, const std::string& dir)
-        : m_control(dir + "/control_" + program), m_notes(dir + "/notes_" + program)
+        : PluginDoorProcess(dir + "/control_" + program, dir + "/notes_" + program)
     {
         std::ofstream(m_control).close();
         std::ofstream(m_notes).close();
@@ -64,19 +58,7 @@ public:
     {
         return {"JUVANO_PLUGIN_TEST_CONTROL=" + m_control, "JUVANO_PLUGIN_TEST_NOTES=" + m_notes};
     }
-    ~ValuePluginProcess()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    ValuePluginProcess(const ValuePluginProcess&) = delete;
-    ValuePluginProcess& operator=(const ValuePluginProcess&) = delete;
 
-    bool Started() const { return m_pid > 0; }
-    pid_t Pid() const { return m_pid; }
     // False once the program ended (its status is then collected).
     bool IsRunning()
     {
@@ -88,52 +70,12 @@ public:
         m_pid = -1;
         return false;
     }
-
-    std::vector<std::string> Notes() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_notes);
-        std::string line;
-        while (std::getline(in, line))
-            lines.push_back(line);
-        return lines;
-    }
     bool HasNote(const std::string& prefix) const
     {
         for (const std::string& l : Notes())
             if (l.rfind(prefix, 0) == 0)
                 return true;
         return false;
-    }
-    // Carries the line out and waits until the program noted it; "done <line>" or
-    // "failed <line>", empty after the time.
-    std::string Command(const std::string& line, int timeoutMs = 60000)
-    {
-        const size_t before = Count(line);
-        std::ofstream(m_control, std::ios::app) << line << "\n";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            if (Count(line) > before)
-            {
-                const std::vector<std::string> notes = Notes();
-                for (auto it = notes.rbegin(); it != notes.rend(); ++it)
-                    if (*it == "done " + line || *it == "failed " + line)
-                        return *it;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return "";
-    }
-    // The program's state line now.
-    std::string State()
-    {
-        Command("state");
-        const std::vector<std::string> notes = Notes();
-        for (auto it = notes.rbegin(); it != notes.rend(); ++it)
-            if (it->rfind("state ", 0) == 0)
-                return *it;
-        return "";
     }
     // Waits until the state line satisfies the condition; the last state line read.
     std::string WaitState(const std::function<bool(const std::string&)>& done,
@@ -149,15 +91,6 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } while (std::chrono::steady_clock::now() < end);
         return state;
-    }
-    // The value of "key=" in a state line (up to the next space); empty when there is none.
-    static std::string Field(const std::string& state, const std::string& key)
-    {
-        const size_t at = state.find(" " + key + "=");
-        if (at == std::string::npos)
-            return "";
-        const size_t from = at + key.size() + 2;
-        return state.substr(from, state.find(' ', from) - from);
     }
     static long Number(const std::string& state, const std::string& key)
     {
@@ -188,17 +121,6 @@ private:
                 return true;
         return false;
     }
-    size_t Count(const std::string& line) const
-    {
-        size_t n = 0;
-        for (const std::string& l : Notes())
-            n += l == "done " + line || l == "failed " + line;
-        return n;
-    }
-
-    std::string m_control;
-    std::string m_notes;
-    pid_t m_pid = -1;
 };
 
 } // namespace valuetest

@@ -38,6 +38,14 @@ bool WaitForExit(pid_t pid, int ms)
 
 } // namespace
 
+std::string JoinedLines(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const auto& l : lines)
+        all += l + "\n";
+    return all;
+}
+
 std::string MakeTempDir(const std::string& tag)
 {
     const char* base = std::getenv("TMPDIR");

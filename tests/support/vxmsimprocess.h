@@ -52,4 +52,7 @@ void UseGpibDouble(const std::vector<std::string>& sockets);
 
 std::string MakeTempDir(const std::string& tag); // unique folder under $TMPDIR or /tmp
 
+// The lines as one text, each ending in a line end: a log shown in a failure message.
+std::string JoinedLines(const std::vector<std::string>& lines);
+
 } // namespace yrk::test

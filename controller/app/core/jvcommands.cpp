@@ -89,8 +89,6 @@ bool JVIsCommandAvailable(int id)
     switch (id)
     {
     case ID_SAMPLING_VALUES:
-    case ID_CONFIGURE_DEVICE:
-    case ID_SCRIPT_EDITOR:
     case 1009:
     case 1010:
     case 1027:

@@ -22,6 +22,7 @@
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
+#include "controller/app/gui/jvremotedialogcommand.h"
 #include "controller/devicegui/vxminfo.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/jvlanguage.h"
@@ -106,6 +107,7 @@ bool JVApp::OnInit()
         return false;
     }
 
+    m_main->SetRemoteDialogRunner(JVRunRemoteDialog);
     m_main->SetDeviceInfoRunner(
         [](wxWindow* parent, const DeviceData& identity, const wxString& resource,
            const wxString& title, const wxString& windowName, const wxSize& size)

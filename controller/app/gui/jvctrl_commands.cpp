@@ -16,6 +16,7 @@
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvprogress.h"
+#include "controller/app/gui/jvscripteditorcommand.h"
 #include "controller/app/gui/jvstatbar.h"
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/device/jvvxmbase.h"
@@ -283,6 +284,16 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
         {
             m_clientArea->StartSearch();
         }
+        break;
+    case ID_CONFIGURE_DEVICE:
+    {
+        JVEvent configure(JVEVT_CONFIGURE_DEVICE);
+        configure.SetId(-1);
+        ProcessWindowEvent(configure);
+        break;
+    }
+    case ID_SCRIPT_EDITOR:
+        JVRunScriptEditor(this, GetCatalogue());
         break;
     case ID_LOAD_CONFIGURATION:
         StartDeviceToolAction(4, _("Loading configuration from file"));

@@ -94,6 +94,22 @@ void JVCtrl::RunTestCommand(const wxString& line)
         // Its own modal loop runs after this line's handling has ended.
         CallAfter([this] { JVRunScriptEditor(this, GetCatalogue()); });
     }
+    else if (command == "menu")
+    {
+        // The command as the menu raises it; a modal window it opens runs its loop after this
+        // line's handling has ended.
+        long id = 0;
+        if (argument.ToLong(&id))
+        {
+            CallAfter(
+                [this, id]
+                {
+                    wxCommandEvent event(wxEVT_MENU, int(id));
+                    event.SetEventObject(this);
+                    ProcessWindowEvent(event);
+                });
+        }
+    }
     else if (command == "configs" || command == "writeconfigs")
     {
         RunConfigTestCommand(command, argument);

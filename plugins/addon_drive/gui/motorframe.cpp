@@ -18,6 +18,7 @@
 #include "plugins/addon_drive/core/motormanual.h"
 #include "plugins/addon_drive/core/motorscript.h"
 #include "plugins/addon_drive/gui/motorspecpanel.h"
+#include "plugins/shared/jvtoolpicture.h"
 #include "src/jvplugin.h"
 
 namespace yrk
@@ -117,14 +118,7 @@ wxToolBar* MotorFrame::CreateToolBar()
     {
         if (tool.id == ID_LOAD || tool.id == ID_SEND)
             bar->AddSeparator();
-        const wxString file =
-            wxString::Format("%s/resources/icons/toolbar/%s", GetApp().GetAppDir(), tool.file);
-        wxBitmap picture;
-        // A missing picture must not stop the window: the theme's symbol stands in.
-        if (wxFileName::FileExists(file))
-            picture.LoadFile(file, wxBITMAP_TYPE_PNG);
-        if (!picture.IsOk())
-            picture = wxArtProvider::GetBitmap(tool.fallback, wxART_TOOLBAR, wxSize(22, 22));
+        const wxBitmap picture = JVToolPicture(GetApp().GetAppDir(), tool.file, tool.fallback);
         bar->AddTool(tool.id, wxGetTranslation(tool.label), picture, wxGetTranslation(tool.tip));
     }
     return bar;

@@ -29,14 +29,6 @@ bool WaitForLine(const yrk::test::SimProcess& sim, const std::string& line, int 
     return false;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const auto& l : lines)
-        all += l + "\n";
-    return all;
-}
-
 } // namespace
 
 TEST(Acquisition, ConnectStartAndEndWhenAPluginStopsTakingRows)
@@ -50,12 +42,14 @@ TEST(Acquisition, ConnectStartAndEndWhenAPluginStopsTakingRows)
                    {"JUVANO_PLUGIN_PORTS=24200-24299", "JUVANO_TEST_DEVICE=" + sim.Link(),
                     "JUVANO_TEST_AUTOSTART=1"});
     ASSERT_TRUE(app.WaitForMessage("connected VXM240")) << app.Messages();
-    ASSERT_TRUE(WaitForLine(sim, "*CLS;SYST:LANG YRK")) << Joined(sim.LoggedLines());
+    ASSERT_TRUE(WaitForLine(sim, "*CLS;SYST:LANG YRK"))
+        << yrk::test::JoinedLines(sim.LoggedLines());
     {
         const auto lines = sim.LoggedLines();
         const auto cls = std::find(lines.begin(), lines.end(), "*CLS;FRMT 1");
-        ASSERT_NE(cls, lines.end()) << Joined(lines);
-        EXPECT_EQ(std::find(lines.begin(), lines.end(), "LEN"), lines.end()) << Joined(lines);
+        ASSERT_NE(cls, lines.end()) << yrk::test::JoinedLines(lines);
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "LEN"), lines.end())
+            << yrk::test::JoinedLines(lines);
     }
 
     const uint16_t port = ServerPort(app);
@@ -84,10 +78,10 @@ TEST(Acquisition, ConnectStartAndEndWhenAPluginStopsTakingRows)
     ASSERT_EQ(p.data.size(), 4u);
     ASSERT_TRUE(plugin.ReceiveCode(16, p));
 
-    ASSERT_TRUE(WaitForLine(sim, "CONT ON")) << Joined(sim.LoggedLines());
+    ASSERT_TRUE(WaitForLine(sim, "CONT ON")) << yrk::test::JoinedLines(sim.LoggedLines());
     const auto lines = sim.LoggedLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "ACTN;*TST? 20;*TST? 21;UTRMS1?"), lines.end())
-        << Joined(lines);
+        << yrk::test::JoinedLines(lines);
 
     // The plug-in never frees its slot: after about a second the acquisition ends.
     ASSERT_TRUE(plugin.ReceiveCode(15, p, 30000)) << app.Messages();
@@ -103,7 +97,7 @@ TEST(Acquisition, ConnectStartAndEndWhenAPluginStopsTakingRows)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!stopSequenceLogged() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(stopSequenceLogged()) << Joined(sim.LoggedLines());
+    EXPECT_TRUE(stopSequenceLogged()) << yrk::test::JoinedLines(sim.LoggedLines());
     RemoveShm(shm);
 }
 

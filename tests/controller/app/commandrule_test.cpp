@@ -118,14 +118,21 @@ TEST(CommandRule, CommandsWithoutTheirDialogStayGreyed)
     const JVCommandState interactive =
         JVCommandStateFrom(true, false, JVMODE_INTERACTIVE, 0, false);
     const JVCommandState viewing = JVCommandStateFrom(false, false, JVMODE_VIEW_RECORD, 0, true);
-    for (int id : {1016, 1022, 1028})
+    for (int id : {1016})
     {
         EXPECT_FALSE(JVIsCommandAvailable(id)) << id;
         EXPECT_FALSE(JVCommandShownEnabled(id, config)) << id;
         EXPECT_FALSE(JVCommandShownEnabled(id, interactive)) << id;
         EXPECT_FALSE(JVCommandShownEnabled(id, viewing)) << id;
     }
-    EXPECT_TRUE(JVCommandShownEnabled(1029, config));
+    // The remote configuration and the script editor have theirs.
+    for (int id : {1022, 1028, 1029})
+    {
+        EXPECT_TRUE(JVIsCommandAvailable(id)) << id;
+        EXPECT_TRUE(JVCommandShownEnabled(id, config)) << id;
+        EXPECT_FALSE(JVCommandShownEnabled(id, interactive)) << id;
+        EXPECT_FALSE(JVCommandShownEnabled(id, viewing)) << id;
+    }
     EXPECT_TRUE(JVCommandShownEnabled(1012, interactive));
     // Recording on events has its start (the triggers of the project, or of the programming
     // dialog when one is set): shown as its rule says.

@@ -4,6 +4,7 @@
 
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/fakeplugin.h"
+#include "tests/support/runprogram.h"
 
 #include <algorithm>
 #include <atomic>
@@ -85,6 +86,17 @@ private:
     std::vector<uint32_t> m_codes;
     std::thread m_thread;
 };
+
+// Runs xdotool on this process's display (a failure is a test failure); the first line it
+// printed, such as the window a search found.
+inline std::string Xdotool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"/usr/bin/xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    const auto run = yrk::test::RunProgram(all, "", 30000);
+    EXPECT_EQ(run.exitCode, 0) << run.All();
+    return run.out.substr(0, run.out.find('\n'));
+}
 
 // The controller with its own HOME, shared memory and control file.
 struct ControlledApp

@@ -8,6 +8,7 @@
 #include "src/jvrec.h"
 #include "src/jvrecordheader.h"
 #include "src/posix/jvshm.h"
+#include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/ctrlfixture.h"
 #include "tests/controller/app/testvalues.h"
 
@@ -151,8 +152,9 @@ TEST_F(Ctrl, QuitWithPluginsClosesThemLastFirstAndWaits)
 
 TEST_F(Ctrl, AForcedCloseDuringARecordingWritesItAndTellsThePlugins)
 {
-    char pattern[] = "/tmp/juvano_rec_XXXXXX";
-    const std::string dir = mkdtemp(pattern);
+    // Removed when the test program ends, also after a failed check.
+    const std::string dir = apptest::MakeTempDir();
+    ASSERT_FALSE(dir.empty());
     const wxString path = dir + "/forced.jvr";
     Make(2);
     auto rec = std::make_unique<JVRec>(JVREC_NORMAL, NewRecordHeader({Voltage()}));

@@ -12,8 +12,8 @@
 #include <wx/msgdlg.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +23,7 @@
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
+#include "tests/support/wxpump.h"
 
 namespace guitest
 {
@@ -118,33 +119,11 @@ private:
     std::string m_shm;
 };
 
-// Runs what the event loop would: queued events, then idle processing (delayed deletions).
-inline void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-        {
-            wxTheApp->Dispatch();
-        }
-        wxTheApp->ProcessIdle();
-    }
-}
+using yrk::test::Pump;
 
 template <typename F> bool PumpUntil(F condition, int seconds = 30)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-        {
-            return false;
-        }
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return yrk::test::PumpUntilWithin(condition, std::chrono::seconds(seconds));
 }
 
 } // namespace guitest

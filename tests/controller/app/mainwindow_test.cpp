@@ -253,8 +253,8 @@ TEST_F(MainWindow, UpdateEventsWithTheSimulatedInstrument)
     }
     const std::set<int> interval = {1030, 1031, 1032, 1033};
     EXPECT_EQ(Text(Shown()), Text(With(common, {1001, 1002, 1003, 1004, 1005, 1013, 1020, 1021,
-                                                1023, 1024, 1025, 1026, 1029})))
-        << "configuration with instrument (1016, 1022, 1028 greyed: their dialogs come later)";
+                                                1022, 1023, 1024, 1025, 1026, 1028, 1029})))
+        << "configuration with instrument (1016 greyed: its dialog comes later)";
 
     JVCtrlState& state = m_ctrl->GetState();
     state.SetMode(JVMODE_INTERACTIVE);

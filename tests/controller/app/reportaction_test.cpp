@@ -144,14 +144,6 @@ bool GivenBack(const yrk::test::SimProcess& sim, long count)
         20);
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const auto& l : lines)
-        all += l + "\n";
-    return all;
-}
-
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts)
 {
     size_t at = 0;
@@ -260,7 +252,7 @@ TEST_P(ReportActionModels, TheFormTheFileAndTheWorkerMakeTheReport)
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "GTL");
     EXPECT_EQ(lines[1], "inim");
-    ExpectInOrder(Joined(lines), {":SYST:LANG YRK\n", "MODE?\n"});
+    ExpectInOrder(yrk::test::JoinedLines(lines), {":SYST:LANG YRK\n", "MODE?\n"});
     EXPECT_EQ(lines.back(), "GTL");
 
     // The next form offers the entries just given; cancelled, it changes nothing.

@@ -16,15 +16,6 @@ using namespace apptest;
 namespace
 {
 
-std::string Xdotool(const std::vector<std::string>& args)
-{
-    std::vector<std::string> all = {"/usr/bin/xdotool"};
-    all.insert(all.end(), args.begin(), args.end());
-    const auto run = yrk::test::RunProgram(all, "", 30000);
-    EXPECT_EQ(run.exitCode, 0) << run.All();
-    return run.out.substr(0, run.out.find('\n'));
-}
-
 class ControllerScriptEditor : public ::testing::TestWithParam<const char*>
 {
 };

@@ -8,6 +8,7 @@
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/core/jvversion.h"
 #include "controller/device/devicedata.h"
+#include "tests/controller/app/appprocess.h"
 
 using namespace yrk;
 
@@ -51,9 +52,10 @@ TEST(Version, CompareDevice)
 TEST(DeviceParams, SavedInstrumentReadsBack)
 {
     wxInitializer wx;
-    char pattern[] = "/tmp/juvano_params_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    setenv("HOME", pattern, 1);
+    // Removed when the test program ends, also after a failed check.
+    const std::string home = apptest::MakeTempDir();
+    ASSERT_FALSE(home.empty());
+    setenv("HOME", home.c_str(), 1);
     JVSettings::Open();
     EXPECT_FALSE(LoadDeviceParams().IsValid());
     const DeviceData device("YRK,VXM360,42,2.100", "/dev/ttyUSB0", 115200, 0);

@@ -2,7 +2,9 @@
 // of refresh ticks driven by the framework's start and stop events.
 #include <gtest/gtest.h>
 
+#include <wx/artprov.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
@@ -10,9 +12,12 @@
 #include <wx/msgdlg.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/jvtoolpicture.h"
 #include "src/jvplugin.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 
@@ -261,5 +266,60 @@ TEST(SharedPluginFrame, TheToolBarPicturesAreOursAt22By22)
         EXPECT_EQ(image.GetAlpha(11, 11), 255); // the symbol in the middle is white
         EXPECT_EQ(image.GetRed(11, 11), 255);
         EXPECT_EQ(image.GetGreen(11, 11), 255);
+    }
+}
+
+TEST(SharedPluginFrame, AToolPictureIsTheFileAsItIsOrTheThemesSymbol)
+{
+    char pattern[] = "/tmp/juvano_toolpicture_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    // Removed also when a check below fails.
+    struct Remove
+    {
+        std::string path;
+        ~Remove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } remove{dir};
+    const std::string folder = dir + "/resources/icons/toolbar";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const std::string real =
+        std::string(JUVANO_APP_DIR) + "/plugins/resources/icons/toolbar/follow_down.png";
+    ASSERT_EQ(std::system(("cp '" + real + "' '" + folder + "/follow_down.png'").c_str()), 0);
+    std::ofstream(folder + "/broken.png") << "\x89PNG not a picture";
+
+    const auto pixels = [](const wxBitmap& bitmap)
+    {
+        const wxImage image = bitmap.ConvertToImage();
+        std::string bytes(reinterpret_cast<const char*>(image.GetData()),
+                          size_t(image.GetWidth() * image.GetHeight() * 3));
+        if (image.HasAlpha())
+            bytes.append(reinterpret_cast<const char*>(image.GetAlpha()),
+                         size_t(image.GetWidth() * image.GetHeight()));
+        return bytes;
+    };
+    wxImage file;
+    ASSERT_TRUE(file.LoadFile(real, wxBITMAP_TYPE_PNG));
+    const wxBitmap theme = wxArtProvider::GetBitmap(wxART_GO_DOWN, wxART_TOOLBAR, wxSize(22, 22));
+    const struct
+    {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"follow_down.png", pixels(wxBitmap(file))},
+        {"missing.png", pixels(theme)},
+        {"broken.png", pixels(theme)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxLogNull quiet;
+        const wxBitmap picture = JVToolPicture(dir, c.name, wxART_GO_DOWN);
+        ASSERT_TRUE(picture.IsOk());
+        EXPECT_EQ(picture.GetSize(), wxSize(22, 22));
+        EXPECT_TRUE(pixels(picture) == c.expected);
     }
 }

@@ -2,6 +2,8 @@
 // a way to wait for what it noted.
 #pragma once
 
+#include "tests/plugins/plugindoorprocess.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +23,7 @@ extern char** environ;
 namespace plottest
 {
 
-class PlotPluginProcess
+class PlotPluginProcess : public plugintest::PluginDoorProcess
 {
 public:
     // dir: a folder of the test's own; env: more of the program's environment.
@@ -36,7 +38,7 @@ public:
     PlotPluginProcess(const std::string& path, const std::string& dir,
                       std::vector<std::string> arguments, std::vector<std::string> env,
                       const std::string& cwd = "")
-        : m_control(dir + "/control"), m_notes(dir + "/notes")
+        : PluginDoorProcess(dir + "/control", dir + "/notes")
     {
         std::ofstream(m_control).close();
         for (char** e = environ; *e; ++e)
@@ -49,44 +51,9 @@ public:
         env.push_back("JUVANO_PLUGIN_TEST_NOTES=" + m_notes);
         std::vector<std::string> args = {path};
         args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (!cwd.empty())
-            posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        Spawn(path, std::move(args), std::move(env), cwd);
     }
-    ~PlotPluginProcess()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    PlotPluginProcess(const PlotPluginProcess&) = delete;
-    PlotPluginProcess& operator=(const PlotPluginProcess&) = delete;
 
-    bool Started() const { return m_pid > 0; }
-    pid_t Pid() const { return m_pid; }
-
-    std::vector<std::string> Notes() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_notes);
-        std::string line;
-        while (std::getline(in, line))
-            lines.push_back(line);
-        return lines;
-    }
     std::string NotesText() const
     {
         std::string all;
@@ -116,52 +83,6 @@ public:
             n += l.rfind(prefix, 0) == 0;
         return n;
     }
-    // Carries the command out and waits until the program noted it done; its note.
-    std::string Command(const std::string& line, int timeoutMs = 60000)
-    {
-        const size_t before = Count(Notes(), "done " + line) + Count(Notes(), "failed " + line);
-        std::ofstream(m_control, std::ios::app) << line << "\n";
-        std::string result;
-        WaitNotes(
-            [&](const std::vector<std::string>& notes)
-            {
-                if (Count(notes, "done " + line) + Count(notes, "failed " + line) <= before)
-                    return false;
-                for (auto it = notes.rbegin(); it != notes.rend(); ++it)
-                    if (*it == "done " + line || *it == "failed " + line)
-                    {
-                        result = *it;
-                        break;
-                    }
-                return true;
-            },
-            timeoutMs);
-        return result;
-    }
-    // The last "state" line after asking for one.
-    std::string State()
-    {
-        Command("state");
-        const std::vector<std::string> notes = Notes();
-        for (auto it = notes.rbegin(); it != notes.rend(); ++it)
-            if (it->rfind("state ", 0) == 0)
-                return *it;
-        return "";
-    }
-    // The value of "key=" in a state line (up to the next space).
-    static std::string Field(const std::string& state, const std::string& key)
-    {
-        const size_t at = state.find(" " + key + "=");
-        if (at == std::string::npos)
-            return "";
-        const size_t from = at + key.size() + 2;
-        return state.substr(from, state.find(' ', from) - from);
-    }
-
-private:
-    std::string m_control;
-    std::string m_notes;
-    pid_t m_pid = -1;
 };
 
 } // namespace plottest

@@ -7,6 +7,7 @@
 #include "controller/device/jvvxmbase.h"
 #include "controller/menus/gui/controls/vxmremoteevent.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/wxpump.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -163,29 +164,12 @@ private:
     wxGUIEventLoop* m_loop = nullptr;
 };
 
-// Runs what the event loop would: queued events, then idle processing.
-inline void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-    }
-}
+using yrk::test::Pump;
 
+// Here the limit is in milliseconds.
 template <typename F> bool PumpUntil(F condition, int ms = 15000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return yrk::test::PumpUntilWithin(condition, std::chrono::milliseconds(ms));
 }
 
 // Lets the event loop run for a while (timers fire meanwhile); for "nothing happens" checks.

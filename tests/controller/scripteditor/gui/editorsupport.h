@@ -31,6 +31,7 @@
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/wxpump.h"
 
 namespace edtest
 {
@@ -69,16 +70,7 @@ private:
 inline ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new EditorEnvironment);
 
-inline void Pump()
-{
-    for (int i = 0; i < 3; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->ProcessIdle();
-    }
-}
+using yrk::test::Pump;
 
 // Runs the real event loop for a while: painting on GTK follows the frame clock, which only a
 // running loop serves.
@@ -93,15 +85,7 @@ inline void RunLoopFor(int ms)
 
 template <typename F> bool PumpUntil(F condition, int seconds = 30)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return yrk::test::PumpUntilWithin(condition, std::chrono::seconds(seconds));
 }
 
 // A connection to the simulator as the controller holds it: open, short commands, identity read.

@@ -1,0 +1,107 @@
+// The real controller program with the simulator, on a display of the test's own: the "Device"
+// menu's "Configure" (through the door's menu line) shows the remote menu dialog the program
+// itself sets up, Escape closes it and the binary output format is back; "Edit user-defined
+// script in the VXM" opens the script editor, and after it closes the script variables are read.
+#include "tests/controller/app/controlledapp.h"
+#include "tests/support/privatedisplay.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/vxmsimprocess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace apptest;
+
+namespace
+{
+
+std::vector<std::string> Since(const yrk::test::SimProcess& sim, size_t from)
+{
+    const auto lines = sim.LoggedLines();
+    return std::vector<std::string>(lines.begin() + long(std::min(from, lines.size())),
+                                    lines.end());
+}
+
+bool WaitForLoggedSince(const yrk::test::SimProcess& sim, size_t from, const std::string& line)
+{
+    return WaitUntil(
+        [&]
+        {
+            const auto lines = Since(sim, from);
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        },
+        30);
+}
+
+} // namespace
+
+TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
+{
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    yrk::test::SimOptions options;
+    options.model = "VXM360";
+    yrk::test::SimProcess sim(options);
+    ControlledApp run("devmenu", {"JUVANO_TEST_DEVICE=" + sim.Link()});
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM360")) << run.app->Messages();
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
+    const std::string shots = JUVANO_BINARY_DIR "/screenshots/devicemenu";
+    std::filesystem::create_directories(shots);
+
+    // "Configure": the dialog with the instrument's menus, closed with Escape.
+    size_t before = sim.LoggedLines().size();
+    run.Command("menu 1022");
+    ASSERT_TRUE(run.app->WaitForMessage("remote configuration shown")) << run.app->Messages();
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "*tst? 16"))
+        << yrk::test::JoinedLines(Since(sim, before));
+    const std::string dialog =
+        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^VXM Setup Dialog$"});
+    ASSERT_FALSE(dialog.empty());
+    yrk::test::RunProgram(
+        {"/usr/bin/import", "-window", "root", "-crop", "700x500+0+0", shots + "/configure.png"});
+    Xdotool({"windowfocus", "--sync", dialog});
+    Xdotool({"key", "--delay", "50", "Escape"});
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "*CLS;FRMT 1"))
+        << yrk::test::JoinedLines(Since(sim, before));
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "MODE?"))
+        << yrk::test::JoinedLines(Since(sim, before));
+    {
+        // The short command language and text mode, the support test and the four menus; at
+        // the end the binary format and the measuring mode, after the dialog's last poll.
+        const auto lines = Since(sim, before);
+        const std::vector<std::string> opening = {
+            ":SYST:LANG YRK", "*CLS",     "*CLS;FRMT 0", "*tst? 12",
+            "*tst? 13",       "*tst? 14", "*tst? 15",    "*tst? 16",
+        };
+        ASSERT_GE(lines.size(), opening.size() + 2) << yrk::test::JoinedLines(lines);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(opening.size())),
+                  opening)
+            << yrk::test::JoinedLines(lines);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+                  (std::vector<std::string>{"*CLS;FRMT 1", "MODE?"}))
+            << yrk::test::JoinedLines(lines);
+    }
+
+    // The script editor: the instrument's script read, then closed unchanged.
+    before = sim.LoggedLines().size();
+    run.Command("menu 1028");
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "FORM?"))
+        << yrk::test::JoinedLines(Since(sim, before));
+    const std::string editor =
+        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^unnamed  - Vxmsed$"});
+    ASSERT_FALSE(editor.empty());
+    Xdotool({"windowfocus", "--sync", editor});
+    Xdotool({"key", "--delay", "50", "alt+F4"});
+    EXPECT_TRUE(run.app->WaitForMessage("script variables EFF,PLOSS")) << run.app->Messages();
+    const std::vector<std::string> expected = {
+        "FRMT 0", ":SYST:LANG YRK", "*CLS", "FRMT 0", "FORM?", "FRMT 1", "*TST? 10",
+    };
+    EXPECT_TRUE(WaitUntil([&] { return Since(sim, before) == expected; }, 30))
+        << yrk::test::JoinedLines(Since(sim, before));
+
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+}
