@@ -189,7 +189,14 @@ void JVCtrl::RunRecordTestCommand(JVRecordKind kind, const wxString& argument)
             dialog->Confirm();
             return dialog->GetReturnCode();
         });
+    // "eventrecord" takes the triggers as the project has them: the record-programming
+    // dialog is left out (it has door lines of its own, and "menu 1015" shows it).
+    TriggerProgrammer programmer;
+    if (kind == JVRecordKind::Triggered)
+        std::swap(programmer, m_triggerProgrammer);
     StartRecording(kind);
+    if (kind == JVRecordKind::Triggered)
+        std::swap(programmer, m_triggerProgrammer);
     JVSetDialogRecorder(previous);
 }
 
