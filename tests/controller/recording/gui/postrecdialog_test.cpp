@@ -13,6 +13,7 @@
 #include "src/jvrec.h"
 #include "src/jvrecordheader.h"
 #include "tests/src/rec_test_support.h"
+#include "tests/support/wxtestapp.h"
 
 using namespace yrk;
 using yrk::test::ColumnRq;
@@ -21,23 +22,7 @@ using yrk::test::TempDir;
 namespace
 {
 
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "postrectest";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const g_wx =
-    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_wx = yrk::test::RegisterWxTestApp();
 
 constexpr int64_t Day = 1210118400; // 2008-05-07 00:00:00 UTC
 

@@ -11,6 +11,7 @@
 
 #include "controller/recording/gui/jvrecdlg.h"
 #include "tests/src/rec_test_support.h"
+#include "tests/support/wxtestapp.h"
 
 using namespace yrk;
 using yrk::test::ColumnRq;
@@ -18,23 +19,7 @@ using yrk::test::ColumnRq;
 namespace
 {
 
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "recdlgtest";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const g_wx =
-    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_wx = yrk::test::RegisterWxTestApp();
 
 std::vector<JVRq> Requests()
 {

@@ -12,29 +12,14 @@
 
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "controller/recording/recordingtriggerlist.h"
+#include "tests/support/wxtestapp.h"
 
 using namespace yrk;
 
 namespace
 {
 
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "programminggerman";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const g_wx =
-    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_wx = yrk::test::RegisterWxTestApp();
 
 } // namespace
 

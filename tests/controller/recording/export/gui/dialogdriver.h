@@ -18,27 +18,13 @@
 #include <wx/spinctrl.h>
 #include <wx/timer.h>
 
+#include "tests/support/wxtestapp.h"
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace exportgui
 {
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "exportguitest";
-        static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    void TearDown() override { wxEntryCleanup(); }
-};
 
 template <typename T> T* Find(wxWindow& parent, const char* name)
 {

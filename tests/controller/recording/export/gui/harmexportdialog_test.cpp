@@ -7,7 +7,7 @@
 using namespace yrk;
 using namespace exportgui;
 
-static ::testing::Environment* const g_wx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+static ::testing::Environment* const g_wx = yrk::test::RegisterWxTestApp();
 
 namespace
 {
