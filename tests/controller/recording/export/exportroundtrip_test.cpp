@@ -11,11 +11,11 @@
 #include <wx/intl.h>
 #include <wx/translation.h>
 
+#include "tests/controller/recording/export/exportcheck.h"
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <sys/wait.h>
 
 using namespace yrk;
 using namespace yrk::test;
@@ -47,34 +47,6 @@ double Float(uint32_t row, uint32_t k)
                                     std::nan(""), std::numeric_limits<double>::infinity()};
     const size_t n = sizeof values / sizeof values[0];
     return values[(row * 7 + k * 3) % n];
-}
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-    {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-// Runs the command, its output into *output; the exit status.
-int RunCommand(const std::string& command, std::string* output)
-{
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-    {
-        return -1;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    {
-        output->append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
@@ -180,17 +152,9 @@ TEST(ExportRoundTripTest, CsvAndWorkbookAgreeWithTheRecordingAndWithLibreOffice)
     {
         columns += (columns.empty() ? "" : ",") + std::to_string(c);
     }
-    std::string command = "python3 " +
-                          Quote(std::string(JUVANO_SOURCE_DIR) +
-                                "/tests/controller/recording/export/export_check.py") +
-                          " " + Quote(recording) + " " + Quote(dir.File("export.xml"));
-    for (const std::string& part : parts)
-    {
-        command += " " + Quote(part);
-    }
-    command +=
-        " --columns=" + columns + " --step 3 --decimal , --sep ';' --work " + Quote(dir.File(""));
     std::string output;
-    const int status = RunCommand(command, &output);
-    EXPECT_EQ(status, 0) << command << "\n" << output;
+    EXPECT_EQ(yrk::test::RunExportCheck(recording, dir.File("export.xml"), parts, columns,
+                                        dir.File(""), output),
+              0)
+        << output;
 }

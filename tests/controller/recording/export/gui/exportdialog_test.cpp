@@ -16,13 +16,13 @@
 
 #include "controller/devicegui/timectrls.h"
 
+#include "tests/controller/recording/export/exportcheck.h"
 #include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <limits>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 using namespace yrk;
 using namespace yrk::test;
@@ -71,33 +71,6 @@ std::vector<std::string> DataLines(const std::string& path)
 std::string FirstField(const std::string& line, char separator = ',')
 {
     return line.substr(0, line.find(separator));
-}
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-    {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-int RunCommand(const std::string& command, std::string* output)
-{
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-    {
-        return -1;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    {
-        output->append(buffer, n);
-    }
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class ExportDialogTest : public ::testing::Test
@@ -641,18 +614,11 @@ TEST_F(ExportDialogTest, GermanRoundTripThroughTheDialogAgreesWithPythonAndLibre
     {
         columns += "," + std::to_string(5 + h);
     }
-    std::string command = "python3 " +
-                          Quote(std::string(JUVANO_SOURCE_DIR) +
-                                "/tests/controller/recording/export/export_check.py") +
-                          " " + Quote(recording) + " " + Quote(m_dir.File("export.xml"));
-    for (const std::string& part : parts)
-    {
-        command += " " + Quote(part);
-    }
-    command +=
-        " --columns=" + columns + " --step 3 --decimal , --sep ';' --work " + Quote(m_dir.File(""));
     std::string output;
-    EXPECT_EQ(RunCommand(command, &output), 0) << command << "\n" << output;
+    EXPECT_EQ(yrk::test::RunExportCheck(recording, m_dir.File("export.xml"), parts, columns,
+                                        m_dir.File(""), output),
+              0)
+        << output;
 }
 
 TEST_F(ExportDialogTest, MoreThan256ColumnsAskFirstAndNoKeepsTheDialogOpen)
