@@ -1,0 +1,16 @@
+// Bringing another program's window to the front: the desktop's part of the controller
+// (a plug-in's window after the value selection closes). Over X11: through the window
+// manager's active-window request when one runs (EWMH), else by raising the window and giving
+// it the keyboard focus ourselves.
+#pragma once
+
+#include <string>
+
+namespace yrk
+{
+
+// The first top-level window whose title is exactly `title` (UTF-8) is raised and made the
+// active window; false when there is no display or no such window.
+bool RaiseWindowByTitle(const std::string& title);
+
+} // namespace yrk
