@@ -1,6 +1,9 @@
 #include "controller/app/gui/devicepanel.h"
 
+#include <wx/html/htmlcell.h>
 #include <wx/sizer.h>
+
+#include <algorithm>
 
 #include "controller/app/core/jvcommands.h"
 #include "controller/app/core/jvsettings.h"
@@ -17,7 +20,8 @@ namespace yrk
 namespace
 {
 constexpr int kResultsHeight = 150;
-}
+constexpr int kViewMinHeight = 80;
+} // namespace
 
 DevicePanel::DevicePanel(const DeviceData& device, const wxString& archive, wxWindow* parent,
                          wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -38,9 +42,11 @@ DevicePanel::DevicePanel(const DeviceData& device, const wxString& archive, wxWi
                                "wxVListBox");
     m_results->SetMinSize(wxSize(-1, 0));
     m_results->SetMaxSize(wxSize(-1, 0));
+    m_results->Hide();
     box->Add(m_results, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2);
     m_view->SetDevice(m_device, false);
     SetSizer(box);
+    FitView();
 
     Bind(YRKEVT_DEVICE_FOUND, &DevicePanel::OnDeviceFound, this);
     Bind(YRKEVT_STATUS, &DevicePanel::PassOn, this);
@@ -103,6 +109,8 @@ void DevicePanel::ShowSearchResults(bool show)
     const int height = show ? kResultsHeight : 0;
     m_results->SetMinSize(wxSize(-1, height));
     m_results->SetMaxSize(wxSize(-1, height));
+    // A list squeezed to no height would still lay out its scroll bar.
+    m_results->Show(show);
     Thaw();
     Layout();
     if (GetParent())
@@ -114,6 +122,19 @@ void DevicePanel::ShowSearchResults(bool show)
     }
 }
 
+void DevicePanel::FitView()
+{
+    // The page's pictures and lines decide its height; a view cut short would hide the links.
+    const wxHtmlContainerCell* page = m_view->GetInternalRepresentation();
+    const int height = std::max(kViewMinHeight, page ? page->GetHeight() + 4 : 0);
+    if (m_view->GetMinSize().GetHeight() == height)
+        return;
+    m_view->SetMinSize(wxSize(-1, height));
+    Layout();
+    if (GetParent())
+        GetParent()->Layout();
+}
+
 bool DevicePanel::IsSearchShown() const
 {
     return m_results->GetMinSize().GetHeight() > 0;
@@ -123,6 +144,7 @@ void DevicePanel::SetDevice(const DeviceData& device, bool connected)
 {
     m_device = device;
     m_view->SetDevice(device, connected);
+    FitView();
 }
 
 void DevicePanel::SetDisconnected()
@@ -163,11 +185,13 @@ bool DevicePanel::GetLinksEnabled() const
 void DevicePanel::SetRecordingInfo(const wxString& path, int state)
 {
     m_view->SetRecording(path, state);
+    FitView();
 }
 
 void DevicePanel::SetRestricted(bool restricted)
 {
     m_view->SetRestricted(restricted);
+    FitView();
 }
 
 std::vector<DeviceData> DevicePanel::GetFoundDevices() const
@@ -194,6 +218,7 @@ void DevicePanel::SelectDevice(const DeviceData& device)
 {
     m_device = device;
     m_view->SetDevice(device, true);
+    FitView();
     auto* selected = new YRKEvent(YRKEVT_DEVICE_SELECTED, 0);
     selected->SetDeviceData(device);
     selected->SetEventObject(this);

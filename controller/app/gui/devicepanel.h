@@ -58,6 +58,8 @@ private:
     // object refuses to start again before that).
     void FinishOldSearch();
     void ClearResults();
+    // The view as high as its page.
+    void FitView();
     void OnDeviceFound(YRKEvent& event);
     void PassOn(YRKEvent& event);
     void OnSearchFinished(YRKEvent& event);

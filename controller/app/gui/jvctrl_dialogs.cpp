@@ -37,6 +37,11 @@ void JVCtrl::CreateClientArea()
     box->Add(m_clientArea, 1, wxEXPAND);
     SetSizer(box);
     box->SetSizeHints(this);
+    // The hints make the window as narrow as its narrowest content; the device view's identity
+    // and links read better with room beside the picture.
+    wxSize size = GetMinSize();
+    size.IncTo(wxSize(900, -1));
+    SetSize(size);
 }
 
 void JVCtrl::RecordCommand(JVRecordKind kind)

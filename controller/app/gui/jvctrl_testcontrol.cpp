@@ -97,6 +97,17 @@ void JVCtrl::RunTestCommand(const wxString& line)
             AddSearchResult(DeviceData(fields[0], fields[1], baud, INTERFACE_SERIAL));
         }
     }
+    else if (command == "command")
+    {
+        // "<id>": a menu command as the user chooses it, through the enabling rule.
+        long id = 0;
+        if (argument.ToLong(&id))
+        {
+            wxCommandEvent menu(wxEVT_MENU, int(id));
+            menu.SetEventObject(this);
+            ProcessWindowEvent(menu);
+        }
+    }
     else
     {
         JVTestNote("unknown command " + command);
