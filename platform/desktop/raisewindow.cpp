@@ -105,6 +105,14 @@ bool IsMapped(Display* display, Window window)
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+// A plug-in's frame adds its number to its name: "Test plug-in (ID: 1001)".
+bool TitleMatches(const std::string& shown, const std::string& wanted)
+{
+    return shown == wanted ||
+           (shown.size() > wanted.size() + 2 && shown.compare(0, wanted.size(), wanted) == 0 &&
+            shown.compare(wanted.size(), 2, " (") == 0);
+}
+
 } // namespace
 
 bool RaiseWindowByTitle(const std::string& title)
@@ -118,7 +126,7 @@ bool RaiseWindowByTitle(const std::string& title)
     {
         for (Window window : managed)
         {
-            if (Title(display, window) != title)
+            if (!TitleMatches(Title(display, window), title))
                 continue;
             // The manager decides about the focus: ask it as a pager would (source 2), so that
             // focus-stealing prevention lets the request through.
@@ -140,10 +148,12 @@ bool RaiseWindowByTitle(const std::string& title)
     Children(display, DefaultRootWindow(display), 2, windows);
     for (Window window : windows)
     {
-        if (!IsMapped(display, window) || Title(display, window) != title)
+        if (!IsMapped(display, window) || !TitleMatches(Title(display, window), title))
             continue;
+        // Without a manager the stacking is ours to change; the keyboard focus follows the
+        // pointer's next click, as the toolkit expects (taking it here would leave the
+        // toolkit's idea of the focused window behind).
         XRaiseWindow(display, window);
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
         return true;
     }

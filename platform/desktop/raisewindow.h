@@ -9,8 +9,9 @@
 namespace yrk
 {
 
-// The first top-level window whose title is exactly `title` (UTF-8) is raised and made the
-// active window; false when there is no display or no such window.
+// The first top-level window whose title is `title` (UTF-8), or `title` followed by " (" and
+// more (a plug-in's frame adds its number), is raised and made the active window; false when
+// there is no display or no such window.
 bool RaiseWindowByTitle(const std::string& title);
 
 } // namespace yrk

@@ -117,7 +117,14 @@ void DevicePanel::ShowSearchResults(bool show)
         GetParent()->Layout();
     if (wxWindow* top = wxGetTopLevelParent(this); top && top->GetSizer())
     {
-        top->GetSizer()->SetSizeHints(top);
+        // A new minimum from the sizer; the window keeps the size the user gave it unless that
+        // is now too small.
+        const wxSize minimum = top->GetSizer()->ComputeFittingWindowSize(top);
+        top->SetMinSize(minimum);
+        wxSize size = top->GetSize();
+        size.IncTo(minimum);
+        if (size != top->GetSize())
+            top->SetSize(size);
         top->Layout();
     }
 }

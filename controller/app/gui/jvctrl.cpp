@@ -245,6 +245,8 @@ void JVCtrl::SendModeToPlugins(uint32_t code)
                    : m_state.HasFlags(JVSTATE_STEP_RECORDING)    ? 2
                                                                  : 1;
         m_clientArea->SetRecordingInfo(kind == 0 ? wxString() : path, kind);
+        if (code == JVPROTOCOL_RECORDMODE)
+            m_clientArea->HidePlugins();
     }
     const uint32_t serial = m_exclusive ? static_cast<uint32_t>(m_exclusive->GetSerial()) : 0u;
     SendToAll(JVModePacket(code, path, serial), false);

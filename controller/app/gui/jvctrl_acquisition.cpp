@@ -342,6 +342,9 @@ void JVCtrl::OnStartAll()
     {
         return;
     }
+    // The plug-ins' windows take over; the start page gives them room.
+    if (m_clientArea)
+        m_clientArea->HidePlugins();
     JVLog::Message(_("You are starting the interactive mode. The values will not be saved to "
                      "disk. Please press the record button to record the selected values."));
     m_state.ClearFlags(JVSTATE_HOLD);
@@ -364,6 +367,8 @@ void JVCtrl::OnPauseAll()
     {
         return;
     }
+    if (m_clientArea)
+        m_clientArea->ShowPlugins();
     m_state.SetFlags(JVSTATE_HOLD);
     m_state.ClearFlags(JVSTATE_STEP_RECORDING);
     StopPlugins();

@@ -193,7 +193,14 @@ std::vector<DeviceData> JVCtrl::GetSearchResults() const
 void JVCtrl::OnRelayout(JVEvent&)
 {
     if (GetSizer())
-        GetSizer()->SetSizeHints(this);
+    {
+        const wxSize minimum = GetSizer()->ComputeFittingWindowSize(this);
+        SetMinSize(minimum);
+        wxSize size = GetSize();
+        size.IncTo(minimum);
+        if (size != GetSize())
+            SetSize(size);
+    }
     Layout();
 }
 

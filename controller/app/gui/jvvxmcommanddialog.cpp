@@ -113,9 +113,10 @@ int JVVXMCommandDialog::Present()
     FillSearchBoxes();
     UpdateSelected();
     m_tabs->SetSelection(0);
+    // Raised, the window manager makes it the active window; the search field keeps the focus
+    // so that the user can type at once.
     Show();
     Raise();
-    SetFocus();
     return ShowModal();
 }
 
