@@ -467,10 +467,17 @@ void JVCtrl::ShowValueSelection(JVPluginRecord& record)
                 {
                     m_valueDialog->Present();
                     // The user chose values for that plug-in: its window comes back to the
-                    // front, over the controller.
-                    const bool raised = RaiseWindowByTitle(title);
-                    JVTestNote(wxString::Format("raised %s %d", wxString::FromUTF8(title),
-                                                raised ? 1 : 0));
+                    // front, over the controller. The toolkit gives the dialog's parent the
+                    // front once the dialog has gone, in the events that follow: the plug-in's
+                    // window is raised after those.
+                    CallAfter(
+                        [title]
+                        {
+                            const bool raised = RaiseWindowByTitle(title);
+                            JVTestNote(wxString::Format("raised %s %d",
+                                                        wxString::FromUTF8(title),
+                                                        raised ? 1 : 0));
+                        });
                 }
             }
         });
