@@ -474,8 +474,7 @@ void JVCtrl::ShowValueSelection(JVPluginRecord& record)
                         [title]
                         {
                             const bool raised = RaiseWindowByTitle(title);
-                            JVTestNote(wxString::Format("raised %s %d",
-                                                        wxString::FromUTF8(title),
+                            JVTestNote(wxString::Format("raised %s %d", wxString::FromUTF8(title),
                                                         raised ? 1 : 0));
                         });
                 }
