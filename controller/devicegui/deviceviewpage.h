@@ -32,8 +32,10 @@ struct VXMDeviceView
     bool restricted = false;
 };
 
-// The device view's page for that state. The pieces of the page (pictures, links, recording
-// info) belong to the device panel; until it builds them the page is empty.
+// The device view's page for that state: the recording when one is shown, else the restricted
+// text, else the search link when there is no instrument, else the instrument's picture, its
+// identity and connection and the links the flags allow. Every identity value and path is
+// escaped; the pictures come from the archive.
 wxString VXMDeviceViewPage(const VXMDeviceView& view);
 
 } // namespace yrk

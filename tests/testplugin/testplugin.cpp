@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <tinyxml2.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
@@ -138,6 +139,9 @@ public:
         Bind(wxEVT_MENU, &TestFrame::OnMenu, this);
         Bind(wxEVT_TOOL, &TestFrame::OnMenu, this);
         CreateBars();
+        // The newest row as text, so that a person watching sees the values arrive.
+        m_latest =
+            new wxStaticText(this, wxID_ANY, "no rows yet", wxPoint(10, 10), wxSize(280, 120));
         m_timer.Start(50);
         GetJournal().Line(wxString::Format("created shown=%d title=%s", IsShown(), GetTitle()));
     }
@@ -196,6 +200,13 @@ private:
             }
             GetJournal().Line(line + " |" + numbers);
             ++m_seen;
+            if (m_rows + 1 == rows)
+            {
+                wxString shown = wxString::Format("row %u", m_rows);
+                for (uint32_t c = 0; c < source->GetNumColumns(); ++c)
+                    shown += "\n" + GetApp().GetValueText(m_rows, c);
+                m_latest->SetLabel(shown);
+            }
         }
         if (m_closeAfterRows > 0 && m_seen >= m_closeAfterRows && !m_closing)
         {
@@ -207,6 +218,7 @@ private:
     }
 
     wxTimer m_timer;
+    wxStaticText* m_latest = nullptr;
     uint32_t m_rows = 0;
     long m_seen = 0;
     long m_closeAfterRows = 0;
@@ -262,6 +274,12 @@ private:
             const std::vector<JVRq> requests = RequestsFromText(text);
             GetJournal().Line(wxString::Format("asking for %zu values", requests.size()));
             SendAddRequests(requests, false);
+        }
+        if (const char* select = std::getenv("JV_TESTPLUGIN_SELECT"); select && *select == '1')
+        {
+            // As a value plug-in's "Request value": the controller opens its value selection.
+            GetJournal().Line("asking for the value selection");
+            SendCode10();
         }
     }
 };

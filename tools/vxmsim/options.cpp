@@ -73,6 +73,17 @@ const char* Usage()
            "              [--set channels=1,3,..|options=MASK|memory=WORDS|wiring=W0,W1|mode=0..4]\n";
 }
 
+std::string RecommendedFirmware(const std::string& model)
+{
+    if (model == "VXM12")
+        return "3.132";
+    if (model == "VXM240")
+        return "2.120";
+    if (model == "VXM360")
+        return "4.076";
+    return std::string();
+}
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i)
@@ -170,6 +181,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         error = "--link is required";
         return false;
     }
+    if (options.firmware.empty())
+        options.firmware = RecommendedFirmware(options.model);
     if (options.serial.empty() || !IsNumber(options.serial) || !IsNumber(options.firmware))
     {
         error = "--serial and --firmware must be numbers";

@@ -25,12 +25,18 @@ struct Fault
     long lines = 0;   // for SilentAfter
 };
 
+// The firmware the controller recommends for the model ("3.132", "2.120", "4.076"); empty for
+// another name.
+std::string RecommendedFirmware(const std::string& model);
+
 struct Options
 {
     std::string model;
     std::string link;
     std::string serial = "123456";
-    std::string firmware = "1.180";
+    // Empty until parsed: without --firmware each model reports the version the controller
+    // recommends for it (RecommendedFirmware).
+    std::string firmware;
     long baud = 115200;
     std::string db;
     std::string log;

@@ -19,6 +19,7 @@
 
 #include "controller/app/core/jvquitsignals.h"
 #include "controller/app/core/jvsettings.h"
+#include "controller/app/gui/jvclientarea.h"
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
@@ -97,6 +98,7 @@ bool JVApp::OnInit()
     m_startupFailed = false;
     m_inputIsRecording = line.inputIsRecording;
     m_inputIsProject = line.inputIsProject;
+    JVClientArea::SetStartupInput(m_inputIsRecording, m_inputIsProject);
     m_main = new JVCtrl(m_startupFailed);
     if (m_startupFailed)
     {

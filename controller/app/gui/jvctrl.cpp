@@ -10,6 +10,8 @@
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/core/jvwatchdog.h"
 #include "controller/app/gui/configtoolactions.h"
+#include "controller/app/gui/devicepanel.h"
+#include "controller/app/gui/jvclientarea.h"
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvmsgbubble.h"
@@ -115,6 +117,7 @@ JVCtrl::JVCtrl(bool& startupFailed)
 
     Bind(wxEVT_CLOSE_WINDOW, &JVCtrl::OnClose, this);
     Bind(JVEVT_BUBBLE_EXPIRED, &JVCtrl::OnBubbleExpired, this);
+    Bind(JVEVT_RELAYOUT, &JVCtrl::OnRelayout, this);
     OpenTestControl();
     startupFailed = false;
 }
@@ -237,16 +240,38 @@ void JVCtrl::SendToAll(const JVProtocol_Data& packet, bool lastFirst)
 void JVCtrl::SendModeToPlugins(uint32_t code)
 {
     const wxString path = m_recording ? m_recording->GetPath() : wxString();
+    if (m_clientArea)
+    {
+        // The device view shows the recording the plug-ins are switched to.
+        int kind = 0;
+        if (code == JVPROTOCOL_VIEWRECORDMODE)
+            kind = 4;
+        else if (code == JVPROTOCOL_RECORDMODE)
+            kind = m_state.HasFlags(JVSTATE_TRIGGERED_RECORDING) ? 3
+                   : m_state.HasFlags(JVSTATE_STEP_RECORDING)    ? 2
+                                                                 : 1;
+        m_clientArea->SetRecordingInfo(kind == 0 ? wxString() : path, kind);
+        if (code == JVPROTOCOL_RECORDMODE)
+            m_clientArea->HidePlugins();
+    }
     const uint32_t serial = m_exclusive ? static_cast<uint32_t>(m_exclusive->GetSerial()) : 0u;
     SendToAll(JVModePacket(code, path, serial), false);
 }
 
 void JVCtrl::SwitchToConfigMode()
 {
+    if (m_clientArea)
+        m_clientArea->ShowPlugins();
     m_state.SetMode(JVMODE_CONFIGURATION);
     SendModeToPlugins(JVPROTOCOL_CONFIGMODE);
     m_state.SetFlags(JVSTATE_HOLD);
     m_state.ClearFlags(JVSTATE_RESTART);
+    if (m_clientArea)
+    {
+        m_clientArea->GetDevicePanel()->SetConfigurationState();
+        if (!IsInstrumentConnected())
+            m_clientArea->GetDevicePanel()->SetDisconnected();
+    }
 }
 
 bool JVCtrl::SwitchMode(JVModeOccasion occasion)
@@ -387,12 +412,20 @@ void JVCtrl::OpenBubble(int level, const wxString& text)
         m_bubbles.front()->Destroy();
         m_bubbles.erase(m_bubbles.begin());
     }
-    m_bubbles.push_back(new JVMsgBubble(this, level, text));
+    // The bubble's page is HTML: the log's line breaks become the page's.
+    wxString page = text;
+    page.Replace("\n", "<br>");
+    m_bubbles.push_back(new JVMsgBubble(this, level, page));
     LayoutBubbles();
 }
 
 void JVCtrl::LayoutBubbles()
 {
+    if (m_clientArea)
+    {
+        m_clientArea->LayoutBubbles(m_bubbles);
+        return;
+    }
     // Newest at the bottom of the window, older ones stacked above it.
     const wxRect area = GetScreenRect();
     int bottom = area.GetBottom() - 10;

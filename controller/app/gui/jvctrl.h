@@ -81,6 +81,8 @@ public:
     JVRqListManager& GetRequestList() override { return *m_requestList; }
     ValueCatalogue& GetCatalogue() override { return *m_catalogue; }
     const std::vector<JVMsgBubble*>& GetBubbles() const { return m_bubbles; }
+    // Places the open bubbles along the client area's bottom edge.
+    void LayoutBubbles();
     std::vector<std::unique_ptr<JVPluginRecord>>& GetPlugins() { return m_plugins; }
     // The recording being written or viewed; the window owns it.
     void SetRecording(std::unique_ptr<JVRec> recording);
@@ -257,10 +259,12 @@ public:
     // The project's instrument found again: 0 the same, 1 another firmware, 2 or 3 another
     // instrument of its model, -1 none.
     int ConnectProjectDevice(const DeviceData& identity);
-    // What the last device search found; the device search fills it.
-    void SetSearchResults(const std::vector<DeviceData>& results) { m_searchResults = results; }
-    void AddSearchResult(const DeviceData& result) { m_searchResults.push_back(result); }
-    const std::vector<DeviceData>& GetSearchResults() const { return m_searchResults; }
+    // What the last device search found: the device panel's result list. Tests fill it here.
+    void SetSearchResults(const std::vector<DeviceData>& results);
+    void AddSearchResult(const DeviceData& result);
+    std::vector<DeviceData> GetSearchResults() const;
+    // The device panel showed or hid its search results: the frame's size follows.
+    void OnRelayout(JVEvent& event);
     ConfigToolActions& GetToolActions() { return *m_toolActions; }
     ConfigTool& GetConfigTool() { return *m_configTool; }
     bool HasProgressDialog() const { return static_cast<bool>(m_progress); }
@@ -346,7 +350,6 @@ public:
 private:
     void OnClose(wxCloseEvent& event);
     void OnBubbleExpired(JVEvent& event);
-    void LayoutBubbles();
     // A close that cannot be refused: output off, the recording flushed and closed, every
     // plug-in told, then the window goes.
     void ShutDownNow();
@@ -503,7 +506,6 @@ private:
     std::unique_ptr<ConfigTool> m_configTool;
     std::unique_ptr<ConfigToolActions> m_toolActions;
     std::unique_ptr<JVProgress> m_progress;
-    std::vector<DeviceData> m_searchResults;
     RemoteDialogRunner m_remoteDialog;
     DeviceInfoRunner m_deviceInfo;
     wxString m_pluginFolder;

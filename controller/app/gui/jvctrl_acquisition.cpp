@@ -13,6 +13,8 @@
 #include "controller/app/core/jvhtml.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/core/jvshmplacement.h"
+#include "controller/app/gui/devicepanel.h"
+#include "controller/app/gui/jvclientarea.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvpluginrecord.h"
@@ -82,13 +84,18 @@ int JVCtrl::CreateDevice(const DeviceData& identity)
 
 int JVCtrl::ConnectToDevice(const DeviceData& identity)
 {
+    DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
     if (!IsKnownModel(identity.GetModel()))
     {
+        if (panel)
+            panel->SetDevice(DeviceData(), false);
         JVLog::Error(_("No compatible VXM selected for connection."));
         return -1;
     }
     if (CreateDevice(identity) < 0)
     {
+        if (panel)
+            panel->SetDevice(DeviceData(), false);
         return -1;
     }
     g_device->SetLanguage(1);
@@ -107,6 +114,8 @@ int JVCtrl::ConnectToDevice(const DeviceData& identity)
     {
         g_device->Write("LEN\n");
     }
+    if (panel)
+        panel->SetDevice(identity, true);
     SaveDeviceParams(identity);
     m_catalogue->Clear();
     if (!m_catalogue->HasSupportedCommands())
@@ -338,6 +347,9 @@ void JVCtrl::OnStartAll()
     {
         return;
     }
+    // The plug-ins' windows take over; the start page gives them room.
+    if (m_clientArea)
+        m_clientArea->HidePlugins();
     JVLog::Message(_("You are starting the interactive mode. The values will not be saved to "
                      "disk. Please press the record button to record the selected values."));
     m_state.ClearFlags(JVSTATE_HOLD);
@@ -360,6 +372,8 @@ void JVCtrl::OnPauseAll()
     {
         return;
     }
+    if (m_clientArea)
+        m_clientArea->ShowPlugins();
     m_state.SetFlags(JVSTATE_HOLD);
     m_state.ClearFlags(JVSTATE_STEP_RECORDING);
     StopPlugins();

@@ -5,6 +5,7 @@
 #include "controller/app/gui/jvctrl.h"
 
 #include <wx/intl.h>
+#include <wx/sizer.h>
 
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvhtml.h"
@@ -12,6 +13,8 @@
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/core/jvwatchdog.h"
 #include "controller/app/gui/configtoolactions.h"
+#include "controller/app/gui/devicepanel.h"
+#include "controller/app/gui/jvclientarea.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvprogress.h"
 #include "controller/device/config/configtool.h"
@@ -19,6 +22,7 @@
 #include "controller/device/jvvxmbase.h"
 #include "controller/device/tools/yrkevent.h"
 #include "controller/device/valuecatalogue.h"
+#include "controller/devicegui/vxmlistbox.h"
 
 namespace yrk
 {
@@ -164,12 +168,55 @@ void JVCtrl::OnReconnect(JVEvent&)
     }
 }
 
+void JVCtrl::SetSearchResults(const std::vector<DeviceData>& results)
+{
+    if (!m_clientArea)
+        return;
+    VXMListBox* list = m_clientArea->GetDevicePanel()->GetResultList();
+    list->Clear();
+    for (const DeviceData& device : results)
+        list->AddDevice(device);
+}
+
+void JVCtrl::AddSearchResult(const DeviceData& result)
+{
+    if (m_clientArea)
+        m_clientArea->GetDevicePanel()->GetResultList()->AddDevice(result);
+}
+
+std::vector<DeviceData> JVCtrl::GetSearchResults() const
+{
+    return m_clientArea ? m_clientArea->GetDevicePanel()->GetFoundDevices()
+                        : std::vector<DeviceData>();
+}
+
+void JVCtrl::OnRelayout(JVEvent&)
+{
+    if (GetSizer())
+    {
+        const wxSize minimum = GetSizer()->ComputeFittingWindowSize(this);
+        SetMinSize(minimum);
+        wxSize size = GetSize();
+        size.IncTo(minimum);
+        if (size != GetSize())
+            SetSize(size);
+    }
+    Layout();
+}
+
 void JVCtrl::Disconnect()
 {
     m_state.SetFlags(JVSTATE_HOLD);
     m_state.ClearFlags(JVSTATE_RESTART);
     StopPlugins();
     DisconnectDevice();
+    if (m_clientArea)
+    {
+        DevicePanel* panel = m_clientArea->GetDevicePanel();
+        panel->SetDevice(DeviceData(), false);
+        panel->SetConfigurationState();
+        panel->SetDisconnected();
+    }
     UpdateTitle();
 }
 
@@ -292,7 +339,7 @@ int JVCtrl::ConnectProjectDevice(const DeviceData& identity)
         current = g_device->GetDeviceData();
         return true;
     };
-    search.results = m_searchResults;
+    search.results = GetSearchResults();
     search.probe = [](const DeviceData& saved, DeviceData* found)
     {
         const int result = ProbeDevice(saved, found);

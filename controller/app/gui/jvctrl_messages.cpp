@@ -3,6 +3,8 @@
 // read; a packet that does not hold what its code needs gets the result 10.
 #include "controller/app/gui/jvctrl.h"
 
+#include "platform/desktop/raisewindow.h"
+
 #include <wx/display.h>
 #include <wx/intl.h>
 
@@ -460,9 +462,21 @@ void JVCtrl::ShowValueSelection(JVPluginRecord& record)
             if (JVPluginRecord* plugin = FindPlugin(serial))
             {
                 m_valueDialog->SetPlugin(*plugin);
+                const std::string title(plugin->GetName().utf8_str());
                 if (!JVDialogsRecorded() || JVTestShowsValueSelection())
                 {
                     m_valueDialog->Present();
+                    // The user chose values for that plug-in: its window comes back to the
+                    // front, over the controller. The toolkit gives the dialog's parent the
+                    // front once the dialog has gone, in the events that follow: the plug-in's
+                    // window is raised after those.
+                    CallAfter(
+                        [title]
+                        {
+                            const bool raised = RaiseWindowByTitle(title);
+                            JVTestNote(wxString::Format("raised %s %d", wxString::FromUTF8(title),
+                                                        raised ? 1 : 0));
+                        });
                 }
             }
         });

@@ -94,9 +94,9 @@ void JVCtrl::RunTestCommand(const wxString& line)
         // Its own modal loop runs after this line's handling has ended.
         CallAfter([this] { JVRunScriptEditor(this, GetCatalogue()); });
     }
-    else if (command == "menu")
+    else if (command == "menu" || command == "command")
     {
-        // The command as the menu raises it; a modal window it opens runs its loop after this
+        // "<id>": the command as the menu raises it, through the enabling rule; a modal window it opens runs its loop after this
         // line's handling has ended.
         long id = 0;
         if (argument.ToLong(&id))

@@ -14,6 +14,7 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvrequestparamctrl.h"
 #include "controller/app/gui/jvrqlistctrl.h"
+#include "controller/app/gui/jvtoolpictures.h"
 #include "controller/app/gui/jvvalueselection.h"
 #include "controller/app/gui/jvvxmcommandsearchbox.h"
 #include "controller/device/jvpluginrecord.h"
@@ -23,11 +24,11 @@ namespace yrk
 {
 
 JVVXMCommandDialog::JVVXMCommandDialog(wxWindow* parent, JVValueSelectionHost& host)
-    : wxDialog(parent, wxID_ANY, _("Select values"), wxDefaultPosition, wxSize(800, 500),
+    : wxDialog(parent, wxID_ANY, _("Select command"), wxDefaultPosition, wxSize(800, 500),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_host(host)
 {
-    const wxIcon icon = wxArtProvider::GetIcon("juvano", wxART_FRAME_ICON);
+    const wxIcon icon = JVAppIcon();
     if (icon.IsOk())
     {
         SetIcon(icon);
@@ -112,6 +113,8 @@ int JVVXMCommandDialog::Present()
     FillSearchBoxes();
     UpdateSelected();
     m_tabs->SetSelection(0);
+    // Raised, the window manager makes it the active window; the search field keeps the focus
+    // so that the user can type at once.
     Show();
     Raise();
     return ShowModal();

@@ -139,7 +139,11 @@ TEST_P(ConfigToolModels, ADownloadedConfigurationUploadsIntoAFreshInstrument)
         }
     }
     EXPECT_EQ(byName["*IDN"][1], "1");
-    EXPECT_EQ(byName["*IDN"][3], std::string("YRK,") + c.model + ",4711,1.180");
+    // The simulator's firmware is the one the controller recommends for the model.
+    const std::string firmware = std::string(c.model) == "VXM12"    ? "3.132"
+                                 : std::string(c.model) == "VXM240" ? "2.120"
+                                                                    : "4.076";
+    EXPECT_EQ(byName["*IDN"][3], std::string("YRK,") + c.model + ",4711," + firmware);
     EXPECT_EQ(byName["DATE"][1], "1");
     EXPECT_EQ(byName["TIME"][1], "1");
     EXPECT_EQ(byName["URNG"][3], c.urng);

@@ -9,6 +9,7 @@
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include <chrono>
@@ -89,6 +90,10 @@ public:
         wxApp::SetInstance(new wxApp);
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        // The library's own complaints (a picture a page names that cannot be read) go to the
+        // test's output, as the program sends them to its log window: never into a modal box
+        // nobody answers.
+        delete wxLog::SetActiveTarget(new wxLogStderr);
         wxFileSystem::AddHandler(new wxMemoryFSHandler);
         wxImage::AddHandler(new wxPNGHandler);
         yrk::AddBuiltInPictures();

@@ -15,6 +15,7 @@
 
 #include "controller/app/gui/jvclientarea.h"
 #include "controller/app/gui/jvexpander.h"
+#include "controller/app/gui/jvpluginpanel.h"
 #include "controller/app/gui/jvstatbar.h"
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/device/report/pdfreport.h"

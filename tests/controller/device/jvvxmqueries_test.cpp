@@ -68,7 +68,7 @@ TEST(ModelQueries, SingleValuesIntegersFloatsBytesAndText)
     EXPECT_TRUE(m.Dev().WaitOperationComplete());
     wxString idn;
     EXPECT_TRUE(m.Dev().QueryText("*IDN?", idn));
-    EXPECT_EQ(idn, "YRK,VXM240,123456,1.180");
+    EXPECT_EQ(idn, "YRK,VXM240,123456,2.120");
     EXPECT_THAT(m.Sent(), ElementsAre("GMEM?", "CYCL?", "*OPC?", "MODE?", "*OPC?", "*IDN?"));
 }
 

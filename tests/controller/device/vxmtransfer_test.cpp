@@ -113,7 +113,7 @@ TEST(ConfigTransfer, ProgressComesBeforeEachValueAndGtlAfterANormalEnd)
     EXPECT_EQ(events.progressTexts[6], "Download finished, saving to file...");
     EXPECT_EQ(dev.GetConfigValues()[0].GetValue(), "4");
     EXPECT_EQ(dev.GetConfigValues()[1].GetValue(), "0.5");
-    EXPECT_EQ(dev.GetConfigValues()[6].GetValue(), "YRK,VXM240,123456,1.180");
+    EXPECT_EQ(dev.GetConfigValues()[6].GetValue(), "YRK,VXM240,123456,2.120");
     const std::vector<std::string> queries = m.Sent();
     EXPECT_EQ(queries.back(), "GTL");
     EXPECT_NE(std::find(queries.begin(), queries.end(), "*IDN?"), queries.end());

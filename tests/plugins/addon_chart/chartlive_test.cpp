@@ -117,6 +117,9 @@ TEST(ChartLive, AValuePickedInTheControllersSelectionIsPlottedAsTheFormulaGivesI
     const std::string at = PlotPluginProcess::Field(state, "plotscreen");
     const int x = std::atoi(at.c_str()) + IntField(state, "yruler") + 10;
     const int y = std::atoi(at.substr(at.find(',') + 1).c_str()) + 40;
+    // The pointer comes from outside the plot, as a user's does: where the closed value
+    // selection left it may already be over the plot, and then no entering is seen.
+    ASSERT_EQ(Xdo("mousemove 1270 1010"), 0);
     ASSERT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
     ASSERT_TRUE(apptest::WaitUntil(
         [&] { return PlotPluginProcess::Field(p.State(), "hintshown") == "1"; }, 30))

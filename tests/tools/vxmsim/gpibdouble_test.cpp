@@ -122,7 +122,7 @@ TEST_F(GpibDouble, DevicesAtTheirAddressesAnswerWithEnd)
     d.Write(five, "*IDN?\n");
     d.Write(seven, "*IDN?\n");
     int status = 0;
-    EXPECT_EQ(d.Read(seven, 1024, status), "YRK,VXM360,123456,1.180\n");
+    EXPECT_EQ(d.Read(seven, 1024, status), "YRK,VXM360,123456,4.076\n");
     EXPECT_EQ(status & (END | ERR | CMPL), END | CMPL);
     EXPECT_EQ(*d.ibsta, status) << "the data symbol follows the call";
     EXPECT_EQ(*d.ibcntl, 24);
@@ -130,13 +130,13 @@ TEST_F(GpibDouble, DevicesAtTheirAddressesAnswerWithEnd)
     // A short read returns the count asked for, without END; the rest follows.
     EXPECT_EQ(d.Read(five, 4, status), "YRK,");
     EXPECT_EQ(status & (END | ERR), 0);
-    EXPECT_EQ(d.Read(five, 1024, status), "VXM240,123456,1.180\n");
+    EXPECT_EQ(d.Read(five, 1024, status), "VXM240,123456,2.120\n");
     EXPECT_TRUE(status & END);
 
     // Two answers are two messages: each read ends at its own END.
     d.Write(five, "*OPC?\n*IDN?\n");
     EXPECT_EQ(d.Read(five, 1024, status), "1\n");
-    EXPECT_EQ(d.Read(five, 1024, status), "YRK,VXM240,123456,1.180\n");
+    EXPECT_EQ(d.Read(five, 1024, status), "YRK,VXM240,123456,2.120\n");
 
     // With REOS the read also ends at the end-of-string byte.
     d.ibeos(five, REOS | ',');
@@ -144,7 +144,7 @@ TEST_F(GpibDouble, DevicesAtTheirAddressesAnswerWithEnd)
     EXPECT_EQ(d.Read(five, 1024, status), "YRK,");
     EXPECT_TRUE(status & END);
     d.ibeos(five, 0);
-    EXPECT_EQ(d.Read(five, 1024, status), "VXM240,123456,1.180\n");
+    EXPECT_EQ(d.Read(five, 1024, status), "VXM240,123456,2.120\n");
 
     EXPECT_EQ(d.ibonl(five, 0) & ERR, 0);
     EXPECT_EQ(d.ibonl(seven, 0) & ERR, 0);

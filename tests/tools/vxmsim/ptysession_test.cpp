@@ -58,7 +58,7 @@ TEST(PtySession, BinaryFormatSendsDefiniteLengthBlocks)
     SimProcess sim;
     TtyClient tty(sim.Link());
     tty.Write("FRMT 1\n*OPC?;*IDN?;FRMT?\n");
-    const std::string idn = "YRK,VXM240,123456,1.180";
+    const std::string idn = "YRK,VXM240,123456,2.120";
     const std::string expected =
         std::string("#11\x01", 4) + "#2" + std::to_string(idn.size()) + idn + "#14";
     const std::string got = tty.ReadBytes(expected.size() + 5);
@@ -114,7 +114,7 @@ TEST(PtySession, BytesAtAnotherSpeedAreIgnored)
     tty.Write("*IDN?\n");
     EXPECT_FALSE(tty.Readable(500));
     tty.SetSpeed(B38400);
-    EXPECT_EQ(tty.Query("*IDN?\n"), "YRK,VXM240,123456,1.180\n");
+    EXPECT_EQ(tty.Query("*IDN?\n"), "YRK,VXM240,123456,2.120\n");
     EXPECT_EQ(sim.LoggedLines(), std::vector<std::string>{"*IDN?"})
         << "misread bytes are not logged either";
 }

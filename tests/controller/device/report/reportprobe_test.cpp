@@ -171,7 +171,11 @@ TEST_F(ReportProbe, EachModelGivesASoundReport)
             EXPECT_NE(text.find(entry), std::string::npos) << c.model << ": " << entry;
         const std::string layout = PdfText(pdf, true);
         EXPECT_NE(layout.find("Harmonic analysis:"), std::string::npos) << c.model;
-        ExpectInOrder(layout, {"Serial number:", "123456", "Software version:", "1.180"});
+        // The simulator's firmware is the one recommended for its model.
+        const std::string firmware = std::string(c.model) == "VXM12"    ? "3.132"
+                                     : std::string(c.model) == "VXM240" ? "2.120"
+                                                                        : "4.076";
+        ExpectInOrder(layout, {"Serial number:", "123456", "Software version:", firmware});
         ExpectInOrder(text, c.headings);
         for (const auto& a : c.absent)
             EXPECT_EQ(text.find(a), std::string::npos) << c.model << ": " << a;

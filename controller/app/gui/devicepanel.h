@@ -1,0 +1,78 @@
+// The start page's device panel: the device view (the instrument's picture, identity and
+// connection, the recording, the links) above the list of the instruments a device search
+// found. It owns the search; the search's events come here first and go on to the client area.
+#pragma once
+
+#include <wx/panel.h>
+
+#include <memory>
+#include <vector>
+
+#include "controller/device/devicedata.h"
+
+namespace yrk
+{
+
+class DeviceSearch;
+class VXMHtmlWindow;
+class VXMListBox;
+class YRKEvent;
+
+class DevicePanel : public wxPanel
+{
+public:
+    // A valid instrument is looked for on its own port at once; the first one found is
+    // connected without the user's help.
+    DevicePanel(const DeviceData& device, const wxString& archive, wxWindow* parent,
+                wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                const wxString& name = "devicepanel");
+    ~DevicePanel() override;
+
+    // A search over every interface; the old results go first.
+    void StartSearch();
+    // Searches that instrument's port alone and waits for the search's end; the result of the
+    // wait (0, or negative when no search ran or it was stopped). The old results go first, so
+    // that the instrument connected afterwards is one found on that port.
+    int SearchForDevice(const DeviceData& device);
+    void ShowSearchResults(bool show);
+    void SetDevice(const DeviceData& device, bool connected);
+    void SetDisconnected();
+    void SetSearchEnabled(bool enabled);
+    void SetLinksEnabled(bool enabled);
+    // Configuration mode: the links and, unless a search is on its way, the search links.
+    void SetConfigurationState();
+    bool GetLinksEnabled() const;
+    void SetRecordingInfo(const wxString& path, int state);
+    void SetRestricted(bool restricted);
+    std::vector<DeviceData> GetFoundDevices() const;
+
+    VXMHtmlWindow* GetView() const { return m_view; }
+    VXMListBox* GetResultList() const { return m_results; }
+    DeviceSearch& GetSearch() { return *m_search; }
+    const DeviceData& GetDevice() const { return m_device; }
+    bool IsSearchShown() const;
+
+private:
+    // Stops a search that runs and collects one that ended but was not collected (a search
+    // object refuses to start again before that).
+    void FinishOldSearch();
+    void ClearResults();
+    // The view as high as its page.
+    void FitView();
+    void OnDeviceFound(YRKEvent& event);
+    void PassOn(YRKEvent& event);
+    void OnSearchFinished(YRKEvent& event);
+    void OnResultSelected(wxCommandEvent& event);
+    void OnLink(wxCommandEvent& event);
+    void PostUp(wxEventType type);
+    void SelectDevice(const DeviceData& device);
+
+    std::unique_ptr<DeviceSearch> m_search;
+    wxString m_archive;
+    DeviceData m_device;
+    VXMHtmlWindow* m_view = nullptr;
+    VXMListBox* m_results = nullptr;
+};
+
+} // namespace yrk
