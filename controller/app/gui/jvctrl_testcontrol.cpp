@@ -96,8 +96,8 @@ void JVCtrl::RunTestCommand(const wxString& line)
     }
     else if (command == "menu" || command == "command")
     {
-        // "<id>": the command as the menu raises it, through the enabling rule; a modal window it opens runs its loop after this
-        // line's handling has ended.
+        // "<id>": the command as the menu raises it, through the enabling rule; a modal window
+        // it opens runs its loop after this line's handling has ended.
         long id = 0;
         if (argument.ToLong(&id))
         {
