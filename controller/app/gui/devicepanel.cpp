@@ -58,7 +58,8 @@ DevicePanel::DevicePanel(const DeviceData& device, const wxString& archive, wxWi
     if (m_device.IsValid())
     {
         // The instrument of the last session is looked for where it was.
-        m_search->StartAll(m_device.GetPort(), LongToString(m_device.GetPortParameter()));
+        m_searchUnfinished =
+            m_search->StartAll(m_device.GetPort(), LongToString(m_device.GetPortParameter())) == 0;
         SetSearchEnabled(false);
     }
 }
@@ -74,6 +75,18 @@ void DevicePanel::FinishOldSearch()
 {
     // Stop collects a search that has ended as well as one that still runs.
     m_search->Stop();
+    m_ignoreFinish = false;
+}
+
+void DevicePanel::GiveUpSearch()
+{
+    if (!m_searchUnfinished)
+        return;
+    // A stopped search posts no end; one that ended just now may have its end queued.
+    m_search->Stop();
+    m_ignoreFinish = true;
+    m_searchUnfinished = false;
+    SetSearchEnabled(true);
 }
 
 void DevicePanel::ClearResults()
@@ -88,7 +101,8 @@ void DevicePanel::StartSearch()
     ClearResults();
     ShowSearchResults(true);
     m_search->SetConfiguredPorts(JVSettings::ReadString(key::DevicePorts));
-    m_search->Start(wxString(), wxString(), wxString(), wxString(), wxString(), wxString());
+    m_searchUnfinished = m_search->Start(wxString(), wxString(), wxString(), wxString(), wxString(),
+                                         wxString()) == 0;
 }
 
 int DevicePanel::SearchForDevice(const DeviceData& device)
@@ -96,6 +110,7 @@ int DevicePanel::SearchForDevice(const DeviceData& device)
     FinishOldSearch();
     ClearResults();
     int result = m_search->StartAll(device.GetPort(), LongToString(device.GetPortParameter()));
+    m_searchUnfinished = result == 0;
     if (result == 0)
         result = m_search->Wait();
     m_view->SetSearchShown(false);
@@ -250,6 +265,13 @@ void DevicePanel::OnResultSelected(wxCommandEvent&)
 
 void DevicePanel::OnSearchFinished(YRKEvent& event)
 {
+    m_searchUnfinished = false;
+    if (m_ignoreFinish)
+    {
+        m_ignoreFinish = false;
+        PassOn(event);
+        return;
+    }
     if (event.GetValue() >= 1)
     {
         if (const DeviceData* first = m_results->GetDevice(0))

@@ -36,6 +36,9 @@ public:
     // that the instrument connected afterwards is one found on that port.
     int SearchForDevice(const DeviceData& device);
     void ShowSearchResults(bool show);
+    // Another way to the instrument takes over (a project names its own): a search on its way
+    // is stopped, and what it found is listed but not connected.
+    void GiveUpSearch();
     void SetDevice(const DeviceData& device, bool connected);
     void SetDisconnected();
     void SetSearchEnabled(bool enabled);
@@ -73,6 +76,9 @@ private:
     DeviceData m_device;
     VXMHtmlWindow* m_view = nullptr;
     VXMListBox* m_results = nullptr;
+    // A search was started whose end has not been seen; its end is not to connect anything.
+    bool m_searchUnfinished = false;
+    bool m_ignoreFinish = false;
 };
 
 } // namespace yrk

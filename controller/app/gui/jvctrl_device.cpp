@@ -331,6 +331,9 @@ void JVCtrl::ReadScriptVariables()
 
 int JVCtrl::ConnectProjectDevice(const DeviceData& identity)
 {
+    // The start-up search may hold the port the project's instrument is probed on.
+    if (m_clientArea)
+        m_clientArea->GetDevicePanel()->GiveUpSearch();
     ProjectDeviceSearch search;
     search.connected = [](DeviceData& current)
     {
