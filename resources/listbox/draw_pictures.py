@@ -6,30 +6,26 @@ about page) as RGBA PNG files.
 
 Each picture is a list of filled shapes painted in order over a transparent canvas; a shape
 covers a pixel by the share of its 4 by 4 samples inside it. Only the standard library is used:
-the PNG is written by hand.
+the PNG is written by hand (the script editor's writer).
 Usage: draw_pictures.py OUTPUT_FOLDER      (the list box archive's pictures)
        draw_pictures.py --half-logo FILE    (the logo at half size, for the about page)
 """
+import importlib.util
 import math
 import os
-import struct
 import sys
-import zlib
 
 SAMPLES = 4
 
 
-def png_bytes(width, height, pixels):
-    rows = b"".join(b"\x00" + bytes(pixels[y * width * 4:(y + 1) * width * 4])
-                    for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+# One PNG writer for the pictures drawn in the build: the script editor's.
+sys.dont_write_bytecode = True
+_here = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location(
+    "editor_pictures", os.path.join(_here, "..", "scripteditor", "draw_pictures.py"))
+_editor = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_editor)
+png_bytes = _editor.png_bytes
 
 
 class Shape:
