@@ -274,10 +274,14 @@ TEST_F(CtrlSim, TheTriggerProgrammerComesBeforeTheFileAndItsCancelGivesTheStartU
                 }
                 return c.confirm;
             });
-        // The output runs before the start, as the user sees it.
+        // The output runs before the start, as the user sees it: this case's own "CONT ON"
+        // (the log still holds the earlier cases').
+        const size_t outputsBeforeStart = ContOns(sim);
         m_ctrl->GetState().SetFlags(JVSTATE_HOLD);
         m_ctrl->OnStartAll();
-        ASSERT_TRUE(sim.WaitForLogged("CONT ON"));
+        ASSERT_TRUE(PumpUntil([&] { return ContOns(sim) > outputsBeforeStart; }, 10));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return !m_ctrl->GetState().HasFlags(JVSTATE_HOLD | JVSTATE_IDLE); }, 10));
         m_sent.clear();
         const size_t outputsBefore = ContOns(sim);
         const std::string path = m_dir + "/programmed.jvr";
