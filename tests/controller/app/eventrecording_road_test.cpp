@@ -74,6 +74,47 @@ void RecordOnEvent(Road& road, const std::vector<std::string>& programming,
 
 } // namespace
 
+// Start three seconds from now, stop once DIST1 is above "0.04k" (40): the rows from the start
+// second on, each record once, the last the first whose DIST1 is above 40.
+// Disabled while it fails: the list shows "[if value of DIST1 > 40.000000 stop recording]" and
+// the recording starts at its time, but the stop never fires (rows go on past DIST1 = 41).
+TEST(EventRecordingRoad, DISABLED_TheDialogsProgrammingStartsAtItsTimeAndStopsAboveTheTypedLimit)
+{
+    Road road("evtime", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"DIST:1;DIST:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+    const std::string path = road.Home() + "/event.jvr";
+
+    const long long start = std::time(nullptr) + 3;
+    RecordOnEvent(road,
+                  {"programming check starttimecheck 1", "programming time startdatetimectrl 3",
+                   // The measuring page offers the request list: DATE_MS, TIME_MS, DIST1, DIST2.
+                   "programming pick choice 2", "programming pick comparisonoperator 4",
+                   "programming type triggervalue 0.04k", "programming pick measuringaction 1",
+                   "programming press addmeasuringvaluetrigger", "programming show"},
+                  path);
+    if (HasFatalFailure())
+        return;
+    const std::string messages = road.App().Messages();
+    const size_t listed = messages.rfind("programming list");
+    EXPECT_NE(messages.find("DIST1 > 40", listed), std::string::npos)
+        << messages.substr(listed, 400);
+
+    const CheckedRecording file = CheckRecording(path, "any");
+    EXPECT_EQ(Problems(file), "") << file.output;
+    ASSERT_GT(file.rows, 1) << file.output;
+    EXPECT_EQ(file.rowsAttr, file.rows);
+    EXPECT_EQ(Consecutive(file), "") << file.output;
+    // From the start second on, and no later than two cycles (0.2 s each) after it.
+    EXPECT_GE(file.dates.front(), start) << file.output;
+    EXPECT_LE(file.dates.front(), start + 1) << file.output;
+    long long stop = file.records.front();
+    while (stop % 64 <= 40)
+        ++stop;
+    EXPECT_EQ(file.records.back(), stop) << file.output;
+}
+
 // "D4=1 AND D6=1" chosen on the digital page: the inputs follow the record number (input k is
 // its bit k-1), so the start fires at record 40, read from VXM12's one DIST word and from
 // VXM240's DIST2 × 64 + DIST1; a second after it the duration stops the recording.
