@@ -145,6 +145,12 @@ void RecordingTriggerList::EvaluateValues(const std::vector<double>& values)
 }
 
 // Called with the lock held.
+bool RecordingTriggerList::IsStopPosted() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_stopPosted;
+}
+
 void RecordingTriggerList::Fire(RecordingTrigger& trigger)
 {
     wxEventType type = wxEVT_NULL;

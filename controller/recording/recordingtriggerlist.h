@@ -100,6 +100,8 @@ public:
     void EvaluateValues(const std::vector<double>& values);
 
     wxDateTime GetStartTime() const;
+    // A stop has been posted since the last start.
+    bool IsStopPosted() const;
     wxDateTime GetLastTime() const;
 
 private:

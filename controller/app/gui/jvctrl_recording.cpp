@@ -295,7 +295,9 @@ bool JVCtrl::RecordStep()
 void JVCtrl::EvaluateTriggers()
 {
     // Fetch thread: the row just finished is the decoder's current record.
-    const ValueRecordDecoder& decoder = *m_decoder;
+    ValueRecordDecoder& decoder = *m_decoder;
+    const bool wasStarted = m_triggers->GetStartTime().IsValid();
+    const bool wasStopped = m_triggers->IsStopPosted();
     const std::vector<double>& record = decoder.GetRecord();
     if (record.size() >= 2 && record[0] >= 0)
     {
@@ -324,6 +326,18 @@ void JVCtrl::EvaluateTriggers()
         }
         m_triggers->EvaluateValues(values);
     }
+    // The row that fires the start is the file's first and the one that fires the stop its last:
+    // decided here, before the next row comes, not when the window gets the trigger's event.
+    if (!wasStarted && m_triggers->GetStartTime().IsValid() && !decoder.IsAppendingRows())
+    {
+        decoder.WriteRows(false);
+        decoder.SetAppendRows(true);
+    }
+    if (!wasStopped && m_triggers->IsStopPosted())
+    {
+        decoder.SetAppendRows(false);
+        m_evaluateTriggers = false;
+    }
 }
 
 void JVCtrl::OnTriggerEvent(TriggerEvent& event)
@@ -334,6 +348,11 @@ void JVCtrl::OnTriggerEvent(TriggerEvent& event)
     }
     if (event.GetEventType() == JVEVT_TRIGGER_RECORD_START)
     {
+        // A start queued before the stop that the fetch thread has already carried out.
+        if (m_triggers->IsStopPosted())
+        {
+            return;
+        }
         if (!m_decoder->IsAppendingRows())
         {
             JVTestNote("trigger record start");

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "controller/app/gui/jvmessagebox.h"
@@ -24,6 +25,11 @@
 
 namespace yrk
 {
+
+namespace
+{
+JVDialogRecorder RecordDialogAnswer(const wxString& argument);
+} // namespace
 
 void JVCtrl::OpenTestControl()
 {
@@ -64,6 +70,24 @@ void JVCtrl::RunTestCommand(const wxString& line)
     else if (command == "record")
     {
         RunRecordTestCommand(JVRecordKind::Continuous, argument);
+    }
+    else if (command == "recordfile")
+    {
+        // The next start-recording dialog, whichever command shows it ("menu 1015"), is
+        // answered as "record" answers it; every other dialog as before.
+        const JVDialogRecorder answer = RecordDialogAnswer(argument);
+        auto used = std::make_shared<bool>(false);
+        auto previous = std::make_shared<JVDialogRecorder>();
+        *previous = JVSetDialogRecorder(
+            [answer, used, previous](wxDialog& shown)
+            {
+                if (!*used && dynamic_cast<JVRecDlg*>(&shown))
+                {
+                    *used = true;
+                    return answer(shown);
+                }
+                return *previous ? (*previous)(shown) : shown.ShowModal();
+            });
     }
     else if (command == "steprecord")
     {
@@ -166,29 +190,40 @@ void JVCtrl::RunTestCommand(const wxString& line)
     }
 }
 
+namespace
+{
+
+// "<path> [comment]": the start-recording dialog built as for the user and answered with them;
+// the comment may hold blanks. No path cancels the dialog.
+JVDialogRecorder RecordDialogAnswer(const wxString& argument)
+{
+    const wxString path = argument.BeforeFirst(' ');
+    const wxString comment = argument.AfterFirst(' ');
+    return [path, comment](wxDialog& shown)
+    {
+        JVTestNote("dialog " + shown.GetTitle() + ": " + JVDialogTexts(shown));
+        auto* dialog = dynamic_cast<JVRecDlg*>(&shown);
+        if (!dialog || path.empty())
+        {
+            return static_cast<int>(wxID_CANCEL);
+        }
+        if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("text")))
+        {
+            field->SetValue(comment);
+        }
+        dialog->SetFileSelector([path](wxWindow*) { return path; });
+        dialog->Confirm();
+        return dialog->GetReturnCode();
+    };
+}
+
+} // namespace
+
 void JVCtrl::RunRecordTestCommand(JVRecordKind kind, const wxString& argument)
 {
     // "<path> [comment]": the start-recording dialog is built as for the user and answered
     // with them; the comment may hold blanks. No path cancels the dialog.
-    const wxString path = argument.BeforeFirst(' ');
-    const wxString comment = argument.AfterFirst(' ');
-    const JVDialogRecorder previous = JVSetDialogRecorder(
-        [path, comment](wxDialog& shown)
-        {
-            JVTestNote("dialog " + shown.GetTitle() + ": " + JVDialogTexts(shown));
-            auto* dialog = dynamic_cast<JVRecDlg*>(&shown);
-            if (!dialog || path.empty())
-            {
-                return static_cast<int>(wxID_CANCEL);
-            }
-            if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("text")))
-            {
-                field->SetValue(comment);
-            }
-            dialog->SetFileSelector([path](wxWindow*) { return path; });
-            dialog->Confirm();
-            return dialog->GetReturnCode();
-        });
+    const JVDialogRecorder previous = JVSetDialogRecorder(RecordDialogAnswer(argument));
     // "eventrecord" takes the triggers as the project has them: the record-programming
     // dialog is left out (it has door lines of its own, and "menu 1015" shows it).
     TriggerProgrammer programmer;
@@ -360,6 +395,9 @@ void JVCtrl::RunProgrammingTestCommand(const wxString& command, const wxString& 
             line += wxString::Format(" start=%d %s", startCheck->IsChecked() ? 1 : 0,
                                      start->GetDateTime().Format("%Y-%m-%d %H:%M:%S"));
         JVTestNote(line);
+        // Lines meant for the shown dialog wait for this: before it, showing resets the pages.
+        if (m_programmingDialog->IsModal())
+            JVTestNote("programming modal");
         return;
     }
     const bool done =
