@@ -291,10 +291,10 @@ TEST_F(DevicePanelTest, FirmwareBelowTheRecommendationWarnsBelowTheMinimumAlsoSt
         }
         bool recommended = false;
         for (const auto& e : m_ctrl->GetLogWindow()->GetEntries())
-            recommended = recommended ||
-                          e.text.Contains(wxString::Format("%s", r.model)) &&
-                              e.text.Contains(r.model == std::string("VXM12") ? "version 3.132"
-                                                                              : "version 2.120");
+            recommended =
+                recommended || (e.text.Contains(wxString::Format("%s", r.model)) &&
+                                e.text.Contains(r.model == std::string("VXM12") ? "version 3.132"
+                                                                                : "version 2.120"));
         EXPECT_TRUE(recommended) << r.model << ": " << warning;
         m_ctrl->Disconnect();
     }
