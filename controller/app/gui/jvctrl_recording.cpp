@@ -298,6 +298,10 @@ void JVCtrl::EvaluateTriggers()
     ValueRecordDecoder& decoder = *m_decoder;
     const bool wasStarted = m_triggers->GetStartTime().IsValid();
     const bool wasStopped = m_triggers->IsStopPosted();
+    // Whether this row went into the file already. Read before the evaluation: a start posts
+    // its event to the window, whose handler switches appending on at once, possibly before
+    // the check below, and the row that fired would be lost.
+    const bool rowAppended = decoder.IsAppendingRows();
     const std::vector<double>& record = decoder.GetRecord();
     if (record.size() >= 2 && record[0] >= 0)
     {
@@ -328,9 +332,12 @@ void JVCtrl::EvaluateTriggers()
     }
     // The row that fires the start is the file's first and the one that fires the stop its last:
     // decided here, before the next row comes, not when the window gets the trigger's event.
-    if (!wasStarted && m_triggers->GetStartTime().IsValid() && !decoder.IsAppendingRows())
+    if (!wasStarted && m_triggers->GetStartTime().IsValid())
     {
-        decoder.WriteRows(false);
+        if (!rowAppended)
+        {
+            decoder.WriteRows(false);
+        }
         decoder.SetAppendRows(true);
     }
     if (!wasStopped && m_triggers->IsStopPosted())
