@@ -71,9 +71,7 @@ std::string JVRecordHeaderBase::ToXml() const
 
     SaveXml(head);
 
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    return std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+    return PrintXml(doc);
 }
 
 bool JVRecordHeaderBase::FromXml(const std::string& text)

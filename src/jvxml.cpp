@@ -198,6 +198,45 @@ std::string Fixed10(double value)
     return FormatC("%.10f", value);
 }
 
+std::string PrintXml(const tinyxml2::XMLDocument& doc)
+{
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    const char* text = printer.CStr();
+    const size_t size = printer.CStrSize() > 0 ? static_cast<size_t>(printer.CStrSize()) - 1 : 0;
+    std::string out;
+    out.reserve(size);
+    // The printer escapes '<' in text and '"' in values, so a quote inside a tag always opens
+    // or closes an attribute value.
+    bool inTag = false;
+    bool inValue = false;
+    for (size_t i = 0; i < size; ++i)
+    {
+        const char c = text[i];
+        if (inValue)
+        {
+            if (c == '"')
+                inValue = false;
+            else if (c == '\t' || c == '\n' || c == '\r')
+            {
+                out += c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : "&#13;";
+                continue;
+            }
+        }
+        else if (inTag)
+        {
+            if (c == '"')
+                inValue = true;
+            else if (c == '>')
+                inTag = false;
+        }
+        else if (c == '<')
+            inTag = true;
+        out += c;
+    }
+    return out;
+}
+
 const tinyxml2::XMLElement* Child(const tinyxml2::XMLElement* e, const char* name)
 {
     return e ? e->FirstChildElement(name) : nullptr;

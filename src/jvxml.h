@@ -11,6 +11,7 @@
 
 namespace tinyxml2
 {
+class XMLDocument;
 class XMLElement;
 }
 
@@ -45,6 +46,11 @@ void SetAttrText(tinyxml2::XMLElement* e, const char* name, const wxString& valu
 // Fixed notation with 10 decimals (a float is widened to double first, so 0.1
 // is written 0.1000000015).
 std::string Fixed10(double value);
+
+// The printed document, where a tabulator, line feed or carriage return inside an attribute
+// value is written as a character reference: a conforming reader turns those characters, when
+// raw, into blanks, and a comment typed on two lines would come back on one.
+std::string PrintXml(const tinyxml2::XMLDocument& doc);
 
 // The first child element of that name, or none.
 const tinyxml2::XMLElement* Child(const tinyxml2::XMLElement* e, const char* name);

@@ -366,3 +366,34 @@ TEST_F(RecordHeaderTest, SpectrumHeader)
     EXPECT_EQ(back.GetRequests()[1].GetUnit(), "VA");
     EXPECT_EQ(back.GetWaveformParams().m_fundamentalFrequency, 50.0f);
 }
+
+// A comment typed on several lines comes back as typed from any XML reader: white space other
+// than the blank is written as character references (raw, a conforming reader would turn it
+// into blanks). Quotes and brackets in the text do not confuse where a value ends.
+TEST_F(RecordHeaderTest, ACommentOnSeveralLinesIsWrittenAsCharacterReferences)
+{
+    struct Case
+    {
+        const char* comment;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"first\nsecond", "text=\"first&#10;second\""},
+        {"a\tb\r\nc", "text=\"a&#9;b&#13;&#10;c\""},
+        {"say \"x>y\"\n<z>", "text=\"say &quot;x&gt;y&quot;&#10;&lt;z&gt;\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.comment);
+        JVRecordHeader h({Rq("U", 1, -1, -1, "V")});
+        h.SetTime(kWinter);
+        h.SetComment(c.comment);
+        const std::string text = h.ToXml();
+        EXPECT_NE(text.find(c.written), std::string::npos) << text;
+        // The document's own line ends stay as they were.
+        EXPECT_NE(text.find("<head>\n    <Juvano"), std::string::npos) << text;
+        JVRecordHeader back;
+        ASSERT_TRUE(back.FromXml(text));
+        EXPECT_EQ(back.GetComment(), c.comment);
+    }
+}

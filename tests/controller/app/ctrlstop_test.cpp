@@ -392,6 +392,8 @@ TEST_F(CtrlStop, OpeningAsksToRecoverATornFileAndToUpdateOneOlderThanVersion106)
                   c.versionAfter ? c.versionAfter : current);
         EXPECT_EQ(back.CheckNumRows(), c.rowCountedAfter);
         if (c.rowCountedAfter)
+        {
             EXPECT_EQ(back.GetNumRows(), c.torn ? 1u : 2u) << "only whole rows are counted";
+        }
     }
 }

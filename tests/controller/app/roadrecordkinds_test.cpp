@@ -122,7 +122,9 @@ TEST(RoadRecordingKinds, AKilledControllerLeavesEveryRowARecordModePluginHadSeen
     yrk::JVRec back;
     ASSERT_TRUE(back.LoadFile(wxString::FromUTF8(path)));
     if (!back.CheckNumRows())
+    {
         ASSERT_TRUE(back.RepairNumRows());
+    }
     ASSERT_GE(back.GetNumRows(), seen.size());
     for (size_t r = 0; r < seen.size(); ++r)
         EXPECT_EQ(back.GetTimeStamp(uint32_t(r)), seen[r].stamp) << "row " << r;
@@ -178,7 +180,9 @@ TEST(RoadRecordingKinds, EveryStartGivenUpSwitchesTheOutputOnAgain)
             << road.Report();
         const std::string messages = road.App().Messages();
         if (c.logged)
+        {
             EXPECT_NE(messages.find(c.logged), std::string::npos) << road.Report();
+        }
         const size_t at = messages.find("all stopped mode=", messages.rfind("record not started"));
         ASSERT_NE(at, std::string::npos) << "no restart\n" << road.Report();
         const unsigned long flags =
