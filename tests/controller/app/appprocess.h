@@ -127,6 +127,8 @@ public:
         m_pid = fork();
         if (m_pid == 0)
         {
+            // A group of its own, so that the plug-ins it launches go with it at the end.
+            setpgid(0, 0);
             if (chdir(cwd.c_str()) != 0)
             {
                 _exit(126);
@@ -134,8 +136,23 @@ public:
             execve(program.c_str(), cargv.data(), cenv.data());
             _exit(127);
         }
+        if (m_pid > 0)
+        {
+            setpgid(m_pid, m_pid);
+            m_group = m_pid;
+        }
     }
-    ~AppProcess() { Kill(SIGKILL); }
+    // A plug-in the program launched (say the table for a viewed recording) that was still
+    // starting when the program was killed cannot connect and waits in its error box for ever,
+    // holding the test's output open: the whole group ends here.
+    ~AppProcess()
+    {
+        Kill(SIGKILL);
+        if (m_group > 0)
+        {
+            ::kill(-m_group, SIGKILL);
+        }
+    }
 
     // Waits for the program to end; its exit code, or -1 after the time-out (then it is killed).
     int Wait(int seconds = 60)
@@ -198,6 +215,7 @@ private:
     }
 
     std::string m_messages;
+    pid_t m_group = -1;
     pid_t m_pid = -1;
 };
 
