@@ -199,7 +199,9 @@ TEST_P(DigitalInputsCount, WordsFollowTheRecordNumber)
         // D4=1 AND D6=1 (bits 3 and 5) holds first at record 40.
         const bool d4d6 = (Word(record, 2) & 0x28u) == 0x28u;
         if (n <= 40)
+        {
             EXPECT_EQ(d4d6, n == 40) << "record " << n;
+        }
     }
     tty.Write("CONT OFF\n");
 }
