@@ -124,12 +124,17 @@ private:
     Display* m_display;
 };
 
-// "where <what>: x y w h text" from the controller's notes: the point a click aims at (a little
-// into the rectangle, at half its height) and the text.
+// "where <what>: x y w h text" from the controller's notes: the rectangle (x -1 when the
+// controller has no such control shown) and the text.
 struct Spot
 {
-    int x = -1, y = -1;
+    int x = -1, y = -1, width = 0, height = 0;
     std::string text;
+    // A point `into` pixels from the left edge (at most halfway), at half the height.
+    std::vector<std::string> Point(int into) const
+    {
+        return {std::to_string(x + std::min(into, width / 2)), std::to_string(y + height / 2)};
+    }
 };
 
 Spot Where(Road& road, const std::string& what)
@@ -146,11 +151,10 @@ Spot Where(Road& road, const std::string& what)
                 return false;
             std::istringstream in(
                 all.substr(at + head.size(), all.find('\n', at) - at - head.size()));
-            int x = 0, y = 0, w = 0, h = 0;
-            if (!(in >> x >> y >> w >> h))
+            Spot read;
+            if (!(in >> read.x >> read.y >> read.width >> read.height))
                 return true; // "none"
-            spot.x = x + std::min(w / 2, 40);
-            spot.y = y + h / 2;
+            spot = read;
             in >> std::ws;
             std::getline(in, spot.text);
             return true;
@@ -259,8 +263,12 @@ TEST_P(PluginValueSelection, ChosenByDoubleClicksReachThePluginWhoseWindowComesB
         ASSERT_GE(spot.x, 0) << road.Report();
         ASSERT_FALSE(spot.text.empty());
         chosen.insert(spot.text);
-        Xdotool({"mousemove", "--sync", std::to_string(spot.x), std::to_string(spot.y), "click",
-                 "--repeat", "2", "--delay", "80", "1"});
+        // The server carries out the move before the clicks sent after it on the same
+        // connection; waiting for the move (--sync) would wait long when the pointer is there.
+        // Each double-click aims at another point: two at one point in quick succession are
+        // one double-click and a triple-click's rest to the toolkit.
+        const auto point = spot.Point(30 + 80 * row);
+        Xdotool({"mousemove", point[0], point[1], "click", "--repeat", "2", "--delay", "80", "1"});
         ASSERT_TRUE(WaitUntil([&] { return HeldNames(plugin).count(spot.text) == 1; }, 30))
             << spot.text << " not received\n"
             << road.Report();
@@ -270,7 +278,8 @@ TEST_P(PluginValueSelection, ChosenByDoubleClicksReachThePluginWhoseWindowComesB
 
     const Spot ok = Where(road, "ok");
     ASSERT_GE(ok.x, 0) << road.Report();
-    Xdotool({"mousemove", "--sync", std::to_string(ok.x), std::to_string(ok.y), "click", "1"});
+    const auto okPoint = ok.Point(ok.width / 2);
+    Xdotool({"mousemove", okPoint[0], okPoint[1], "click", "1"});
     ASSERT_TRUE(WaitUntil([] { return !Visible("^Select values for plugin "); }, 30));
     ASSERT_TRUE(road.App().WaitForMessage("raised Test plug-in (ID: " + serial + ") 1"))
         << road.Report();
