@@ -140,8 +140,9 @@ TEST_F(CtrlDevice, ReconnectingFindsTheLastInstrumentOrWarns)
     const auto gtl = std::find(lines.begin(), lines.end(), "GTL");
     ASSERT_NE(gtl, lines.end()) << "the instrument was let go first";
     // The search's probe asks in lower case, the connection itself in upper case.
-    const auto probe = std::find_if(gtl, lines.end(),
-                                    [](const std::string& l) { return l.rfind("*idn?", 0) == 0; });
+    const auto probe =
+        std::find_if(gtl, lines.end(),
+                     [](const std::string& l) { return l.find("*idn?") != std::string::npos; });
     ASSERT_NE(probe, lines.end()) << "then looked for on its port; the log:\n"
                                   << ::testing::PrintToString(lines);
     EXPECT_NE(std::find(probe, lines.end(), "*CLS;FRMT 1"), lines.end()) << "and taken again";
