@@ -9,6 +9,8 @@
 //                                  (name:channel, or name:channel:first:last for a list range)
 //   JV_TESTPLUGIN_CLOSE_AFTER_ROWS the program closes itself, as its "Exit" item does, once it
 //                                  saw that many rows
+//   JV_TESTPLUGIN_SELECT           "1": once registered, asks the controller to let the user
+//                                  choose its values (the value selection)
 //
 // Lines of events carry "t=<ns>", the monotonic clock every process on the machine shares, so
 // that a test can order what several plug-ins saw.

@@ -20,6 +20,7 @@
 #include "controller/device/config/configtool.h"
 #include "controller/device/jvfetch.h"
 #include "controller/device/jvvxmbase.h"
+#include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkevent.h"
 #include "controller/device/valuecatalogue.h"
 #include "controller/devicegui/vxmlistbox.h"
@@ -161,7 +162,14 @@ void JVCtrl::OnReconnect(JVEvent&)
 {
     Disconnect();
     const DeviceData last = LoadDeviceParams();
-    if (ConnectToDevice(last) < 0)
+    // The last instrument is looked for on its port as a search would: the search's end
+    // connects the first one found there, as what it says it is now (another instrument may
+    // have taken the port). An identity without a port would make that a search of every
+    // interface.
+    DevicePanel* panel = m_clientArea->GetDevicePanel();
+    const bool found = last.IsValid() && panel->SearchForDevice(last) >= 0 &&
+                       panel->GetSearch().GetFoundCount() > 0;
+    if (!found)
     {
         JVLog::Warning(_("Error connecting to last used device. Please check the connection or "
                          "use 'search for devices'"));

@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
@@ -29,6 +30,7 @@ namespace yrk
 namespace
 {
 JVDialogRecorder RecordDialogAnswer(const wxString& argument);
+void NoteWhere(const wxString& argument);
 } // namespace
 
 void JVCtrl::OpenTestControl()
@@ -184,6 +186,10 @@ void JVCtrl::RunTestCommand(const wxString& line)
             AddSearchResult(DeviceData(fields[0], fields[1], baud, INTERFACE_SERIAL));
         }
     }
+    else if (command == "where")
+    {
+        NoteWhere(argument);
+    }
     else
     {
         JVTestNote("unknown command " + command);
@@ -192,6 +198,57 @@ void JVCtrl::RunTestCommand(const wxString& line)
 
 namespace
 {
+
+// The first control of that window name ("ok": the OK button) that the user can see, in a
+// shown window.
+wxWindow* FindShown(wxWindow* parent, const wxString& name)
+{
+    for (wxWindow* child : parent->GetChildren())
+    {
+        const bool named = name == "ok" ? child->GetId() == wxID_OK : child->GetName() == name;
+        if (named && child->IsShownOnScreen())
+            return child;
+        if (wxWindow* inner = FindShown(child, name))
+            return inner;
+    }
+    return nullptr;
+}
+
+// "<name> [<row>]": where a control (or a list's row) is on the screen and what it shows, noted
+// as "where <name> [<row>]: x y width height text", so that a test can click there with real
+// input; "where <name>: none" when no shown window has it.
+void NoteWhere(const wxString& argument)
+{
+    const wxString name = argument.BeforeFirst(' ');
+    long row = -1;
+    const bool hasRow = argument.AfterFirst(' ').ToLong(&row);
+    wxWindow* control = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        if (top->IsShown() && (control = FindShown(top, name)) != nullptr)
+            break;
+    }
+    wxRect rect;
+    wxString text;
+    if (control && !hasRow)
+    {
+        rect = control->GetScreenRect();
+        text = control->GetLabel();
+    }
+    else if (auto* list = dynamic_cast<wxListCtrl*>(control);
+             list && row >= 0 && row < list->GetItemCount() && list->GetItemRect(row, rect))
+    {
+        rect.SetPosition(list->ClientToScreen(rect.GetPosition()));
+        text = list->GetItemText(row);
+    }
+    else
+    {
+        JVTestNote("where " + argument + ": none");
+        return;
+    }
+    JVTestNote(wxString::Format("where %s: %d %d %d %d %s", argument, rect.x, rect.y, rect.width,
+                                rect.height, text));
+}
 
 // "<path> [comment]": the start-recording dialog built as for the user and answered with them;
 // the comment may hold blanks. No path cancels the dialog.

@@ -54,6 +54,9 @@ JVVXMCommandDialog::JVVXMCommandDialog(wxWindow* parent, JVValueSelectionHost& h
     m_boxes[0]->SetMinSize(wxSize(200, 80));
     m_boxes[1]->SetMinSize(wxSize(200, 80));
     m_selectedList->SetMinSize(wxSize(200, 60));
+    // Without a minimum of its own the notebook asks for its pages' full preferred height,
+    // and the selected values' list below it would be squeezed to nothing.
+    m_tabs->SetMinSize(m_tabs->CalcSizeFromPage(m_boxes[0]->GetMinSize()));
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_tabs, 2, wxEXPAND | wxALL, 4);

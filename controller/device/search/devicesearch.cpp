@@ -91,4 +91,10 @@ bool DeviceSearch::IsRunning() const
     return m_thread && m_thread->IsRunning();
 }
 
+int DeviceSearch::GetFoundCount() const
+{
+    // The thread's own copy is read only after it was joined.
+    return !m_thread && m_parameters ? m_parameters->found : 0;
+}
+
 } // namespace yrk

@@ -28,6 +28,8 @@ struct SearchParameters
     wxString parameters; // comma-separated baud rates or addresses; empty: by interface
     bool caseSensitive = false;
     int progressStep = 0;
+    // How many instruments the search found; written by the search thread before its end.
+    int found = 0;
     // The store's "/device/ports": serial ports the user named (by-id links, say).
     wxString configuredPorts;
 };
@@ -61,6 +63,9 @@ public:
     // requested.
     int Wait();
     bool IsRunning() const;
+    // The instruments the last search found, once Wait or Stop has collected it (its events
+    // may still be on their way to the handler); 0 before any search.
+    int GetFoundCount() const;
 
 private:
     std::unique_ptr<SearchParameters> m_parameters;

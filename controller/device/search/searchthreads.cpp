@@ -319,6 +319,7 @@ int SearchThread::Entry()
             Abort();
     }
     m_probes.clear();
+    p.found = found;
     Sender().PostSearchDone(found, _("devices found"), GetThreadId(), GetUserValue());
     Exit(0, _("search completed"));
 }

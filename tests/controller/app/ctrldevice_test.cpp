@@ -130,14 +130,23 @@ TEST_F(CtrlDevice, ReconnectingFindsTheLastInstrumentOrWarns)
 {
     auto sim = std::make_unique<SimProcess>();
     Connect(*sim);
+    const size_t before = sim->LoggedLines().size();
     JVEvent reconnect(JVEVT_RECONNECT);
     m_ctrl->ProcessWindowEvent(reconnect);
-    EXPECT_TRUE(m_ctrl->IsInstrumentConnected());
+    // The search of the last port ends first; the instrument it found is connected after.
+    ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 30));
     ASSERT_TRUE(WaitForLast(*sim, "shead? 1"));
-    const auto lines = sim->LoggedLines();
+    const auto lines = Since(*sim, before);
     const auto gtl = std::find(lines.begin(), lines.end(), "GTL");
-    EXPECT_NE(gtl, lines.end()) << "the instrument was let go first";
-    EXPECT_NE(std::find(gtl, lines.end(), "*CLS;FRMT 1"), lines.end()) << "and taken again";
+    ASSERT_NE(gtl, lines.end()) << "the instrument was let go first";
+    // The search's probe asks in lower case, the connection itself in upper case.
+    const auto probe =
+        std::find_if(gtl, lines.end(),
+                     [](const std::string& l) { return l.find("*idn?") != std::string::npos; });
+    ASSERT_NE(probe, lines.end()) << "then looked for on its port; the log:\n"
+                                  << ::testing::PrintToString(lines);
+    EXPECT_NE(std::find(probe, lines.end(), "*CLS;FRMT 1"), lines.end()) << "and taken again";
+    EXPECT_EQ(m_ctrl->GetSearchResults().size(), 1u) << "found where it was";
     Pump();
     EXPECT_FALSE(Logged("Error connecting to last used device"));
 
@@ -145,6 +154,8 @@ TEST_F(CtrlDevice, ReconnectingFindsTheLastInstrumentOrWarns)
     m_ctrl->ProcessWindowEvent(reconnect);
     EXPECT_FALSE(m_ctrl->IsInstrumentConnected());
     ASSERT_TRUE(PumpUntil([&] { return Logged("Error connecting to last used device."); }));
+    Pump();
+    EXPECT_FALSE(m_ctrl->IsInstrumentConnected());
 }
 
 TEST_F(CtrlDevice, ADownloadRunsUnderItsProgressDialogAndGivesTheInstrumentBack)

@@ -78,6 +78,7 @@ public:
     {
         std::string requests;    // JV_TESTPLUGIN_REQUEST
         long closeAfterRows = 0; // JV_TESTPLUGIN_CLOSE_AFTER_ROWS
+        bool select = false;     // JV_TESTPLUGIN_SELECT=1: asks for the value selection
     };
 
     // home and shm as given to the controller (AppProcess), journal: the file it writes.
@@ -95,6 +96,8 @@ public:
         if (options.closeAfterRows > 0)
             env.push_back("JV_TESTPLUGIN_CLOSE_AFTER_ROWS=" +
                           std::to_string(options.closeAfterRows));
+        if (options.select)
+            env.push_back("JV_TESTPLUGIN_SELECT=1");
         const std::string path = std::string(JUVANO_BINARY_DIR) + "/tests/testplugin/jv_testplugin";
         std::vector<std::string> args{path, "-p", std::to_string(port)};
         std::vector<char*> argv = CStrings(args), envp = CStrings(env);

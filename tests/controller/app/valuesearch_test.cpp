@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -222,6 +223,34 @@ TEST(RequestListCtrl, CellsShowChannelAndListOnlyWhenGiven)
     EXPECT_EQ(list->GetItemCount(), 0);
     frame->Destroy();
     guitest::Pump();
+}
+
+} // namespace
+
+namespace
+{
+
+// The desktop's controls are taller than the dialog's 500 pixels were planned for: a list
+// whose room went to the others would show nothing of what the user chose.
+TEST_F(ValueDialog, AtItsOpeningSizeEveryControlIsShownWholeOneBelowTheOther)
+{
+    m_dialog->Show();
+    guitest::Pump();
+    const int height = m_dialog->GetClientSize().GetHeight();
+    int below = 0;
+    for (wxSizerItem* item : m_dialog->GetSizer()->GetChildren())
+    {
+        const wxWindow* control = item->GetWindow();
+        ASSERT_NE(control, nullptr);
+        const wxRect r = control->GetRect();
+        SCOPED_TRACE(control->GetName() + " " + control->GetLabel());
+        EXPECT_GE(r.height, std::max(control->GetMinSize().GetHeight(), 1));
+        EXPECT_GE(r.y, below);
+        EXPECT_LE(r.GetBottom(), height - 1);
+        below = r.GetBottom() + 1;
+    }
+    EXPECT_GE(m_dialog->GetSelectedList()->GetSize().GetHeight(), 60);
+    m_dialog->Hide();
 }
 
 } // namespace
