@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace apptest;
@@ -219,6 +221,84 @@ INSTANTIATE_TEST_SUITE_P(
                   1000 - Hour - 1000,
                   1000 + 2 * Cycle - Hour + 1000}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+// A start time and a one-second duration programmed and saved in a project; a fresh controller
+// opens the project, and "Start recording on event" with the dialog's OK as it comes back
+// starts the recording at the saved time, not at once.
+TEST(EventRecordingProject, TheSavedStartTimeStartsTheRecordingInAFreshController)
+{
+    const std::string folder =
+        std::filesystem::temp_directory_path() / ("juvano_evproj_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    // Removed however the test ends.
+    struct Remove
+    {
+        std::string path;
+        ~Remove()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeFolder{folder};
+    const std::string project = folder + "/programmed.jvp";
+    std::string programmed;
+    {
+        Road road("evproj1");
+        ASSERT_TRUE(road.Ok()) << road.Report();
+        ASSERT_TRUE(road.Command("programrecording")) << road.Report();
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                road.Command("programming show");
+                return road.App().Messages().find("programming modal") != std::string::npos;
+            },
+            30))
+            << road.Report();
+        // Far enough ahead for a restart of the controller and its connection.
+        Program(road,
+                {"programming check starttimecheck 1", "programming time startdatetimectrl 45",
+                 "programming check durationcheck 1"});
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                road.Command("programming show");
+                programmed = LastList(road.App().Messages());
+                return programmed.find("start recording]") != std::string::npos &&
+                       programmed.find("stop recording]") != std::string::npos;
+            },
+            30))
+            << road.Report();
+        ASSERT_TRUE(road.Command("programming press ok")) << road.Report();
+        ASSERT_TRUE(road.App().WaitForMessage("programming ok")) << road.Report();
+        ASSERT_TRUE(road.Command("saveproject " + project)) << road.Report();
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(project); }, 30));
+    }
+    const long long start = ProgrammedStartMs(programmed);
+    ASSERT_GT(start, 0) << programmed;
+
+    Road road("evproj2", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    ASSERT_TRUE(road.Command("openproject " + project)) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"DIST:1#8;DIST:2#8", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+    const std::string path = road.Home() + "/project.jvr";
+    const long long okAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    // Past the start, a recording at once and one at the start time look alike.
+    ASSERT_LT(okAt, start - 2000) << "the restart took too long to tell";
+    RecordOnEvent(road, {}, path, programmed.substr(0, programmed.find(" start=")));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(LastList(road.App().Messages()), programmed);
+    const CheckedRecording file = CheckRecording(path, "any");
+    EXPECT_EQ(Problems(file), "") << file.output;
+    ASSERT_GT(file.rows, 1) << file.output;
+    EXPECT_EQ(Consecutive(file), "") << file.output;
+    ASSERT_GE(file.millis.front(), 0) << file.output;
+    EXPECT_GT(file.millis.front(), start) << file.output;
+    EXPECT_LE(file.millis.front(), start + 2 * Cycle) << file.output;
+}
 
 // "D4=1 AND D6=1" chosen on the digital page: the inputs follow the record number (input k is
 // its bit k-1), so the start fires at record 40, read from VXM12's one DIST word and from
