@@ -214,11 +214,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The first row whose instrument time is past the start.
         ClockCase{"VXM", {"programming press synctime"}, true, 1, 2 * Cycle},
         // The PC's time in whole seconds is past the start from its next second on; the
-        // instrument's clock is an hour behind it, give or take the second it was set in.
+        // instrument's clock is an hour behind it, or a second more when the second changed
+        // while it was set, and the row is older than the moment it is evaluated in.
         ClockCase{"PC",
                   {"programming pick timesource 1"},
                   false,
-                  1000 - Hour - 1000,
+                  1000 - Hour - 1000 - Cycle,
                   1000 + 2 * Cycle - Hour + 1000}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
