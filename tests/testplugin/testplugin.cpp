@@ -6,6 +6,8 @@
 //                                  process id, so that plug-ins the controller starts with one
 //                                  environment keep journals of their own
 //   JV_TESTPLUGIN_REQUEST          values asked for once registered: "UTRMS:1;P:2;UHARM:1:0:3"
+//                                  (a value's data type after "#", as the controller's catalogue
+//                                  has it: "DIST:1#8"; without one, 2)
 //                                  (name:channel, or name:channel:first:last for a list range)
 //   JV_TESTPLUGIN_CLOSE_AFTER_ROWS the program closes itself, as its "Exit" item does, once it
 //                                  saw that many rows
@@ -14,6 +16,7 @@
 //
 // Lines of events carry "t=<ns>", the monotonic clock every process on the machine shares, so
 // that a test can order what several plug-ins saw.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -78,7 +81,9 @@ Journal& GetJournal()
     return journal;
 }
 
-// "UTRMS:1;P:2;UHARM:1:0:3" as requests of any mode, float values.
+// "UTRMS:1;P:2;UHARM:1:0:3" as requests of any mode, float values unless "#<type>" ends the
+// item: the controller decodes the instrument's words by the type the request names, so a
+// bit field asked for as a float arrives as a denormal float, not as its bits.
 std::vector<JVRq> RequestsFromText(const std::string& text)
 {
     std::vector<JVRq> requests;
@@ -88,6 +93,13 @@ std::vector<JVRq> RequestsFromText(const std::string& text)
         size_t end = text.find(';', start);
         if (end == std::string::npos)
             end = text.size();
+        int dataType = 2;
+        if (const size_t hash = text.find('#', start); hash < end)
+        {
+            dataType = std::atoi(text.c_str() + hash + 1);
+            end = hash;
+        }
+        const size_t next = std::min(text.find(';', start), text.size()) + 1;
         std::vector<std::string> fields;
         std::string field;
         for (size_t i = start; i <= end; ++i)
@@ -100,14 +112,14 @@ std::vector<JVRq> RequestsFromText(const std::string& text)
             else
                 field += text[i];
         }
-        start = end + 1;
+        start = next;
         if (fields.empty() || fields[0].empty())
             continue;
         JVRq request;
         request.SetName(fields[0]);
         request.SetRequestString(fields[0]);
         request.GetModes().SetAll();
-        request.SetDataType(2);
+        request.SetDataType(dataType);
         request.SetChannel(fields.size() > 1 ? std::atoi(fields[1].c_str()) : -1);
         if (fields.size() > 3)
             request.SetList(std::atoi(fields[2].c_str()), std::atoi(fields[3].c_str()));

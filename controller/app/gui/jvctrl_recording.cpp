@@ -303,7 +303,12 @@ void JVCtrl::EvaluateTriggers()
     // the check below, and the row that fired would be lost.
     const bool rowAppended = decoder.IsAppendingRows();
     const std::vector<double>& record = decoder.GetRecord();
-    if (record.size() >= 2 && record[0] >= 0)
+    if (TriggersUsePCClock())
+    {
+        // An instrument whose clock was never set still starts at the PC's time.
+        m_triggers->EvaluateTime(wxDateTime::Now());
+    }
+    else if (record.size() >= 2 && record[0] >= 0)
     {
         wxDateTime at(static_cast<time_t>(record[0]));
         at.SetMillisecond(

@@ -5,7 +5,8 @@
 # consecutive: row r was made from record r. any: each row's record number is taken from the
 # digital-input words when recorded (else only its phase, the number modulo 8, is known).
 # Prints "comment <text>", "rowsattr <n>", "columns <name:channel:index>...", "rows <n>", "row <r> <stamp> <record or phase>
-# <date seconds>" and one "problem <text>" line for each cell that is wrong.
+# <date seconds> <date milliseconds>" and one "problem <text>" line for each cell that is wrong;
+# the milliseconds are DATE_MS's seconds with TIME_MS's part of the second (-1 without both).
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -46,6 +47,8 @@ def main():
                  for i, c in enumerate(columns)]
         words = {c[1]: v for c, v in zip(columns, cells) if c[0] == 'DIST'}
         date = next((v for c, v in zip(columns, cells) if c[0] == 'DATE_MS'), -1)
+        ms_of_day = next((v for c, v in zip(columns, cells) if c[0] == 'TIME_MS'), -1)
+        millis = date * 1000 + ms_of_day % 1000 if date >= 0 and ms_of_day >= 0 else -1
         if mode == 'consecutive':
             record = r
         elif words:
@@ -70,7 +73,7 @@ def main():
             if v != want:
                 print('problem row %d %s:%d:%d is %r, the formula gives %r for record %d'
                       % (r, name, channel, k, v, want, record))
-        print('row %d %d %d %d' % (r, stamp, record, date))
+        print('row %d %d %d %d %d' % (r, stamp, record, date, millis))
 
 
 main()

@@ -1,6 +1,6 @@
 // A finished recording read back by python3 (recording_check.py beside this file): its comment,
-// the header's row count, each row's record number and date, and every cell that is off the
-// simulator's formula.
+// the header's row count, each row's record number, date and instant in milliseconds, and every
+// cell that is off the simulator's formula.
 #pragma once
 
 #include <cstdio>
@@ -20,6 +20,7 @@ struct CheckedRecording
     std::vector<long long> stamps;
     std::vector<long long> records;
     std::vector<long long> dates;
+    std::vector<long long> millis; // DATE_MS and TIME_MS as one instant; -1 without them
     std::vector<std::string> problems;
     std::string output;
 };
@@ -59,11 +60,12 @@ inline CheckedRecording CheckRecording(const std::string& path, const std::strin
             words >> out.rows;
         else if (kind == "row")
         {
-            long long r = 0, stamp = 0, record = 0, date = 0;
-            words >> r >> stamp >> record >> date;
+            long long r = 0, stamp = 0, record = 0, date = 0, ms = -1;
+            words >> r >> stamp >> record >> date >> ms;
             out.stamps.push_back(stamp);
             out.records.push_back(record);
             out.dates.push_back(date);
+            out.millis.push_back(ms);
         }
         else if (kind == "problem")
             out.problems.push_back(line);

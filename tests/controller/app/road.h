@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace apptest
@@ -122,12 +123,14 @@ class Road
 public:
     // tag: part of the shared-memory name; extraEnv: more of the controller's environment;
     // simArgs: more of the simulator's arguments ("--set mode=3"); model: the simulated one;
-    // settings: the controller's settings file before it starts.
+    // settings: the controller's settings file before it starts; beforeConnect: what is done
+    // with the simulator before the controller opens its link (its clock set, say).
     explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {},
                   const std::vector<std::string>& simArgs = {}, const std::string& model = "VXM240",
-                  const std::string& settings = "")
+                  const std::string& settings = "",
+                  const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {})
         : m_sim(SimOpts(simArgs, model)),
-          m_run(tag.c_str(), WithDevice(extraEnv, m_sim.Link()), settings)
+          m_run(tag.c_str(), WithDevice(extraEnv, Prepared(m_sim, beforeConnect)), settings)
     {
         if (App().WaitForMessage("connected " + model))
             m_port = ServerPort(App());
@@ -208,6 +211,13 @@ private:
         return out;
     }
 
+    static std::string Prepared(yrk::test::SimProcess& sim,
+                                const std::function<void(yrk::test::SimProcess&)>& beforeConnect)
+    {
+        if (beforeConnect)
+            beforeConnect(sim);
+        return sim.Link();
+    }
     static std::vector<std::string> WithDevice(std::vector<std::string> env, const std::string& tty)
     {
         env.push_back("JUVANO_TEST_DEVICE=" + tty);
