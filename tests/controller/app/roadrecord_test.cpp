@@ -65,15 +65,11 @@ TEST(RoadRecording, PluginsFollowAGrowingRecordingAndViewTheFinishedOne)
     EXPECT_EQ(late.Rows(3).front().stamp, first.Rows(3).front().stamp) << road.Report();
 
     ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
-    std::vector<unsigned long long> file;
+    // Read once the file is closed: until then a last row may still come.
+    ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished", 60)) << road.Report();
+    const std::vector<unsigned long long> file = FileStamps(path);
     // The finished file holds at least what the plug-ins read while it grew.
-    ASSERT_TRUE(WaitUntil(
-        [&]
-        {
-            file = FileStamps(path);
-            return file.size() >= first.Rows(3).size() && !file.empty();
-        },
-        30))
+    ASSERT_TRUE(file.size() >= first.Rows(3).size() && !file.empty())
         << file.size() << "\n"
         << road.Report();
     for (TestPlugin* p : {&first, &second, &late})
