@@ -144,7 +144,7 @@ void RecordingTriggerList::EvaluateValues(const std::vector<double>& values)
     }
 }
 
-// Called with the lock held.
+// Takes the lock: never called while it is held.
 bool RecordingTriggerList::IsStopPosted() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
