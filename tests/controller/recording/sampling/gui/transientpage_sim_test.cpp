@@ -31,6 +31,7 @@ TEST_P(TransientPageOnSim, RefreshShowsTheTriggersSpansAndTheRateEntersTheInstru
     m_sim->Mark();
     page->Refresh();
     EXPECT_TRUE(m_sim->Sent().empty()) << "the page reads only what the set-up holds";
+    Screenshot(page, "transient");
 
     EXPECT_EQ(page->GetName(), "transientpanel");
     EXPECT_EQ(page->GetRateEntry()->GetValue(), wxString::FromCDouble(rate, 2));
