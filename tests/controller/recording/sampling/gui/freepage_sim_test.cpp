@@ -115,6 +115,15 @@ TEST_P(FreePageOnSim, ChoiceRateAndDurationProgramTheInstrumentAsTheyAreEdited)
         EXPECT_EQ(page->GetRateEntry()->GetBackgroundColour(), kYellow) << bad;
         EXPECT_EQ(Params().m_recordRate, reported);
     }
+
+    // The dialog's refresh before it is shown again: the entry white with what the instrument
+    // reports, the duration kept, the choice kept.
+    page->Refresh();
+    EXPECT_EQ(page->GetRateEntry()->GetValue(), wxString::FromCDouble(reported, 2));
+    EXPECT_EQ(page->GetRateEntry()->GetBackgroundColour(), kWhite);
+    EXPECT_EQ(page->GetSampleCount(), SaturatedCount(0.01 * reported));
+    ASSERT_EQ(page->GetSelectedRequests().size(), 1u);
+    EXPECT_EQ(page->GetSelectedRequests()[0].GetShortName(), "u1");
     EXPECT_EQ(ErrorQueue(*m_sim), "0,\"No error\"");
 }
 
