@@ -7,9 +7,9 @@
 // file then stays for the script.
 #include "controller/recording/export/jvexport.h"
 #include "controller/recording/export/jvexportsettings.h"
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>

@@ -3,7 +3,7 @@
 #include "controller/device/jvfetchowner.h"
 #include "controller/device/valuerecorddecoder.h"
 #include "platform/io/iobase.h"
-#include "src/jvevent.h"
+#include "src/threads/jvevent.h"
 
 #include <chrono>
 #include <thread>

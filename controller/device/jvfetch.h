@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controller/device/definitelengthblockparser.h"
-#include "src/jvthread.h"
+#include "src/threads/jvthread.h"
 
 #include <cstddef>
 

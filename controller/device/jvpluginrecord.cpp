@@ -1,7 +1,7 @@
 #include "controller/device/jvpluginrecord.h"
 
-#include "src/jvsocket.h"
-#include "src/jvthread.h"
+#include "src/protocol/jvsocket.h"
+#include "src/threads/jvthread.h"
 
 namespace yrk
 {

@@ -2,7 +2,7 @@
 // index arithmetic on inclusive list ranges.
 #pragma once
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "controller/device/jvvxmbase.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include "controller/device/jvvxm12.h"
 #include "controller/device/jvvxm240.h"

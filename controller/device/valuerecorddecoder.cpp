@@ -1,8 +1,8 @@
 #include "controller/device/valuerecorddecoder.h"
 
 #include "controller/device/jvfetchowner.h"
-#include "src/jvrec.h"
-#include "src/posix/jvshm.h"
+#include "src/recfile/jvrec.h"
+#include "src/shm/jvshm.h"
 
 #include <algorithm>
 #include <cerrno>

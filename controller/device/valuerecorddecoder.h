@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controller/device/jvrqlist.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controller/device/vxmarray.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/string.h>
 

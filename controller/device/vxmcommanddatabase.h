@@ -5,7 +5,7 @@
 
 #include "controller/device/devicedata.h"
 #include "controller/device/vxmcommand.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>

@@ -1,6 +1,6 @@
 #include "controller/device/vxmconfigdevice.h"
 #include "controller/device/tools/datastring.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include "platform/io/deadline.h"
 

@@ -4,7 +4,7 @@
 #include "platform/io/deadline.h"
 #include "platform/io/gpib.h"
 #include "platform/io/serialport.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/intl.h>
 

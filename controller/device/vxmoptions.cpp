@@ -1,6 +1,6 @@
 // The installed options of the instrument ("OPTN?") as the problem report lists them.
 #include "controller/device/vxmconfigdevice.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/intl.h>
 

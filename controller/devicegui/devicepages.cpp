@@ -1,7 +1,7 @@
 #include "controller/devicegui/devicepages.h"
 
-#include "src/jvcommon.h"
-#include "src/jvhtmltext.h"
+#include "src/common/jvcommon.h"
+#include "src/common/jvhtmltext.h"
 
 #include <wx/intl.h>
 

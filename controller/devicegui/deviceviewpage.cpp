@@ -1,8 +1,8 @@
 #include "controller/devicegui/deviceviewpage.h"
 
 #include "controller/devicegui/devicepages.h"
-#include "src/jvcommon.h"
-#include "src/jvhtmltext.h"
+#include "src/common/jvcommon.h"
+#include "src/common/jvhtmltext.h"
 
 #include <wx/intl.h>
 

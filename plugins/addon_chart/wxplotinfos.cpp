@@ -4,7 +4,7 @@
 #include <wx/intl.h>
 
 #include "plugins/plotter/core/wxplottersource.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "src/jvplugsrc.h"
-#include "src/vxmdataformatter.h"
+#include "src/common/vxmdataformatter.h"
+#include "src/plugin/sources/jvplugsrc.h"
 
 namespace yrk
 {

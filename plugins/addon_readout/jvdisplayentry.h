@@ -9,7 +9,7 @@
 #include <wx/font.h>
 #include <wx/string.h>
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

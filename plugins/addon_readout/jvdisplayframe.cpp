@@ -10,7 +10,7 @@
 
 #include "plugins/addon_readout/jvdisplayrqlist.h"
 #include "plugins/shared/jvplugtestlines.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

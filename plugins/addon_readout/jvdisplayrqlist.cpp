@@ -8,7 +8,7 @@
 #include "plugins/shared/jvplugtestdoor.h"
 #include "plugins/shared/jvplugtestlines.h"
 #include "plugins/shared/jvsharedpluginframe.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

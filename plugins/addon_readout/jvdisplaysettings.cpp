@@ -3,7 +3,7 @@
 #include <tinyxml2.h>
 
 #include "plugins/addon_readout/jvdisplayentry.h"
-#include "src/jvxml.h"
+#include "src/xml/jvxml.h"
 
 namespace yrk
 {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "src/jvplugin.h"
-#include "src/jvplugsrc.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/sources/jvplugsrc.h"
 
 namespace yrk
 {

@@ -29,7 +29,7 @@
 // shown.
 #pragma once
 
-#include "src/jvlinetail.h"
+#include "src/common/jvlinetail.h"
 
 #include <deque>
 #include <memory>

@@ -10,7 +10,7 @@
 
 #include "plugins/shared/jvfontcodes.h"
 #include "plugins/shared/jvplugtestdoor.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

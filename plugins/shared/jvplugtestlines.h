@@ -24,7 +24,7 @@
 
 #include <vector>
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 class wxFrame;
 class wxWindow;

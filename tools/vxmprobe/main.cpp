@@ -9,7 +9,7 @@
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkeventqueue.h"
 #include "platform/io/gpiblib.h"
-#include "src/jvconfig.h"
+#include "src/config/jvconfig.h"
 
 #include <wx/config.h>
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "controller/device/jvpluginrecord.h"
-#include "src/jvprotocol.h"
+#include "src/protocol/jvprotocol.h"
 
 namespace yrk
 {

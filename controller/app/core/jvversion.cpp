@@ -3,7 +3,7 @@
 #include <wx/regex.h>
 
 #include "controller/device/devicedata.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

@@ -11,8 +11,8 @@
 #include "controller/device/tools/yrkevent.h"
 #include "controller/devicegui/vxmhtmlwindow.h"
 #include "controller/devicegui/vxmlistbox.h"
-#include "src/jvcommon.h"
-#include "src/jvevent.h"
+#include "src/common/jvcommon.h"
+#include "src/threads/jvevent.h"
 
 namespace yrk
 {

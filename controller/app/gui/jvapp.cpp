@@ -26,7 +26,7 @@
 #include "controller/app/gui/jvremotedialogcommand.h"
 #include "controller/devicegui/vxminfo.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
-#include "src/jvlanguage.h"
+#include "src/config/jvlanguage.h"
 
 namespace yrk
 {

@@ -28,8 +28,8 @@
 #include "controller/device/valuerecorddecoder.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
-#include "src/jvrec.h"
-#include "src/posix/jvshm.h"
+#include "src/recfile/jvrec.h"
+#include "src/shm/jvshm.h"
 
 namespace yrk
 {

@@ -21,8 +21,8 @@
 #include "controller/app/gui/jvvalueselectionhost.h"
 #include "controller/device/jvfetchowner.h"
 #include "controller/device/sampling/capturechoices.h"
-#include "src/jvcommon.h"
-#include "src/jvprotocol.h"
+#include "src/common/jvcommon.h"
+#include "src/protocol/jvprotocol.h"
 
 namespace yrk
 {

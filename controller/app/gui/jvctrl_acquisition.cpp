@@ -25,10 +25,10 @@
 #include "controller/device/valuecatalogue.h"
 #include "controller/device/valuerecorddecoder.h"
 #include "platform/io/iobase.h"
-#include "src/jvevent.h"
-#include "src/jvprotocolpayload.h"
-#include "src/jvrec.h"
-#include "src/posix/jvshm.h"
+#include "src/protocol/jvprotocolpayload.h"
+#include "src/recfile/jvrec.h"
+#include "src/shm/jvshm.h"
+#include "src/threads/jvevent.h"
 
 namespace yrk
 {

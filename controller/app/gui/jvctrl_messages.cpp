@@ -21,8 +21,8 @@
 #include "controller/device/jvrqlist.h"
 #include "controller/device/jvvxmbase.h"
 #include "controller/device/valuecatalogue.h"
-#include "src/jvprotocolpayload.h"
-#include "src/jvrec.h"
+#include "src/protocol/jvprotocolpayload.h"
+#include "src/recfile/jvrec.h"
 
 namespace yrk
 {

@@ -19,8 +19,8 @@
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
-#include "src/jvrec.h"
-#include "src/jvrecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvrecordheader.h"
 
 namespace yrk
 {

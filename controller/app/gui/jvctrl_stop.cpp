@@ -16,8 +16,8 @@
 #include "controller/device/valuerecorddecoder.h"
 #include "controller/recording/gui/jvpostrecdlg.h"
 #include "controller/recording/recordingstats.h"
-#include "src/jvrec.h"
-#include "src/posix/jvshm.h"
+#include "src/recfile/jvrec.h"
+#include "src/shm/jvshm.h"
 
 namespace yrk
 {

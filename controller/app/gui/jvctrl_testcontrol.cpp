@@ -19,9 +19,9 @@
 #include "controller/app/gui/jvscripteditorcommand.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/devicegui/timectrls.h"
-#include "controller/recording/programming/recordprogrammingdialog.h"
 #include "controller/recording/gui/jvrecdlg.h"
-#include "src/jvcommon.h"
+#include "controller/recording/programming/recordprogrammingdialog.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

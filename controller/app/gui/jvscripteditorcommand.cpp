@@ -5,7 +5,7 @@
 #include "controller/device/jvvxmbase.h"
 #include "controller/device/valuecatalogue.h"
 #include "controller/scripteditor/gui/scripteditorrun.h"
-#include "src/jvlanguage.h"
+#include "src/config/jvlanguage.h"
 
 #include <wx/busyinfo.h>
 #include <wx/utils.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controller/device/valuecatalogue.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

@@ -10,7 +10,7 @@
 
 #include "controller/app/gui/jvvalueselectionhost.h"
 #include "controller/device/valuecatalogue.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 class wxGauge;
 class wxListEvent;

@@ -10,8 +10,8 @@
 
 #include "controller/device/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 namespace yrk
 {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "controller/device/jvvxmbase.h"
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 
 namespace yrk
 {

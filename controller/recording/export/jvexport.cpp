@@ -4,9 +4,9 @@
 #include "controller/recording/export/jvcsvwriter.h"
 #include "controller/recording/export/jvexportsettings.h"
 #include "controller/recording/export/jvspreadsheetmlwriter.h"
-#include "src/jvcommon.h"
-#include "src/jvwaverecordheader.h"
-#include "src/vxmdataformatter.h"
+#include "src/common/jvcommon.h"
+#include "src/common/vxmdataformatter.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 #include <wx/intl.h>
 

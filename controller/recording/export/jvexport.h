@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controller/recording/export/jvtablewriter.h"
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>

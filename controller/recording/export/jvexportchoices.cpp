@@ -1,8 +1,8 @@
 #include "controller/recording/export/jvexportchoices.h"
 
 #include "controller/recording/export/jvexportsettings.h"
-#include "src/jvlanguage.h"
-#include "src/jvrec.h"
+#include "src/config/jvlanguage.h"
+#include "src/recfile/jvrec.h"
 
 #include <wx/intl.h>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controller/recording/export/jvexport.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>

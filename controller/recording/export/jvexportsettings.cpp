@@ -1,6 +1,6 @@
 #include "controller/recording/export/jvexportsettings.h"
 
-#include "src/jvxml.h"
+#include "src/xml/jvxml.h"
 
 #include <cstring>
 

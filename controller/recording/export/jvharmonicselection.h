@@ -2,7 +2,7 @@
 // chosen within an indexed value, and all, odd or even indices of it.
 #pragma once
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/string.h>
 

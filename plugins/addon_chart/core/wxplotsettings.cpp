@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugins/plotter/core/wxplotterscale.h"
-#include "src/jvxml.h"
+#include "src/xml/jvxml.h"
 
 namespace yrk
 {

@@ -19,7 +19,7 @@
 #include "plugins/addon_drive/core/motorscript.h"
 #include "plugins/addon_drive/gui/motorspecpanel.h"
 #include "plugins/shared/jvtoolpicture.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

@@ -19,7 +19,7 @@
 #include "controller/app/gui/jvstatbar.h"
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/device/report/pdfreport.h"
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 #include "tests/controller/app/ctrlsimfixture.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"

@@ -4,7 +4,7 @@
 
 #include "controller/app/core/jvproject.h"
 #include "controller/device/vxmcommand.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace apptest
 {

@@ -5,8 +5,8 @@
 
 #include "controller/device/jvfetchowner.h"
 #include "controller/device/valuerecorddecoder.h"
-#include "src/jvcommon.h"
-#include "src/jvevent.h"
+#include "src/common/jvcommon.h"
+#include "src/threads/jvevent.h"
 #include "tests/support/timezone.h"
 
 #include <wx/event.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "controller/device/valuecatalogue.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk::test
 {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <regex>
 
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 #include "tests/controller/device/modelsim.h"
 #include "tools/vxmsim/signalmodel.h"
 

@@ -12,8 +12,8 @@
 
 #include "controller/device/sampling/samplingsetup.h"
 #include "controller/recording/fft/spectrumfile.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 #include "tests/controller/device/modelsim.h"
 #include "tests/support/runprogram.h"
 #include "tools/vxmsim/signalmodel.h"

@@ -3,8 +3,8 @@
 #include "controller/device/valuerecorddecoder.h"
 
 #include "fetchtestowner.h"
-#include "src/jvrec.h"
-#include "src/posix/jvshm.h"
+#include "src/recfile/jvrec.h"
+#include "src/shm/jvshm.h"
 #include "tests/support/vxmsimprocess.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // add markup or break a picture's location.
 #include "controller/devicegui/devicepages.h"
 
-#include "src/jvhtmltext.h"
+#include "src/common/jvhtmltext.h"
 
 #include <gtest/gtest.h>
 

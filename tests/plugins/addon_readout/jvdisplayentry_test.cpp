@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "plugins/addon_readout/jvdisplayentry.h"
-#include "src/vxmdataformatter.h"
+#include "src/common/vxmdataformatter.h"
 #include "tests/plugins/plotter/plotgui_support.h"
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 using namespace yrk;
 using yrk::test::ColumnRq;

@@ -10,7 +10,7 @@
 #include "plugins/addon_readout/jvdisplaysettings.h"
 #include "plugins/shared/jvfontcodes.h"
 #include "tests/plugins/plotter/plotgui_support.h"
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 using namespace yrk;
 

@@ -18,7 +18,7 @@
 
 #include "plugins/shared/jvsharedpluginframe.h"
 #include "plugins/shared/jvtoolpicture.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 
 using namespace yrk;

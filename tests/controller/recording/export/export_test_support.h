@@ -4,9 +4,9 @@
 
 #include "controller/recording/export/jvexport.h"
 #include "controller/recording/export/jvexportsettings.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
-#include "tests/src/rec_test_support.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
