@@ -3,7 +3,7 @@
 // pictures come from the picture archive (dist/vxmlistbox.rsc).
 #pragma once
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 
 #include <wx/string.h>
 

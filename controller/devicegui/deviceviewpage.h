@@ -2,7 +2,7 @@
 // and the flags that decide which links the page offers.
 #pragma once
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 
 #include <wx/string.h>
 

@@ -2,7 +2,7 @@
 // as a page in the device view's HTML window class; only an OK button below it.
 #pragma once
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 
 #include <wx/dialog.h>
 #include <wx/panel.h>

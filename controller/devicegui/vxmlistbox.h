@@ -2,7 +2,7 @@
 // not validated), model, serial number, firmware and how it is reached.
 #pragma once
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 
 #include <wx/htmllbox.h>
 

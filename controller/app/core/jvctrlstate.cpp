@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "controller/device/jvpluginrecord.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
 #include "src/protocol/jvprotocol.h"
 
 namespace yrk

@@ -2,7 +2,7 @@
 
 #include <wx/regex.h>
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 #include "src/common/jvcommon.h"
 
 namespace yrk

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "controller/device/valuecatalogue.h"
+#include "controller/device/commands/valuecatalogue.h"
 #include "src/common/jvcommon.h"
 
 namespace yrk

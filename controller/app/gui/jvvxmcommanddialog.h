@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controller/app/gui/jvvalueselectionhost.h"
-#include "controller/device/valuecatalogue.h"
+#include "controller/device/commands/valuecatalogue.h"
 #include "src/common/jvcommon.h"
 
 class wxGauge;

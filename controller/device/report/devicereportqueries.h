@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controller/device/report/reportengine.h"
-#include "controller/device/vxmconfigdevice.h"
+#include "controller/device/settings/vxmconfigdevice.h"
 
 #include <functional>
 

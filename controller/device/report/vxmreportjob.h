@@ -6,7 +6,7 @@
 #pragma once
 
 #include "controller/device/report/pdfreport.h"
-#include "controller/device/vxmconfigdevice.h"
+#include "controller/device/settings/vxmconfigdevice.h"
 
 #include <wx/string.h>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvwaverecordheader.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "src/recfile/jvrec.h"
 
 namespace yrk

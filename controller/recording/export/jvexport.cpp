@@ -1,6 +1,6 @@
 #include "controller/recording/export/jvexport.h"
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 #include "controller/recording/export/jvcsvwriter.h"
 #include "controller/recording/export/jvexportsettings.h"
 #include "controller/recording/export/jvspreadsheetmlwriter.h"

@@ -4,7 +4,7 @@
 
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvlogwnd.h"
-#include "controller/device/jvpluginrecord.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvrecordheader.h"
 #include "src/shm/jvshm.h"

@@ -8,7 +8,7 @@
 
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
-#include "controller/device/jvrqlist.h"
+#include "controller/device/rqlist/jvrqlist.h"
 #include "src/protocol/jvprotocolpayload.h"
 #include "src/recfile/jvrec.h"
 #include "tests/controller/app/ctrlsimfixture.h"

@@ -19,7 +19,7 @@
 #include "controller/app/gui/devicepanel.h"
 #include "controller/app/gui/jvclientarea.h"
 #include "controller/app/gui/jvmsgbubble.h"
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/devicegui/vxmhtmlwindow.h"
 #include "controller/devicegui/vxmlistbox.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "controller/app/core/jvproject.h"
-#include "controller/device/vxmcommand.h"
+#include "controller/device/commands/vxmcommand.h"
 #include "src/common/jvcommon.h"
 
 namespace apptest

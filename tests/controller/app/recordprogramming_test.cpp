@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/devicegui/timectrls.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "controller/recording/recordingtriggerlist.h"
