@@ -13,7 +13,7 @@
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "tests/controller/app/ctrlsimfixture.h"
-#include "tests/tools/vxmsim/ttyclient.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
 
 using namespace yrk;
 using guitest::Pump;

@@ -16,7 +16,7 @@
 #include "src/recheader/jvwaverecordheader.h"
 #include "tests/controller/device/modelsim.h"
 #include "tests/support/runprogram.h"
-#include "tools/vxmsim/signalmodel.h"
+#include "tools/vxmsim/model/signalmodel.h"
 
 namespace yrk::test
 {
