@@ -4,7 +4,7 @@
 // lines and the column headings of every part.
 #pragma once
 
-#include "controller/recording/export/jvtablewriter.h"
+#include "controller/recording/export/writers/jvtablewriter.h"
 #include "src/recfile/jvrec.h"
 
 #include <wx/datetime.h>

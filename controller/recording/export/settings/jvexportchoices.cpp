@@ -1,6 +1,6 @@
-#include "controller/recording/export/jvexportchoices.h"
+#include "controller/recording/export/settings/jvexportchoices.h"
 
-#include "controller/recording/export/jvexportsettings.h"
+#include "controller/recording/export/settings/jvexportsettings.h"
 #include "src/config/jvlanguage.h"
 #include "src/recfile/jvrec.h"
 

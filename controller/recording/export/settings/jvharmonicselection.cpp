@@ -1,4 +1,4 @@
-#include "controller/recording/export/jvharmonicselection.h"
+#include "controller/recording/export/settings/jvharmonicselection.h"
 
 #include <wx/arrstr.h>
 #include <wx/intl.h>

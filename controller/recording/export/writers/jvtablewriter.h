@@ -5,7 +5,7 @@
 // under the chosen names and an earlier file of that name unchanged.
 #pragma once
 
-#include "controller/recording/export/jvtextrow.h"
+#include "controller/recording/export/writers/jvtextrow.h"
 
 #include <wx/string.h>
 

@@ -2,7 +2,7 @@
 // export becomes several worksheets of the one file, split by rows only.
 #pragma once
 
-#include "controller/recording/export/jvtablewriter.h"
+#include "controller/recording/export/writers/jvtablewriter.h"
 
 namespace yrk
 {

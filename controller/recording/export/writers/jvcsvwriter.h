@@ -2,7 +2,7 @@
 // export is split.
 #pragma once
 
-#include "controller/recording/export/jvtablewriter.h"
+#include "controller/recording/export/writers/jvtablewriter.h"
 
 #include <array>
 

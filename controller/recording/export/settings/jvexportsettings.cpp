@@ -1,4 +1,4 @@
-#include "controller/recording/export/jvexportsettings.h"
+#include "controller/recording/export/settings/jvexportsettings.h"
 
 #include "src/xml/jvxml.h"
 

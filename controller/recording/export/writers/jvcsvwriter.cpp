@@ -1,6 +1,6 @@
-#include "controller/recording/export/jvcsvwriter.h"
+#include "controller/recording/export/writers/jvcsvwriter.h"
 
-#include "controller/recording/export/jvexportsettings.h"
+#include "controller/recording/export/settings/jvexportsettings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "controller/recording/export/jvspreadsheetmlwriter.h"
+#include "controller/recording/export/writers/jvspreadsheetmlwriter.h"
 
-#include "controller/recording/export/jvexportsettings.h"
+#include "controller/recording/export/settings/jvexportsettings.h"
 
 #include <cstdio>
 

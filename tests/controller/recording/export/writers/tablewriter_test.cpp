@@ -1,7 +1,7 @@
 // The CSV and SpreadsheetML writers driven directly: quoting and escaping, typed cells, parts
 // and their names, and what stays on the disk when an export is not closed whole.
-#include "controller/recording/export/jvcsvwriter.h"
-#include "controller/recording/export/jvspreadsheetmlwriter.h"
+#include "controller/recording/export/writers/jvcsvwriter.h"
+#include "controller/recording/export/writers/jvspreadsheetmlwriter.h"
 #include "tests/controller/recording/export/export_test_support.h"
 
 using namespace yrk;

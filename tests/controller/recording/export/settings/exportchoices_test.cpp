@@ -1,6 +1,6 @@
 // What the export dialog and the harmonics selection decide, without their windows.
-#include "controller/recording/export/jvexportchoices.h"
-#include "controller/recording/export/jvharmonicselection.h"
+#include "controller/recording/export/settings/jvexportchoices.h"
+#include "controller/recording/export/settings/jvharmonicselection.h"
 #include "tests/controller/recording/export/export_test_support.h"
 
 using namespace yrk;

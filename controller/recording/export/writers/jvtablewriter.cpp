@@ -1,6 +1,6 @@
-#include "controller/recording/export/jvtablewriter.h"
+#include "controller/recording/export/writers/jvtablewriter.h"
 
-#include "controller/recording/export/jvexportsettings.h"
+#include "controller/recording/export/settings/jvexportsettings.h"
 
 #include <wx/intl.h>
 

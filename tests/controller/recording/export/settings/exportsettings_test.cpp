@@ -1,7 +1,7 @@
 // The "exportsettings" element: the conversion family, what the exporter and the writers read
 // from it and what they write into it.
-#include "controller/recording/export/jvcsvwriter.h"
-#include "controller/recording/export/jvspreadsheetmlwriter.h"
+#include "controller/recording/export/writers/jvcsvwriter.h"
+#include "controller/recording/export/writers/jvspreadsheetmlwriter.h"
 #include "tests/controller/recording/export/export_test_support.h"
 
 #include <clocale>
