@@ -9,8 +9,8 @@
 #include "controller/app/core/jvsettings.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkevent.h"
-#include "controller/devicegui/vxmhtmlwindow.h"
-#include "controller/devicegui/vxmlistbox.h"
+#include "controller/devicegui/pages/vxmlistbox.h"
+#include "controller/devicegui/view/vxmhtmlwindow.h"
 #include "src/common/jvcommon.h"
 #include "src/threads/jvevent.h"
 

@@ -24,7 +24,7 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
 #include "controller/app/gui/jvremotedialogcommand.h"
-#include "controller/devicegui/vxminfo.h"
+#include "controller/devicegui/pages/vxminfo.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/config/jvlanguage.h"
 

@@ -22,7 +22,7 @@
 #include "controller/device/fetch/jvfetch.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/tools/yrkevent.h"
-#include "controller/devicegui/vxmlistbox.h"
+#include "controller/devicegui/pages/vxmlistbox.h"
 
 namespace yrk
 {

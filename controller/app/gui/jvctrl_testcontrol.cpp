@@ -18,7 +18,7 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvscripteditorcommand.h"
 #include "controller/app/gui/jvtestcontrol.h"
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/common/jvcommon.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "controller/device/models/jvvxmbase.h"
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "tests/controller/app/ctrlsimfixture.h"

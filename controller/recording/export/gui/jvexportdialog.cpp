@@ -1,6 +1,6 @@
 #include "controller/recording/export/gui/jvexportdialog.h"
 
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/export/gui/jvexportprogressdialog.h"
 #include "controller/recording/export/gui/jvharmexportselectiondialog.h"
 #include "src/recfile/jvrec.h"

@@ -1,7 +1,7 @@
 // The pages of the instrument list and of device information as text: which picture each
 // identity gets, the rows each interface type shows, and that identity values and paths cannot
 // add markup or break a picture's location.
-#include "controller/devicegui/devicepages.h"
+#include "controller/devicegui/pages/devicepages.h"
 
 #include "src/common/jvhtmltext.h"
 

@@ -1,7 +1,7 @@
 // How a time is typed over in place: the digits each caret position takes, the hours' second
 // digit lowered for a leading "2", the caret skipping separators, the navigation keys, the field
 // steps, and texts read with the entry's own format (milliseconds included).
-#include "controller/devicegui/timetyping.h"
+#include "controller/devicegui/time/timetyping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controller/devicegui/vxmhtmlwindow.h"
+#include "controller/devicegui/view/vxmhtmlwindow.h"
 
 namespace yrk
 {

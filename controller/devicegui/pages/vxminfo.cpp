@@ -1,7 +1,7 @@
-#include "controller/devicegui/vxminfo.h"
+#include "controller/devicegui/pages/vxminfo.h"
 
-#include "controller/devicegui/devicepages.h"
-#include "controller/devicegui/vxmhtmlwindow.h"
+#include "controller/devicegui/pages/devicepages.h"
+#include "controller/devicegui/view/vxmhtmlwindow.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -4,7 +4,7 @@
 // of its own (it replaces the page and ignores the link events).
 #pragma once
 
-#include "controller/devicegui/deviceviewpage.h"
+#include "controller/devicegui/view/deviceviewpage.h"
 
 #include <wx/html/htmlwin.h>
 

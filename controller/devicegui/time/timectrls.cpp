@@ -1,6 +1,6 @@
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 
-#include "controller/devicegui/timetyping.h"
+#include "controller/devicegui/time/timetyping.h"
 
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>

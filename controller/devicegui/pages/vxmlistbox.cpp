@@ -1,6 +1,6 @@
-#include "controller/devicegui/vxmlistbox.h"
+#include "controller/devicegui/pages/vxmlistbox.h"
 
-#include "controller/devicegui/devicepages.h"
+#include "controller/devicegui/pages/devicepages.h"
 
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>

@@ -1,7 +1,7 @@
 // The device view's page as text: which page each state gives, the links each combination of
 // flags offers, and that the instrument's identity, its port and the recording's path show as
 // written instead of adding markup or links.
-#include "controller/devicegui/deviceviewpage.h"
+#include "controller/devicegui/view/deviceviewpage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controller/devicegui/timetyping.h"
+#include "controller/devicegui/time/timetyping.h"
 
 #include <wx/defs.h>
 

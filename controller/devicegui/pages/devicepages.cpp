@@ -1,4 +1,4 @@
-#include "controller/devicegui/devicepages.h"
+#include "controller/devicegui/pages/devicepages.h"
 
 #include "src/common/jvcommon.h"
 #include "src/common/jvhtmltext.h"

@@ -1,4 +1,4 @@
-#include "controller/devicegui/jvhtmlwindow.h"
+#include "controller/devicegui/view/jvhtmlwindow.h"
 
 namespace yrk
 {

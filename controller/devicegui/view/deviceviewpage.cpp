@@ -1,6 +1,6 @@
-#include "controller/devicegui/deviceviewpage.h"
+#include "controller/devicegui/view/deviceviewpage.h"
 
-#include "controller/devicegui/devicepages.h"
+#include "controller/devicegui/pages/devicepages.h"
 #include "src/common/jvcommon.h"
 #include "src/common/jvhtmltext.h"
 
