@@ -21,7 +21,7 @@
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
 #include "controller/device/models/jvvxmbase.h"
-#include "controller/device/report/pdfreport.h"
+#include "controller/device/report/document/pdfreport.h"
 
 namespace yrk
 {

@@ -18,7 +18,7 @@
 #include "controller/app/gui/jvpluginpanel.h"
 #include "controller/app/gui/jvstatbar.h"
 #include "controller/app/gui/jvtoolpictures.h"
-#include "controller/device/report/pdfreport.h"
+#include "controller/device/report/document/pdfreport.h"
 #include "src/recfile/jvrec.h"
 #include "tests/controller/app/ctrlsimfixture.h"
 #include "tests/support/privatedisplay.h"

@@ -1,5 +1,5 @@
 // The report document's table: columns as wide as their widest text plus their extra width.
-#include "controller/device/report/pdfreport.h"
+#include "controller/device/report/document/pdfreport.h"
 
 #include "tests/support/pdftools.h"
 #include "tests/support/vxmsimprocess.h"

@@ -1,4 +1,4 @@
-#include "controller/device/report/pdfreport.h"
+#include "controller/device/report/document/pdfreport.h"
 
 #include <wx/mimetype.h>
 #include <wx/utils.h>

@@ -3,7 +3,7 @@
 // channel lists and group count are empty, so the rest of the report is made without waiting.
 #pragma once
 
-#include "controller/device/report/reportengine.h"
+#include "controller/device/report/template/reportengine.h"
 #include "controller/device/settings/vxmconfigdevice.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // Pure: the instrument and the document are behind the two small interfaces below.
 #pragma once
 
-#include "controller/device/report/reporttemplate.h"
+#include "controller/device/report/template/reporttemplate.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>

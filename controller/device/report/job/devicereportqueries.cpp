@@ -1,4 +1,4 @@
-#include "controller/device/report/devicereportqueries.h"
+#include "controller/device/report/job/devicereportqueries.h"
 
 namespace yrk
 {

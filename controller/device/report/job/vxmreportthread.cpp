@@ -1,7 +1,7 @@
-#include "controller/device/report/vxmreportthread.h"
+#include "controller/device/report/job/vxmreportthread.h"
 
 #include "controller/device/config/configtool.h"
-#include "controller/device/report/vxmreportjob.h"
+#include "controller/device/report/job/vxmreportjob.h"
 
 #include <wx/intl.h>
 

@@ -1,5 +1,5 @@
 // Reading report templates: encodings, INI lines and the order the report walks them in.
-#include "controller/device/report/reporttemplate.h"
+#include "controller/device/report/template/reporttemplate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "controller/device/report/vxmreportjob.h"
+#include "controller/device/report/job/vxmreportjob.h"
 
-#include "controller/device/report/devicereportqueries.h"
-#include "controller/device/report/reportengine.h"
-#include "controller/device/report/reportform.h"
-#include "controller/device/report/reporttemplate.h"
+#include "controller/device/report/document/reportform.h"
+#include "controller/device/report/job/devicereportqueries.h"
+#include "controller/device/report/template/reportengine.h"
+#include "controller/device/report/template/reporttemplate.h"
 
 #include <wx/datetime.h>
 #include <wx/filesys.h>

@@ -5,7 +5,7 @@
 // thread only has to forward them as events.
 #pragma once
 
-#include "controller/device/report/pdfreport.h"
+#include "controller/device/report/document/pdfreport.h"
 #include "controller/device/settings/vxmconfigdevice.h"
 
 #include <wx/string.h>

@@ -1,4 +1,4 @@
-#include "controller/device/report/reportform.h"
+#include "controller/device/report/document/reportform.h"
 
 #include <wx/intl.h>
 

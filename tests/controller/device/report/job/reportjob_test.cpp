@@ -1,8 +1,8 @@
 // The report steps against the simulator, with small templates in a test archive: what the
 // report prints for each template feature, and which queries reach the instrument.
-#include "controller/device/report/pdfreport.h"
-#include "controller/device/report/reportform.h"
-#include "controller/device/report/vxmreportjob.h"
+#include "controller/device/report/document/pdfreport.h"
+#include "controller/device/report/document/reportform.h"
+#include "controller/device/report/job/vxmreportjob.h"
 
 #include "tests/support/pdftools.h"
 #include "tests/support/vxmsimprocess.h"

@@ -1,4 +1,4 @@
-#include "controller/device/report/reporttemplate.h"
+#include "controller/device/report/template/reporttemplate.h"
 
 #include <wx/strconv.h>
 #include <wx/tokenzr.h>

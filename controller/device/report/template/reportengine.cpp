@@ -1,4 +1,4 @@
-#include "controller/device/report/reportengine.h"
+#include "controller/device/report/template/reportengine.h"
 
 #include <wx/intl.h>
 

@@ -1,6 +1,6 @@
 // The template engine on small templates, with an instrument that answers from a table and a
 // sink that records what would be printed.
-#include "controller/device/report/reportengine.h"
+#include "controller/device/report/template/reportengine.h"
 
 #include <gtest/gtest.h>
 
