@@ -9,7 +9,7 @@
 #include <wx/artprov.h>
 
 #include "plugins/addon_chart/wxplotsource.h"
-#include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
 
 class wxPlotterContainer;
 class wxPlotterLabelY;

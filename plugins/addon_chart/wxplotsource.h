@@ -2,7 +2,7 @@
 // labelled with the row number and read many rows at a time.
 #pragma once
 
-#include "plugins/shared/jvplotcolumnsource.h"
+#include "plugins/shared/rows/jvplotcolumnsource.h"
 
 namespace yrk
 {

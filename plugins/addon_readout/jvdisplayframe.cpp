@@ -9,7 +9,7 @@
 #include <wx/toolbar.h>
 
 #include "plugins/addon_readout/jvdisplayrqlist.h"
-#include "plugins/shared/jvplugtestlines.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 #include "src/plugin/jvplugin.h"
 
 namespace yrk

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "plugins/addon_readout/jvdisplaysettings.h"
-#include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
 
 namespace yrk
 {

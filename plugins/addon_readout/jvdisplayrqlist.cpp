@@ -5,9 +5,9 @@
 #include <wx/menu.h>
 
 #include "plugins/addon_readout/jvdisplayframe.h"
-#include "plugins/shared/jvplugtestdoor.h"
-#include "plugins/shared/jvplugtestlines.h"
-#include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
+#include "plugins/shared/testdoor/jvplugtestdoor.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 #include "src/plugin/jvplugin.h"
 
 namespace yrk

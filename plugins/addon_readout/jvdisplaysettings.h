@@ -6,7 +6,7 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 
-#include "plugins/shared/jvfontcodes.h"
+#include "plugins/shared/frame/jvfontcodes.h"
 
 namespace tinyxml2
 {

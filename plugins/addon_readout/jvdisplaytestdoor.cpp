@@ -6,8 +6,8 @@
 
 #include "plugins/addon_readout/jvdisplayframe.h"
 #include "plugins/addon_readout/jvdisplayrqlist.h"
-#include "plugins/shared/jvfontcodes.h"
-#include "plugins/shared/jvplugtestlines.h"
+#include "plugins/shared/frame/jvfontcodes.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 
 namespace yrk
 {

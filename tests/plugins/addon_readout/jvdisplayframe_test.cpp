@@ -13,8 +13,8 @@
 
 #include "plugins/addon_readout/jvdisplayframe.h"
 #include "plugins/addon_readout/jvdisplayrqlist.h"
-#include "plugins/shared/jvfontcodes.h"
-#include "plugins/shared/jvplugtestlines.h"
+#include "plugins/shared/frame/jvfontcodes.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 #include "tests/plugins/valueplugin_support.h"
 

@@ -8,7 +8,7 @@
 
 #include "plugins/addon_readout/jvdisplayentry.h"
 #include "plugins/addon_readout/jvdisplaysettings.h"
-#include "plugins/shared/jvfontcodes.h"
+#include "plugins/shared/frame/jvfontcodes.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 #include "tests/src/recfile/rec_test_support.h"
 

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "plugins/addon_readout/jvdisplayentry.h"
-#include "plugins/shared/jvplugtestlines.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 #include "tests/plugins/valueroad.h"
 
 using namespace valuetest;

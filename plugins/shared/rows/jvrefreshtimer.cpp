@@ -1,4 +1,4 @@
-#include "plugins/shared/jvrefreshtimer.h"
+#include "plugins/shared/rows/jvrefreshtimer.h"
 
 namespace yrk
 {

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "plugins/shared/jvsharedpluginframe.h"
-#include "plugins/shared/jvtoolpicture.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvtoolpicture.h"
 #include "src/plugin/jvplugin.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 

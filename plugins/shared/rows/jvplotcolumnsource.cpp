@@ -1,4 +1,4 @@
-#include "plugins/shared/jvplotcolumnsource.h"
+#include "plugins/shared/rows/jvplotcolumnsource.h"
 
 #include <cmath>
 #include <cstdio>

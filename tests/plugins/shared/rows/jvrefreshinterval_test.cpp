@@ -4,7 +4,7 @@
 #include <climits>
 #include <vector>
 
-#include "plugins/shared/jvrefreshinterval.h"
+#include "plugins/shared/rows/jvrefreshinterval.h"
 
 using namespace yrk;
 

@@ -1,4 +1,4 @@
-#include "plugins/shared/jvtoolpicture.h"
+#include "plugins/shared/frame/jvtoolpicture.h"
 
 #include <wx/filename.h>
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "plugins/shared/jvplugtestdoor.h"
-#include "plugins/shared/jvrefreshinterval.h"
-#include "plugins/shared/jvrefreshtimer.h"
+#include "plugins/shared/rows/jvrefreshinterval.h"
+#include "plugins/shared/rows/jvrefreshtimer.h"
+#include "plugins/shared/testdoor/jvplugtestdoor.h"
 #include "src/gui/jvpluginframe.h"
 
 namespace yrk

@@ -1,4 +1,4 @@
-#include "plugins/shared/jvplugtestdoor.h"
+#include "plugins/shared/testdoor/jvplugtestdoor.h"
 
 #include <cctype>
 #include <cstdio>

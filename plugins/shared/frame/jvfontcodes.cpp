@@ -1,4 +1,4 @@
-#include "plugins/shared/jvfontcodes.h"
+#include "plugins/shared/frame/jvfontcodes.h"
 
 #include <wx/settings.h>
 

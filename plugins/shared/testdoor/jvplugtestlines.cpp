@@ -1,4 +1,4 @@
-#include "plugins/shared/jvplugtestlines.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 
 #include <deque>
 
@@ -8,8 +8,8 @@
 #include <wx/tokenzr.h>
 #include <wx/window.h>
 
-#include "plugins/shared/jvfontcodes.h"
-#include "plugins/shared/jvplugtestdoor.h"
+#include "plugins/shared/frame/jvfontcodes.h"
+#include "plugins/shared/testdoor/jvplugtestdoor.h"
 #include "src/plugin/jvplugin.h"
 
 namespace yrk

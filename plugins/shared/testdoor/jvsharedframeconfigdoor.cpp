@@ -3,7 +3,7 @@
 // to a file, both through the frame's own load and save.
 #include <tinyxml2.h>
 
-#include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
 
 namespace yrk
 {

@@ -1,4 +1,4 @@
-#include "plugins/shared/jvrefreshinterval.h"
+#include "plugins/shared/rows/jvrefreshinterval.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
 
 #include <wx/artprov.h>
 #include <wx/filename.h>
@@ -6,7 +6,7 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
-#include "plugins/shared/jvtoolpicture.h"
+#include "plugins/shared/frame/jvtoolpicture.h"
 #include "src/plugin/jvplugin.h"
 
 namespace yrk
