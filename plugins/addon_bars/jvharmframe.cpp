@@ -9,7 +9,7 @@
 #include <wx/utils.h>
 
 #include "plugins/addon_bars/jvharmplot.h"
-#include "plugins/plotter/core/wxplotterzoom.h"
+#include "plugins/plotter/core/model/wxplotterzoom.h"
 #include "plugins/plotter/wxplottercontainer.h"
 #include "plugins/plotter/wxplotterhint.h"
 #include "plugins/plotter/wxplotterpainters.h"

@@ -7,7 +7,7 @@
 #include "plugins/addon_chart/core/jvplotlogic.h"
 #include "plugins/addon_chart/jvplotframe.h"
 #include "plugins/addon_chart/wxplotwindow.h"
-#include "plugins/plotter/core/wxplotterzoom.h"
+#include "plugins/plotter/core/model/wxplotterzoom.h"
 #include "plugins/plotter/wxplotterevent.h"
 #include "plugins/plotter/wxplotterhint.h"
 #include "plugins/plotter/wxplotterpainters.h"

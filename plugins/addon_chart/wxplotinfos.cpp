@@ -3,7 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/intl.h>
 
-#include "plugins/plotter/core/wxplottersource.h"
+#include "plugins/plotter/core/data/wxplottersource.h"
 #include "src/plugin/jvplugin.h"
 
 namespace yrk

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "plugins/plotter/core/wxplotterscale.h"
+#include "plugins/plotter/core/scale/wxplotterscale.h"
 #include "src/xml/jvxml.h"
 
 namespace yrk

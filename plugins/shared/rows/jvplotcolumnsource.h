@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugins/plotter/core/wxplottersource.h"
+#include "plugins/plotter/core/data/wxplottersource.h"
 
 namespace yrk
 {

@@ -1,4 +1,4 @@
-#include "plugins/plotter/core/wxplottersource.h"
+#include "plugins/plotter/core/data/wxplottersource.h"
 
 void wxPlotterSource::GetValues(unsigned first, unsigned count, double* out)
 {

@@ -1,6 +1,6 @@
 // Layout, rulers and the vertical scale of the plot model; the column cache is in
 // wxplottercolumns.cpp.
-#include "plugins/plotter/core/wxplottermodel.h"
+#include "plugins/plotter/core/model/wxplottermodel.h"
 
 #include <algorithm>
 #include <cmath>

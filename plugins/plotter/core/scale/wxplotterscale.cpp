@@ -1,4 +1,4 @@
-#include "plugins/plotter/core/wxplotterscale.h"
+#include "plugins/plotter/core/scale/wxplotterscale.h"
 
 #include <cmath>
 

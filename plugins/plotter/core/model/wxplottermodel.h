@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "plugins/plotter/core/wxplotterenvelope.h"
-#include "plugins/plotter/core/wxplotterscale.h"
-#include "plugins/plotter/core/wxplottersource.h"
-#include "plugins/plotter/core/wxplotterticks.h"
+#include "plugins/plotter/core/data/wxplotterenvelope.h"
+#include "plugins/plotter/core/data/wxplottersource.h"
+#include "plugins/plotter/core/scale/wxplotterscale.h"
+#include "plugins/plotter/core/scale/wxplotterticks.h"
 
 // Mode flags.
 enum

@@ -2,7 +2,7 @@
 // the x zoom steps of the wheel and of the zoom commands.
 #pragma once
 
-#include "plugins/plotter/core/wxplottermodel.h"
+#include "plugins/plotter/core/model/wxplottermodel.h"
 
 // The rubber band as dragged: a corner and a size that may be negative.
 struct wxPlotterBand

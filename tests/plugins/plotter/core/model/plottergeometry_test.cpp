@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "plugins/plotter/core/wxplottergeometry.h"
-#include "plugins/plotter/core/wxplotterzoom.h"
+#include "plugins/plotter/core/model/wxplottergeometry.h"
+#include "plugins/plotter/core/model/wxplotterzoom.h"
 #include "tests/plugins/plotter/core/plottertest_support.h"
 
 using namespace plottertest;

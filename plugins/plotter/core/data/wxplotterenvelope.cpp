@@ -1,9 +1,9 @@
-#include "plugins/plotter/core/wxplotterenvelope.h"
+#include "plugins/plotter/core/data/wxplotterenvelope.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "plugins/plotter/core/wxplottersource.h"
+#include "plugins/plotter/core/data/wxplottersource.h"
 
 void wxPlotterScanMinMax(const double* v, unsigned n, bool positiveOnly, double& mn, double& mx)
 {

@@ -1,4 +1,4 @@
-#include "plugins/plotter/core/wxplotterzoom.h"
+#include "plugins/plotter/core/model/wxplotterzoom.h"
 
 #include <algorithm>
 #include <cstdlib>

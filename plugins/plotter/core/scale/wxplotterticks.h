@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/plotter/core/wxplotterscale.h"
+#include "plugins/plotter/core/scale/wxplotterscale.h"
 
 struct wxPlotterTick
 {

@@ -1,4 +1,4 @@
-#include "plugins/plotter/core/wxplottergeometry.h"
+#include "plugins/plotter/core/model/wxplottergeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/plotter/core/wxplottermodel.h"
+#include "plugins/plotter/core/model/wxplottermodel.h"
 
 struct wxPlotterPoint
 {

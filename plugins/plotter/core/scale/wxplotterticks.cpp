@@ -1,4 +1,4 @@
-#include "plugins/plotter/core/wxplotterticks.h"
+#include "plugins/plotter/core/scale/wxplotterticks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "plugins/plotter/core/wxplottermodel.h"
+#include "plugins/plotter/core/model/wxplottermodel.h"
 
 namespace
 {
