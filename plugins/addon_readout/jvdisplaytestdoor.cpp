@@ -4,8 +4,8 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
-#include "plugins/addon_readout/jvdisplayframe.h"
-#include "plugins/addon_readout/jvdisplayrqlist.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
+#include "plugins/addon_readout/frame/jvdisplayrqlist.h"
 #include "plugins/shared/frame/jvfontcodes.h"
 #include "plugins/shared/testdoor/jvplugtestlines.h"
 

@@ -5,7 +5,7 @@
 #include <wx/toolbar.h>
 #include <wx/translation.h>
 
-#include "plugins/addon_readout/jvdisplayframe.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
 #include "src/plugin/jvplugin.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "plugins/addon_readout/jvdisplayentry.h"
+#include "plugins/addon_readout/values/jvdisplayentry.h"
 #include "plugins/shared/testdoor/jvplugtestlines.h"
 #include "tests/plugins/valueroad.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "plugins/addon_readout/jvdisplayentry.h"
+#include "plugins/addon_readout/values/jvdisplayentry.h"
 #include "src/common/vxmdataformatter.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 #include "tests/src/recfile/rec_test_support.h"

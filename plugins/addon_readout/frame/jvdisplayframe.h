@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "plugins/addon_readout/jvdisplaysettings.h"
+#include "plugins/addon_readout/values/jvdisplaysettings.h"
 #include "plugins/shared/frame/jvsharedpluginframe.h"
 
 namespace yrk

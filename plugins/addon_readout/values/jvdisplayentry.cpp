@@ -1,4 +1,4 @@
-#include "plugins/addon_readout/jvdisplayentry.h"
+#include "plugins/addon_readout/values/jvdisplayentry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <wx/icon.h>
 #include <wx/image.h>
 
-#include "plugins/addon_readout/jvdisplayframe.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
 
 namespace yrk
 {

@@ -11,8 +11,8 @@
 
 #include <cstdlib>
 
-#include "plugins/addon_readout/jvdisplayframe.h"
-#include "plugins/addon_readout/jvdisplayrqlist.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
+#include "plugins/addon_readout/frame/jvdisplayrqlist.h"
 #include "plugins/shared/frame/jvfontcodes.h"
 #include "plugins/shared/testdoor/jvplugtestlines.h"
 #include "tests/plugins/plotter/plotgui_support.h"

@@ -7,8 +7,8 @@
 
 #include <wx/vlbox.h>
 
-#include "plugins/addon_readout/jvdisplayentry.h"
-#include "plugins/addon_readout/jvdisplaysettings.h"
+#include "plugins/addon_readout/values/jvdisplayentry.h"
+#include "plugins/addon_readout/values/jvdisplaysettings.h"
 
 namespace yrk
 {

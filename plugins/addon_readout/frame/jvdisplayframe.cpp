@@ -1,4 +1,4 @@
-#include "plugins/addon_readout/jvdisplayframe.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
 
 #include <tinyxml2.h>
 #include <wx/artprov.h>
@@ -8,7 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
-#include "plugins/addon_readout/jvdisplayrqlist.h"
+#include "plugins/addon_readout/frame/jvdisplayrqlist.h"
 #include "plugins/shared/testdoor/jvplugtestlines.h"
 #include "src/plugin/jvplugin.h"
 

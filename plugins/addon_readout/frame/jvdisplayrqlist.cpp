@@ -1,10 +1,10 @@
-#include "plugins/addon_readout/jvdisplayrqlist.h"
+#include "plugins/addon_readout/frame/jvdisplayrqlist.h"
 
 #include <wx/dc.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 
-#include "plugins/addon_readout/jvdisplayframe.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
 #include "plugins/shared/frame/jvsharedpluginframe.h"
 #include "plugins/shared/testdoor/jvplugtestdoor.h"
 #include "plugins/shared/testdoor/jvplugtestlines.h"

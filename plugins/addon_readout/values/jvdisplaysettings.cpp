@@ -1,8 +1,8 @@
-#include "plugins/addon_readout/jvdisplaysettings.h"
+#include "plugins/addon_readout/values/jvdisplaysettings.h"
 
 #include <tinyxml2.h>
 
-#include "plugins/addon_readout/jvdisplayentry.h"
+#include "plugins/addon_readout/values/jvdisplayentry.h"
 #include "src/xml/jvxml.h"
 
 namespace yrk

@@ -6,8 +6,8 @@
 #include <tinyxml2.h>
 #include <wx/settings.h>
 
-#include "plugins/addon_readout/jvdisplayentry.h"
-#include "plugins/addon_readout/jvdisplaysettings.h"
+#include "plugins/addon_readout/values/jvdisplayentry.h"
+#include "plugins/addon_readout/values/jvdisplaysettings.h"
 #include "plugins/shared/frame/jvfontcodes.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 #include "tests/src/recfile/rec_test_support.h"
