@@ -3,9 +3,9 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
-#include "plugins/addon_chart/jvplotframe.h"
-#include "plugins/addon_chart/wxplotinfos.h"
-#include "plugins/addon_chart/wxplotwindow.h"
+#include "plugins/addon_chart/frame/jvplotframe.h"
+#include "plugins/addon_chart/window/wxplotinfos.h"
+#include "plugins/addon_chart/window/wxplotwindow.h"
 #include "plugins/plotter/wxplottercontainer.h"
 #include "plugins/plotter/wxplotterhint.h"
 #include "plugins/plotter/wxplotterpainters.h"

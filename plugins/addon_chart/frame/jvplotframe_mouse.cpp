@@ -5,8 +5,8 @@
 #include <wx/utils.h>
 
 #include "plugins/addon_chart/core/jvplotlogic.h"
-#include "plugins/addon_chart/jvplotframe.h"
-#include "plugins/addon_chart/wxplotwindow.h"
+#include "plugins/addon_chart/frame/jvplotframe.h"
+#include "plugins/addon_chart/window/wxplotwindow.h"
 #include "plugins/plotter/core/model/wxplotterzoom.h"
 #include "plugins/plotter/wxplotterevent.h"
 #include "plugins/plotter/wxplotterhint.h"

@@ -1,4 +1,4 @@
-#include "plugins/addon_chart/wxplotinfos.h"
+#include "plugins/addon_chart/window/wxplotinfos.h"
 
 #include <wx/dcclient.h>
 #include <wx/intl.h>

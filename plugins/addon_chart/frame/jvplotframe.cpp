@@ -1,7 +1,7 @@
 // The time plot's frame: construction, the framework's hooks, menus, tool bar and commands.
 // The mouse, the hint and the zoom commands are in jvplotframe_mouse.cpp, the screenshot in
 // jvplotframe_image.cpp, the test door's view in jvplotframe_state.cpp.
-#include "plugins/addon_chart/jvplotframe.h"
+#include "plugins/addon_chart/frame/jvplotframe.h"
 
 #include <tinyxml2.h>
 #include <wx/filename.h>
@@ -12,8 +12,8 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
-#include "plugins/addon_chart/wxplotinfos.h"
-#include "plugins/addon_chart/wxplotwindow.h"
+#include "plugins/addon_chart/window/wxplotinfos.h"
+#include "plugins/addon_chart/window/wxplotwindow.h"
 #include "plugins/plotter/wxplottercontainer.h"
 #include "plugins/plotter/wxplotterevent.h"
 #include "plugins/plotter/wxplotterhint.h"

@@ -11,8 +11,8 @@
 #include <wx/stattext.h>
 
 #include "plugins/addon_chart/core/jvplotlogic.h"
-#include "plugins/addon_chart/jvplotframe.h"
-#include "plugins/addon_chart/wxplotwindow.h"
+#include "plugins/addon_chart/frame/jvplotframe.h"
+#include "plugins/addon_chart/window/wxplotwindow.h"
 #include "plugins/plotter/wxplottercontainer.h"
 
 namespace yrk

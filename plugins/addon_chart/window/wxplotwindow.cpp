@@ -1,4 +1,4 @@
-#include "plugins/addon_chart/wxplotwindow.h"
+#include "plugins/addon_chart/window/wxplotwindow.h"
 
 #include <algorithm>
 

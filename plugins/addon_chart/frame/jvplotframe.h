@@ -8,7 +8,7 @@
 
 #include <wx/artprov.h>
 
-#include "plugins/addon_chart/wxplotsource.h"
+#include "plugins/addon_chart/window/wxplotsource.h"
 #include "plugins/shared/frame/jvsharedpluginframe.h"
 
 class wxPlotterContainer;
