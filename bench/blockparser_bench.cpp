@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/device/definitelengthblockparser.h"
+#include "controller/device/fetch/definitelengthblockparser.h"
 
 namespace
 {

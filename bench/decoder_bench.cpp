@@ -5,9 +5,9 @@
 
 #include "bench/benchsupport.h"
 #include "bench/fetchbenchsupport.h"
-#include "controller/device/definitelengthblockparser.h"
-#include "controller/device/jvfetchowner.h"
-#include "controller/device/valuerecorddecoder.h"
+#include "controller/device/fetch/definitelengthblockparser.h"
+#include "controller/device/fetch/jvfetchowner.h"
+#include "controller/device/fetch/valuerecorddecoder.h"
 
 #include <algorithm>
 #include <cstring>

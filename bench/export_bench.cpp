@@ -6,10 +6,10 @@
 // under $TMPDIR (or /tmp), or in the folder named by JUVANO_EXPORT_BENCH_DIR, where the exported
 // file then stays for the script.
 #include "controller/recording/export/jvexport.h"
-#include "controller/recording/export/jvexportsettings.h"
-#include "src/jvrec.h"
+#include "controller/recording/export/settings/jvexportsettings.h"
+#include "src/recfile/jvrec.h"
 
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>

@@ -1,7 +1,7 @@
 // Requests for the decoder and fetch benchmarks.
 #pragma once
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk::bench
 {

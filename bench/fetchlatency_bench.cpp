@@ -10,10 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/fetchbenchsupport.h"
-#include "controller/device/jvfetch.h"
-#include "controller/device/jvfetchowner.h"
-#include "controller/device/valuerecorddecoder.h"
-#include "controller/device/vxmdevice.h"
+#include "controller/device/fetch/jvfetch.h"
+#include "controller/device/fetch/jvfetchowner.h"
+#include "controller/device/fetch/valuerecorddecoder.h"
+#include "controller/device/link/vxmdevice.h"
 #include "platform/io/serialport.h"
 #include "tests/platform/io/ptyinstrument.h"
 #include "tests/support/vxmsimprocess.h"

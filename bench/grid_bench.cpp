@@ -12,9 +12,9 @@
 #include <string>
 
 #include "plugins/addon_grid/jvgridtable.h"
-#include "src/jvplugin.h"
-#include "src/jvrec.h"
-#include "tests/src/rec_test_support.h"
+#include "src/plugin/jvplugin.h"
+#include "src/recfile/jvrec.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 using namespace yrk;
 

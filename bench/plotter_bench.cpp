@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "plugins/plotter/wxplotterwindow.h"
-#include "src/jvplugfifosrc.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/sources/jvplugfifosrc.h"
 
 namespace
 {

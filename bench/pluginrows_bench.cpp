@@ -6,7 +6,7 @@
 // one row of the same size in memory.
 #include <benchmark/benchmark.h>
 
-#include "src/posix/jvshm.h"
+#include "src/shm/jvshm.h"
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/fakeplugin.h"
 #include "tests/support/vxmsimprocess.h"

@@ -2,9 +2,9 @@
 // for every output cycle) beside a plain write + fdatasync of the same row
 // bytes, and opening a 1 GB recording to read its last row beside the raw
 // reads it needs. Files live in a temporary folder under $TMPDIR (or /tmp).
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "controller/device/sampling/samplingsetup.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 #include "tests/controller/device/modelsim.h"
 
 namespace

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "src/jvthread.h"
-#include "src/posix/jvshm.h"
+#include "src/shm/jvshm.h"
+#include "src/threads/jvthread.h"
 
 using namespace yrk;
 

@@ -61,7 +61,10 @@ function(juvano_test_folder dir)
     if("${dir}/${base}" IN_LIST JUVANO_THREAD_TESTS)
       set(label ${prefix}_threads)
     endif()
-    if(TARGET juvano_sanitizer_tests AND (dir STREQUAL "controller/app" OR NOT label STREQUAL prefix))
+    # Every folder of the controller program's tests, and every label the sanitizer run selects
+    # by its ending (a test folder of its own may be named threads).
+    if(TARGET juvano_sanitizer_tests AND
+       (dir MATCHES "^controller/app(/|$)" OR label MATCHES "_threads$"))
       add_dependencies(juvano_sanitizer_tests ${exe})
     endif()
     gtest_discover_tests(${exe}

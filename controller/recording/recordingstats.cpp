@@ -3,8 +3,8 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "src/jvrec.h"
-#include "src/jvrecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvrecordheader.h"
 
 namespace yrk
 {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "src/jvxml.h"
+#include "src/xml/jvxml.h"
 
 namespace yrk
 {

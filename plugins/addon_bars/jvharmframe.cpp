@@ -9,12 +9,12 @@
 #include <wx/utils.h>
 
 #include "plugins/addon_bars/jvharmplot.h"
-#include "plugins/plotter/core/wxplotterzoom.h"
+#include "plugins/plotter/core/model/wxplotterzoom.h"
 #include "plugins/plotter/wxplottercontainer.h"
 #include "plugins/plotter/wxplotterhint.h"
 #include "plugins/plotter/wxplotterpainters.h"
 #include "plugins/plotter/wxplotterruler.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

@@ -9,7 +9,7 @@
 #include <wx/timer.h>
 
 #include "plugins/addon_bars/core/jvharmsource.h"
-#include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
 
 class wxPlotterContainer;
 class wxPlotterLabelY;

@@ -2,7 +2,7 @@
 
 #include <wx/intl.h>
 
-#include "plugins/addon_chart/jvplotframe.h"
+#include "plugins/addon_chart/frame/jvplotframe.h"
 
 namespace yrk
 {

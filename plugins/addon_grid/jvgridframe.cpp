@@ -11,7 +11,7 @@
 
 #include "plugins/addon_grid/jvgrid.h"
 #include "plugins/addon_grid/jvgridtable.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
 
 namespace yrk
 {

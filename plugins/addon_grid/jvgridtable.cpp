@@ -1,9 +1,9 @@
 #include "plugins/addon_grid/jvgridtable.h"
 
-#include "src/jvplugin.h"
-#include "src/jvplugrecsrc.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/sources/jvplugrecsrc.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 namespace yrk
 {

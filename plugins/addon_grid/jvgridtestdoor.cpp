@@ -10,7 +10,7 @@
 #include "plugins/addon_grid/jvgrid.h"
 #include "plugins/addon_grid/jvgridframe.h"
 #include "plugins/addon_grid/jvgridtable.h"
-#include "plugins/shared/jvplugtestlines.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 
 namespace yrk
 {

@@ -1,6 +1,6 @@
 #include "plugins/addon_readout/jvdisplayapp.h"
 
-#include "plugins/addon_readout/jvdisplayframe.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
 
 namespace yrk
 {

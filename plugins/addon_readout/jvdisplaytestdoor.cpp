@@ -4,10 +4,10 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
-#include "plugins/addon_readout/jvdisplayframe.h"
-#include "plugins/addon_readout/jvdisplayrqlist.h"
-#include "plugins/shared/jvfontcodes.h"
-#include "plugins/shared/jvplugtestlines.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
+#include "plugins/addon_readout/frame/jvdisplayrqlist.h"
+#include "plugins/shared/frame/jvfontcodes.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 
 namespace yrk
 {

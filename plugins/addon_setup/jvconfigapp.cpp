@@ -5,8 +5,8 @@
 
 #include "plugins/addon_setup/core/jvconfigsession.h"
 #include "plugins/addon_setup/jvconfigframe.h"
-#include "plugins/shared/jvplugtestdoor.h"
-#include "src/wxioproxy.h"
+#include "plugins/shared/testdoor/jvplugtestdoor.h"
+#include "src/plugin/wxioproxy.h"
 
 namespace yrk
 {

@@ -14,8 +14,8 @@
 #include "controller/menus/core/vxmmenuio.h"
 #include "controller/menus/gui/controls/vxmremoteevent.h"
 #include "controller/menus/gui/controls/wxactionevent.h"
-#include "src/jvplugin.h"
-#include "src/wxioproxy.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/wxioproxy.h"
 
 namespace yrk
 {

@@ -10,7 +10,7 @@
 #include "controller/menus/gui/controls/wxactionevent.h"
 #include "controller/menus/gui/pages/vxmmenubook.h"
 #include "plugins/addon_setup/core/jvconfigsession.h"
-#include "plugins/shared/jvplugtestdoor.h"
+#include "plugins/shared/testdoor/jvplugtestdoor.h"
 #include "src/gui/jvpluginframe.h"
 
 class wxStaticText;

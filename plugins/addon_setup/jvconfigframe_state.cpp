@@ -7,7 +7,7 @@
 
 #include "controller/menus/gui/pages/wxvxmdialog.h"
 #include "plugins/addon_setup/jvconfigframe.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

@@ -2,7 +2,7 @@
 
 #include <wx/dc.h>
 
-#include "plugins/plotter/core/wxplotterzoom.h"
+#include "plugins/plotter/core/model/wxplotterzoom.h"
 #include "plugins/plotter/wxplotterwindow.h"
 
 wxDEFINE_EVENT(wxEVT_PLOTTER, wxPlotterEvent);

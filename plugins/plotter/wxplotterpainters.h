@@ -7,7 +7,7 @@
 
 #include <wx/module.h>
 
-#include "plugins/plotter/core/wxplottergeometry.h"
+#include "plugins/plotter/core/model/wxplottergeometry.h"
 
 class wxDC;
 class wxPlotterWindow;

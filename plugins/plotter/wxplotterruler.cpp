@@ -2,7 +2,7 @@
 
 #include <wx/dc.h>
 
-#include "plugins/plotter/core/wxplottergeometry.h"
+#include "plugins/plotter/core/model/wxplottergeometry.h"
 #include "plugins/plotter/wxplotterwindow.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include <wx/pen.h>
 #include <wx/window.h>
 
-#include "plugins/plotter/core/wxplottermodel.h"
+#include "plugins/plotter/core/model/wxplottermodel.h"
 #include "plugins/plotter/wxplotterevent.h"
 
 class wxDC;

@@ -5,7 +5,7 @@
 #include <wx/app.h>
 #include <wx/timer.h>
 
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

@@ -7,7 +7,7 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

@@ -5,7 +5,7 @@
 
 #include <wx/frame.h>
 
-#include "src/jvevent.h"
+#include "src/threads/jvevent.h"
 
 class wxMenuBar;
 class wxToolBar;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "src/jvevent.h"
-#include "src/jvplugfifosrc.h"
-#include "src/jvplugin.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
-#include "tests/src/rec_test_support.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/sources/jvplugfifosrc.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
+#include "src/threads/jvevent.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 namespace valuetest
 {

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <memory>
 
-#include "src/vxmdataformatter.h"
+#include "src/common/vxmdataformatter.h"
 #include "tests/controller/app/road.h"
 #include "tests/plugins/valuepluginprocess.h"
 

@@ -31,8 +31,8 @@
 
 #include "src/gui/jvplugguiapp.h"
 #include "src/gui/jvpluginframe.h"
-#include "src/jvevent.h"
-#include "src/jvplugsrc.h"
+#include "src/plugin/sources/jvplugsrc.h"
+#include "src/threads/jvevent.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tools/vxmsim/gpibprotocol.h"
+#include "tools/vxmsim/link/gpibprotocol.h"
 
 #define GPIB_API extern "C" __attribute__((visibility("default")))
 

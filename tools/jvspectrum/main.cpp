@@ -1,6 +1,6 @@
 // jvspectrum: turns a sampling recording into its spectrum recording.
 #include "controller/recording/fft/spectrumfile.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 #include <wx/init.h>
 

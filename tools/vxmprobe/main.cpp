@@ -3,13 +3,13 @@
 // or writes the problem report.
 #include "controller/device/config/configtool.h"
 #include "controller/device/config/vxmtoolthreads.h"
-#include "controller/device/report/pdfreport.h"
-#include "controller/device/report/reportform.h"
-#include "controller/device/report/vxmreportjob.h"
+#include "controller/device/report/document/pdfreport.h"
+#include "controller/device/report/document/reportform.h"
+#include "controller/device/report/job/vxmreportjob.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkeventqueue.h"
 #include "platform/io/gpiblib.h"
-#include "src/jvconfig.h"
+#include "src/config/jvconfig.h"
 
 #include <wx/config.h>
 

@@ -5,11 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "tools/vxmsim/commandset.h"
-#include "tools/vxmsim/instrument.h"
+#include "tools/vxmsim/commands/commandset.h"
+#include "tools/vxmsim/instrument/instrument.h"
+#include "tools/vxmsim/link/server.h"
+#include "tools/vxmsim/link/session.h"
 #include "tools/vxmsim/options.h"
-#include "tools/vxmsim/server.h"
-#include "tools/vxmsim/session.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "tools/vxmsim/lineparser.h"
-#include "tools/vxmsim/models.h"
-#include "tools/vxmsim/serialspeed.h"
+#include "tools/vxmsim/instrument/lineparser.h"
+#include "tools/vxmsim/link/serialspeed.h"
+#include "tools/vxmsim/model/models.h"
 
 namespace yrk::sim
 {

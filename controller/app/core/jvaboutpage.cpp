@@ -1,7 +1,7 @@
 #include "controller/app/core/jvaboutpage.h"
 
 #include "controller/app/core/jvproject.h"
-#include "src/jvhtmltext.h"
+#include "src/common/jvhtmltext.h"
 
 #include <wx/intl.h>
 

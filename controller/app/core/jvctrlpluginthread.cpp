@@ -1,7 +1,7 @@
 #include "controller/app/core/jvctrlpluginthread.h"
 
-#include "src/jvevent.h"
-#include "src/jvsocket.h"
+#include "src/protocol/jvsocket.h"
+#include "src/threads/jvevent.h"
 
 namespace yrk
 {

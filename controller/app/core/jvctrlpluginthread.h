@@ -3,8 +3,8 @@
 // the packet, which the receiver frees). It touches no window and no record but its socket.
 #pragma once
 
-#include "src/jvprotocol.h"
-#include "src/jvthread.h"
+#include "src/protocol/jvprotocol.h"
+#include "src/threads/jvthread.h"
 
 class wxEvtHandler;
 

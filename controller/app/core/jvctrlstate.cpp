@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "controller/device/jvpluginrecord.h"
-#include "src/jvprotocol.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
+#include "src/protocol/jvprotocol.h"
 
 namespace yrk
 {

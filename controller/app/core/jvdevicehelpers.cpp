@@ -1,6 +1,6 @@
 #include "controller/app/core/jvdevicehelpers.h"
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 
 namespace yrk
 {
@@ -47,7 +47,7 @@ void ReleaseDevice()
 } // namespace yrk
 
 #include "controller/app/core/jvsettings.h"
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 
 namespace yrk
 {

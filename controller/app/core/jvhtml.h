@@ -1,4 +1,4 @@
 // The controller's pages and bubbles escape what they show with the framework's HTML helpers.
 #pragma once
 
-#include "src/jvhtmltext.h"
+#include "src/common/jvhtmltext.h"

@@ -2,4 +2,4 @@
 // that needs them.
 #pragma once
 
-#include "controller/device/jvfetchowner.h"
+#include "controller/device/fetch/jvfetchowner.h"

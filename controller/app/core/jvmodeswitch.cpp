@@ -1,6 +1,6 @@
 #include "controller/app/core/jvmodeswitch.h"
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

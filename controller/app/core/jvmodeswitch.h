@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "controller/app/core/jvctrlstate.h"
-#include "src/jvprotocol.h"
+#include "src/protocol/jvprotocol.h"
 
 namespace yrk
 {

@@ -1,6 +1,6 @@
 #include "controller/app/core/jvpluginpage.h"
 
-#include "src/jvhtmltext.h"
+#include "src/common/jvhtmltext.h"
 
 namespace yrk
 {

@@ -1,6 +1,6 @@
 #include "controller/app/core/jvpluginscan.h"
 
-#include "src/jvhtmltext.h"
+#include "src/common/jvhtmltext.h"
 
 #include <wx/dir.h>
 #include <wx/filename.h>

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

@@ -19,7 +19,7 @@
 
 #include "controller/app/core/jvpluginscan.h"
 #include "controller/app/core/jvprojectxml.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/device/devicedata.h"
-#include "controller/device/vxmconfiguration.h"
+#include "controller/device/link/devicedata.h"
+#include "controller/device/settings/vxmconfiguration.h"
 #include "controller/recording/recordingtriggerlist.h"
 
 namespace yrk

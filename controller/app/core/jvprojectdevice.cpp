@@ -1,7 +1,7 @@
 #include "controller/app/core/jvprojectdevice.h"
 
 #include "controller/app/core/jvversion.h"
-#include "controller/device/vxmdevice.h"
+#include "controller/device/link/vxmdevice.h"
 
 namespace yrk
 {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 
 namespace yrk
 {

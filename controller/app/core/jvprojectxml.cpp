@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

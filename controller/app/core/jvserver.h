@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "src/jvsocket.h"
+#include "src/protocol/jvsocket.h"
 
 class wxEvtHandler;
 

@@ -1,11 +1,11 @@
-// The controller's configuration store, the one the plug-ins share (src/jvconfig.h names the keys
-// and opens it). This is the only place in the controller that touches wxConfig.
+// The controller's configuration store, the one the plug-ins share (src/config/jvconfig.h names the
+// keys and opens it). This is the only place in the controller that touches wxConfig.
 #pragma once
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
-#include "src/jvconfig.h"
+#include "src/config/jvconfig.h"
 
 #include <atomic>
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "controller/device/jvrqlist.h"
+#include "controller/device/rqlist/jvrqlist.h"
 
 namespace yrk
 {

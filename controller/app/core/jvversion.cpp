@@ -2,8 +2,8 @@
 
 #include <wx/regex.h>
 
-#include "controller/device/devicedata.h"
-#include "src/jvcommon.h"
+#include "controller/device/link/devicedata.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

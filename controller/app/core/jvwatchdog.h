@@ -37,8 +37,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "src/jvevent.h"
-#include "src/jvthread.h"
+#include "src/threads/jvevent.h"
+#include "src/threads/jvthread.h"
 
 class wxEvtHandler;
 

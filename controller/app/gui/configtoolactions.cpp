@@ -5,10 +5,10 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/device/config/vxmconfigfile.h"
 #include "controller/device/config/vxmtoolthreads.h"
+#include "controller/device/report/document/pdfreport.h"
 #include "controller/device/report/gui/errorreportdialog.h"
-#include "controller/device/report/pdfreport.h"
-#include "controller/device/report/vxmreportjob.h"
-#include "controller/device/report/vxmreportthread.h"
+#include "controller/device/report/job/vxmreportjob.h"
+#include "controller/device/report/job/vxmreportthread.h"
 
 #include <wx/dir.h>
 #include <wx/filedlg.h>

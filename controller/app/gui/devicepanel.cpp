@@ -9,10 +9,10 @@
 #include "controller/app/core/jvsettings.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkevent.h"
-#include "controller/devicegui/vxmhtmlwindow.h"
-#include "controller/devicegui/vxmlistbox.h"
-#include "src/jvcommon.h"
-#include "src/jvevent.h"
+#include "controller/devicegui/pages/vxmlistbox.h"
+#include "controller/devicegui/view/vxmhtmlwindow.h"
+#include "src/common/jvcommon.h"
+#include "src/threads/jvevent.h"
 
 namespace yrk
 {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 
 namespace yrk
 {

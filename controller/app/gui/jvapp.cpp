@@ -24,9 +24,9 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvpictures.h"
 #include "controller/app/gui/jvremotedialogcommand.h"
-#include "controller/devicegui/vxminfo.h"
+#include "controller/devicegui/pages/vxminfo.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
-#include "src/jvlanguage.h"
+#include "src/config/jvlanguage.h"
 
 namespace yrk
 {

@@ -16,7 +16,7 @@
 #include "controller/app/gui/jvmsgbubble.h"
 #include "controller/app/gui/jvpluginpanel.h"
 #include "controller/device/tools/yrkevent.h"
-#include "controller/devicegui/jvhtmlwindow.h"
+#include "controller/devicegui/view/jvhtmlwindow.h"
 
 namespace yrk
 {

@@ -19,10 +19,10 @@
 #include "controller/app/core/jvproject.h"
 #include "controller/app/gui/jvlog.h"
 #include "controller/app/gui/jvvalueselectionhost.h"
-#include "controller/device/jvfetchowner.h"
+#include "controller/device/fetch/jvfetchowner.h"
 #include "controller/device/sampling/capturechoices.h"
-#include "src/jvcommon.h"
-#include "src/jvprotocol.h"
+#include "src/common/jvcommon.h"
+#include "src/protocol/jvprotocol.h"
 
 namespace yrk
 {

@@ -14,10 +14,10 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvprogress.h"
 #include "controller/app/gui/jvtestcontrol.h"
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 namespace yrk
 {

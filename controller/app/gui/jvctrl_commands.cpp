@@ -19,9 +19,9 @@
 #include "controller/app/gui/jvscripteditorcommand.h"
 #include "controller/app/gui/jvstatbar.h"
 #include "controller/app/gui/jvtoolpictures.h"
-#include "controller/device/jvvxmbase.h"
-#include "controller/device/report/pdfreport.h"
-#include "controller/device/valuerecorddecoder.h"
+#include "controller/device/fetch/valuerecorddecoder.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "controller/device/report/document/pdfreport.h"
 
 namespace yrk
 {

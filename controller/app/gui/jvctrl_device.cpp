@@ -17,13 +17,13 @@
 #include "controller/app/gui/jvclientarea.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvprogress.h"
+#include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/config/configtool.h"
-#include "controller/device/jvfetch.h"
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/fetch/jvfetch.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkevent.h"
-#include "controller/device/valuecatalogue.h"
-#include "controller/devicegui/vxmlistbox.h"
+#include "controller/devicegui/pages/vxmlistbox.h"
 
 namespace yrk
 {

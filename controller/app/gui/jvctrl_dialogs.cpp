@@ -7,10 +7,10 @@
 
 #include "controller/app/gui/jvaboutdialog.h"
 #include "controller/app/gui/jvclientarea.h"
-#include "controller/app/gui/jvoptionsdialog.h"
 #include "controller/app/gui/jvfiledialog.h"
 #include "controller/app/gui/jvmessagebox.h"
-#include "controller/device/valuerecorddecoder.h"
+#include "controller/app/gui/jvoptionsdialog.h"
+#include "controller/device/fetch/valuerecorddecoder.h"
 
 namespace yrk
 {

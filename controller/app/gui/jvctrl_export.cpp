@@ -10,7 +10,7 @@
 #include "controller/app/gui/jvformdialog.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/recording/export/gui/jvexportdialog.h"
-#include "src/jvlanguage.h"
+#include "src/config/jvlanguage.h"
 
 namespace yrk
 {

@@ -17,12 +17,12 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
-#include "controller/device/jvpluginrecord.h"
-#include "controller/device/jvrqlist.h"
-#include "controller/device/jvvxmbase.h"
-#include "controller/device/valuecatalogue.h"
-#include "src/jvprotocolpayload.h"
-#include "src/jvrec.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
+#include "controller/device/rqlist/jvrqlist.h"
+#include "src/protocol/jvprotocolpayload.h"
+#include "src/recfile/jvrec.h"
 
 namespace yrk
 {

@@ -10,8 +10,8 @@
 
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvmessagebox.h"
-#include "src/jvlanguage.h"
-#include "src/jvrec.h"
+#include "src/config/jvlanguage.h"
+#include "src/recfile/jvrec.h"
 
 namespace yrk
 {

@@ -5,7 +5,7 @@
 #include <wx/dateevt.h>
 
 #include "controller/app/gui/jvmessagebox.h"
-#include "controller/device/jvrqlist.h"
+#include "controller/device/rqlist/jvrqlist.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 
 namespace yrk

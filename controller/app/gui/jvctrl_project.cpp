@@ -17,9 +17,9 @@
 #include "controller/app/gui/jvfiledialog.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvprogress.h"
-#include "controller/device/jvpluginrecord.h"
-#include "controller/device/jvvxmbase.h"
-#include "controller/device/vxmcommanddatabase.h"
+#include "controller/device/commands/vxmcommanddatabase.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
 #include "controller/recording/recordingtriggerlist.h"
 
 namespace yrk

@@ -12,15 +12,15 @@
 #include "controller/app/core/jvhtml.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvmessagebox.h"
-#include "controller/device/jvrqlist.h"
-#include "controller/device/jvvxmbase.h"
-#include "controller/device/valuecatalogue.h"
-#include "controller/device/valuerecorddecoder.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "controller/device/fetch/valuerecorddecoder.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "controller/device/rqlist/jvrqlist.h"
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
-#include "src/jvrec.h"
-#include "src/jvrecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvrecordheader.h"
 
 namespace yrk
 {

@@ -9,8 +9,8 @@
 #include "controller/app/core/jvhtml.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/recording/fft/spectrumfile.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 namespace yrk
 {

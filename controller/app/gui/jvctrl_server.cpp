@@ -10,13 +10,13 @@
 #include "controller/app/core/jvserver.h"
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
-#include "controller/device/jvfetch.h"
-#include "controller/device/jvpluginrecord.h"
-#include "controller/device/jvrqlist.h"
-#include "src/jvevent.h"
-#include "src/jvprotocolpayload.h"
-#include "src/jvrec.h"
-#include "src/jvsocket.h"
+#include "controller/device/fetch/jvfetch.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
+#include "controller/device/rqlist/jvrqlist.h"
+#include "src/protocol/jvprotocolpayload.h"
+#include "src/protocol/jvsocket.h"
+#include "src/recfile/jvrec.h"
+#include "src/threads/jvevent.h"
 
 namespace yrk
 {

@@ -9,15 +9,15 @@
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvhtml.h"
 #include "controller/app/gui/jvmessagebox.h"
-#include "controller/device/jvpluginrecord.h"
-#include "controller/device/jvrqlist.h"
-#include "controller/device/jvvxmbase.h"
-#include "controller/device/valuecatalogue.h"
-#include "controller/device/valuerecorddecoder.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "controller/device/fetch/valuerecorddecoder.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
+#include "controller/device/rqlist/jvrqlist.h"
 #include "controller/recording/gui/jvpostrecdlg.h"
 #include "controller/recording/recordingstats.h"
-#include "src/jvrec.h"
-#include "src/posix/jvshm.h"
+#include "src/recfile/jvrec.h"
+#include "src/shm/jvshm.h"
 
 namespace yrk
 {

@@ -19,10 +19,10 @@
 #include "controller/app/gui/jvmessagebox.h"
 #include "controller/app/gui/jvscripteditorcommand.h"
 #include "controller/app/gui/jvtestcontrol.h"
-#include "controller/devicegui/timectrls.h"
-#include "controller/recording/programming/recordprogrammingdialog.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/gui/jvrecdlg.h"
-#include "src/jvcommon.h"
+#include "controller/recording/programming/recordprogrammingdialog.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

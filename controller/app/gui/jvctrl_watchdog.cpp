@@ -10,7 +10,7 @@
 
 #include "controller/app/core/jvwatchdog.h"
 #include "controller/app/gui/jvmessagebox.h"
-#include "controller/device/jvpluginrecord.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
 
 namespace yrk
 {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/jvevent.h"
+#include "src/threads/jvevent.h"
 
 class wxWindow;
 

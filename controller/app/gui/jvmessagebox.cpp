@@ -1,6 +1,6 @@
 #include "controller/app/gui/jvmessagebox.h"
 
-#include "controller/device/report/pdfreport.h"
+#include "controller/device/report/document/pdfreport.h"
 
 #include <wx/choicdlg.h>
 #include <wx/dialog.h>

@@ -5,7 +5,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "src/jvevent.h"
+#include "src/threads/jvevent.h"
 
 namespace yrk
 {

@@ -1,6 +1,6 @@
 #include "controller/app/gui/jvpluginpanel.h"
 
-#include "controller/devicegui/jvhtmlwindow.h"
+#include "controller/devicegui/view/jvhtmlwindow.h"
 
 #include <wx/sizer.h>
 

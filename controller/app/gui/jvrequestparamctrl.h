@@ -4,7 +4,7 @@
 
 #include <wx/panel.h>
 
-#include "controller/device/valuecatalogue.h"
+#include "controller/device/commands/valuecatalogue.h"
 
 class wxChoice;
 class wxStaticText;

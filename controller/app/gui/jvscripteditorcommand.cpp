@@ -2,10 +2,10 @@
 
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvmessagebox.h"
-#include "controller/device/jvvxmbase.h"
-#include "controller/device/valuecatalogue.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/scripteditor/gui/scripteditorrun.h"
-#include "src/jvlanguage.h"
+#include "src/config/jvlanguage.h"
 
 #include <wx/busyinfo.h>
 #include <wx/utils.h>

@@ -2,7 +2,7 @@
 // The controller uses it only when JUVANO_TEST_CONTROL names such a file.
 #pragma once
 
-#include "src/jvlinetail.h"
+#include "src/common/jvlinetail.h"
 
 #include <wx/string.h>
 #include <wx/timer.h>

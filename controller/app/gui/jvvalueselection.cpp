@@ -2,7 +2,7 @@
 
 #include <wx/intl.h>
 
-#include "controller/device/jvrqlist.h"
+#include "controller/device/rqlist/jvrqlist.h"
 
 #include <algorithm>
 #include <utility>

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "controller/device/valuecatalogue.h"
-#include "src/jvcommon.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

@@ -3,7 +3,7 @@
 // list, and whether values come from the instrument or from a recording.
 #pragma once
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

@@ -17,8 +17,8 @@
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/app/gui/jvvalueselection.h"
 #include "controller/app/gui/jvvxmcommandsearchbox.h"
-#include "controller/device/jvpluginrecord.h"
-#include "controller/device/jvrqlist.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
+#include "controller/device/rqlist/jvrqlist.h"
 
 namespace yrk
 {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "controller/app/gui/jvvalueselectionhost.h"
-#include "controller/device/valuecatalogue.h"
-#include "src/jvcommon.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "src/common/jvcommon.h"
 
 class wxGauge;
 class wxListEvent;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controller/app/gui/jvvalueselection.h"
-#include "controller/device/valuecatalogue.h"
+#include "controller/device/commands/valuecatalogue.h"
 
 class wxListCtrl;
 class wxListEvent;

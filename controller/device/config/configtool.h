@@ -6,9 +6,9 @@
 // and opens its template archive through the tool's file system.
 #pragma once
 
+#include "controller/device/commands/vxmcommanddatabase.h"
+#include "controller/device/settings/vxmconfigdevice.h"
 #include "controller/device/tools/yrkthread.h"
-#include "controller/device/vxmcommanddatabase.h"
-#include "controller/device/vxmconfigdevice.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>

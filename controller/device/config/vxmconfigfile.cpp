@@ -1,5 +1,5 @@
 #include "controller/device/config/vxmconfigfile.h"
-#include "controller/device/vxmconfiguration.h"
+#include "controller/device/settings/vxmconfiguration.h"
 
 #include <wx/filename.h>
 #include <wx/wxsqlite3.h>

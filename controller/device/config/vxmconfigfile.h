@@ -2,7 +2,7 @@
 // a row per setting. VXMConfiguration::LoadFile reads it back.
 #pragma once
 
-#include "controller/device/vxmcommand.h"
+#include "controller/device/commands/vxmcommand.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>

@@ -1,6 +1,6 @@
 // The XML form of a configuration inside a project file. The document is ISO-8859-1: every
 // text goes in and out as Latin-1 bytes.
-#include "controller/device/vxmconfiguration.h"
+#include "controller/device/settings/vxmconfiguration.h"
 
 #include <tinyxml2.h>
 

@@ -3,8 +3,8 @@
 // while it runs, reports to the target through a sender of its own and ends through Exit.
 #pragma once
 
+#include "controller/device/commands/vxmcommand.h"
 #include "controller/device/tools/yrkthread.h"
-#include "controller/device/vxmcommand.h"
 
 #include <wx/arrstr.h>
 

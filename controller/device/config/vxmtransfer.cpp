@@ -1,6 +1,6 @@
 // Download and upload of the configuration device's values, one command exchange per value.
+#include "controller/device/settings/vxmconfigdevice.h"
 #include "controller/device/tools/yrkevent.h"
-#include "controller/device/vxmconfigdevice.h"
 
 #include <wx/intl.h>
 

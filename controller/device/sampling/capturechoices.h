@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "src/jvsamplingrq.h"
+#include "src/recheader/jvsamplingrq.h"
 
 namespace yrk
 {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <thread>
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 namespace yrk
 {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <thread>
 
-#include "controller/device/jvvxmbase.h"
-#include "src/jvrec.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "src/recfile/jvrec.h"
 
 namespace yrk
 {

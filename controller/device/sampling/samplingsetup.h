@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "src/jvsamplingrq.h"
-#include "src/jvwaveformparams.h"
+#include "src/recheader/jvsamplingrq.h"
+#include "src/recheader/jvwaveformparams.h"
 
 namespace yrk
 {

@@ -4,7 +4,7 @@
 // and progress go to the target as YRKEvents through one sender that all the threads share.
 #pragma once
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 #include "controller/device/tools/yrkevent.h"
 
 #include <wx/string.h>

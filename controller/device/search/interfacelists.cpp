@@ -1,7 +1,7 @@
 #include "controller/device/search/interfacelists.h"
 
 #include "platform/io/gpib.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "controller/device/search/interfacelists.h"
 #include "platform/io/gpib.h"
 #include "platform/io/serialport.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/intl.h>
 

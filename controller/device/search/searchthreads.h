@@ -2,7 +2,7 @@
 // interface. Each reports through the search's shared sender and ends through Exit.
 #pragma once
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkthread.h"
 

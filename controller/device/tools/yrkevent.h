@@ -3,7 +3,7 @@
 // of it to a target handler. Nothing here touches a window; the handlers run in the GUI thread.
 #pragma once
 
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 
 #include <wx/event.h>
 #include <wx/string.h>

@@ -1,12 +1,12 @@
 #include "controller/recording/export/jvexport.h"
 
-#include "controller/device/devicedata.h"
-#include "controller/recording/export/jvcsvwriter.h"
-#include "controller/recording/export/jvexportsettings.h"
-#include "controller/recording/export/jvspreadsheetmlwriter.h"
-#include "src/jvcommon.h"
-#include "src/jvwaverecordheader.h"
-#include "src/vxmdataformatter.h"
+#include "controller/device/link/devicedata.h"
+#include "controller/recording/export/settings/jvexportsettings.h"
+#include "controller/recording/export/writers/jvcsvwriter.h"
+#include "controller/recording/export/writers/jvspreadsheetmlwriter.h"
+#include "src/common/jvcommon.h"
+#include "src/common/vxmdataformatter.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 #include <wx/intl.h>
 

@@ -4,8 +4,8 @@
 // lines and the column headings of every part.
 #pragma once
 
-#include "controller/recording/export/jvtablewriter.h"
-#include "src/jvrec.h"
+#include "controller/recording/export/writers/jvtablewriter.h"
+#include "src/recfile/jvrec.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>

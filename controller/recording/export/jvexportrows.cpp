@@ -4,8 +4,8 @@
 // the files are the same as when every row is made where it is written.
 #include "controller/recording/export/jvexport.h"
 
-#include "src/jvcommon.h"
-#include "src/vxmdataformatter.h"
+#include "src/common/jvcommon.h"
+#include "src/common/vxmdataformatter.h"
 
 #include <wx/intl.h>
 

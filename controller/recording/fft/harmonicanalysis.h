@@ -6,8 +6,8 @@
 
 #include "controller/recording/fft/fft.h"
 #include "controller/recording/fft/samplecolumns.h"
-#include "src/jvrec.h"
-#include "src/jvwaveformparams.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaveformparams.h"
 
 #include <wx/string.h>
 

@@ -1,7 +1,7 @@
 // The column sources of the harmonic analysis.
 #include "controller/recording/fft/samplecolumns.h"
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <algorithm>
 #include <cctype>

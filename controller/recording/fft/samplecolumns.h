@@ -2,9 +2,9 @@
 // recording read in blocks of rows, or a block of rows in memory.
 #pragma once
 
-#include "src/jvrec.h"
-#include "src/jvsamplingrq.h"
-#include "src/jvwaverecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvsamplingrq.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 #include <cstdint>
 #include <vector>

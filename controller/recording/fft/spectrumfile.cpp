@@ -2,8 +2,8 @@
 #include "controller/recording/fft/spectrumfile.h"
 
 #include "controller/recording/fft/harmonicanalysis.h"
-#include "src/jvcommon.h"
-#include "src/jvwaverecordheader.h"
+#include "src/common/jvcommon.h"
+#include "src/recheader/jvwaverecordheader.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>

@@ -3,8 +3,8 @@
 // (one column per request, one row per spectral line).
 #pragma once
 
-#include "src/jvrec.h"
-#include "src/jvwaveformparams.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaveformparams.h"
 
 #include <wx/string.h>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 class wxTextCtrl;
 

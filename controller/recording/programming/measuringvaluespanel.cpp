@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/programming/programmingcolours.h"
 #include "controller/recording/programming/programminglogic.h"
 #include "controller/recording/recordingtriggerlist.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 class wxChoice;
 

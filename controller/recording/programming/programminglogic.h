@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "controller/recording/recordingtriggerlist.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 class wxWindow;
 

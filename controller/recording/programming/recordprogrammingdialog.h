@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controller/recording/programming/programminglogic.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 class wxDateEvent;
 class wxListBox;

@@ -9,7 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/valtext.h>
 
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/recordingtriggerlist.h"
 
 namespace yrk

@@ -5,8 +5,8 @@
 // positive and finite, and every count saturates instead of wrapping.
 #pragma once
 
-#include "src/jvsamplingrq.h"
-#include "src/jvwaveformparams.h"
+#include "src/recheader/jvsamplingrq.h"
+#include "src/recheader/jvwaveformparams.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>

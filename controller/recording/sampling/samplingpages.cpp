@@ -1,6 +1,6 @@
 #include "controller/recording/sampling/samplingpages.h"
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 
 #include <wx/intl.h>
 

@@ -1,6 +1,6 @@
 #include "controller/recording/sampling/samplingstart.h"
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/recording/sampling/samplingnumbers.h"
 
 #include <wx/intl.h>

@@ -6,8 +6,8 @@
 #include "controller/recording/sampling/samplingmessages.h"
 #include "controller/recording/sampling/spectrumsetup.h"
 
-#include "src/jvsamplingrq.h"
-#include "src/jvwaveformparams.h"
+#include "src/recheader/jvsamplingrq.h"
+#include "src/recheader/jvwaveformparams.h"
 
 #include <cstdint>
 #include <vector>

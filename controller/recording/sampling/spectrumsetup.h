@@ -5,8 +5,8 @@
 
 #include "controller/recording/sampling/samplingmessages.h"
 
-#include "src/jvsamplingrq.h"
-#include "src/jvwaveformparams.h"
+#include "src/recheader/jvsamplingrq.h"
+#include "src/recheader/jvwaveformparams.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "controller/scripteditor/core/scripttext.h"
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

@@ -2,8 +2,8 @@
 // instrument connection, the command database, script files, the help book and printing.
 #pragma once
 
-#include "controller/device/devicedata.h"
-#include "controller/device/vxmconfigdevice.h"
+#include "controller/device/link/devicedata.h"
+#include "controller/device/settings/vxmconfigdevice.h"
 #include "controller/scripteditor/core/scriptcommandhelp.h"
 
 #include <wx/frame.h>

@@ -1,6 +1,6 @@
 #include "controller/scripteditor/gui/scripteditorrun.h"
 
-#include "controller/device/vxmdevice.h"
+#include "controller/device/link/vxmdevice.h"
 
 #include <wx/evtloop.h>
 #include <wx/intl.h>

@@ -6,8 +6,8 @@
 
 #include <wx/filename.h>
 
-#include "src/jvplugin.h"
-#include "src/jvplugsrc.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/sources/jvplugsrc.h"
 
 namespace yrk
 {

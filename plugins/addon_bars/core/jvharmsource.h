@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "plugins/plotter/core/wxplottersource.h"
+#include "plugins/plotter/core/data/wxplottersource.h"
 
 namespace yrk
 {

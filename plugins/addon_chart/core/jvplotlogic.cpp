@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "plugins/plotter/core/wxplottermodel.h"
-#include "plugins/plotter/core/wxplotterzoom.h"
+#include "plugins/plotter/core/model/wxplottermodel.h"
+#include "plugins/plotter/core/model/wxplotterzoom.h"
 
 namespace yrk
 {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "plugins/plotter/core/wxplotterscale.h"
-#include "src/jvxml.h"
+#include "plugins/plotter/core/scale/wxplotterscale.h"
+#include "src/xml/jvxml.h"
 
 namespace yrk
 {

@@ -18,8 +18,8 @@
 #include "plugins/addon_drive/core/motormanual.h"
 #include "plugins/addon_drive/core/motorscript.h"
 #include "plugins/addon_drive/gui/motorspecpanel.h"
-#include "plugins/shared/jvtoolpicture.h"
-#include "src/jvplugin.h"
+#include "plugins/shared/frame/jvtoolpicture.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

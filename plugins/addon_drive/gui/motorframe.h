@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugins/addon_drive/core/motorfields.h"
-#include "plugins/shared/jvplugtestdoor.h"
+#include "plugins/shared/testdoor/jvplugtestdoor.h"
 #include "src/gui/jvpluginframe.h"
 
 class wxCloseEvent;

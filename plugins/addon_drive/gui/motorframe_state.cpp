@@ -7,7 +7,7 @@
 #include <wx/toolbar.h>
 
 #include "plugins/addon_drive/gui/motorframe.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 
 namespace yrk
 {

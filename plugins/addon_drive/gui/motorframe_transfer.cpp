@@ -7,8 +7,8 @@
 
 #include "plugins/addon_drive/core/motorscript.h"
 #include "plugins/addon_drive/gui/motorframe.h"
-#include "src/jvplugin.h"
-#include "src/wxioproxy.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/wxioproxy.h"
 
 namespace yrk
 {

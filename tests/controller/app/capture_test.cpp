@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "tests/support/runprogram.h"
-#include "tools/vxmsim/signalmodel.h"
+#include "tools/vxmsim/model/signalmodel.h"
 
 using namespace apptest;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controller/app/core/jvcommandline.h"
-#include "src/jvlanguage.h"
+#include "src/config/jvlanguage.h"
 
 using namespace yrk;
 

@@ -11,10 +11,10 @@
 #include "controller/app/gui/configtoolactions.h"
 #include "controller/app/gui/jvfiledialog.h"
 #include "controller/app/gui/jvprogress.h"
+#include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/config/configtool.h"
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/device/tools/yrkevent.h"
-#include "controller/device/valuecatalogue.h"
 #include "tests/controller/app/ctrlsimfixture.h"
 
 using namespace yrk;

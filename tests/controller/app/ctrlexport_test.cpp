@@ -9,11 +9,11 @@
 #include "controller/app/gui/jvfiledialog.h"
 #include "controller/app/gui/jvformdialog.h"
 #include "controller/recording/export/gui/jvexportdialog.h"
-#include "src/jvconfig.h"
-#include "src/jvrec.h"
-#include "src/jvrecordheader.h"
+#include "src/config/jvconfig.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvrecordheader.h"
 #include "tests/controller/app/ctrlfixture.h"
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 #include <filesystem>
 #include <fstream>

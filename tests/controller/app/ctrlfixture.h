@@ -6,7 +6,7 @@
 
 #include "controller/app/gui/jvctrl.h"
 #include "controller/app/gui/jvlogwnd.h"
-#include "controller/device/jvpluginrecord.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
 #include "tests/controller/app/guisupport.h"
 
 namespace guitest

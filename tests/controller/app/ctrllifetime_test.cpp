@@ -6,9 +6,9 @@
 // reason for a malformed block reaches the log window.
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvmessagebox.h"
-#include "src/jvevent.h"
-#include "src/jvprotocolpayload.h"
-#include "src/jvrec.h"
+#include "src/protocol/jvprotocolpayload.h"
+#include "src/recfile/jvrec.h"
+#include "src/threads/jvevent.h"
 #include "tests/controller/app/ctrlsimfixture.h"
 #include "tests/controller/app/rowreader.h"
 #include "tests/controller/app/testvalues.h"

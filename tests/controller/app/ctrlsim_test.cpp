@@ -8,9 +8,9 @@
 
 #include "controller/app/gui/jvlogwnd.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
-#include "controller/device/jvrqlist.h"
-#include "src/jvprotocolpayload.h"
-#include "src/jvrec.h"
+#include "controller/device/rqlist/jvrqlist.h"
+#include "src/protocol/jvprotocolpayload.h"
+#include "src/recfile/jvrec.h"
 #include "tests/controller/app/ctrlsimfixture.h"
 #include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"

@@ -4,7 +4,7 @@
 
 #include "controller/app/core/jvctrlstate.h"
 #include "controller/app/core/jvmodeswitch.h"
-#include "controller/device/jvpluginrecord.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
 
 using namespace yrk;
 

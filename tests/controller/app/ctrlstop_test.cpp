@@ -5,13 +5,13 @@
 
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/gui/jvlogwnd.h"
-#include "src/jvconfig.h"
-#include "src/jvprotocolpayload.h"
-#include "src/jvrec.h"
-#include "src/jvrecordheader.h"
+#include "src/config/jvconfig.h"
+#include "src/protocol/jvprotocolpayload.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvrecordheader.h"
 #include "tests/controller/app/ctrlfixture.h"
 #include "tests/controller/app/testvalues.h"
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 
 #include "controller/recording/recordingtrigger.h"
 #include "controller/recording/recordingtriggerlist.h"
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 #include "tests/controller/app/ctrlsimfixture.h"
 #include "tests/controller/app/recordingcheck.h"
 #include "tests/controller/app/testvalues.h"

@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "controller/app/gui/jvremotedialogcommand.h"
-#include "controller/device/jvvxmbase.h"
-#include "controller/device/valuecatalogue.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/menus/gui/pages/wxremotevxmdialog.h"
 #include "controller/menus/gui/pages/wxvxmdialog.h"
 #include "controller/scripteditor/gui/mystyledtextctrl.h"

@@ -4,7 +4,7 @@
 // python3 as an outside program reads it.
 #include "tests/controller/app/recordingcheck.h"
 #include "tests/controller/app/road.h"
-#include "tests/tools/vxmsim/ttyclient.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
 
 #include <gtest/gtest.h>
 

@@ -19,8 +19,8 @@
 
 #include "controller/app/gui/jvaboutdialog.h"
 #include "controller/app/gui/jvoptionsdialog.h"
-#include "controller/devicegui/vxmhtmlwindow.h"
-#include "controller/devicegui/vxminfo.h"
+#include "controller/devicegui/pages/vxminfo.h"
+#include "controller/devicegui/view/vxmhtmlwindow.h"
 #include "guisupport.h"
 #include "tests/support/runprogram.h"
 

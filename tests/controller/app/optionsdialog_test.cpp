@@ -14,7 +14,7 @@
 #include "controller/app/gui/jvlog.h"
 #include "controller/app/gui/jvoptionsdialog.h"
 #include "guisupport.h"
-#include "src/jvconfig.h"
+#include "src/config/jvconfig.h"
 #include "tests/support/runprogram.h"
 
 using namespace yrk;

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 #include "tests/controller/app/controlledapp.h"
 #include "tests/controller/app/launchedplugins.h"
 #include "tests/controller/app/pluginfolder.h"

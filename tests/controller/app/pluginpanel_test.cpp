@@ -11,7 +11,7 @@
 
 #include "controller/app/core/jvpluginscan.h"
 #include "controller/app/gui/jvpluginpanel.h"
-#include "controller/devicegui/jvhtmlwindow.h"
+#include "controller/devicegui/view/jvhtmlwindow.h"
 #include "guisupport.h"
 #include "tests/controller/app/controlledapp.h"
 #include "tests/controller/app/launchedplugins.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "controller/app/core/jvproject.h"
-#include "controller/device/vxmcommand.h"
-#include "src/jvcommon.h"
+#include "controller/device/commands/vxmcommand.h"
+#include "src/common/jvcommon.h"
 
 namespace apptest
 {

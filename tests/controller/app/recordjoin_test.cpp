@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 
 using namespace apptest;
 

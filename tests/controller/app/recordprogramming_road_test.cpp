@@ -14,7 +14,7 @@
 
 #include "tests/controller/app/controlledapp.h"
 #include "tests/support/vxmsimprocess.h"
-#include "tests/tools/vxmsim/ttyclient.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
 
 using apptest::ControlledApp;
 using yrk::test::SimOptions;

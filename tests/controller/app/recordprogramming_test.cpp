@@ -8,12 +8,12 @@
 
 #include <filesystem>
 
-#include "controller/device/jvvxmbase.h"
-#include "controller/devicegui/timectrls.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "tests/controller/app/ctrlsimfixture.h"
-#include "tests/tools/vxmsim/ttyclient.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
 
 using namespace yrk;
 using guitest::Pump;

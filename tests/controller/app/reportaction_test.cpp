@@ -5,9 +5,9 @@
 // each giving the instrument back.
 #include "controller/app/gui/configtoolactions.h"
 #include "controller/app/gui/jvformdialog.h"
+#include "controller/device/report/document/pdfreport.h"
+#include "controller/device/report/document/reportform.h"
 #include "controller/device/report/gui/errorreportdialog.h"
-#include "controller/device/report/pdfreport.h"
-#include "controller/device/report/reportform.h"
 #include "guisupport.h"
 #include "tests/support/pdftools.h"
 #include "tests/support/runprogram.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 
 using namespace apptest;
 

@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 
 using namespace apptest;
 

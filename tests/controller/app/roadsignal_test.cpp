@@ -9,7 +9,7 @@
 #include <dirent.h>
 #include <signal.h>
 
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 
 using namespace apptest;
 

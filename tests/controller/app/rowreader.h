@@ -2,7 +2,7 @@
 // pair from the controller's shared memory.
 #pragma once
 
-#include "src/posix/jvshm.h"
+#include "src/shm/jvshm.h"
 
 #include <atomic>
 #include <chrono>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace apptest
 {

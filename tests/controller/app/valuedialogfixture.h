@@ -18,10 +18,10 @@
 #include "controller/app/gui/jvvalueselection.h"
 #include "controller/app/gui/jvvxmcommanddialog.h"
 #include "controller/app/gui/jvvxmcommandsearchbox.h"
-#include "controller/device/jvpluginrecord.h"
-#include "controller/device/jvrqlist.h"
-#include "controller/device/valuecatalogue.h"
-#include "controller/device/vxmcommanddatabase.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "controller/device/commands/vxmcommanddatabase.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
+#include "controller/device/rqlist/jvrqlist.h"
 #include "guisupport.h"
 
 inline void PrintTo(const wxString& text, std::ostream* os)

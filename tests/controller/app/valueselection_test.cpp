@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controller/app/gui/jvvalueselection.h"
-#include "tests/controller/device/rqlistsupport.h"
+#include "tests/controller/device/rqlist/rqlistsupport.h"
 
 using namespace yrk;
 

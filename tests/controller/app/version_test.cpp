@@ -7,7 +7,7 @@
 #include "controller/app/core/jvdevicehelpers.h"
 #include "controller/app/core/jvsettings.h"
 #include "controller/app/core/jvversion.h"
-#include "controller/device/devicedata.h"
+#include "controller/device/link/devicedata.h"
 #include "tests/controller/app/appprocess.h"
 
 using namespace yrk;

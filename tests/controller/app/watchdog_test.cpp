@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "controller/app/core/jvwatchdog.h"
-#include "controller/device/jvpluginrecord.h"
+#include "controller/device/rqlist/jvpluginrecord.h"
 #include "guisupport.h"
 
 using namespace yrk;

@@ -73,7 +73,7 @@ inline void PrintTo(const wxString& text, std::ostream* os)
     *os << '"' << text.utf8_string() << '"';
 }
 
-#include "controller/device/valuecatalogue.h"
+#include "controller/device/commands/valuecatalogue.h"
 #include <vector>
 
 namespace yrk::test

@@ -2,7 +2,7 @@
 // the instrument received, for comparing what an operation sent.
 #pragma once
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "tests/support/vxmsimprocess.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // instrument list with every model, validated and not, and texts that look like markup; the
 // device information dialog for each way an instrument is reached; a date and time typed with
 // real keys, and a value outside the limits refused. Screenshots go to build/screenshots/devicegui.
-#include "controller/devicegui/timectrls.h"
-#include "controller/devicegui/vxmhtmlwindow.h"
-#include "controller/devicegui/vxminfo.h"
-#include "controller/devicegui/vxmlistbox.h"
+#include "controller/devicegui/pages/vxminfo.h"
+#include "controller/devicegui/pages/vxmlistbox.h"
+#include "controller/devicegui/time/timectrls.h"
+#include "controller/devicegui/view/vxmhtmlwindow.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "controller/menus/core/vxmmenuio.h"
-#include "tools/vxmsim/commanddb.h"
-#include "tools/vxmsim/commandset.h"
-#include "tools/vxmsim/instrument.h"
+#include "tools/vxmsim/commands/commandset.h"
+#include "tools/vxmsim/instrument/instrument.h"
+#include "tools/vxmsim/model/commanddb.h"
 
 #include <gtest/gtest.h>
 

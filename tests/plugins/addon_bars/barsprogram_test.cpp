@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "src/jvprotocolpayload.h"
-#include "src/vxmdataformatter.h"
+#include "src/common/vxmdataformatter.h"
+#include "src/protocol/jvprotocolpayload.h"
 #include "tests/plugins/addon_bars/harmfixture.h"
 #include "tests/plugins/addon_chart/livesupport.h"
 

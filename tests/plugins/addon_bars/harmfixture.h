@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "src/jvrec.h"
-#include "src/jvsamplingrq.h"
-#include "tests/src/rec_test_support.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvsamplingrq.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 namespace harmtest
 {

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "plugins/addon_bars/core/jvharmsource.h"
-#include "src/jvplugfifosrc.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/sources/jvplugfifosrc.h"
 #include "tests/plugins/addon_bars/harmfixture.h"
 
 using namespace yrk;

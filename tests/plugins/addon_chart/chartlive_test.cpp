@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "src/vxmdataformatter.h"
+#include "src/common/vxmdataformatter.h"
 #include "tests/plugins/addon_chart/livesupport.h"
 
 using namespace charttest;

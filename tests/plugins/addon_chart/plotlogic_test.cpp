@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "plugins/addon_chart/core/jvplotlogic.h"
-#include "plugins/plotter/core/wxplottermodel.h"
+#include "plugins/plotter/core/model/wxplottermodel.h"
 #include "tests/plugins/plotter/core/plottertest_support.h"
 
 using namespace yrk;

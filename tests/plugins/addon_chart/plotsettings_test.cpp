@@ -12,7 +12,7 @@
 #include <string>
 
 #include "plugins/addon_chart/core/wxplotsettings.h"
-#include "plugins/plotter/core/wxplotterscale.h"
+#include "plugins/plotter/core/scale/wxplotterscale.h"
 
 using namespace yrk;
 

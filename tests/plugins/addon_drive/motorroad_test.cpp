@@ -11,7 +11,7 @@
 #include "tests/plugins/shared/plotpluginprocess.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
-#include "tests/tools/vxmsim/ttyclient.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
 
 namespace
 {

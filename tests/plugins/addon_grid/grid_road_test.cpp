@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "src/jvrec.h"
+#include "src/recfile/jvrec.h"
 #include "tests/plugins/valueplugin_support.h"
 #include "tests/plugins/valueroad.h"
 

@@ -6,7 +6,7 @@
 #include <wx/translation.h>
 
 #include "plugins/addon_grid/jvgridframe.h"
-#include "src/jvplugin.h"
+#include "src/plugin/jvplugin.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 
 using namespace yrk;

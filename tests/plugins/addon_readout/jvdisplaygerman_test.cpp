@@ -5,8 +5,8 @@
 #include <wx/toolbar.h>
 #include <wx/translation.h>
 
-#include "plugins/addon_readout/jvdisplayframe.h"
-#include "src/jvplugin.h"
+#include "plugins/addon_readout/frame/jvdisplayframe.h"
+#include "src/plugin/jvplugin.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 
 using namespace yrk;

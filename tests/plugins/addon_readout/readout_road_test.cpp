@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "plugins/addon_readout/jvdisplayentry.h"
-#include "plugins/shared/jvplugtestlines.h"
+#include "plugins/addon_readout/values/jvdisplayentry.h"
+#include "plugins/shared/testdoor/jvplugtestlines.h"
 #include "tests/plugins/valueroad.h"
 
 using namespace valuetest;

@@ -21,7 +21,7 @@
 
 #include "tests/controller/menus/authored.h"
 #include "tests/plugins/shared/plotpluginprocess.h"
-#include "tests/src/fakecontroller.h"
+#include "tests/src/plugin/fakecontroller.h"
 #include "tests/support/vxmsimprocess.h"
 
 namespace setuptest

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "src/posix/jvshm.h"
+#include "src/shm/jvshm.h"
 #include "tests/plugins/shared/plotpluginprocess.h"
-#include "tests/src/fakecontroller.h"
-#include "tests/src/rec_test_support.h"
-#include "tests/src/shm_test_support.h"
+#include "tests/src/plugin/fakecontroller.h"
+#include "tests/src/recfile/rec_test_support.h"
+#include "tests/src/shm/shm_test_support.h"
 
 using namespace yrk;
 using namespace yrk::test;

@@ -1,6 +1,6 @@
 #include "controller/device/report/gui/errorreportdialog.h"
 
-#include "controller/device/report/reportform.h"
+#include "controller/device/report/document/reportform.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

@@ -1,7 +1,7 @@
 #include "controller/menus/gui/controls/vxmdbuilder.h"
 
 #include "controller/menus/gui/controls/vxmtextctrl.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -2,7 +2,7 @@
 
 #include "controller/menus/core/vxmdcommand.h"
 #include "controller/menus/gui/controls/vxmremoteevent.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

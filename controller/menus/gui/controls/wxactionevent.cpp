@@ -1,6 +1,6 @@
 #include "controller/menus/gui/controls/wxactionevent.h"
 
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {

@@ -2,7 +2,7 @@
 
 #include "controller/menus/gui/controls/vxmtextctrl.h"
 #include "controller/menus/gui/controls/wxactionevent.h"
-#include "src/jvcommon.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/clntdata.h>
 #include <wx/intl.h>

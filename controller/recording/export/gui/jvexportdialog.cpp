@@ -1,10 +1,10 @@
 #include "controller/recording/export/gui/jvexportdialog.h"
 
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/export/gui/jvexportprogressdialog.h"
 #include "controller/recording/export/gui/jvharmexportselectiondialog.h"
-#include "src/jvrec.h"
-#include "src/jvrecordheader.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvrecordheader.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

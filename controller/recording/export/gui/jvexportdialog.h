@@ -3,7 +3,7 @@
 // under a progress dialog. JVExportChoices decides; the dialog only holds its controls.
 #pragma once
 
-#include "controller/recording/export/jvexportchoices.h"
+#include "controller/recording/export/settings/jvexportchoices.h"
 
 #include <wx/dialog.h>
 

@@ -2,7 +2,7 @@
 // all, odd or even indices. JVHarmonicSelection decides; the dialog only holds its controls.
 #pragma once
 
-#include "controller/recording/export/jvharmonicselection.h"
+#include "controller/recording/export/settings/jvharmonicselection.h"
 
 #include <wx/dialog.h>
 

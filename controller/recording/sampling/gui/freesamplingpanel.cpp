@@ -1,6 +1,6 @@
 #include "controller/recording/sampling/gui/freesamplingpanel.h"
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/recording/sampling/gui/samplingentries.h"
 #include "controller/recording/sampling/gui/valueselectionpanel.h"
 #include "controller/recording/sampling/gui/wavemultiinputctrl.h"

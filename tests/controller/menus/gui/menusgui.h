@@ -4,7 +4,7 @@
 // when JUVANO_SCREENSHOT_DIR names a folder.
 #pragma once
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/menus/gui/controls/vxmremoteevent.h"
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/wxpump.h"

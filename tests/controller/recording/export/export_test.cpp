@@ -1,7 +1,7 @@
 // The exporters over recordings written with the real recording file class: which rows, which
 // time column, the information lines and headings of every part, splits, and every way an
 // export can end without a whole file.
-#include "controller/recording/export/jvcsvwriter.h"
+#include "controller/recording/export/writers/jvcsvwriter.h"
 #include "tests/controller/recording/export/export_test_support.h"
 #include "tests/support/timezone.h"
 

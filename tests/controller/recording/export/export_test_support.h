@@ -3,10 +3,10 @@
 // builds them, and looks into the files an export leaves.
 
 #include "controller/recording/export/jvexport.h"
-#include "controller/recording/export/jvexportsettings.h"
-#include "src/jvrec.h"
-#include "src/jvwaverecordheader.h"
-#include "tests/src/rec_test_support.h"
+#include "controller/recording/export/settings/jvexportsettings.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -2,8 +2,8 @@
 // and locale, odd harmonics 1 to 39, every third row, split by lines) to CSV and SpreadsheetML,
 // then checked by programs that share no code with ours: Python's struct, csv and xml, and
 // LibreOffice reading the workbook.
-#include "controller/recording/export/jvexportchoices.h"
-#include "controller/recording/export/jvharmonicselection.h"
+#include "controller/recording/export/settings/jvexportchoices.h"
+#include "controller/recording/export/settings/jvharmonicselection.h"
 #include "tests/controller/recording/export/export_test_support.h"
 #include "tests/support/timezone.h"
 

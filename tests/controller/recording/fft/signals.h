@@ -3,8 +3,8 @@
 // for the tests and the benchmark of the harmonic analysis.
 
 #include "controller/recording/fft/samplecolumns.h"
-#include "src/jvsamplingrq.h"
-#include "src/jvwaveformparams.h"
+#include "src/recheader/jvsamplingrq.h"
+#include "src/recheader/jvwaveformparams.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,9 +4,9 @@
 // recordings the step refuses (a reason, and no spectrum file).
 #include "controller/recording/fft/spectrumfile.h"
 
-#include "src/jvwaverecordheader.h"
+#include "src/recheader/jvwaverecordheader.h"
 #include "tests/controller/recording/fft/signals.h"
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 #include "tests/support/vxmsimprocess.h"
 
 #include <gtest/gtest.h>

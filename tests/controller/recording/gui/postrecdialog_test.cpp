@@ -10,9 +10,9 @@
 
 #include "controller/recording/gui/jvpostrecdlg.h"
 #include "controller/recording/recordingstats.h"
-#include "src/jvrec.h"
-#include "src/jvrecordheader.h"
-#include "tests/src/rec_test_support.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvrecordheader.h"
+#include "tests/src/recfile/rec_test_support.h"
 #include "tests/support/wxtestapp.h"
 
 using namespace yrk;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controller/recording/gui/jvrecdlg.h"
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 #include "tests/support/wxtestapp.h"
 
 using namespace yrk;

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/programming/digitalinputspanel.h"
 #include "controller/recording/programming/measuringvaluespanel.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"

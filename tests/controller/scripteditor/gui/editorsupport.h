@@ -23,7 +23,7 @@
 
 #include <unistd.h>
 
-#include "controller/device/vxmdevice.h"
+#include "controller/device/link/vxmdevice.h"
 #include "controller/scripteditor/core/editorsettings.h"
 #include "controller/scripteditor/gui/mystyledtextctrl.h"
 #include "controller/scripteditor/gui/scripteditorframe.h"

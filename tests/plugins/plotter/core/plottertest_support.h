@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/plotter/core/wxplottermodel.h"
+#include "plugins/plotter/core/model/wxplottermodel.h"
 
 namespace plottertest
 {

@@ -9,8 +9,8 @@
 #include "plugins/plotter/wxplottercontainer.h"
 #include "plugins/plotter/wxplotterruler.h"
 #include "plugins/plotter/wxplotterwindow.h"
-#include "plugins/shared/jvplotcolumnsource.h"
-#include "plugins/shared/jvsharedpluginframe.h"
+#include "plugins/shared/frame/jvsharedpluginframe.h"
+#include "plugins/shared/rows/jvplotcolumnsource.h"
 #include "src/gui/jvplugguiapp.h"
 
 namespace

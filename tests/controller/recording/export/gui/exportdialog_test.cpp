@@ -14,7 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 
-#include "controller/devicegui/timectrls.h"
+#include "controller/devicegui/time/timectrls.h"
 
 #include "tests/controller/recording/export/exportcheck.h"
 #include <clocale>

@@ -2,7 +2,7 @@
 // set as a user sets them, the dialog closed with its own buttons.
 #include "controller/recording/export/gui/jvharmexportselectiondialog.h"
 #include "tests/controller/recording/export/gui/dialogdriver.h"
-#include "tests/src/rec_test_support.h"
+#include "tests/src/recfile/rec_test_support.h"
 
 using namespace yrk;
 using namespace exportgui;

@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/translation.h>
 
-#include "controller/device/jvvxmbase.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/recording/sampling/gui/freesamplingpanel.h"
 #include "controller/recording/sampling/gui/transientpanel.h"
 #include "tests/support/wxtestapp.h"

@@ -1,0 +1,362 @@
+#include "controller/device/link/vxmdevice.h"
+
+#include "controller/device/link/gpibbuffered.h"
+#include "platform/io/deadline.h"
+#include "platform/io/gpib.h"
+#include "platform/io/serialport.h"
+#include "src/common/jvcommon.h"
+
+#include <wx/intl.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+
+namespace yrk
+{
+
+namespace
+{
+
+wxString WithLineEnd(const wxString& line)
+{
+    if (line.empty() || line.Last() != '\n')
+        return line + "\n";
+    return line;
+}
+
+} // namespace
+
+VXMDevice::VXMDevice() = default;
+
+VXMDevice::VXMDevice(const DeviceData& data) : m_data(data)
+{
+}
+
+VXMDevice::~VXMDevice()
+{
+    // An attached transport belongs to the earlier connection: it is not closed.
+    if (m_data.GetInterfaceType() != INTERFACE_ATTACHED)
+        Close();
+}
+
+int VXMDevice::SetDeviceData(const DeviceData& data)
+{
+    m_data = data;
+    return 0;
+}
+
+wxString VXMDevice::GetDescription() const
+{
+    switch (m_data.GetInterfaceType())
+    {
+    case INTERFACE_SERIAL:
+        return wxString::Format(_("%s, Serial %s at %s with %li baud"), m_data.GetModel(),
+                                m_data.GetSerialNumber(), m_data.GetPort(), m_data.GetBaudRate());
+    case INTERFACE_GPIB:
+    case INTERFACE_GPIB_BUFFERED:
+        return wxString::Format(_("%s, Serial %s at GPIB interface %s with primary address %li"),
+                                m_data.GetModel(), m_data.GetSerialNumber(), m_data.GetPort(),
+                                m_data.GetPrimaryAddress());
+    default:
+        return m_data.ToString();
+    }
+}
+
+int VXMDevice::CreateIO()
+{
+    if (m_io)
+    {
+        if (m_connected)
+            Close();
+        m_io.reset();
+        m_connected = false;
+    }
+    switch (m_data.GetInterfaceType())
+    {
+    case INTERFACE_SERIAL:
+        m_io = std::make_unique<wxSerialPort>();
+        return 0;
+    case INTERFACE_GPIB:
+        m_io = std::make_unique<wxGPIB>();
+        return 0;
+    case INTERFACE_GPIB_BUFFERED:
+        m_io = std::make_unique<wxGPIBBuffered>();
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int VXMDevice::Connect()
+{
+    const int type = m_data.GetInterfaceType();
+    if (type == INTERFACE_NONE)
+        return -5;
+    if (type == INTERFACE_ATTACHED && m_io)
+    {
+        if (m_data.IsValid())
+            return 0;
+        wxString idn;
+        if (Query("*IDN?", idn) != 0)
+            return -1;
+        m_data = DeviceData(idn, wxString(), -1, INTERFACE_ATTACHED);
+        return 0;
+    }
+    if (m_connected)
+        Close();
+    const int created = CreateIO();
+    if (created < 0)
+        return created;
+
+    const std::string port = m_data.GetPort().utf8_string();
+    if (type == INTERFACE_SERIAL)
+    {
+        auto* serial = static_cast<wxSerialPort*>(m_io.get());
+        if (serial->Open(port.c_str()) != 0)
+            return -1;
+        m_connected = true;
+        if (serial->SetBaudRate(static_cast<int>(m_data.GetBaudRate())) < 0)
+        {
+            Close();
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSerialSettleMs));
+    }
+    else
+    {
+        GpibSettings settings;
+        settings.primaryAddress = static_cast<int>(m_data.GetPrimaryAddress());
+        settings.secondaryAddress = 0;
+        settings.timeoutCode = kGpibTimeoutCode;
+        settings.eoi = true;
+        settings.eosChar = 0;
+        settings.eosMode = 0;
+        if (m_io->Open(port.c_str(), &settings) != 0)
+            return -1;
+        m_connected = true;
+    }
+    if (m_connected)
+        ClearStatus();
+    return 0;
+}
+
+int VXMDevice::Close()
+{
+    if (m_data.GetInterfaceType() == INTERFACE_ATTACHED)
+        return 1;
+    m_channelList.clear();
+    m_groupCount = -1;
+    m_silent = false;
+    int result = 0;
+    if (m_connected && m_io)
+        result = m_io->Close();
+    m_io.reset();
+    m_connected = false;
+    return result;
+}
+
+std::unique_ptr<wxIOBase> VXMDevice::ReleaseIO()
+{
+    if (!m_connected || !m_io)
+        return nullptr;
+    m_channelList.clear();
+    m_groupCount = -1;
+    m_silent = false;
+    m_connected = false;
+    return std::move(m_io);
+}
+
+void VXMDevice::AttachIO(std::unique_ptr<wxIOBase> io)
+{
+    if (m_io && m_connected)
+        m_io->Close();
+    m_channelList.clear();
+    m_groupCount = -1;
+    m_silent = false;
+    m_io = std::move(io);
+    m_connected = m_io && m_io->IsOpen();
+}
+
+int VXMDevice::FlushInput()
+{
+    if (!m_connected || !m_io)
+        return -1;
+    if (m_silent)
+        return 0;
+    // An instrument that never stops sending cannot keep the flush going for
+    // longer than one answer time-out.
+    Deadline deadline(kAnswerTimeoutMs);
+    char buf[kFlushReadSize];
+    while (m_io->Read(buf, sizeof buf) > 0 && !deadline.Expired())
+    {
+    }
+    return 0;
+}
+
+int VXMDevice::Reset()
+{
+    if (!m_connected || !m_io)
+        return -1;
+    m_io->Ioctl(IOCTL_RESET, nullptr);
+    return 0;
+}
+
+int VXMDevice::Write(const wxString& line)
+{
+    if (!m_connected || !m_io || m_silent)
+        return -1;
+    FlushInput();
+    const std::string bytes = ToLatin1(WithLineEnd(line));
+    return m_io->Writev(bytes.data(), bytes.size(), kWriteTimeoutMs);
+}
+
+int VXMDevice::Send(const wxString& line)
+{
+    if (!m_connected || !m_io)
+        return -1;
+    const int written = Write(WithLineEnd(line));
+    FlushInput();
+    return written;
+}
+
+int VXMDevice::ReadLine(wxString& answer, long timeoutMs)
+{
+    if (!m_connected || !m_io || m_silent)
+    {
+        answer.clear();
+        return -1;
+    }
+    std::string bytes;
+    m_io->ReadUntilEOS(bytes, "\n", timeoutMs, '"');
+    if (bytes.empty())
+    {
+        answer.clear();
+        return -1;
+    }
+    answer = FromLatin1(bytes);
+    FlushInput();
+    return bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
+}
+
+int VXMDevice::ReadAnswer(wxString& answer)
+{
+    answer.clear();
+    if (!m_connected || !m_io || m_silent)
+        return -1;
+    std::string bytes;
+    const int r = m_io->ReadUntilEOS(bytes, "\n", kAnswerTimeoutMs, '"');
+    answer = FromLatin1(bytes);
+    if (r < 0)
+        return -1;
+    if (bytes.empty())
+        return -2;
+    return bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
+}
+
+int VXMDevice::ClearStatus()
+{
+    if (!m_connected || !m_io)
+        return -1;
+    Write("*CLS");
+    FlushInput();
+    return 0;
+}
+
+int VXMDevice::Query(const wxString& line, wxString& answer)
+{
+    if (!m_connected || !m_io)
+        return -1;
+    Write(WithLineEnd(line));
+    if (ReadLine(answer, kAnswerTimeoutMs) > 0)
+        return 0;
+    QueryErrors(answer);
+    return -1;
+}
+
+int VXMDevice::QueryErrors(wxString& errors)
+{
+    if (!m_connected || !m_io)
+        return -1;
+    const int written = Write(m_language == kLanguageShort ? "ERRALL?" : ":syst:err:all?");
+    const int read = ReadLine(errors, kAnswerTimeoutMs);
+    // An instrument always answers its error query: one that does not has stopped answering.
+    if (read <= 0 && m_giveUpWhenSilent)
+        m_silent = true;
+    if (m_connected)
+    {
+        Write("*CLS");
+        FlushInput();
+    }
+    return written >= 0 && read > 0 ? 0 : -1;
+}
+
+int VXMDevice::SendAndWait(const wxString& line, wxString& errors)
+{
+    if (!m_connected || !m_io)
+        return -1;
+    FlushInput();
+    // The completion query answers once the command has been carried out.
+    wxString command = line;
+    if (command.empty() || command.Last() != '\n')
+        command += ";*opc?\n";
+    Write(command);
+    wxString answer;
+    if (ReadLine(answer, kCompletionTimeoutMs) > 0)
+    {
+        ClearStatus();
+        return 0;
+    }
+    QueryErrors(errors);
+    ClearStatus();
+    return -1;
+}
+
+int VXMDevice::SetLanguage(int language)
+{
+    if (!m_connected || !m_io)
+        return -1;
+    int result = 0;
+    if (language == kLanguageShort)
+        result = Send(":SYST:LANG YRK");
+    m_language = language;
+    Write("*CLS");
+    FlushInput();
+    return result;
+}
+
+void VXMDevice::SetGiveUpWhenSilent(bool giveUp)
+{
+    m_giveUpWhenSilent = giveUp;
+    if (!giveUp)
+        m_silent = false;
+}
+
+int VXMDevice::GoToLocal()
+{
+    return Send("GTL");
+}
+
+wxString VXMDevice::GetModel()
+{
+    if (!m_data.IsValid())
+    {
+        wxString idn;
+        if (Query("*IDN?", idn) != 0 || m_data.SetIdn(idn) != 0)
+            return "invalid";
+    }
+    return m_data.GetModel();
+}
+
+wxString VXMDevice::GetSerialNumber()
+{
+    if (!m_data.IsValid())
+    {
+        wxString idn;
+        if (Query("*IDN?", idn) == 0)
+            m_data.SetIdn(idn);
+    }
+    return m_data.GetSerialNumber();
+}
+
+} // namespace yrk

@@ -1,0 +1,149 @@
+// What the export dialog decides, without its windows: the values offered and chosen, the
+// columns they give, the separators and their defaults, the checks before an export, the
+// settings element handed to the exporter, and the texts the dialog shows. The dialog keeps
+// only its controls and passes their states here.
+#pragma once
+
+#include "controller/recording/export/jvexport.h"
+#include "src/common/jvcommon.h"
+
+#include <wx/arrstr.h>
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tinyxml2
+{
+class XMLElement;
+}
+
+namespace yrk
+{
+
+class JVRec;
+
+class JVExportChoices
+{
+public:
+    // The dialog's limits and defaults.
+    static constexpr int MaxNthValue = 10000;
+    static constexpr int MaxSplitRows = 10000000;
+    static constexpr int DefaultSplitRows = 65500;
+    static constexpr int MaxSplitKilobytes = 10000000;
+    static constexpr int DefaultSplitKilobytes = 1024;
+    // More columns than standard spreadsheet programs take.
+    static constexpr uint64_t ColumnWarningLimit = 256;
+    // The choice entries.
+    enum
+    {
+        CsvComma = 0,
+        CsvSemicolon = 1,
+        CsvTabulator = 2,
+        CsvSpace = 3
+    };
+    enum
+    {
+        DecimalPeriod = 0,
+        DecimalComma = 1
+    };
+
+    // What the user set in the dialog, control by control.
+    struct Options
+    {
+        wxString fileName;
+        bool writeHeader = true;
+        bool writeColumnHeaders = true;
+        bool everyNth = false;
+        int nthValue = 1;
+        int csvChoice = CsvComma;
+        int decimalChoice = DecimalPeriod;
+        // "/settings/numdigits".
+        int numDigits = 6;
+        bool splitRows = false;
+        int splitRowsValue = DefaultSplitRows;
+        bool splitSize = false;
+        int splitKilobytes = DefaultSplitKilobytes;
+        // The rows: by index for sampling and spectrum recordings, by date and time for
+        // continuous ones.
+        uint32_t fromRow = 0;
+        uint32_t toRow = 0;
+        wxDateTime fromTime;
+        wxDateTime toTime;
+    };
+
+    // The values the recording offers: for continuous and sampling recordings a time-stamp
+    // entry first, then every value of the header. Every value starts out selected.
+    explicit JVExportChoices(const JVRec& rec);
+
+    int GetKind() const { return m_kind; }
+    const std::vector<JVRq>& GetRecordedValues() const { return m_recordedValues; }
+    const std::vector<JVRq>& GetSelectedValues() const { return m_selectedValues; }
+    // The display names for the two lists.
+    wxArrayString GetRecordedNames() const;
+    wxArrayString GetSelectedNames() const;
+    // "Recorded values (n)" with the number of entries; "Selected values (n)" with the number of
+    // columns the selection gives.
+    wxString GetRecordedLabel() const;
+    wxString GetSelectedLabel() const;
+    uint64_t GetSelectedColumnCount() const;
+
+    void AddAll();
+    enum AddResult
+    {
+        NothingToAdd,
+        Added,
+        // An indexed value: the harmonics selection decides what is added (AddValues).
+        NeedsHarmonics
+    };
+    // The recorded value at that position (-1: no selection).
+    AddResult Add(int index);
+    void AddValues(const std::vector<JVRq>& values);
+    void Remove(int index);
+    void RemoveAll();
+
+    // The recording's columns for the selection, in its order; -1 for the time stamp. A value
+    // the header does not hold gives none.
+    std::vector<int32_t> BuildColumnList() const;
+
+    // The separators of the choices; anything unknown is a comma or a period.
+    static wxString GetCsvSeparator(int choice);
+    static wxString GetDecimalSeparator(int choice);
+    // Semicolon and comma for a German language (87 to 92), comma and period otherwise.
+    static int DefaultCsvChoice(int language);
+    static int DefaultDecimalChoice(int language);
+    static wxArrayString GetCsvChoices();
+    static wxArrayString GetDecimalChoices();
+
+    // The checks of the export button, in its order: separators that are the same text stop it
+    // with this message; more columns than spreadsheets take ask this question first.
+    static bool SeparatorsClash(const Options& options);
+    static wxString SeparatorClashText();
+    bool NeedsColumnWarning() const { return GetSelectedColumnCount() > ColumnWarningLimit; }
+    static wxString ColumnWarningText();
+    // The label of the size split: it holds for CSV files only.
+    static wxString SplitSizeNote();
+
+    // The settings element of one export: the exporter's keys, then the dialog's over them.
+    // The size limit is kilobytes times 1024 in 64 bits.
+    static void FillSettings(const JVExportBase& exporter, const Options& options,
+                             tinyxml2::XMLElement* element);
+    // Columns, rows and settings into the exporter, then the export itself; its result.
+    int Run(JVExportBase& exporter, const Options& options, JVExportProgress* progress) const;
+
+    // What the progress dialog shows at the end, and at which value.
+    static wxString OutcomeText(int result, const wxString& errorText);
+    static int OutcomeValue(int result) { return result == JVExportBase::Done ? 100 : 0; }
+
+    // "%d.%m.%y, %H:%M:%S", as the dialog shows dates and times.
+    static wxString DateTimeText(const wxDateTime& when);
+
+private:
+    const JVRecordHeaderBase* m_header;
+    int m_kind;
+    std::vector<JVRq> m_recordedValues;
+    std::vector<JVRq> m_selectedValues;
+};
+
+} // namespace yrk

@@ -1,0 +1,97 @@
+// The time plot's screenshot: the plot area as the program drew it (the plot's buffer, the Y
+// label and the caption in one picture of the container's plot area), written as BMP, PNG or
+// JPEG as the file's name says. A copy of the screen is not used: it fails where the display
+// server gives no screen contents, and takes in whatever covers the plot.
+#include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include "plugins/addon_chart/core/jvplotlogic.h"
+#include "plugins/addon_chart/frame/jvplotframe.h"
+#include "plugins/addon_chart/window/wxplotwindow.h"
+#include "plugins/plotter/wxplottercontainer.h"
+
+namespace yrk
+{
+
+wxBitmap JVPlotFrame::RenderPlotArea()
+{
+    m_plot->Redraw(wxPLOTTER_REDRAW_ALL);
+    const wxSize area = m_container->GetPlotAreaSize();
+    wxBitmap picture(std::max(1, area.x), std::max(1, area.y), 24);
+    wxMemoryDC dc(picture);
+    dc.SetBackground(wxBrush(m_container->GetBackgroundColour()));
+    dc.Clear();
+    if (m_label && m_label->IsShown())
+    {
+        // As the label paints itself: upwards, from its bottom left corner.
+        const wxRect r = m_label->GetRect();
+        dc.SetFont(m_label->GetFont());
+        dc.SetTextForeground(m_label->GetForegroundColour());
+        dc.DrawRotatedText(m_label->GetLabel(), r.x, r.y + r.height, 90.0);
+    }
+    dc.DrawBitmap(m_plot->GetBuffer(), m_plot->GetPosition());
+    if (m_caption && m_caption->IsShown())
+    {
+        dc.SetFont(m_caption->GetFont());
+        dc.SetTextForeground(m_caption->GetForegroundColour());
+        dc.DrawText(m_caption->GetLabel(), m_caption->GetPosition());
+    }
+    dc.SelectObject(wxNullBitmap);
+    return picture;
+}
+
+void JVPlotFrame::SaveScreenshot()
+{
+    m_plot->Redraw(wxPLOTTER_REDRAW_ALL);
+    m_container->Refresh();
+    m_container->Update();
+    Refresh();
+    Update();
+    const wxBitmap picture = RenderPlotArea();
+    const wxString wildcard = _("Image files") + " (*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg|" +
+                              _("Bitmap files") + " (*.bmp)|*.bmp|" + _("PNG files") +
+                              " (*.png)|*.png|" + _("JPG files") + " (*.jpg)|*.jpg";
+    const wxString chosen =
+        JVPluginFileSelector(_("Please choose a filename to save"), wxEmptyString, wxEmptyString,
+                             ".bmp", wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    if (chosen.empty())
+        return;
+    const JVImageTarget target = JVScreenshotTarget(std::string(chosen.utf8_str()));
+    const wxString path = wxString::FromUTF8(target.m_path);
+    const bool existed = wxFileName::FileExists(path);
+    // The selector asked about the name as chosen, not about the one with ".bmp" added.
+    if (target.m_appended && existed &&
+        JVPluginMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to "
+                                              "replace it?"),
+                                            path),
+                           _("Save plot as image file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                           this) != wxYES)
+        return;
+    const wxBitmapType type = target.m_kind == JVImageKind::Png    ? wxBITMAP_TYPE_PNG
+                              : target.m_kind == JVImageKind::Jpeg ? wxBITMAP_TYPE_JPEG
+                                                                   : wxBITMAP_TYPE_BMP;
+    bool saved = false;
+    {
+        // The failure is told in our own words below, not in the toolkit's log window.
+        wxLogNull quiet;
+        saved = picture.ConvertToImage().SaveFile(path, type);
+    }
+    if (!saved)
+    {
+        // A file begun and not finished is not left behind as if it were a picture.
+        if (!existed && wxFileName::FileExists(path))
+            wxRemoveFile(path);
+        JVPluginMessageBox(_("Image could not be saved."), _("Error"),
+                           wxOK | wxICON_ERROR | wxSTAY_ON_TOP, this);
+        return;
+    }
+    JVPluginTestNote(
+        wxString::Format("screenshot %s %dx%d", path, picture.GetWidth(), picture.GetHeight()));
+}
+
+} // namespace yrk

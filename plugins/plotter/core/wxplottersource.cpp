@@ -1,7 +1,0 @@
-#include "plugins/plotter/core/wxplottersource.h"
-
-void wxPlotterSource::GetValues(unsigned first, unsigned count, double* out)
-{
-    for (unsigned i = 0; i < count; ++i)
-        out[i] = GetValue(first + i);
-}

@@ -1,0 +1,104 @@
+// The plug-in programs' test door: tests drive a running plug-in from outside and read what it
+// did. Inert unless JUVANO_PLUGIN_TEST_CONTROL names a file: then every whole line appended to
+// it is carried out as the user's action of that name would be, and JUVANO_PLUGIN_TEST_NOTES
+// names the file the notes go to:
+//   menu <id>                      the menu command, as a click on its item
+//   tool <id>                      the tool bar button, as a click on it
+//   key <code> [ctrl] [shift] [alt]               a key press (wx key code) on the test window
+//   wheel <rotation> [<x> <y>] [ctrl] [shift]     a wheel turn over the test window
+//   mouse <kind> <x> <y> [ctrl] [shift]           leftdown, leftup, motion, drag, rightdown,
+//                                                  leftdclick on the test window
+//   answer <path>                  the next file selector returns the path ("answer" alone:
+//                                  it is cancelled); a selector that changes the working
+//                                  folder changes it to the path's folder
+//   type <name> [<text>]           the text typed over the whole text of the text field of
+//                                  that window name (%XX escapes for blanks and the like)
+//   reply yes|no|cancel|ok         the next message box is answered with that button
+//   state                          one line "state ..." of the program's state
+//   config <path>                  the file's "config" element loaded as the controller's
+//                                  configuration packet would load it
+//   saveconfig <path>              the configuration the controller would collect, written
+//                                  to the file
+//   popup <id> [checked]           the command of the last noted pop-up menu's item, sent to
+//                                  the window that showed it, as a click on it
+// Any other line goes to the program (JVPluginTestTarget::RunTestLine; jvplugtestlines.h has the
+// lines the value plug-ins share).
+// Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
+// <text>" and answered with the reply given, else their default; file selectors "file
+// <message> -> <answer>"; pop-up menus "popup <item>[*] | ..." (a ticked item with a star), not
+// shown.
+#pragma once
+
+#include "src/common/jvlinetail.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+class wxFrame;
+class wxMenu;
+class wxPoint;
+class wxWindow;
+
+namespace yrk
+{
+
+// What the door drives; the shared plug-in frame is one.
+class JVPluginTestTarget
+{
+public:
+    virtual ~JVPluginTestTarget() = default;
+    virtual wxFrame* GetTestFrame() = 0;
+    // Where keys, the wheel and the mouse go.
+    virtual wxWindow* GetTestWindow() = 0;
+    virtual wxString GetTestState() = 0;
+    // The lines "config" and "saveconfig"; false when the program has no configuration.
+    virtual bool LoadTestConfig(const wxString& path) { return false; }
+    virtual bool SaveTestConfig(const wxString& path) { return false; }
+    // A line the door itself does not know (a program's own lines); false when it is unknown.
+    virtual bool RunTestLine(const wxArrayString& words) { return false; }
+};
+
+class JVPluginTestDoor : public wxTimer
+{
+public:
+    static constexpr int PollMs = 50;
+
+    // Null unless JUVANO_PLUGIN_TEST_CONTROL is set.
+    static std::unique_ptr<JVPluginTestDoor> Open(JVPluginTestTarget& target);
+    static bool IsActive();
+
+    JVPluginTestDoor(JVPluginTestTarget& target, const wxString& path);
+    void Notify() override;
+    void Run(const wxString& line);
+
+private:
+    bool RunConfigLine(const wxString& command, const wxString& line);
+    bool RunPopupLine(const wxArrayString& words);
+
+    JVPluginTestTarget& m_target;
+    JVLineTail m_lines;
+};
+
+// A line for the notes; nothing without JUVANO_PLUGIN_TEST_NOTES.
+void JVPluginTestNote(const wxString& line);
+// A text as one word of a state line: UTF-8 with %XX for blanks, "%", "=" and control bytes
+// ("-" stands for the empty text, "%2D" for a lone minus).
+wxString JVPluginTestWord(const wxString& text);
+// The program's message box: noted and answered with its default while the door is open.
+int JVPluginMessageBox(const wxString& message, const wxString& caption, long style,
+                       wxWindow* parent);
+// The program's file selector: the door's answer while it is open (empty when none was given).
+wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPath,
+                              const wxString& defaultFile, const wxString& defaultExtension,
+                              const wxString& wildcard, int flags, wxWindow* parent);
+
+// The program's pop-up menu at the position: noted and not shown while the door is open (a
+// shown menu holds the event loop until a click the test cannot give).
+void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position);
+
+} // namespace yrk

@@ -1,0 +1,36 @@
+// The test doors' command reader: a line counts only once its end is written, each line once,
+// whatever the file's chunks.
+#include "src/common/jvlinetail.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+using yrk::JVLineTail;
+
+TEST(JVLineTail, HandsOnWholeLinesOnceAndWaitsForAnUnfinishedOne)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("jvlinetail_" + std::to_string(::getpid())))
+            .string();
+    std::remove(path.c_str());
+    JVLineTail tail{wxString::FromUTF8(path)};
+    EXPECT_TRUE(tail.TakeLines().empty()) << "no file yet";
+
+    auto append = [&](const std::string& text)
+    {
+        FILE* f = std::fopen(path.c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    };
+    append("  start \n\nrecord /tmp/a b.jvr\nsto");
+    EXPECT_EQ(tail.TakeLines(), (std::vector<wxString>{"start", "record /tmp/a b.jvr"}));
+    EXPECT_TRUE(tail.TakeLines().empty()) << "nothing new, the half line waits";
+    append("precord\n\xC3\xA4nderung\n");
+    EXPECT_EQ(tail.TakeLines(),
+              (std::vector<wxString>{"stoprecord", wxString::FromUTF8("\xC3\xA4nderung")}));
+    std::remove(path.c_str());
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Temporary folders, whole-file reads, requests and XML walks for the tests
+// (and the benchmark) of recording files and their headers.
+
+#include "src/common/jvcommon.h"
+
+#include <tinyxml2.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace yrk::test
+{
+
+// A folder of its own under $TMPDIR (or /tmp), removed with everything in it.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/jvrec_XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()))
+        {
+            m_path = buf.data();
+        }
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+        {
+            std::filesystem::remove_all(m_path, ec);
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    bool Ok() const { return !m_path.empty(); }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                       bool append = false)
+{
+    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline int64_t FileSize(const std::string& path)
+{
+    struct stat st = {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// A single-value request of the given data type (or a list run).
+inline JVRq ColumnRq(const char* name, int channel, int type, int first = -1, int last = -1)
+{
+    JVRq rq;
+    rq.SetName(name);
+    rq.SetRequestString(name);
+    rq.GetModes().SetAll();
+    rq.SetChannel(channel);
+    rq.SetDataType(type);
+    rq.SetList(first, last);
+    return rq;
+}
+
+// The attribute names of an element in the order they stand.
+inline std::vector<std::string> AttributeNames(const tinyxml2::XMLElement* e)
+{
+    std::vector<std::string> names;
+    for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
+    {
+        names.push_back(a->Name());
+    }
+    return names;
+}
+
+inline std::vector<std::string> ChildNames(const tinyxml2::XMLElement* e)
+{
+    std::vector<std::string> names;
+    for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+    {
+        names.push_back(c->Name());
+    }
+    return names;
+}
+
+} // namespace yrk::test

@@ -1,0 +1,223 @@
+// The simulator as the controller meets it: a real pseudo-terminal, raw mode,
+// command lines in, answers out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <regex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "tests/support/vxmsimprocess.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
+
+using yrk::test::SimOptions;
+using yrk::test::SimProcess;
+using yrk::test::TtyClient;
+
+namespace
+{
+
+uint32_t Word(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + size_t(i)]);
+    return v;
+}
+
+} // namespace
+
+TEST(PtySession, IdentityOfEachModelWithSerialAndFirmware)
+{
+    for (const std::string model : {"VXM12", "VXM240", "VXM360"})
+    {
+        SimOptions opts;
+        opts.model = model;
+        opts.args = {"--serial", "98765", "--firmware", "3.091"};
+        SimProcess sim(opts);
+        EXPECT_NE(sim.Link().find("tty"), std::string::npos);
+        TtyClient tty(sim.Link());
+        EXPECT_EQ(tty.Query("*IDN?\n"), "YRK," + model + ",98765,3.091\n");
+    }
+}
+
+TEST(PtySession, DefaultIdentityHasNumericSerialAndFirmware)
+{
+    SimProcess sim;
+    TtyClient tty(sim.Link());
+    // The device search sends three identity queries and keeps the text before ";".
+    const std::string answer = tty.Query("*idn?;*idn?;*idn?\n");
+    EXPECT_TRUE(
+        std::regex_match(answer, std::regex(R"((YRK,VXM240,[0-9]+,[0-9]\.[0-9]{3});\1;\1\n)")))
+        << answer;
+}
+
+TEST(PtySession, BinaryFormatSendsDefiniteLengthBlocks)
+{
+    SimProcess sim;
+    TtyClient tty(sim.Link());
+    tty.Write("FRMT 1\n*OPC?;*IDN?;FRMT?\n");
+    const std::string idn = "YRK,VXM240,123456,2.120";
+    const std::string expected =
+        std::string("#11\x01", 4) + "#2" + std::to_string(idn.size()) + idn + "#14";
+    const std::string got = tty.ReadBytes(expected.size() + 5);
+    ASSERT_EQ(got.substr(0, expected.size()), expected);
+    EXPECT_EQ(Word(got, expected.size()), 1u);
+    EXPECT_EQ(got.back(), '\n');
+    EXPECT_EQ(tty.Query("FRMT 0;*OPC?\n"), "1\n");
+}
+
+TEST(PtySession, ErrorQueueLanguagesAndClock)
+{
+    SimProcess sim;
+    TtyClient tty(sim.Link());
+    // What the controller does on connecting, then a query of an unknown command.
+    tty.Write("*CLS;SYST:LANG YRK\n");
+    tty.Write("NOSUCH?\n");
+    EXPECT_FALSE(tty.Readable(300)) << "an unknown query is not answered";
+    EXPECT_EQ(tty.Query("ERRALL?\n"), "-113,\"Undefined header\"\n");
+    EXPECT_EQ(tty.Query("ERRALL?\n"), "0,\"No error\"\n");
+
+    tty.Write("DATE 2029,3,4;TIME 5,6,7\n");
+    EXPECT_EQ(tty.Query("DATE?\n"), "2029,03,04\n");
+    EXPECT_EQ(tty.Query("TIME?\n").substr(0, 7), "05,06,0");
+
+    // Releasing the instrument: text format, SCPI language, local.
+    tty.Write("FRMT 0\nLANG SCPI\nGTL\n");
+    EXPECT_EQ(tty.Query(":syst:lang?;:syst:date?\n"), "SCPI;2029,03,04\n");
+    EXPECT_EQ(tty.Query(":SYST:ERR:ALL?\n"), "0,\"No error\"\n");
+}
+
+TEST(PtySession, LogHoldsEveryLineWithControlBytesEscaped)
+{
+    SimProcess sim;
+    {
+        TtyClient tty(sim.Link());
+        tty.Write("*IDN?\n");
+        tty.ReadLine();
+        // A "\n" inside quotes does not end the line; a tab and a bell are escaped.
+        tty.Write("FORM \"line one\nline two\"\tx\a\r\n*OPC?\n");
+        EXPECT_EQ(tty.ReadLine(), "1\n");
+    }
+    // Each line is on disk as soon as it was answered.
+    EXPECT_EQ(sim.LoggedLines(), (std::vector<std::string>{
+                                     "*IDN?", "FORM \"line one\\nline two\"\\tx\\x07", "*OPC?"}));
+}
+
+TEST(PtySession, BytesAtAnotherSpeedAreIgnored)
+{
+    SimOptions opts;
+    opts.args = {"--baud", "38400"};
+    SimProcess sim(opts);
+    TtyClient tty(sim.Link(), B115200);
+    tty.Write("*IDN?\n");
+    EXPECT_FALSE(tty.Readable(500));
+    tty.SetSpeed(B38400);
+    EXPECT_EQ(tty.Query("*IDN?\n"), "YRK,VXM240,123456,2.120\n");
+    EXPECT_EQ(sim.LoggedLines(), std::vector<std::string>{"*IDN?"})
+        << "misread bytes are not logged either";
+}
+
+TEST(PtySession, Faults)
+{
+    {
+        SimOptions opts;
+        opts.args = {"--fault", "silent"};
+        SimProcess sim(opts);
+        TtyClient tty(sim.Link());
+        tty.Write("*IDN?\n*OPC?\n");
+        EXPECT_FALSE(tty.Readable(1000));
+        EXPECT_EQ(sim.LoggedLines().size(), 2u) << "a silent instrument still listens";
+    }
+    {
+        // Two answers, then it takes and logs lines (carrying none of them out) but answers
+        // nothing more; lines without an answer do not count.
+        SimOptions opts;
+        opts.args = {"--fault", "silent-after=2"};
+        SimProcess sim(opts);
+        TtyClient tty(sim.Link());
+        tty.Write("CYCL 0.5\n");
+        EXPECT_EQ(tty.Query("*OPC?\n"), "1\n");
+        EXPECT_EQ(tty.Query("CYCL?\n"), "0.5\n");
+        tty.Write("CYCL 1\n*IDN?\n");
+        EXPECT_FALSE(tty.Readable(1000));
+        EXPECT_EQ(sim.LoggedLines(),
+                  (std::vector<std::string>{"CYCL 0.5", "*OPC?", "CYCL?", "CYCL 1", "*IDN?"}));
+    }
+    {
+        SimOptions opts;
+        opts.args = {"--fault", "slow"};
+        SimProcess sim(opts);
+        TtyClient tty(sim.Link());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(tty.Query("*OPC?\n", 20000), "1\n");
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+    }
+    {
+        SimOptions opts;
+        opts.args = {"--fault", "garbage"};
+        SimProcess sim(opts);
+        TtyClient tty(sim.Link());
+        const std::string answer = tty.Query("*IDN?\n");
+        ASSERT_FALSE(answer.empty());
+        EXPECT_NE(answer.rfind("YRK,", 0), 0u);
+    }
+}
+
+TEST(PtySession, FreezingForTheProblemReportIsAcceptedInAnyCase)
+{
+    // With and without the command database.
+    for (bool database : {true, false})
+    {
+        SimOptions opts;
+        if (!database)
+            opts.args = {"--db", ""};
+        SimProcess sim(opts);
+        TtyClient tty(sim.Link());
+        tty.Write("inim\nINIM\nInIm\n");
+        EXPECT_EQ(tty.Query("ERRALL?\n"), "0,\"No error\"\n") << database;
+    }
+}
+
+TEST(PtySession, StopsOnSignalAndRemovesTheLink)
+{
+    for (int sig : {SIGTERM, SIGINT})
+    {
+        SimProcess sim;
+        const std::string link = sim.Link();
+        ASSERT_EQ(::access(link.c_str(), F_OK), 0);
+        sim.Kill(sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(sim.Pid(), &status, 0), sim.Pid());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        struct stat st
+        {
+        };
+        EXPECT_NE(::lstat(link.c_str(), &st), 0);
+    }
+}
+
+TEST(PtySession, BadCommandLinesAreRefused)
+{
+    const struct
+    {
+        std::string model;
+        std::vector<std::string> args;
+    } bad[] = {{"VXM999", {}},
+               {"VXM240", {"--baud", "12345"}},
+               {"VXM240", {"--fault", "sometimes"}},
+               {"VXM240", {"--fault", "drop-after=x"}},
+               {"VXM240", {"--fault", "silent-after=-1"}},
+               {"VXM240", {"--address", "7"}}, // without --gpib-socket
+               {"VXM240", {"--serial", "abc"}},
+               {"VXM240", {"--unknown"}},
+               {"VXM240", {"--db", "/nonexistent/vxmcommands.db"}}};
+    for (const auto& c : bad)
+    {
+        SimOptions opts;
+        opts.model = c.model;
+        opts.args = c.args;
+        EXPECT_THROW(SimProcess{opts}, std::runtime_error) << c.model << " " << c.args.size();
+    }
+}
