@@ -236,9 +236,13 @@ TEST_F(ProgrammingDialogTest, ControlsStartAsTheUserFirstSeesThem)
             EXPECT_EQ(box->GetLabel(), c.label);
         }
         else if (auto* text = dynamic_cast<wxTextCtrl*>(w))
+        {
             EXPECT_EQ(text->GetValue(), c.label) << c.name;
+        }
         else if (c.label)
+        {
             EXPECT_EQ(w->GetLabel(), c.label) << c.name;
+        }
     }
     auto* source = Find<wxRadioBox>("timesource");
     EXPECT_EQ(source->GetSelection(), 0);
@@ -723,10 +727,14 @@ TEST_F(ProgrammingDialogTest, ClearingAPlaceClearsAndLocksEverythingRightOfIt)
     for (size_t i = 0; i < std::size(fill); ++i)
     {
         if (i + 1 < std::size(fill))
+        {
             EXPECT_FALSE(Find<wxChoice>(fill[i + 1].first)->IsEnabled()) << fill[i + 1].first;
+        }
         Pick(fill[i].first, fill[i].second);
         if (i + 1 < std::size(fill))
+        {
             EXPECT_TRUE(Find<wxChoice>(fill[i + 1].first)->IsEnabled()) << fill[i + 1].first;
+        }
     }
     Pick("digitalinput1", 0);
     EXPECT_TRUE(Find<wxChoice>("digitalinput1")->IsEnabled());

@@ -76,7 +76,9 @@ TEST_P(StartOnSim, EachPageLeavesItsSetUpAndNothingChosenKeepsTheDialogOpen)
     std::vector<std::string> sent = sim.Sent();
     EXPECT_TRUE(EndsWith(sent, samplingMode)) << Joined(sent);
     if (GetParam() == "VXM240")
+    {
         EXPECT_EQ(sent.front(), "SSAM 24");
+    }
     EXPECT_TRUE(params.m_useTransientRecording);
     EXPECT_EQ(params.m_transientParams.GetSamplesBefore(), 1000);
     EXPECT_EQ(params.m_transientParams.GetSamplesAfter(), 3000);
