@@ -128,9 +128,8 @@ def check_csv_parts(parts, head, columns, table, args):
             fail("%s: device line %r" % (part, device))
         if len(date) != 4 or not re.fullmatch(r"\d{4}/\d\d/\d\d", date[1]):
             fail("%s: date line %r" % (part, date))
-        # A conforming reader of the recording's header turns the line feed in the comment
-        # attribute into a blank; the export keeps it.
-        if len(note) != 1 or not note[0].replace("\n", " ").endswith(": " + comment):
+        # The comment as typed, its line feed included, in one quoted field.
+        if len(note) != 1 or not note[0].endswith(": " + comment):
             fail("%s: the comment is not one field: %r" % (part, note))
         if heading != headings:
             fail("%s: headings %r, expected %r" % (part, heading, headings))
