@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "src/common/vxmdataformatter.h"
-#include "tests/controller/app/road.h"
+#include "tests/controller/app/road/road.h"
 #include "tests/plugins/valuepluginprocess.h"
 
 namespace valuetest

@@ -17,13 +17,13 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "controller/app/core/jvquitsignals.h"
-#include "controller/app/core/jvsettings.h"
-#include "controller/app/gui/jvclientarea.h"
-#include "controller/app/gui/jvctrl.h"
-#include "controller/app/gui/jvmessagebox.h"
-#include "controller/app/gui/jvpictures.h"
-#include "controller/app/gui/jvremotedialogcommand.h"
+#include "controller/app/core/startup/jvquitsignals.h"
+#include "controller/app/core/startup/jvsettings.h"
+#include "controller/app/gui/commands/jvremotedialogcommand.h"
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/log/jvpictures.h"
+#include "controller/app/gui/mainwindow/jvctrl.h"
+#include "controller/app/gui/startpage/jvclientarea.h"
 #include "controller/devicegui/pages/vxminfo.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/config/jvlanguage.h"

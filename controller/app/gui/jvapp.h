@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "controller/app/core/jvcommandline.h"
+#include "controller/app/core/startup/jvcommandline.h"
 
 class wxLocale;
 

@@ -1,9 +1,9 @@
 // The configuration tool's state: its own instrument connection, the command database, the
 // running and the pending action, their paths and the worker of the running action. The action
-// controller (controller/app/gui/configtoolactions.h) starts and ends the actions; the workers
-// are VXMSaveThread (download into a file), VXMLoadThread (upload of a file) and the problem
-// report's VXMReportThread (controller/device/report/), which fills the tool's report document
-// and opens its template archive through the tool's file system.
+// controller (controller/app/gui/commands/configtoolactions.h) starts and ends the actions; the
+// workers are VXMSaveThread (download into a file), VXMLoadThread (upload of a file) and the
+// problem report's VXMReportThread (controller/device/report/), which fills the tool's report
+// document and opens its template archive through the tool's file system.
 #pragma once
 
 #include "controller/device/commands/vxmcommanddatabase.h"

@@ -21,9 +21,9 @@
 
 #include <unistd.h>
 
-#include "controller/app/core/jvsettings.h"
-#include "controller/app/gui/jvmessagebox.h"
-#include "controller/app/gui/jvpictures.h"
+#include "controller/app/core/startup/jvsettings.h"
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/log/jvpictures.h"
 #include "tests/support/wxpump.h"
 
 namespace guitest

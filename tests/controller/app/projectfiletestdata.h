@@ -2,7 +2,7 @@
 // with bytes beyond ASCII, a name beyond Latin-1) for the project file tests.
 #pragma once
 
-#include "controller/app/core/jvproject.h"
+#include "controller/app/core/project/jvproject.h"
 #include "controller/device/commands/vxmcommand.h"
 #include "src/common/jvcommon.h"
 

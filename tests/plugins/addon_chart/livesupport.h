@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/controller/app/road.h"
+#include "tests/controller/app/road/road.h"
 #include "tests/plugins/addon_chart/charttest_support.h"
 
 namespace charttest

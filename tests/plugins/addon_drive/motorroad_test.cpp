@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/controller/app/road.h"
+#include "tests/controller/app/road/road.h"
 #include "tests/plugins/shared/plotpluginprocess.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"

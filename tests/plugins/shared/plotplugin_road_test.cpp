@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "tests/controller/app/road.h"
+#include "tests/controller/app/road/road.h"
 #include "tests/plugins/shared/plotpluginprocess.h"
 
 using namespace apptest;

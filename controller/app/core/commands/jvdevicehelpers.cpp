@@ -1,0 +1,83 @@
+#include "controller/app/core/commands/jvdevicehelpers.h"
+
+#include "controller/device/models/jvvxmbase.h"
+
+namespace yrk
+{
+
+bool IsDeviceConnected()
+{
+    return g_device && g_device->IsConnected();
+}
+
+int WriteToDevice(const wxString& line)
+{
+    return IsDeviceConnected() ? g_device->Write(line) : -1;
+}
+
+void CloseDevice()
+{
+    if (g_device)
+    {
+        g_device->Close();
+    }
+}
+
+void ReopenDevice()
+{
+    if (g_device)
+    {
+        g_device->Connect();
+    }
+}
+
+void ReleaseDevice()
+{
+    if (IsDeviceConnected())
+    {
+        g_device->Write("FRMT 0\n");
+        g_device->Write("LANG SCPI\n");
+        g_device->Write("GTL\n");
+        g_device->Close();
+    }
+    delete g_device;
+    g_device = nullptr;
+}
+
+} // namespace yrk
+
+#include "controller/app/core/startup/jvsettings.h"
+#include "controller/device/link/devicedata.h"
+
+namespace yrk
+{
+
+namespace
+{
+std::string ParamKey(const char* name)
+{
+    return std::string(key::DeviceParams) + "/" + name;
+}
+} // namespace
+
+bool SaveDeviceParams(const DeviceData& device)
+{
+    JVSettings::Write(ParamKey(key::DeviceIdn).c_str(), device.GetIdnString());
+    JVSettings::Write(ParamKey(key::DeviceType).c_str(),
+                      static_cast<long>(device.GetInterfaceType()));
+    JVSettings::Write(ParamKey(key::DevicePort).c_str(), device.GetPort());
+    JVSettings::Write(ParamKey(key::DeviceBaud).c_str(), device.GetPortParameter());
+    return true;
+}
+
+DeviceData LoadDeviceParams()
+{
+    // A missing type reads as "no interface", a missing parameter as 0.
+    const wxString idn = JVSettings::ReadString(ParamKey(key::DeviceIdn).c_str());
+    const long type = JVSettings::ReadLong(ParamKey(key::DeviceType).c_str(), -1);
+    const wxString port = JVSettings::ReadString(ParamKey(key::DevicePort).c_str());
+    const long baud = JVSettings::ReadLong(ParamKey(key::DeviceBaud).c_str(), 0);
+    return DeviceData(idn, port, baud, static_cast<int>(type));
+}
+
+} // namespace yrk

@@ -1,0 +1,329 @@
+#include "controller/app/core/project/jvproject.h"
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <tinyxml2.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+#include "controller/app/core/plugins/jvpluginscan.h"
+#include "controller/app/core/project/jvprojectxml.h"
+#include "src/common/jvcommon.h"
+
+namespace yrk
+{
+
+wxString GetSoftwareVersion()
+{
+    return wxString::Format("%i.%i", JUVANO_VERSION_MAJOR, JUVANO_VERSION_MINOR);
+}
+
+namespace
+{
+
+using Entries = std::vector<std::pair<wxString, std::string>>;
+
+// Writes the archive into a new file of the target's folder, makes sure it is on the disk, and
+// only then lets it take the target's name: a failure at any step leaves the old file as it
+// was and removes the new one.
+bool WriteArchive(const wxString& target, const Entries& entries)
+{
+    // The library would report write errors in boxes of its own; the caller reports them.
+    wxLogNull quiet;
+    const wxFileName name(target);
+    const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
+    static unsigned counter = 0;
+    wxString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        temp = wxString::Format("%s/.%s.%ld.%u.tmp", folder, name.GetFullName(), long(getpid()),
+                                ++counter);
+        fd = ::open(temp.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    {
+        wxFile file(fd);
+        {
+            wxFileOutputStream out(file);
+            wxZipOutputStream zip(out, -1);
+            for (const auto& [entryName, data] : entries)
+            {
+                if (!ok)
+                    break;
+                ok = zip.PutNextEntry(entryName, wxDateTime::Now());
+                if (ok && !data.empty())
+                {
+                    zip.Write(data.data(), data.size());
+                    ok = zip.IsOk() && zip.LastWrite() == data.size();
+                }
+                ok = ok && zip.CloseEntry();
+            }
+            ok = zip.Close() && ok;
+            ok = ok && out.IsOk() && out.GetLastError() == wxSTREAM_NO_ERROR;
+        }
+        ok = ok && ::fsync(fd) == 0;
+        ok = file.Close() && ok;
+    }
+    if (ok && std::rename(temp.fn_str(), target.fn_str()) == 0)
+    {
+        // The new name itself reaches the disk with its folder.
+        const int dir = ::open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0)
+        {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+    ::unlink(temp.fn_str());
+    return false;
+}
+
+// Every entry of the archive, each read through to its end (so that its checksum is checked);
+// false when the archive or any entry is damaged, or an entry is larger than the limit.
+bool ReadArchive(const wxString& path, std::map<wxString, std::string>& entries)
+{
+    wxLogNull quiet;
+    wxFFileInputStream file(path);
+    if (!file.IsOk())
+        return false;
+    wxZipInputStream zip(file);
+    if (!zip.IsOk())
+        return false;
+    std::unique_ptr<wxZipEntry> entry;
+    while (entry.reset(zip.GetNextEntry()), entry)
+    {
+        if (entry->GetSize() > wxFileOffset(MaxArchiveEntrySize))
+            return false;
+        std::string data;
+        char buffer[16384];
+        while (true)
+        {
+            zip.Read(buffer, sizeof buffer);
+            const size_t n = zip.LastRead();
+            data.append(buffer, n);
+            if (data.size() > MaxArchiveEntrySize)
+                return false;
+            if (zip.GetLastError() != wxSTREAM_NO_ERROR)
+                break;
+        }
+        if (zip.GetLastError() != wxSTREAM_EOF)
+            return false;
+        entries.emplace(entry->GetInternalName(), std::move(data));
+    }
+    // The entries end where the archive's directory begins; anything else is a damaged file.
+    return zip.GetLastError() == wxSTREAM_EOF && !entries.empty();
+}
+
+bool IntAttribute(const tinyxml2::XMLElement* e, const char* name, int& value)
+{
+    return e && e->QueryIntAttribute(name, &value) == tinyxml2::XML_SUCCESS;
+}
+
+wxString TextAttribute(const tinyxml2::XMLElement* e, const char* name, bool* present = nullptr)
+{
+    const char* raw = e ? e->Attribute(name) : nullptr;
+    if (present)
+        *present = raw != nullptr;
+    return DecodeLatin1(raw);
+}
+
+} // namespace
+
+JVProject::JVProject() : m_name(_("no project"))
+{
+}
+
+void JVProject::SetPath(const wxString& path)
+{
+    m_path = path;
+    m_name = wxFileName(path).GetName();
+}
+
+const JVProjectPlugin* JVProject::FindPlugin(int number) const
+{
+    for (const JVProjectPlugin& plugin : m_plugins)
+    {
+        if (plugin.number == number)
+            return &plugin;
+    }
+    return nullptr;
+}
+
+void JVProject::AddPlugin(const wxString& executable, const std::string& xml)
+{
+    m_plugins.push_back({executable, xml, static_cast<int>(m_plugins.size())});
+}
+
+std::string JVProject::BuildDocument() const
+{
+    JVXmlElement root("project");
+    root.Set("name", m_name).Set("software_version", yrk::GetSoftwareVersion());
+    root.Add("controllergui")
+        .Set("xpos", long(m_geometry.x))
+        .Set("ypos", long(m_geometry.y))
+        .Set("width", long(m_geometry.width))
+        .Set("height", long(m_geometry.height))
+        .Set("plugins_hidden", long(m_pluginsExpanded ? 1 : 0));
+    const wxDateTime now = wxDateTime::Now();
+    root.Add("date")
+        .Set("year", long(now.GetYear()))
+        .Set("month", long(now.GetMonth()))
+        .Set("day", long(now.GetDay()));
+    root.Add("time")
+        .Set("hour", long(now.GetHour()))
+        .Set("minute", long(now.GetMinute()))
+        .Set("second", long(now.GetSecond()));
+    if (m_hasDevice)
+    {
+        JVXmlElement& device = root.Add("device");
+        const int type = m_device.GetInterfaceType();
+        device.Set("idn", m_device.GetIdnString())
+            .Set("type", long(type))
+            .Set("port", m_device.GetPort());
+        if (type == INTERFACE_SERIAL)
+        {
+            device.Set("baud", m_device.GetPortParameter())
+                .Set("parity", 0L)
+                .Set("rtscts", 0L)
+                .Set("stopbits", 1L)
+                .Set("wordlen", 8L)
+                .Set("xonxoff", 0L);
+        }
+        else if (type == INTERFACE_GPIB || type == INTERFACE_GPIB_BUFFERED)
+        {
+            device.Set("primary_address", m_device.GetPortParameter()).Set("timeout", 5L);
+        }
+    }
+    // The triggers and the configuration write tinyxml2 elements of their own.
+    tinyxml2::XMLDocument scratch;
+    tinyxml2::XMLElement* triggers = scratch.NewElement("recordingtriggerlist");
+    scratch.InsertEndChild(triggers);
+    m_triggers.SaveXml(triggers);
+    root.children.push_back(CopyLatin1Element(*triggers));
+    tinyxml2::XMLElement* configuration = scratch.NewElement("VXMConfiguration");
+    scratch.InsertEndChild(configuration);
+    m_configuration.WriteXml(configuration);
+    root.children.push_back(CopyLatin1Element(*configuration));
+    for (size_t i = 0; i < m_plugins.size(); ++i)
+    {
+        root.Add("plugin")
+            .Set("file", wxString::Format("plugin_%d.xml", int(i)))
+            .Set("exec", m_plugins[i].executable);
+    }
+    return PrintLatin1Document(root);
+}
+
+bool JVProject::Save(const wxString& path)
+{
+    if (path.empty() && m_path.empty())
+        return false;
+    if (m_path.empty())
+        m_path = path;
+    Entries entries;
+    entries.emplace_back("project.xml", BuildDocument());
+    for (size_t i = 0; i < m_plugins.size(); ++i)
+        entries.emplace_back(wxString::Format("plugin_%d.xml", int(i)), m_plugins[i].xml);
+    return WriteArchive(path.empty() ? m_path : path, entries);
+}
+
+bool JVProject::Load(const wxString& path)
+{
+    std::map<wxString, std::string> entries;
+    if (!ReadArchive(path, entries))
+        return false;
+    const auto document = entries.find("project.xml");
+    if (document == entries.end())
+        return false;
+    const std::string& text = document->second;
+    // The project's own texts are read with their references as written and decoded here (the
+    // file is Latin-1, its references name any character); the triggers and the configuration
+    // read the usual way.
+    tinyxml2::XMLDocument raw(false), processed;
+    if (raw.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS ||
+        processed.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+        return false;
+    const tinyxml2::XMLElement* root = raw.RootElement();
+    const tinyxml2::XMLElement* proot = processed.RootElement();
+    if (!root || std::string(root->Name()) != "project" || !proot)
+        return false;
+    m_name = TextAttribute(root, "name");
+    m_softwareVersion = TextAttribute(root, "software_version").Left(4);
+
+    const tinyxml2::XMLElement* gui = root->FirstChildElement("controllergui");
+    if (!gui)
+        return false;
+    IntAttribute(gui, "xpos", m_geometry.x);
+    IntAttribute(gui, "ypos", m_geometry.y);
+    IntAttribute(gui, "width", m_geometry.width);
+    IntAttribute(gui, "height", m_geometry.height);
+    int hidden = m_pluginsExpanded ? 1 : 0;
+    IntAttribute(gui, "plugins_hidden", hidden);
+    m_pluginsExpanded = hidden != 0;
+
+    const tinyxml2::XMLElement* date = root->FirstChildElement("date");
+    const tinyxml2::XMLElement* time = root->FirstChildElement("time");
+    std::tm when{};
+    if (!IntAttribute(date, "year", when.tm_year) || !IntAttribute(date, "month", when.tm_mon) ||
+        !IntAttribute(date, "day", when.tm_mday) || !IntAttribute(time, "hour", when.tm_hour) ||
+        !IntAttribute(time, "minute", when.tm_min) || !IntAttribute(time, "second", when.tm_sec))
+        return false;
+    when.tm_year -= 1900;
+    when.tm_isdst = -1;
+    m_savedAt = static_cast<int64_t>(std::mktime(&when));
+
+    if (const tinyxml2::XMLElement* device = root->FirstChildElement("device"))
+    {
+        bool hasIdn = false;
+        const wxString idn = TextAttribute(device, "idn", &hasIdn);
+        int type = INTERFACE_NONE;
+        if (!hasIdn || !IntAttribute(device, "type", type))
+            return false;
+        int parameter = 0;
+        if (type == INTERFACE_SERIAL && !IntAttribute(device, "baud", parameter))
+            return false;
+        if ((type == INTERFACE_GPIB || type == INTERFACE_GPIB_BUFFERED) &&
+            !IntAttribute(device, "primary_address", parameter))
+            return false;
+        m_device = DeviceData(idn, TextAttribute(device, "port"), parameter, type);
+        m_hasDevice = true;
+    }
+
+    const tinyxml2::XMLElement* triggers = proot->FirstChildElement("recordingtriggerlist");
+    if (!triggers || !m_triggers.LoadXml(triggers))
+        return false;
+    if (const tinyxml2::XMLElement* configuration = proot->FirstChildElement("VXMConfiguration"))
+        m_configuration.ReadXml(configuration);
+
+    for (const tinyxml2::XMLElement* plugin = root->FirstChildElement("plugin"); plugin;
+         plugin = plugin->NextSiblingElement("plugin"))
+    {
+        bool hasFile = false, hasExec = false;
+        const wxString file = TextAttribute(plugin, "file", &hasFile);
+        const wxString exec = TextAttribute(plugin, "exec", &hasExec);
+        const auto entry = entries.find(file);
+        if (!hasFile || !hasExec || entry == entries.end())
+            return false;
+        AddPlugin(exec, entry->second);
+    }
+    m_path = path;
+    return true;
+}
+
+} // namespace yrk

@@ -1,0 +1,112 @@
+#include "controller/app/core/startup/jvsettings.h"
+
+#include <wx/config.h>
+
+#include <cstring>
+
+namespace yrk
+{
+
+wxConfigBase* JVSettings::s_config = nullptr;
+std::atomic<bool> JVSettings::s_logDebug{false};
+
+void JVSettings::Open()
+{
+    Close();
+    s_config = OpenJuvanoConfig().release();
+    wxConfigBase::Set(s_config);
+    s_logDebug = ReadBool(key::LogDebug, false);
+}
+
+void JVSettings::Close()
+{
+    if (s_config)
+    {
+        s_config->Flush();
+        if (wxConfigBase::Get(false) == s_config)
+        {
+            wxConfigBase::Set(nullptr);
+        }
+        delete s_config;
+        s_config = nullptr;
+    }
+    // A store the library made by itself (any call of wxConfig::Get before ours).
+    delete wxConfigBase::Set(nullptr);
+}
+
+bool JVSettings::IsOpen()
+{
+    return s_config != nullptr;
+}
+
+wxString JVSettings::ReadString(const char* name, const wxString& fallback)
+{
+    return s_config ? s_config->Read(name, fallback) : fallback;
+}
+
+long JVSettings::ReadLong(const char* name, long fallback)
+{
+    return s_config ? s_config->ReadLong(name, fallback) : fallback;
+}
+
+bool JVSettings::ReadBool(const char* name, bool fallback)
+{
+    return s_config ? s_config->ReadBool(name, fallback) : fallback;
+}
+
+bool JVSettings::Exists(const char* name)
+{
+    return s_config && s_config->Exists(name);
+}
+
+bool JVSettings::ReadNumber(const char* name, long* value)
+{
+    long read = 0;
+    if (!s_config || !s_config->Read(name, &read))
+    {
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
+wxArrayString JVSettings::EntryNames(const char* group)
+{
+    wxArrayString names;
+    if (!s_config || !s_config->HasGroup(group))
+    {
+        return names;
+    }
+    const wxString old = s_config->GetPath();
+    s_config->SetPath(group);
+    wxString name;
+    long cookie = 0;
+    for (bool more = s_config->GetFirstEntry(name, cookie); more;
+         more = s_config->GetNextEntry(name, cookie))
+    {
+        names.Add(name);
+    }
+    s_config->SetPath(old);
+    return names;
+}
+
+bool JVSettings::Write(const char* name, const wxString& value)
+{
+    return s_config && WriteFlushed(*s_config, name, value);
+}
+
+bool JVSettings::Write(const char* name, long value)
+{
+    return s_config && WriteFlushed(*s_config, name, value);
+}
+
+bool JVSettings::Write(const char* name, bool value)
+{
+    if (std::strcmp(name, key::LogDebug) == 0)
+    {
+        s_logDebug = value;
+    }
+    return s_config && WriteFlushed(*s_config, name, value);
+}
+
+} // namespace yrk

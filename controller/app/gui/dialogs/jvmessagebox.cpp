@@ -1,0 +1,193 @@
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+
+#include "controller/device/report/document/pdfreport.h"
+
+#include <wx/choicdlg.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace yrk
+{
+
+namespace
+{
+JVMessageBoxRecorder& Recorder()
+{
+    static JVMessageBoxRecorder recorder;
+    return recorder;
+}
+
+JVChoiceRecorder& ChoiceRecorder()
+{
+    static JVChoiceRecorder recorder;
+    return recorder;
+}
+
+JVDialogRecorder& DialogRecorder()
+{
+    static JVDialogRecorder recorder;
+    return recorder;
+}
+
+void CollectTexts(wxWindow& window, wxArrayString& texts)
+{
+    for (wxWindow* child : window.GetChildren())
+    {
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+        {
+            texts.push_back(text->GetLabel());
+        }
+        CollectTexts(*child, texts);
+    }
+}
+
+const char* TestFile()
+{
+    const char* path = std::getenv("JUVANO_TEST_MESSAGES");
+    return (path && *path) ? path : nullptr;
+}
+
+void AppendLine(const wxString& line)
+{
+    static std::mutex lock;
+    const char* path = TestFile();
+    if (!path)
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    if (FILE* f = std::fopen(path, "a"))
+    {
+        wxString one = line;
+        one.Replace("\n", "\\n");
+        std::fputs(one.utf8_str().data(), f);
+        std::fputc('\n', f);
+        std::fclose(f);
+    }
+}
+} // namespace
+
+int JVDefaultAnswer(long style)
+{
+    if (style & wxYES_NO)
+    {
+        return (style & wxNO_DEFAULT) ? wxID_NO : wxID_YES;
+    }
+    return wxID_OK;
+}
+
+int JVMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
+{
+    if (Recorder())
+    {
+        return Recorder()(text, caption, style);
+    }
+    wxMessageDialog box(parent, text, caption, style);
+    return box.ShowModal();
+}
+
+void JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder)
+{
+    Recorder() = recorder;
+}
+
+int JVSingleChoice(const wxString& text, const wxString& caption, const wxArrayString& choices,
+                   const wxSize& size, wxWindow* parent)
+{
+    if (ChoiceRecorder())
+    {
+        const int answer = ChoiceRecorder()(text, caption, choices);
+        return (answer >= 0 && static_cast<size_t>(answer) < choices.size()) ? answer : -1;
+    }
+    if (choices.empty())
+    {
+        return -1;
+    }
+    wxSingleChoiceDialog dialog(parent, text, caption, choices);
+    dialog.SetSize(size);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
+}
+
+void JVSetChoiceRecorder(const JVChoiceRecorder& recorder)
+{
+    ChoiceRecorder() = recorder;
+}
+
+int JVShowModal(wxDialog& dialog)
+{
+    if (DialogRecorder())
+    {
+        return DialogRecorder()(dialog);
+    }
+    if (Recorder())
+    {
+        return wxID_CANCEL;
+    }
+    return dialog.ShowModal();
+}
+
+JVDialogRecorder JVSetDialogRecorder(const JVDialogRecorder& recorder)
+{
+    JVDialogRecorder previous = DialogRecorder();
+    DialogRecorder() = recorder;
+    return previous;
+}
+
+wxString JVDialogTexts(wxDialog& dialog)
+{
+    wxArrayString texts;
+    CollectTexts(dialog, texts);
+    return wxJoin(texts, '|', 0);
+}
+
+void JVInstallTestRecorderFromEnvironment()
+{
+    if (!TestFile())
+    {
+        return;
+    }
+    JVSetMessageBoxRecorder(
+        [](const wxString& text, const wxString& caption, long style)
+        {
+            AppendLine("box " + caption + ": " + text);
+            return JVDefaultAnswer(style);
+        });
+    JVSetChoiceRecorder(
+        [](const wxString& text, const wxString& caption, const wxArrayString& choices)
+        {
+            AppendLine("choice " + caption + ": " + text + " [" + wxJoin(choices, '|', 0) + "]");
+            const char* choice = std::getenv("JUVANO_TEST_CHOICE");
+            return (choice && std::string(choice) == "cancel") ? -1 : 0;
+        });
+    JVSetDialogRecorder(
+        [](wxDialog& dialog)
+        {
+            AppendLine("dialog " + dialog.GetTitle() + ": " + JVDialogTexts(dialog));
+            return static_cast<int>(wxID_CANCEL);
+        });
+    // A finished report is noted instead of opened in a viewer nobody looks at.
+    PDFReport::SetViewerRecorder(
+        [](const wxString& path)
+        {
+            AppendLine("viewer " + path);
+            return 0;
+        });
+}
+
+void JVTestNote(const wxString& line)
+{
+    AppendLine(line);
+}
+
+bool JVDialogsRecorded()
+{
+    return static_cast<bool>(Recorder());
+}
+
+} // namespace yrk

@@ -1,0 +1,376 @@
+// The main window's capture of sampling values: the instrument's sampling memory read into a
+// sampling-value recording (the latest samples, or one file per transient event), optionally
+// turned into spectra, then opened for viewing. Everything runs in the GUI thread under
+// application-modal progress dialogs; the choices come from JVCaptureChoices.
+#include "controller/app/gui/mainwindow/jvctrl.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include <memory>
+
+#include "controller/app/core/pages/jvhtml.h"
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/dialogs/jvprogress.h"
+#include "controller/app/gui/jvtestcontrol.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "controller/device/sampling/samplingsetup.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
+
+namespace yrk
+{
+
+namespace
+{
+
+// Any channel's current or voltage on auto-range: every range change clears the sampling
+// memory while it fills.
+bool AutoRangeOnAnyChannel(JVVXMBase& device)
+{
+    std::vector<int> channels;
+    device.GetChannelList(channels);
+    for (int channel : channels)
+    {
+        for (const char* query : {"IAM%i?", "UAM%i?"})
+        {
+            int32_t on = 0;
+            if (device.QueryInt(wxString::Format(query, channel), on) == 0 && on == 1)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ShowMessage(const wxString& text, wxWindow* parent)
+{
+    JVMessageBox(text, _("Message"), wxOK | wxICON_INFORMATION, parent);
+}
+
+} // namespace
+
+// While a capture runs the window is busy in its own loop: door lines wait for its end,
+// except the one that presses the progress dialog's abort button.
+class JVCtrl::CaptureGuard
+{
+public:
+    explicit CaptureGuard(JVCtrl& ctrl) : m_ctrl(ctrl) { m_ctrl.m_capturing = true; }
+    ~CaptureGuard()
+    {
+        m_ctrl.m_capturing = false;
+        m_ctrl.m_captureAbort = false;
+        m_ctrl.m_captureProgress.reset();
+        if (!m_ctrl.m_heldTestLines.empty())
+        {
+            std::vector<wxString> lines;
+            lines.swap(m_ctrl.m_heldTestLines);
+            JVCtrl& ctrl = m_ctrl;
+            ctrl.CallAfter(
+                [&ctrl, lines]
+                {
+                    for (const wxString& line : lines)
+                        ctrl.RunTestCommand(line);
+                });
+        }
+    }
+    CaptureGuard(const CaptureGuard&) = delete;
+    CaptureGuard& operator=(const CaptureGuard&) = delete;
+
+private:
+    JVCtrl& m_ctrl;
+};
+
+SamplingProgress JVCtrl::MakeSamplingProgress()
+{
+    SamplingProgress progress;
+    progress.open = [this](const wxString& title, const wxString& text, int maximum)
+    {
+        m_captureProgressArgs = {title, text, maximum};
+        m_captureProgress = std::make_unique<JVProgress>(title, text, maximum, this);
+    };
+    progress.update = [this](int value)
+    {
+        // No event loop runs here while boxes are recorded: the door is read in between.
+        if (m_testControl)
+        {
+            m_testControl->Notify();
+        }
+        if (m_captureAbort)
+        {
+            m_captureAbort = false;
+            return false;
+        }
+        return !m_captureProgress || m_captureProgress->Update(value, wxString());
+    };
+    progress.close = [this] { m_captureProgress.reset(); };
+    progress.confirm = [this](const wxString& text, const wxString& caption)
+    {
+        const bool yes = JVMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, this) == wxID_YES;
+        if (!yes && m_captureProgress)
+        {
+            // A cancelled dialog stays cancelled: the search goes on under a fresh one.
+            const CaptureProgressArgs& a = m_captureProgressArgs;
+            m_captureProgress.reset();
+            m_captureProgress = std::make_unique<JVProgress>(a.title, a.text, a.maximum, this);
+        }
+        return yes;
+    };
+    return progress;
+}
+
+void JVCtrl::AbortCapture()
+{
+    if (!m_capturing)
+    {
+        JVTestNote("abort ignored");
+        return;
+    }
+    m_captureAbort = true;
+}
+
+void JVCtrl::CaptureSamplingValues()
+{
+    if (!g_device || m_state.GetMode() != JVMODE_CONFIGURATION || m_capturing)
+    {
+        JVTestNote("capture refused");
+        return;
+    }
+    CaptureGuard guard(*this);
+    JVVXMBase& device = *g_device;
+    const JVCaptureChoices choices = m_captureChoices;
+
+    float cycle = -1.0f;
+    if (device.QueryFloat("CYCL?", cycle) == 0 && cycle == 0.0f)
+    {
+        device.Send("CYCL 0.05");
+    }
+    if (!m_sampling)
+    {
+        m_sampling = std::make_unique<SamplingSetup>(g_device, MakeSamplingProgress());
+    }
+    m_sampling->SetDevice(g_device);
+    SamplingSetup& setup = *m_sampling;
+    bool ready = false;
+    {
+        JVBusyMessage busy(_("Updating VXM status..."), this);
+        ready = setup.SetupMemory() == 0 && setup.SetupTrigger();
+    }
+    device.Send("MODE 0");
+    if (!ready)
+    {
+        JVLog::ErrorBox(_("Error while transferring sampling values."));
+        device.ClearStatus();
+        JVTestNote("capture ended");
+        return;
+    }
+    if (AutoRangeOnAnyChannel(device))
+    {
+        device.Send("GTL");
+        JVLog::WarningBox(
+            _("You have auto-range enabled for some channels.\nIt is strongly recommended to "
+              "turn auto-range off for all channels for the recording of sampling values,\n"
+              "because every change of the range will clear the sampling value memory."));
+    }
+
+    // What the sampling dialog decides.
+    JVWaveformParams& params = setup.GetWaveformParams();
+    const bool transient = choices.kind == JVCaptureKind::Transient;
+    params.m_useTransientRecording = transient;
+    if (choices.quantities.empty() || choices.path.empty() || setup.SetupMemory() != 0)
+    {
+        JVTestNote("capture ended");
+        return;
+    }
+    setup.SetRequests(choices.quantities);
+    JVTransientParams& trigger = params.m_transientParams;
+    if (choices.preCount)
+    {
+        trigger.m_preCount = *choices.preCount;
+    }
+    if (choices.postCount)
+    {
+        trigger.m_postCount = *choices.postCount;
+    }
+    trigger.m_continuedSearch = choices.continuedSearch;
+    params.m_spectrumRequests.clear();
+    if (choices.kind == JVCaptureKind::Spectrum)
+    {
+        params.m_spectrumRequests = choices.spectra;
+        if (params.m_spectrumRequests.empty())
+        {
+            for (const JVSamplingRq& q : choices.quantities)
+            {
+                const char letter = static_cast<char>(std::toupper(q.GetLetter()));
+                if (letter == 'U' || letter == 'I')
+                {
+                    params.m_spectrumRequests.emplace_back(letter, 'A', q.GetChannel());
+                    params.m_spectrumRequests.emplace_back(letter, 'P', q.GetChannel());
+                }
+            }
+        }
+        params.m_fundamentalFrequency = choices.fundamentalFrequency;
+        params.m_maximumHarmonic = choices.maximumHarmonic;
+        params.m_numberOfInterharmonics = 0;
+    }
+
+    std::unique_ptr<JVRec> captured =
+        transient ? CaptureTransients(setup, choices) : CaptureLatestSamples(setup, choices);
+    if (!captured)
+    {
+        JVTestNote("capture ended");
+        return;
+    }
+    std::unique_ptr<JVRec> current;
+    if (!params.m_spectrumRequests.empty())
+    {
+        JVBusyMessage busy(_("Computing spectrum for harmonic or frequency analysis..."), this);
+        current = WriteSpectrumRecording(*captured);
+        captured->Close();
+    }
+    else
+    {
+        current = std::move(captured);
+    }
+    if (!current)
+    {
+        JVLog::Error(_("Error opening the recorded file."));
+        JVTestNote("capture ended");
+        return;
+    }
+    JVTestNote("captured " + current->GetPath());
+    SetRecording(std::move(current));
+    m_state.SetMode(JVMODE_CAPTURED);
+    m_state.ReplaceFlags(JVSTATE_IDLE);
+    StopPlugins();
+}
+
+std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
+                                                 const JVCaptureChoices& choices)
+{
+    JVVXMBase& device = *g_device;
+    SamplingJob job(setup, choices.continuedSearch);
+    job.SetFileName(choices.path);
+    bool refused = false;
+    job.SetOverwriteQuestion(
+        [this, &refused](const wxString& path)
+        {
+            const bool replace =
+                JVMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to "
+                                                "replace it?"),
+                                              path),
+                             _("Confirm"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                             this) == wxID_YES;
+            refused = !replace;
+            return replace;
+        });
+    int result = job.RunTransient();
+    while (choices.continuedSearch && result == 0)
+    {
+        result = job.WaitForTransients();
+        if (result == 0)
+        {
+            result = job.FetchAndStore(5);
+        }
+    }
+    auto finish = [&device]
+    {
+        device.SetSamplingRunning(false);
+        device.Send("MODE 0");
+    };
+    if (result < 0)
+    {
+        // A file the user kept is no failure of the transfer.
+        if (!refused)
+        {
+            JVLog::ErrorBox(_("Error while transferring sampling values."));
+            device.ClearStatus();
+        }
+        finish();
+        return nullptr;
+    }
+    if (result == 1)
+    {
+        ShowMessage(wxString::Format(_("Transient search aborted by user.\nRecorded %u transient "
+                                       "events."),
+                                     job.GetCount()),
+                    this);
+    }
+    finish();
+    if (job.GetCount() == 0)
+    {
+        return nullptr;
+    }
+    auto first = std::make_unique<JVRec>();
+    if (!first->LoadFile(job.MakeFileName(0)))
+    {
+        return nullptr;
+    }
+    return first;
+}
+
+std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
+                                                    const JVCaptureChoices& choices)
+{
+    JVVXMBase& device = *g_device;
+    const int recorded = setup.RecordSamples(choices.count);
+    if (recorded < 0)
+    {
+        JVLog::ErrorBox(_("Could not record enough sampling values. Transfer aborted.\nThis "
+                          "problem can be probably avoided by switching off auto-range for all "
+                          "channels."));
+        return nullptr;
+    }
+    if (recorded == 1)
+    {
+        return nullptr;
+    }
+    JVWaveformParams& params = setup.GetWaveformParams();
+    auto* header = static_cast<JVWaveRecordHeader*>(NewWaveRecordHeader(setup.GetRequests()));
+    header->SetDeviceIdn(device.GetDeviceData().GetIdnString());
+    header->SetWaveformParams(params);
+    auto recording = std::make_unique<JVRec>(JVREC_SAMPLING, header);
+    if (!recording->Create(choices.path))
+    {
+        JVLog::Error(wxString::Format(
+            _("Failed to start record mode. File '%s' could not be used for writing!"),
+            JVHtmlEscape(choices.path)));
+        return nullptr;
+    }
+    header->SetTime(static_cast<int64_t>(wxDateTime::Now().GetTicks()));
+    const int result =
+        setup.TransferSamples(setup.FreeTransferStart(choices.count), params.m_memoryStop,
+                              SamplingSetup::BlockSize, 5, recording.get());
+    device.Send("FRZ OFF");
+    if (result < 0)
+    {
+        recording->Close();
+        JVLog::ErrorBox(_("Error while transferring sampling values."));
+        device.ClearStatus();
+        return nullptr;
+    }
+    if (result == 1)
+    {
+        recording->Flush();
+        recording->Close();
+        return nullptr;
+    }
+    ShowMessage(_("Transfer of sampling values successfully completed."), this);
+    if (recording->Flush())
+    {
+        JVLog::Message(
+            wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(choices.path)));
+    }
+    else
+    {
+        JVLog::Error(wxString::Format(_("An error occured while saving the record to '%s'"),
+                                      JVHtmlEscape(choices.path)));
+        recording->Close();
+        return nullptr;
+    }
+    return recording;
+}
+
+} // namespace yrk

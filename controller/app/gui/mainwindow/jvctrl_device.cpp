@@ -1,0 +1,364 @@
+// The user's instrument commands: the device tools' events (a configuration-tool action's
+// progress and end, the tools' messages), the remote configuration and device information
+// dialogs, reconnecting, the instrument's clock, the instrument's value and script-variable
+// lists, and finding a project's instrument again.
+#include "controller/app/gui/mainwindow/jvctrl.h"
+
+#include <wx/intl.h>
+#include <wx/sizer.h>
+
+#include "controller/app/core/commands/jvdevicehelpers.h"
+#include "controller/app/core/pages/jvhtml.h"
+#include "controller/app/core/project/jvprojectdevice.h"
+#include "controller/app/core/startup/jvsettings.h"
+#include "controller/app/core/state/jvwatchdog.h"
+#include "controller/app/gui/commands/configtoolactions.h"
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/dialogs/jvprogress.h"
+#include "controller/app/gui/startpage/devicepanel.h"
+#include "controller/app/gui/startpage/jvclientarea.h"
+#include "controller/device/commands/valuecatalogue.h"
+#include "controller/device/config/configtool.h"
+#include "controller/device/fetch/jvfetch.h"
+#include "controller/device/models/jvvxmbase.h"
+#include "controller/device/search/devicesearch.h"
+#include "controller/device/tools/yrkevent.h"
+#include "controller/devicegui/pages/vxmlistbox.h"
+
+namespace yrk
+{
+
+void JVCtrl::BindDeviceEvents()
+{
+    Bind(YRKEVT_STATUS, &JVCtrl::OnToolProgress, this);
+    Bind(YRKEVT_THREAD_START, &JVCtrl::OnToolStarted, this);
+    Bind(YRKEVT_THREAD_EXIT, &JVCtrl::OnToolFinished, this);
+    Bind(YRKEVT_MESSAGE, &JVCtrl::OnDeviceToolStatus, this);
+    Bind(YRKEVT_DEVICE_SELECTED, &JVCtrl::OnConnectDevice, this);
+    Bind(JVEVT_CONFIGURE_DEVICE, &JVCtrl::OnConfigureDevice, this);
+    Bind(JVEVT_SHOW_DEVICE_INFO, &JVCtrl::OnShowDeviceInfo, this);
+    Bind(JVEVT_RECONNECT, &JVCtrl::OnReconnect, this);
+}
+
+void JVCtrl::OnToolProgress(YRKEvent& event)
+{
+    if (!m_progress || m_progress->WasCancelled())
+        return;
+    const wxString text = event.GetText() == YRK_STATUS_NOCHANGE ? wxString() : event.GetText();
+    if (!m_progress->Update(event.GetValue(), text))
+    {
+        // Waits until the worker has reached its next stop check; its end follows as an event.
+        m_toolActions->Cancel();
+    }
+}
+
+void JVCtrl::OnToolStarted(YRKEvent&)
+{
+    JVLog::Message(_("Search for devices started"));
+}
+
+void JVCtrl::OnToolFinished(YRKEvent& event)
+{
+    // Only the end of the tool's own worker gives the instrument back; the probes of a device
+    // search end here too.
+    Thread* worker = m_configTool->GetActionThread();
+    const bool ours =
+        event.GetUserValue() <= 0 && worker && event.GetThreadId() == worker->GetThreadId();
+    m_toolActions->OnActionFinished(event);
+    if (!ours)
+        return;
+    JVTestNote(wxString::Format("tool finished %d", event.GetValue()));
+    // An action that waited for this one has started: it goes on with the same dialog and the
+    // tool's connection.
+    if (!m_toolActions->IsIdle())
+        return;
+    if (m_progress)
+    {
+        m_progress->Update(100, event.GetText());
+        m_progress.reset();
+    }
+    RestoreAfterToolAction();
+}
+
+void JVCtrl::RestoreAfterToolAction()
+{
+    VXMConfigDevice& tool = m_configTool->GetDevice();
+    if (tool.IsConnected())
+        tool.Close();
+    if (g_device)
+    {
+        g_device->Connect();
+        g_device->Write("FRMT 1\n");
+    }
+}
+
+void JVCtrl::OnDeviceToolStatus(YRKEvent& event)
+{
+    // The tools' texts are plain; the log shows HTML.
+    const wxString text = JVHtmlEscape(event.GetText());
+    if (event.GetValue() >= 1)
+        JVLog::Message(text);
+    else if (event.GetValue() < 0)
+        JVLog::Error(text);
+    else
+        JVLog::Warning(text);
+}
+
+void JVCtrl::OnConnectDevice(YRKEvent& event)
+{
+    const DeviceData identity = event.GetDeviceData();
+    if (ConnectToDevice(identity) < 0)
+    {
+        JVLog::Warning(wxString::Format(_("Cannot connect to device <i>%s</i>\nPlease check the "
+                                          "connection or use 'search for devices'"),
+                                        JVHtmlEscape(DescribeDevice(identity))));
+    }
+}
+
+void JVCtrl::OnConfigureDevice(JVEvent&)
+{
+    // The dialog talks to the instrument over its transport: nothing else may read it then.
+    if (!IsInstrumentConnected() || m_fetch)
+        return;
+    JVBusyMessage busy(_("Starting remote configuration..."), this);
+    g_device->SetLanguage(VXMDevice::kLanguageShort);
+    g_device->Write("*CLS;FRMT 0\n");
+    JVTestNote("remote configuration");
+    if (m_remoteDialog)
+        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), 10000, "remoteVxmDialog");
+    g_device->Write("*CLS;FRMT 1\n");
+    int mode = 0;
+    if (g_device->QueryMeasuringMode(mode))
+        m_measuringMode = MeasuringMode(mode);
+    else
+        JVLog::Error(_("Error updating measuring mode"));
+    m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
+}
+
+void JVCtrl::OnShowDeviceInfo(JVEvent&)
+{
+    if (!IsInstrumentConnected() || m_fetch)
+        return;
+    const DeviceData identity = g_device->GetDeviceData();
+    const wxString resource =
+        wxString::Format("%s/dist/vxmlistbox.rsc", JVSettings::ReadString(key::AppDir));
+    {
+        JVBusyMessage busy(_("Accessing device information..."), this);
+        // The dialog reads the instrument over a connection of its own.
+        g_device->Close();
+    }
+    JVTestNote("device information");
+    if (m_deviceInfo)
+        m_deviceInfo(this, identity, resource, _("VXM Information"), "vxminfodialog",
+                     wxSize(600, 500));
+    if (g_device)
+    {
+        g_device->Connect();
+        InitSession();
+    }
+}
+
+void JVCtrl::OnReconnect(JVEvent&)
+{
+    Disconnect();
+    const DeviceData last = LoadDeviceParams();
+    // The last instrument is looked for on its port as a search would: the search's end
+    // connects the first one found there, as what it says it is now (another instrument may
+    // have taken the port). An identity without a port would make that a search of every
+    // interface.
+    DevicePanel* panel = m_clientArea->GetDevicePanel();
+    const bool found = last.IsValid() && panel->SearchForDevice(last) >= 0 &&
+                       panel->GetSearch().GetFoundCount() > 0;
+    if (!found)
+    {
+        JVLog::Warning(_("Error connecting to last used device. Please check the connection or "
+                         "use 'search for devices'"));
+    }
+}
+
+void JVCtrl::SetSearchResults(const std::vector<DeviceData>& results)
+{
+    if (!m_clientArea)
+        return;
+    VXMListBox* list = m_clientArea->GetDevicePanel()->GetResultList();
+    list->Clear();
+    for (const DeviceData& device : results)
+        list->AddDevice(device);
+}
+
+void JVCtrl::AddSearchResult(const DeviceData& result)
+{
+    if (m_clientArea)
+        m_clientArea->GetDevicePanel()->GetResultList()->AddDevice(result);
+}
+
+std::vector<DeviceData> JVCtrl::GetSearchResults() const
+{
+    return m_clientArea ? m_clientArea->GetDevicePanel()->GetFoundDevices()
+                        : std::vector<DeviceData>();
+}
+
+void JVCtrl::OnRelayout(JVEvent&)
+{
+    if (GetSizer())
+    {
+        const wxSize minimum = GetSizer()->ComputeFittingWindowSize(this);
+        SetMinSize(minimum);
+        wxSize size = GetSize();
+        size.IncTo(minimum);
+        if (size != GetSize())
+            SetSize(size);
+    }
+    Layout();
+}
+
+void JVCtrl::Disconnect()
+{
+    m_state.SetFlags(JVSTATE_HOLD);
+    m_state.ClearFlags(JVSTATE_RESTART);
+    StopPlugins();
+    DisconnectDevice();
+    if (m_clientArea)
+    {
+        DevicePanel* panel = m_clientArea->GetDevicePanel();
+        panel->SetDevice(DeviceData(), false);
+        panel->SetConfigurationState();
+        panel->SetDisconnected();
+    }
+    UpdateTitle();
+}
+
+void JVCtrl::OnSetDeviceTime(const wxDateTime& when)
+{
+    if (!IsInstrumentConnected())
+        return;
+    const wxString date = when.Format("DATE %Y,%m,%d\n");
+    const wxString time = when.Format("TIME %H,%M,%S\n");
+    if (m_fetch)
+    {
+        // While the output streams, the answers belong to the fetch thread: the clock is set,
+        // but the error queue cannot be asked.
+        WriteToInstrument(date.utf8_str().data());
+        WriteToInstrument(time.utf8_str().data());
+        return;
+    }
+    g_device->Write(date);
+    g_device->Write(time);
+    // The controller's connection answers in blocks (binary output format).
+    wxString errors;
+    if (!g_device->QueryText("ERRALL?", errors) || !errors.Trim(false).StartsWith("0"))
+        JVLog::Error(_("Could not set VXM date and time."));
+    g_device->ClearStatus();
+}
+
+void JVCtrl::StartDeviceToolAction(int action, const wxString& title)
+{
+    // The tool takes the instrument over a connection of its own: no acquisition may still
+    // read the controller's.
+    if (m_fetch)
+    {
+        JVLog::Warning(_("Action has been aborted"));
+        return;
+    }
+    if (g_device)
+        g_device->Close();
+    VXMConfigDevice& tool = m_configTool->GetDevice();
+    if (!tool.IsConnected() && g_device)
+    {
+        tool.SetDeviceData(g_device->GetDeviceData());
+        tool.Connect();
+    }
+    if (tool.IsConnected())
+    {
+        tool.Write("*CLS;FRMT 0\n");
+        tool.ClearStatus();
+    }
+    const int result = m_toolActions->RunAction(action);
+    JVTestNote(wxString::Format("tool action %d result %d", action, result));
+    if (result != ConfigToolActions::Started)
+    {
+        if (m_toolActions->Cancel() == 0)
+            JVLog::Warning(_("Action has been aborted"));
+        else
+            JVLog::Error(_("Error: Could not start action"));
+        RestoreAfterToolAction();
+        return;
+    }
+    if (!m_progress)
+        m_progress = std::make_unique<JVProgress>(title, wxString(' ', 100), 100, this);
+}
+
+namespace
+{
+// The watchdog sleeps while the GUI thread blocks in a long read, also when the read throws.
+class WatchdogPause
+{
+public:
+    explicit WatchdogPause(JVWatchdog* watchdog) : m_watchdog(watchdog)
+    {
+        if (m_watchdog)
+            m_watchdog->SetPaused(true);
+    }
+    ~WatchdogPause()
+    {
+        if (m_watchdog)
+            m_watchdog->SetPaused(false);
+    }
+
+private:
+    JVWatchdog* m_watchdog;
+};
+} // namespace
+
+void JVCtrl::ReadMeasuringValueList()
+{
+    if (!IsInstrumentConnected())
+        return;
+    WatchdogPause pause(m_watchdog.get());
+    JVBusyMessage busy(_("Retrieving measuring value list from VXM..."), this);
+    wxArrayString names;
+    if (g_device->QuerySettingNames(names) == 0)
+        m_catalogue->SetSupportedCommands(names);
+    ReadScriptVariables();
+    m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
+}
+
+void JVCtrl::ReadScriptVariables()
+{
+    if (!IsInstrumentConnected())
+        return;
+    Refresh();
+    JVBusyMessage busy(_("Retrieving script variable list from VXM..."), this);
+    wxString answer;
+    if (!g_device->QueryText("*TST? 10", answer))
+        return;
+    m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
+    CatalogueValueList removed, changed;
+    m_catalogue->UpdateScriptVariables(answer, removed, changed);
+}
+
+int JVCtrl::ConnectProjectDevice(const DeviceData& identity)
+{
+    // The start-up search may hold the port the project's instrument is probed on.
+    if (m_clientArea)
+        m_clientArea->GetDevicePanel()->GiveUpSearch();
+    ProjectDeviceSearch search;
+    search.connected = [](DeviceData& current)
+    {
+        if (!IsDeviceConnected())
+            return false;
+        current = g_device->GetDeviceData();
+        return true;
+    };
+    search.results = GetSearchResults();
+    search.probe = [](const DeviceData& saved, DeviceData* found)
+    {
+        const int result = ProbeDevice(saved, found);
+        JVTestNote(wxString::Format("probe %s %d", saved.GetPort(), result));
+        return result;
+    };
+    search.connect = [this](const DeviceData& found) { return ConnectToDevice(found); };
+    return FindProjectDevice(identity, search);
+}
+
+} // namespace yrk

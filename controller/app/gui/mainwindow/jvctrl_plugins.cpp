@@ -1,0 +1,154 @@
+// The plug-in programs the controller knows and how they are started: the scan of the plug-in
+// folder, the start links of the start page and the "Start plugin" menu, and the plug-ins that
+// a recording opened for viewing shows itself in. A process is started from an argument
+// vector, never through a shell, and only ever a scanned program.
+#include "controller/app/gui/mainwindow/jvctrl.h"
+
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/utils.h>
+
+#include "controller/app/core/startup/jvsettings.h"
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "src/config/jvlanguage.h"
+#include "src/recfile/jvrec.h"
+
+namespace yrk
+{
+
+void JVCtrl::ScanPlugins()
+{
+    m_pluginFolder = PluginFolder(JVSettings::ReadString(key::Plugins));
+    const long language = JVSettings::ReadLong(key::Language, JVLANGUAGE_ENGLISH);
+    const JVPluginScan scan =
+        ScanPluginFolder(m_pluginFolder, JVLanguage::Code(static_cast<int>(language)));
+    m_descriptors = scan.descriptors;
+    m_pluginMenuItems = PluginMenuItems(m_descriptors);
+    if (wxMenuBar* bar = GetMenuBar())
+    {
+        const int index = bar->FindMenu(_("Start plugin"));
+        if (index != wxNOT_FOUND)
+        {
+            wxMenu* menu = bar->GetMenu(static_cast<size_t>(index));
+            while (menu->GetMenuItemCount() > 0)
+                menu->Destroy(menu->FindItemByPosition(0));
+            for (const JVPluginMenuItem& item : m_pluginMenuItems)
+                menu->Append(item.id, item.label);
+        }
+    }
+    JVTestNote(wxString::Format("plugins scanned %u", unsigned(m_descriptors.size())));
+    if (!scan.anyPackage)
+    {
+        JVMessageBox(wxString::Format(_("No plugins found in directory '%s'!"), m_pluginFolder),
+                     _("Message"), wxOK, this);
+    }
+}
+
+void JVCtrl::OnStartPluginCommand(int id)
+{
+    const int index = id - plugin::FirstMenuId;
+    if (index < 0 || index >= plugin::MenuItems || size_t(index) >= m_descriptors.size())
+        return;
+    OnPluginLink(MakeStartLink(m_descriptors[size_t(index)].executable));
+}
+
+void JVCtrl::OnPluginLink(const wxString& link)
+{
+    wxBusyCursor busy;
+    wxString executable;
+    if (ParseStartLink(link, executable))
+    {
+        const bool connected = IsInstrumentConnected();
+        const bool viewing = m_state.GetMode() == JVMODE_VIEW_RECORD;
+        if (!connected && !viewing)
+        {
+            JVLog::Warning(_("You cannot start plugins until you either connected to an VXM or "
+                             "open a recording file."));
+            return;
+        }
+        // The link names the program exactly; a link that only contains a program's path
+        // (another program beside it, or more text behind it) starts nothing.
+        const JVPluginDescriptor* descriptor = FindPluginByExecutable(m_descriptors, executable);
+        if (!descriptor)
+        {
+            JVTestNote("no plugin for link");
+            return;
+        }
+        const wxString& program = descriptor->executable;
+        if ((IsPluginProgram(program, plugin::Drive) || IsPluginProgram(program, plugin::Setup)) &&
+            !connected)
+        {
+            JVLog::Warning(_("Exclusive plugins can only be started when an VXM is connected."));
+            return;
+        }
+        if (IsPluginProgram(program, plugin::Bars))
+        {
+            if (viewing && m_recording && m_recording->GetType() == JVREC_SPECTRUM)
+                LaunchPlugin(wxString("*") + plugin::Bars + "*");
+            else
+                JVLog::Error(_("The \"SumHarm\" plugin can only be used with spectrum recording "
+                               "files (*.jvh)."));
+            return;
+        }
+        if (!viewing && !descriptor->modes.Contains(m_measuringMode))
+        {
+            JVLog::Error(wxString::Format(_("The VXM is configured in <i>%s</i> mode, but the "
+                                            "plugin requires one of the following modes: "
+                                            "<i>%s</i>"),
+                                          m_measuringMode.GetName(), descriptor->modes.ToNames()));
+            return;
+        }
+        StartPluginProcess({program, "-p", wxString::Format("%u", unsigned(GetServerPort()))});
+        return;
+    }
+    if (link == "vxm://config/load")
+        StartDeviceToolAction(4, _("Loading configuration from file"));
+    else if (link == "vxm://config/save")
+        StartDeviceToolAction(3, _("Saving configuration to file"));
+    else if (link == "vxm://report")
+        StartDeviceToolAction(5, _("Generating problem report"));
+}
+
+void JVCtrl::LaunchPlugin(const wxString& pattern)
+{
+    for (const JVPluginDescriptor& descriptor : m_descriptors)
+    {
+        if (wxFileExists(descriptor.executable) && wxMatchWild(pattern, descriptor.executable))
+        {
+            StartPluginProcess({descriptor.executable, "-c", "-1", "-p",
+                                wxString::Format("%u", unsigned(GetServerPort()))});
+        }
+    }
+}
+
+void JVCtrl::LaunchViewingPlugins()
+{
+    LaunchPlugin(wxString("*") + plugin::Grid + "*");
+    const int type = m_recording ? m_recording->GetType() : JVREC_NONE;
+    if (type == JVREC_SAMPLING)
+        LaunchPlugin(wxString("*") + plugin::Chart + "*");
+    else if (type == JVREC_SPECTRUM)
+        LaunchPlugin(wxString("*") + plugin::Bars + "*");
+}
+
+void JVCtrl::StartPluginProcess(const std::vector<wxString>& argv)
+{
+    JVTestNote("start plugin " + wxJoin(wxArrayString(argv.size(), argv.data()), '|', 0));
+    if (m_startPlugin)
+    {
+        m_startPlugin(argv);
+        return;
+    }
+    // Each word as it is: no shell ever reads it, so blanks, quotes or ";" in a path are text.
+    std::vector<wxCharBuffer> words;
+    std::vector<const char*> pointers;
+    for (const wxString& word : argv)
+        words.push_back(word.fn_str());
+    for (const wxCharBuffer& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    // Asynchronous; the controller keeps no handle. A plug-in that never connects is not there.
+    wxExecute(pointers.data(), wxEXEC_ASYNC);
+}
+
+} // namespace yrk

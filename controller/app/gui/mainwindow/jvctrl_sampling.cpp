@@ -1,0 +1,52 @@
+// The main window's side of sampling values: the spectrum recording made from a captured
+// sampling-value recording.
+#include "controller/app/gui/mainwindow/jvctrl.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include "controller/app/core/pages/jvhtml.h"
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/recording/fft/spectrumfile.h"
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
+
+namespace yrk
+{
+
+std::unique_ptr<JVRec> JVCtrl::WriteSpectrumRecording(const JVRec& sampling)
+{
+    const auto* header = dynamic_cast<const JVWaveRecordHeader*>(sampling.GetHeader());
+    if (!header)
+    {
+        return nullptr;
+    }
+    const wxString path = SpectrumPathFor(sampling.GetPath());
+    // The file beside the capture may be an earlier analysis the user keeps.
+    if (wxFileName::FileExists(path) &&
+        JVMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to replace "
+                                        "it?"),
+                                      path),
+                     _("Confirm"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxID_YES)
+    {
+        return nullptr;
+    }
+    SpectrumFileResult result =
+        WriteSpectrumFile(sampling, path, SpectrumFirstBin(header->GetWaveformParams()));
+    for (const wxString& warning : result.warnings)
+    {
+        JVLog::Warning(warning);
+    }
+    if (!result.Ok())
+    {
+        JVLog::Error(wxString::Format(_("An error occured while saving the record to '%s'"),
+                                      JVHtmlEscape(path)) +
+                     "\n" + JVHtmlEscape(result.error));
+        return nullptr;
+    }
+    JVLog::Message(wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(path)));
+    return std::move(result.recording);
+}
+
+} // namespace yrk

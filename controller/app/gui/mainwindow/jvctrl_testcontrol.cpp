@@ -1,0 +1,465 @@
+// Tests drive the real program from outside: each line appended to the file named by
+// JUVANO_TEST_CONTROL is carried out as the user's command of that name would be.
+// JUVANO_TEST_VALUE_SELECTION=show shows the value selection even while message boxes are
+// recorded, for tests that pick a value in it as the user does.
+#include "controller/app/gui/mainwindow/jvctrl.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "controller/app/gui/commands/jvscripteditorcommand.h"
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/jvtestcontrol.h"
+#include "controller/devicegui/time/timectrls.h"
+#include "controller/recording/gui/jvrecdlg.h"
+#include "controller/recording/programming/recordprogrammingdialog.h"
+#include "src/common/jvcommon.h"
+
+namespace yrk
+{
+
+namespace
+{
+JVDialogRecorder RecordDialogAnswer(const wxString& argument);
+void NoteWhere(const wxString& argument);
+} // namespace
+
+void JVCtrl::OpenTestControl()
+{
+    if (const char* path = std::getenv("JUVANO_TEST_CONTROL"); path && *path)
+    {
+        m_testControl = std::make_unique<JVTestControl>(
+            wxString::FromUTF8(path), [this](const wxString& line) { RunTestCommand(line); });
+    }
+}
+
+void JVCtrl::RunTestCommand(const wxString& line)
+{
+    const wxString command = line.BeforeFirst(' ');
+    const wxString argument = line.AfterFirst(' ');
+    // A capture runs its own loop: only its abort button is pressed meanwhile.
+    if (m_capturing && command != "abort")
+    {
+        m_heldTestLines.push_back(line);
+        return;
+    }
+    JVTestNote("command " + line);
+    if (command == "start")
+    {
+        OnStartAll();
+    }
+    else if (command == "pause")
+    {
+        OnPauseAll();
+    }
+    else if (command == "closeall")
+    {
+        OnCloseAll();
+    }
+    else if (command == "quit")
+    {
+        Close();
+    }
+    else if (command == "record")
+    {
+        RunRecordTestCommand(JVRecordKind::Continuous, argument);
+    }
+    else if (command == "recordfile")
+    {
+        // The next start-recording dialog, whichever command shows it ("menu 1015"), is
+        // answered as "record" answers it; every other dialog as before.
+        const JVDialogRecorder answer = RecordDialogAnswer(argument);
+        auto used = std::make_shared<bool>(false);
+        auto previous = std::make_shared<JVDialogRecorder>();
+        *previous = JVSetDialogRecorder(
+            [answer, used, previous](wxDialog& shown)
+            {
+                if (!*used && dynamic_cast<JVRecDlg*>(&shown))
+                {
+                    *used = true;
+                    return answer(shown);
+                }
+                return *previous ? (*previous)(shown) : shown.ShowModal();
+            });
+    }
+    else if (command == "steprecord")
+    {
+        RunRecordTestCommand(JVRecordKind::Step, argument);
+    }
+    else if (command == "eventrecord")
+    {
+        RunRecordTestCommand(JVRecordKind::Triggered, argument);
+    }
+    else if (command == "step")
+    {
+        JVTestNote(RecordStep() ? "step recorded" : "step not recorded");
+    }
+    else if (command == "stoprecord")
+    {
+        StopRecording();
+    }
+    else if (command == "view")
+    {
+        OpenRecording(argument);
+    }
+    else if (command == "leaveview")
+    {
+        StopPlugins();
+    }
+    else if (command == "scripteditor")
+    {
+        // Its own modal loop runs after this line's handling has ended.
+        CallAfter([this] { JVRunScriptEditor(this, GetCatalogue()); });
+    }
+    else if (command == "menu" || command == "command")
+    {
+        // "<id>": the command as the menu raises it, through the enabling rule; a modal window
+        // it opens runs its loop after this line's handling has ended.
+        long id = 0;
+        if (argument.ToLong(&id))
+        {
+            CallAfter(
+                [this, id]
+                {
+                    wxCommandEvent event(wxEVT_MENU, int(id));
+                    event.SetEventObject(this);
+                    ProcessWindowEvent(event);
+                });
+        }
+    }
+    else if (command == "configs" || command == "writeconfigs")
+    {
+        RunConfigTestCommand(command, argument);
+    }
+    else if (command == "link")
+    {
+        OnPluginLink(argument);
+    }
+    else if (command == "saveproject")
+    {
+        SaveProjectTo(argument);
+    }
+    else if (command == "openproject")
+    {
+        OpenProject(argument);
+    }
+    else if (command == "newproject")
+    {
+        NewProject();
+    }
+    else if (command == "programrecording" || command == "programming")
+    {
+        RunProgrammingTestCommand(command, argument);
+    }
+    else if (command == "capture")
+    {
+        JVCaptureChoices choices;
+        if (!ParseCaptureLine(argument, choices))
+        {
+            JVTestNote("capture not understood");
+            return;
+        }
+        SetCaptureChoices(choices);
+        // As the menu command does: from the event loop, not inside this line's handling.
+        CallAfter([this] { CaptureSamplingValues(); });
+    }
+    else if (command == "abort")
+    {
+        AbortCapture();
+    }
+    else if (command == "searchresult")
+    {
+        // "<idn>|<port>|<baud>": one instrument the device search found on a serial port.
+        const wxArrayString fields = SplitString(argument, "|");
+        long baud = 0;
+        if (fields.size() == 3 && fields[2].ToLong(&baud))
+        {
+            AddSearchResult(DeviceData(fields[0], fields[1], baud, INTERFACE_SERIAL));
+        }
+    }
+    else if (command == "where")
+    {
+        NoteWhere(argument);
+    }
+    else
+    {
+        JVTestNote("unknown command " + command);
+    }
+}
+
+namespace
+{
+
+// The first control of that window name ("ok": the OK button) that the user can see, in a
+// shown window.
+wxWindow* FindShown(wxWindow* parent, const wxString& name)
+{
+    for (wxWindow* child : parent->GetChildren())
+    {
+        const bool named = name == "ok" ? child->GetId() == wxID_OK : child->GetName() == name;
+        if (named && child->IsShownOnScreen())
+            return child;
+        if (wxWindow* inner = FindShown(child, name))
+            return inner;
+    }
+    return nullptr;
+}
+
+// "<name> [<row>]": where a control (or a list's row) is on the screen and what it shows, noted
+// as "where <name> [<row>]: x y width height text", so that a test can click there with real
+// input; "where <name>: none" when no shown window has it.
+void NoteWhere(const wxString& argument)
+{
+    const wxString name = argument.BeforeFirst(' ');
+    long row = -1;
+    const bool hasRow = argument.AfterFirst(' ').ToLong(&row);
+    wxWindow* control = nullptr;
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        if (top->IsShown() && (control = FindShown(top, name)) != nullptr)
+            break;
+    }
+    wxRect rect;
+    wxString text;
+    if (control && !hasRow)
+    {
+        rect = control->GetScreenRect();
+        text = control->GetLabel();
+    }
+    else if (auto* list = dynamic_cast<wxListCtrl*>(control);
+             list && row >= 0 && row < list->GetItemCount() && list->GetItemRect(row, rect))
+    {
+        rect.SetPosition(list->ClientToScreen(rect.GetPosition()));
+        text = list->GetItemText(row);
+    }
+    else
+    {
+        JVTestNote("where " + argument + ": none");
+        return;
+    }
+    JVTestNote(wxString::Format("where %s: %d %d %d %d %s", argument, rect.x, rect.y, rect.width,
+                                rect.height, text));
+}
+
+// "<path> [comment]": the start-recording dialog built as for the user and answered with them;
+// the comment may hold blanks. No path cancels the dialog.
+JVDialogRecorder RecordDialogAnswer(const wxString& argument)
+{
+    const wxString path = argument.BeforeFirst(' ');
+    const wxString comment = argument.AfterFirst(' ');
+    return [path, comment](wxDialog& shown)
+    {
+        JVTestNote("dialog " + shown.GetTitle() + ": " + JVDialogTexts(shown));
+        auto* dialog = dynamic_cast<JVRecDlg*>(&shown);
+        if (!dialog || path.empty())
+        {
+            return static_cast<int>(wxID_CANCEL);
+        }
+        if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow("text")))
+        {
+            field->SetValue(comment);
+        }
+        dialog->SetFileSelector([path](wxWindow*) { return path; });
+        dialog->Confirm();
+        return dialog->GetReturnCode();
+    };
+}
+
+} // namespace
+
+void JVCtrl::RunRecordTestCommand(JVRecordKind kind, const wxString& argument)
+{
+    // "<path> [comment]": the start-recording dialog is built as for the user and answered
+    // with them; the comment may hold blanks. No path cancels the dialog.
+    const JVDialogRecorder previous = JVSetDialogRecorder(RecordDialogAnswer(argument));
+    // "eventrecord" takes the triggers as the project has them: the record-programming
+    // dialog is left out (it has door lines of its own, and "menu 1015" shows it).
+    TriggerProgrammer programmer;
+    if (kind == JVRecordKind::Triggered)
+        std::swap(programmer, m_triggerProgrammer);
+    StartRecording(kind);
+    if (kind == JVRecordKind::Triggered)
+        std::swap(programmer, m_triggerProgrammer);
+    JVSetDialogRecorder(previous);
+}
+
+void JVCtrl::RunConfigTestCommand(const wxString& command, const wxString& folder)
+{
+    // What saving a project does with the plug-ins: every plug-in is asked for its
+    // configuration (code 14), and the answers (code 1) are kept numbered, so that a plug-in
+    // started with "-c N" gets configuration N back.
+    if (command == "configs")
+    {
+        RequestPluginConfigs();
+        return;
+    }
+    // The kept configurations as files config_<number>.xml in the folder.
+    int written = 0;
+    for (const JVProjectPlugin& entry : m_project->GetPlugins())
+    {
+        const wxString path = wxString::Format("%s/config_%d.xml", folder, entry.number);
+        if (FILE* f = std::fopen(path.utf8_str(), "wb"))
+        {
+            written += std::fwrite(entry.xml.data(), 1, entry.xml.size(), f) == entry.xml.size();
+            std::fclose(f);
+        }
+    }
+    JVTestNote(wxString::Format("configurations written %d", written));
+}
+
+bool JVCtrl::ParseCaptureLine(const wxString& argument, JVCaptureChoices& choices) const
+{
+    // "<kind> <path> <count> <u1,i1,p1> [<pre> <post> <continue>]", the kind "spectrum",
+    // "transient" or "samples" (or 1, 2, 3).
+    const wxArrayString f = SplitString(argument, " ");
+    if (f.size() != 4 && f.size() != 7)
+    {
+        return false;
+    }
+    const wxString kind = f[0].Lower();
+    if (kind == "spectrum" || kind == "1")
+        choices.kind = JVCaptureKind::Spectrum;
+    else if (kind == "transient" || kind == "2")
+        choices.kind = JVCaptureKind::Transient;
+    else if (kind == "samples" || kind == "3")
+        choices.kind = JVCaptureKind::Samples;
+    else
+        return false;
+    choices.path = f[1];
+    unsigned long count = 0;
+    if (!f[2].ToULong(&count) || count > 0x7fffffffUL ||
+        !JVParseSamplingQuantities(f[3], choices.quantities))
+    {
+        return false;
+    }
+    choices.count = static_cast<uint32_t>(count);
+    if (f.size() == 7)
+    {
+        long pre = 0;
+        long post = 0;
+        if (!f[4].ToLong(&pre) || !f[5].ToLong(&post) || pre < 0 || post < 0 || pre > 0x7fffffffL ||
+            post > 0x7fffffffL || (f[6] != "0" && f[6] != "1"))
+        {
+            return false;
+        }
+        choices.preCount = static_cast<int32_t>(pre);
+        choices.postCount = static_cast<int32_t>(post);
+        choices.continuedSearch = f[6] == "1";
+    }
+    return true;
+}
+
+bool JVTestShowsValueSelection()
+{
+    const char* show = std::getenv("JUVANO_TEST_VALUE_SELECTION");
+    return show && std::string(show) == "show";
+}
+
+namespace
+{
+
+// One gesture of the user on a control of the dialog, found by its window name; the control's
+// own event follows as the user's action would raise it.
+bool Gesture(wxWindow* dialog, const wxString& gesture, const wxString& name, const wxString& value)
+{
+    wxWindow* control = nullptr;
+    if (name == "ok" || name == "abort")
+        control = wxWindow::FindWindowById(name == "ok" ? wxID_OK : wxID_CANCEL, dialog);
+    else
+        control = wxWindow::FindWindowByName(name, dialog);
+    if (!control || !control->IsEnabled())
+        return false;
+    long number = 0;
+    value.ToLong(&number);
+    auto send = [control](wxEventType type, int n)
+    {
+        wxCommandEvent event(type, control->GetId());
+        event.SetEventObject(control);
+        event.SetInt(n);
+        control->GetEventHandler()->ProcessEvent(event);
+    };
+    if (gesture == "press")
+        send(wxEVT_BUTTON, 0);
+    else if (auto* box = dynamic_cast<wxCheckBox*>(control); box && gesture == "check")
+    {
+        box->SetValue(number != 0);
+        send(wxEVT_CHECKBOX, number != 0);
+    }
+    else if (auto* choice = dynamic_cast<wxChoice*>(control); choice && gesture == "pick")
+    {
+        choice->SetSelection(static_cast<int>(number));
+        send(wxEVT_CHOICE, static_cast<int>(number));
+    }
+    else if (auto* radio = dynamic_cast<wxRadioBox*>(control); radio && gesture == "pick")
+    {
+        radio->SetSelection(static_cast<int>(number));
+        send(wxEVT_RADIOBOX, static_cast<int>(number));
+    }
+    else if (auto* text = dynamic_cast<wxTextCtrl*>(control); text && gesture == "type")
+        text->SetValue(value);
+    else if (auto* picker = dynamic_cast<DateTimeCtrl*>(control); picker && gesture == "time")
+    {
+        // Seconds from now, as the user would set the picker.
+        wxDateTime when = wxDateTime::Now() + wxTimeSpan::Seconds(number);
+        when.SetMillisecond(0);
+        return picker->SetDateTime(when) == 0;
+    }
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+void JVCtrl::RunProgrammingTestCommand(const wxString& command, const wxString& argument)
+{
+    if (!m_programmingDialog)
+        return;
+    if (command == "programrecording")
+    {
+        // The modal loop runs after this line's handling; the door keeps reading inside it.
+        CallAfter(
+            [this]
+            {
+                const bool ok = m_triggerProgrammer ? m_triggerProgrammer(this, *m_triggers)
+                                                    : m_programmingDialog->ShowModal() == wxID_OK;
+                JVTestNote(wxString("programming ") + (ok ? "ok" : "cancel"));
+            });
+        return;
+    }
+    // "programming <gesture> <name> [<value>]", or "programming show".
+    const wxString gesture = argument.BeforeFirst(' ');
+    const wxString rest = argument.AfterFirst(' ');
+    if (gesture == "show")
+    {
+        wxString line = "programming list";
+        for (const wxString& entry : m_programmingDialog->GetListBox()->GetStrings())
+            line += " [" + entry + "]";
+        auto* start = dynamic_cast<DateTimeCtrl*>(
+            wxWindow::FindWindowByName("startdatetimectrl", m_programmingDialog));
+        auto* startCheck = dynamic_cast<wxCheckBox*>(
+            wxWindow::FindWindowByName("starttimecheck", m_programmingDialog));
+        if (start && startCheck)
+            line += wxString::Format(" start=%d %s", startCheck->IsChecked() ? 1 : 0,
+                                     start->GetDateTime().Format("%Y-%m-%d %H:%M:%S"));
+        JVTestNote(line);
+        // Lines meant for the shown dialog wait for this: before it, showing resets the pages.
+        if (m_programmingDialog->IsModal())
+            JVTestNote("programming modal");
+        return;
+    }
+    const bool done =
+        Gesture(m_programmingDialog, gesture, rest.BeforeFirst(' '), rest.AfterFirst(' '));
+    JVTestNote(wxString::Format("programming %s %s", done ? "done" : "refused", argument));
+}
+
+} // namespace yrk

@@ -1,0 +1,81 @@
+#include "controller/app/gui/values/jvrqlistctrl.h"
+
+#include <wx/intl.h>
+
+namespace yrk
+{
+
+namespace
+{
+
+int CountOf(const std::vector<JVRq>* requests)
+{
+    return requests ? static_cast<int>(requests->size()) : 0;
+}
+
+} // namespace
+
+JVRqListCtrl::JVRqListCtrl(wxWindow* parent, wxWindowID id, const std::vector<JVRq>* requests)
+    : wxListCtrl(parent, id, wxDefaultPosition, wxSize(200, 240),
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_SORT_DESCENDING, wxDefaultValidator, "listCtrl"),
+      m_requests(requests), m_count(CountOf(requests))
+{
+    SetItemCount(m_count);
+    AppendColumn(_("Value"));
+    AppendColumn(_("Channel"));
+    AppendColumn(_("List"));
+    AppendColumn(_("Unit"));
+    SizeColumns();
+}
+
+void JVRqListCtrl::SizeColumns()
+{
+    SetColumnWidth(ValueColumn, wxLIST_AUTOSIZE);
+    for (int column = ChannelColumn; column < ColumnCount; ++column)
+    {
+        SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+    }
+}
+
+void JVRqListCtrl::SetRequests(const std::vector<JVRq>* requests)
+{
+    Freeze();
+    m_requests = requests;
+    m_count = CountOf(requests);
+    SetItemCount(m_count);
+    if (m_count > 0)
+    {
+        RefreshItems(0, m_count - 1);
+    }
+    SizeColumns();
+    Refresh();
+    Thaw();
+}
+
+wxString JVRqListCtrl::OnGetItemText(long item, long column) const
+{
+    const long index = item + m_firstIndex;
+    // A repaint may still ask for a row of the previous, longer set of requests.
+    if (!m_requests || index < 0 || index >= static_cast<long>(m_requests->size()))
+    {
+        return wxString();
+    }
+    const JVRq& request = (*m_requests)[static_cast<size_t>(index)];
+    switch (column)
+    {
+    case ValueColumn:
+        return request.GetName();
+    case ChannelColumn:
+        return request.GetChannel() >= 1 ? IntToString(request.GetChannel()) : wxString();
+    case ListColumn:
+        return request.GetMinList() >= 0
+                   ? wxString(FormatC("%i:%i", request.GetMinList(), request.GetMaxList()))
+                   : wxString();
+    case UnitColumn:
+        return request.GetUnit();
+    default:
+        return "Error!";
+    }
+}
+
+} // namespace yrk

@@ -1,0 +1,222 @@
+// The real controller starts the test plug-in from start links and for viewing recordings, from
+// a plug-in folder whose name holds blanks and ";": only the scanned program a link names
+// exactly, with the argument vector the kernel shows (/proc/PID/cmdline), never through a shell.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "src/recfile/jvrec.h"
+#include "tests/controller/app/controlledapp.h"
+#include "tests/controller/app/pluginfolder.h"
+#include "tests/controller/app/program/launchedplugins.h"
+#include "tests/controller/app/testvalues.h"
+#include "tests/support/vxmsimprocess.h"
+
+using namespace apptest;
+using yrk::test::SimProcess;
+
+namespace
+{
+
+// The controller with its own home, the given plug-in folder and the plug-ins' journals there.
+struct Launcher
+{
+    Launcher(const char* tag, const PluginDir& folder, std::vector<std::string> env)
+        : run(tag, std::move(env), "[paths]\nplugins=" + folder.Dir() + "\n"),
+          guard(run.home, folder.Dir())
+    {
+        port = ServerPort(*run.app);
+    }
+    ~Launcher()
+    {
+        run.app.reset();
+        guard.KillRemaining();
+        std::error_code ignored;
+        std::filesystem::remove_all(run.home, ignored);
+    }
+    bool Command(const std::string& line)
+    {
+        run.Command(line);
+        return run.app->WaitForMessage("command " + line);
+    }
+    bool Logged(const std::string& text) { return run.app->WaitForMessage(text, 30); }
+    std::string Port() const { return std::to_string(port); }
+
+    ControlledApp run;
+    LaunchedGuard guard;
+    uint16_t port = 0;
+};
+
+std::vector<std::string> Env(const std::string& home, std::vector<std::string> more = {})
+{
+    more.push_back(JournalPattern(home));
+    return more;
+}
+
+// A home folder chosen before the controller makes its own: the journals go there.
+std::string NewHome()
+{
+    return MakeTempDir();
+}
+
+TEST(PluginLaunch, StartLinksStartExactlyTheScannedProgramTheyName)
+{
+    PluginDir folder("p q;x");
+    ASSERT_TRUE(folder.AddTest("addon_test"));
+    ASSERT_TRUE(folder.AddTestPlugin("addon_test2", PluginMeta("Second", "Zweiter")));
+    ASSERT_TRUE(folder.AddTestPlugin("addon_harm", PluginMeta("Harmonics only", "H", "3")));
+    ASSERT_TRUE(folder.AddAs("addon_bars"));
+    SimProcess sim;
+    const std::string journals = NewHome();
+    Launcher c("links", folder, Env(journals, {"JUVANO_TEST_DEVICE=" + sim.Link()}));
+    ASSERT_NE(c.port, 0);
+    ASSERT_TRUE(c.run.app->WaitForMessage("connected VXM240")) << c.run.app->Messages();
+    ASSERT_TRUE(c.run.app->WaitForMessage("plugins scanned 4")) << c.run.app->Messages();
+    const std::string start = "vxm://plugins/start?";
+    const std::string test = folder.Path("addon_test"), test2 = folder.Path("addon_test2");
+    ASSERT_TRUE(c.Command("link " + start + test2));
+    ASSERT_TRUE(c.run.app->WaitForMessage("plugin name Test plug-in (ID: 1001)"))
+        << c.run.app->Messages();
+    auto launched = LaunchedPlugins(journals);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(CommandLineOf(launched[0].pid), (std::vector<std::string>{test2, "-p", c.Port()}))
+        << "the longer name is its own program";
+
+    // More text behind the path, a path that was not scanned, another instrument mode.
+    const std::string touched = journals + "/touched";
+    ASSERT_TRUE(c.Command("link " + start + test + ";touch " + touched));
+    ASSERT_TRUE(c.Command("link " + start + test + " -c 5"));
+    ASSERT_TRUE(c.Command("link " + start + "/usr/bin/touch"));
+    ASSERT_TRUE(c.Command("link " + start + folder.Path("addon_harm")));
+    ASSERT_TRUE(c.Logged("The VXM is configured in <i>Norm</i> mode, but the plugin requires one "
+                         "of the following modes: <i>Harm</i>"))
+        << c.run.app->Messages();
+    ASSERT_TRUE(c.Command("link " + start + folder.Path("addon_bars")));
+    ASSERT_TRUE(c.Logged("The \"SumHarm\" plugin can only be used with spectrum recording files"));
+    ASSERT_TRUE(c.Command("link " + start + test));
+    ASSERT_TRUE(c.run.app->WaitForMessage("plugin name Test plug-in (ID: 1002)"))
+        << c.run.app->Messages();
+    launched = LaunchedPlugins(journals);
+    ASSERT_EQ(launched.size(), 2u) << c.run.app->Messages();
+    std::vector<std::vector<std::string>> lines;
+    for (const auto& p : launched)
+        lines.push_back(CommandLineOf(p.pid));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::vector<std::string>>{{test, "-p", c.Port()},
+                                                            {test2, "-p", c.Port()}}));
+    EXPECT_FALSE(std::filesystem::exists(touched)) << "no shell ever read a link";
+    const std::string messages = c.run.app->Messages();
+    size_t refused = 0;
+    for (size_t at = 0; (at = messages.find("no plugin for link", at)) != std::string::npos; ++at)
+        ++refused;
+    EXPECT_EQ(refused, 3u) << messages;
+    ASSERT_TRUE(c.Command("quit"));
+    EXPECT_EQ(c.run.app->Wait(60), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(journals, ignored);
+}
+
+// Recordings of the three kinds, a few rows each.
+void MakeRecordings(const std::string& dir)
+{
+    using namespace yrk;
+    {
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({Voltage()}));
+        ASSERT_TRUE(rec.Create(dir + "/values.jvr"));
+        for (uint32_t r = 0; r < 5; ++r)
+            ASSERT_TRUE(rec.AppendRow(1000 * (r + 1), {230.0 + r}));
+        ASSERT_TRUE(rec.Flush());
+    }
+    {
+        JVRec rec(JVREC_SAMPLING, NewWaveRecordHeader({JVSamplingRq('u', 1, 0, 9)}));
+        ASSERT_TRUE(rec.Create(dir + "/wave.jvs"));
+        for (uint32_t r = 0; r < 5; ++r)
+        {
+            const double values[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+            ASSERT_TRUE(rec.AppendRow(r, values));
+        }
+        ASSERT_TRUE(rec.Flush());
+    }
+    {
+        JVRec rec(JVREC_SPECTRUM,
+                  NewSpectrumRecordHeader({JVSpectrumRq('F', 'F', 1), JVSpectrumRq('I', 'A', 1)}));
+        ASSERT_TRUE(rec.Create(dir + "/spectrum.jvh"));
+        for (uint32_t r = 0; r < 5; ++r)
+        {
+            const double values[2] = {50.0 * r, 1.0 / (r + 1)};
+            ASSERT_TRUE(rec.AppendRow(r, values));
+        }
+        ASSERT_TRUE(rec.Flush());
+    }
+}
+
+TEST(PluginLaunch, ViewingARecordingStartsItsPluginsFreshAndInViewMode)
+{
+    PluginDir folder("view plugins");
+    for (const char* program : {"addon_grid", "addon_chart", "addon_bars", "addon_drive"})
+        ASSERT_TRUE(folder.AddAs(program));
+    const std::string journals = NewHome();
+    MakeRecordings(journals);
+    Launcher c("view", folder, Env(journals));
+    ASSERT_NE(c.port, 0);
+    const std::string start = "vxm://plugins/start?";
+    const struct
+    {
+        const char* file;
+        std::vector<const char*> programs;
+    } cases[] = {{"values.jvr", {"addon_grid"}},
+                 {"wave.jvs", {"addon_chart", "addon_grid"}},
+                 {"spectrum.jvh", {"addon_bars", "addon_grid"}}};
+    size_t before = 0;
+    for (const auto& view : cases)
+    {
+        const std::string path = journals + "/" + view.file;
+        ASSERT_TRUE(c.Command("view " + path));
+        const size_t expected = before + view.programs.size();
+        ASSERT_TRUE(
+            WaitUntil([&] { return LaunchedWith(journals, "mode 5").size() >= expected; }, 60))
+            << view.file << "\n"
+            << c.run.app->Messages();
+        std::vector<std::vector<std::string>> lines;
+        for (const auto& p : LaunchedPlugins(journals))
+        {
+            const auto words = CommandLineOf(p.pid);
+            if (!words.empty())
+                lines.push_back(words);
+        }
+        std::sort(lines.begin(), lines.end());
+        std::vector<std::vector<std::string>> wanted;
+        for (const char* program : view.programs)
+            wanted.push_back({folder.Path(program), "-c", "-1", "-p", c.Port()});
+        EXPECT_EQ(lines, wanted) << view.file;
+        if (std::string(view.file) == "values.jvr")
+        {
+            // Without an instrument: the motor plug-in needs one, the harmonics a spectrum.
+            ASSERT_TRUE(c.Command("link " + start + folder.Path("addon_drive")));
+            EXPECT_TRUE(
+                c.Logged("Exclusive plugins can only be started when an VXM is connected."));
+            ASSERT_TRUE(c.Command("link " + start + folder.Path("addon_bars")));
+            EXPECT_TRUE(c.Logged("The \"SumHarm\" plugin can only be used"));
+        }
+        // Every plug-in closes before the next recording is opened.
+        ASSERT_TRUE(c.Command("closeall"));
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                for (const auto& p : LaunchedPlugins(journals))
+                    if (!CommandLineOf(p.pid).empty())
+                        return false;
+                return true;
+            },
+            60))
+            << c.run.app->Messages();
+        before = expected;
+    }
+    EXPECT_EQ(LaunchedPlugins(journals).size(), 5u);
+    ASSERT_TRUE(c.Command("quit"));
+    EXPECT_EQ(c.run.app->Wait(60), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(journals, ignored);
+}
+
+} // namespace

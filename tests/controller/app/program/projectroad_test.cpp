@@ -1,0 +1,254 @@
+// A project's whole round: the real controller opens a project that names the simulated
+// instrument and holds triggers, starts two test plug-ins, and saves the project while rows
+// flow; the file is read by another zip and XML reader; a fresh controller started with the
+// file finds the instrument again, gives it its configuration and starts both plug-ins with
+// their numbers, and each gets its own configuration back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "controller/app/core/project/jvproject.h"
+#include "controller/app/core/project/jvprojectdevice.h"
+#include "controller/recording/recordingtrigger.h"
+#include "tests/controller/app/controlledapp.h"
+#include "tests/controller/app/pluginfolder.h"
+#include "tests/controller/app/program/launchedplugins.h"
+#include "tests/controller/app/testvalues.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/vxmsimprocess.h"
+
+using namespace apptest;
+using yrk::test::SimProcess;
+
+namespace
+{
+
+size_t RowsOf(const LaunchedPlugin& plugin)
+{
+    return size_t(std::count_if(plugin.lines.begin(), plugin.lines.end(),
+                                [](const std::string& l) { return l.rfind("row ", 0) == 0; }));
+}
+
+// The plug-ins of one controller: their command line names its port, and they are none of
+// the earlier ones (a later controller may get the same port).
+std::vector<LaunchedPlugin> PluginsOf(const std::string& journals, uint16_t port,
+                                      const std::set<pid_t>& earlier = {})
+{
+    std::vector<LaunchedPlugin> mine;
+    for (const LaunchedPlugin& p : LaunchedPlugins(journals))
+        if (p.args.size() > 6 && p.args.substr(p.args.size() - 6) == " " + std::to_string(port) &&
+            !earlier.count(p.pid))
+            mine.push_back(p);
+    return mine;
+}
+
+// Every journal, for a failure's message (rows left out).
+std::string Journals(const std::string& journals)
+{
+    std::string all;
+    for (const LaunchedPlugin& p : LaunchedPlugins(journals))
+    {
+        all += "--- " + std::to_string(p.pid) + "\n";
+        for (const std::string& line : p.lines)
+            if (line.rfind("row ", 0) != 0)
+                all += line + "\n";
+    }
+    return all;
+}
+
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line, size_t from)
+{
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i] == line)
+            return i;
+    return lines.size();
+}
+
+TEST(ProjectRoad, SavedWhileAcquiringAndOpenedAgainByAFreshController)
+{
+    PluginDir folder("bench #2");
+    ASSERT_TRUE(folder.AddTest("addon_test"));
+    const std::string program = folder.Path("addon_test");
+    yrk::test::SimOptions options;
+    options.args = {"--deterministic"};
+    SimProcess sim(options);
+    const std::string work = MakeTempDir();
+    LaunchedGuard guard(work, folder.Dir());
+
+    // The project to begin with: the instrument, triggers, no plug-ins.
+    yrk::DeviceData identity;
+    yrk::ProbeDevice(yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(sim.Link()), 115200),
+                     &identity);
+    ASSERT_TRUE(identity.IsValid());
+    const std::string first = work + "/first.jvp";
+    {
+        yrk::JVProject project;
+        project.SetDevice(identity);
+        project.GetTriggers().SetTimeTrigger(wxDateTime(3, wxDateTime::Mar, 2030, 1, 2, 3),
+                                             yrk::TRIGGER_RECORD_START);
+        project.GetTriggers().SetDurationTrigger(wxTimeSpan(0, 10, 0), yrk::TRIGGER_RECORD_STOP);
+        project.GetTriggers().AddMeasuringValueTrigger(Voltage(), yrk::TRIGGER_COMPOP_GT, "240",
+                                                       yrk::TRIGGER_RECORD_STOP);
+        ASSERT_TRUE(project.Save(wxString::FromUTF8(first)));
+    }
+    const std::string settings = "[paths]\nplugins=" + folder.Dir() + "\n";
+    const std::vector<std::string> env = {JournalPattern(work), "JV_TESTPLUGIN_REQUEST=UTRMS:1",
+                                          "JUVANO_TEST_AUTOSTART=2"};
+    std::filesystem::create_directories(work + "/saved #2");
+    const std::string saved = work + "/saved #2/Pr\xC3\xBC"
+                                     "f \xE2\x82\xAC.jvp";
+
+    uint16_t port1 = 0;
+    size_t mark = 0;
+    {
+        ControlledApp one("road1", env, settings);
+        AppProcess& app = *one.app;
+        port1 = ServerPort(app);
+        ASSERT_NE(port1, 0);
+        one.Command("openproject " + first);
+        ASSERT_TRUE(app.WaitForMessage("project device 0")) << app.Messages();
+        ASSERT_TRUE(app.WaitForMessage("from the project has been connected.")) << app.Messages();
+        one.Command("link vxm://plugins/start?" + program);
+        ASSERT_TRUE(app.WaitForMessage("plugin name Test plug-in (ID: 1001)")) << app.Messages();
+        one.Command("link vxm://plugins/start?" + program);
+        ASSERT_TRUE(app.WaitForMessage("plugin name Test plug-in (ID: 1002)")) << app.Messages();
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                const auto plugins = PluginsOf(work, port1);
+                return plugins.size() == 2 && RowsOf(plugins[0]) >= 5 && RowsOf(plugins[1]) >= 5;
+            },
+            60))
+            << app.Messages();
+        ASSERT_TRUE(sim.WaitForLogged("CONT ON"));
+        mark = sim.LoggedLines().size();
+
+        one.Command("saveproject " + saved);
+        ASSERT_TRUE(app.WaitForMessage("project saved 1", 60)) << app.Messages();
+        // The acquisition starts again once the file is written.
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                const auto lines = sim.LoggedLines();
+                const size_t stop = IndexOf(lines, "STOP", mark);
+                const size_t end = IndexOf(lines, "FRMT 1", IndexOf(lines, "FRMT 0", stop));
+                return IndexOf(lines, "CONT ON", end) < lines.size();
+            },
+            60))
+            << app.Messages();
+        const auto lines = sim.LoggedLines();
+        const size_t stop = IndexOf(lines, "STOP", mark);
+        const size_t download = IndexOf(lines, "FRMT 0", stop);
+        const size_t end = IndexOf(lines, "FRMT 1", download);
+        ASSERT_LT(end, lines.size());
+        EXPECT_LT(IndexOf(lines, "shead? 1", stop), end) << "the configuration was read";
+        EXPECT_EQ(IndexOf(lines, "CONT ON", stop), IndexOf(lines, "CONT ON", end))
+            << "no continuous output between the stop and the download's end";
+        const size_t rowsBefore = RowsOf(PluginsOf(work, port1)[0]);
+        EXPECT_TRUE(
+            WaitUntil([&] { return RowsOf(PluginsOf(work, port1)[0]) > rowsBefore + 3; }, 60))
+            << "rows flow again";
+
+        one.Command("quit");
+        EXPECT_EQ(app.Wait(60), 0) << app.Messages();
+    }
+
+    const std::string script = R"py(
+import re, sys, zipfile, xml.etree.ElementTree as ET
+path, link, program, idn = sys.argv[1:5]
+z = zipfile.ZipFile(path)
+assert z.testzip() is None
+assert z.namelist() == ["project.xml", "plugin_0.xml", "plugin_1.xml"], z.namelist()
+doc = z.read("project.xml")
+assert doc.startswith(b'<?xml version="1.0" encoding="iso8859-1"?>'), doc[:60]
+assert b'<project name="Pr\xfcf &#8364;" software_version="1.18">' in doc, doc[:120]
+assert b"\xc3" not in doc
+root = ET.fromstring(doc)
+tags = [c.tag for c in root]
+assert tags == ["controllergui", "date", "time", "device", "recordingtriggerlist",
+                "VXMConfiguration", "plugin", "plugin"], tags
+dev = root.find("device")
+assert (dev.get("idn"), dev.get("type"), dev.get("port"), dev.get("baud")) == \
+    (idn, "0", link, "115200"), dev.attrib
+assert [t.tag for t in root.find("recordingtriggerlist")] == \
+    ["timetrigger", "durationtrigger", "measuringvaluetrigger"]
+config = root.find("VXMConfiguration")
+assert config.find("info").get("idn") == idn, config.find("info").attrib
+assert len(config.find("configvalues")) >= 5, len(config.find("configvalues"))
+plugins = [(p.get("file"), p.get("exec")) for p in root.findall("plugin")]
+assert plugins == [("plugin_0.xml", program), ("plugin_1.xml", program)], plugins
+owners = []
+for i in range(2):
+    xml = z.read("plugin_%d.xml" % i)
+    # As the plug-in sent it: its own UTF-8, untouched.
+    assert b'<testplugin note="saved"/>' in xml, xml
+    assert b'text="Gr\xfc\xdfe \xb5"' in xml, xml
+    owners.append(re.search(rb'<testpluginowner serial="([0-9]+)"', xml).group(1).decode())
+assert sorted(owners) == ["1001", "1002"], owners
+print("ok " + " ".join(owners))
+)py";
+    const auto run =
+        yrk::test::RunProgram({"/usr/bin/python3", "-c", script, saved, sim.Link(), program,
+                               std::string(identity.GetIdnString().utf8_str())});
+    ASSERT_EQ(run.out.substr(0, 3), "ok ") << run.All();
+    std::istringstream owners(run.out.substr(3));
+    std::string owner0, owner1;
+    owners >> owner0 >> owner1;
+
+    // A fresh controller with the file on its command line.
+    std::set<pid_t> earlier;
+    for (const LaunchedPlugin& p : LaunchedPlugins(work))
+        earlier.insert(p.pid);
+    mark = sim.LoggedLines().size();
+    {
+        ControlledApp two("road2", env, settings, {saved});
+        AppProcess& app = *two.app;
+        const uint16_t port2 = ServerPort(app);
+        ASSERT_NE(port2, 0);
+        ASSERT_TRUE(app.WaitForMessage("project device 0")) << app.Messages();
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                const auto plugins = PluginsOf(work, port2, earlier);
+                return plugins.size() == 2 && plugins[0].Has("loaded note=saved") &&
+                       plugins[1].Has("loaded note=saved");
+            },
+            60))
+            << app.Messages() << Journals(work);
+        const std::string port = std::to_string(port2);
+        for (const LaunchedPlugin& p : PluginsOf(work, port2, earlier))
+        {
+            const auto words = CommandLineOf(p.pid);
+            ASSERT_EQ(words.size(), 5u) << p.args;
+            EXPECT_EQ(words[0], program);
+            EXPECT_EQ(words[1], "-c");
+            EXPECT_EQ(words[3], "-p");
+            EXPECT_EQ(words[4], port);
+            const std::string owner = words[2] == "0" ? owner0 : owner1;
+            EXPECT_TRUE(words[2] == "0" || words[2] == "1") << p.args;
+            EXPECT_TRUE(p.Has("loaded note=saved size=")) << p.args;
+            bool own = false;
+            for (const std::string& line : p.lines)
+                own = own || (line.rfind("loaded note=saved", 0) == 0 &&
+                              line.substr(line.size() - owner.size() - 6) == "owner=" + owner);
+            EXPECT_TRUE(own) << "number " << words[2] << " gets the configuration of " << owner;
+        }
+        const auto lines = sim.LoggedLines();
+        const std::vector<std::string> after(lines.begin() + std::min(mark, lines.size()),
+                                             lines.end());
+        EXPECT_NE(std::find(after.begin(), after.end(), "*IDN?"), after.end())
+            << "the instrument was asked who it is";
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                                [](const std::string& l)
+                                { return l.size() > 6 && l.substr(l.size() - 6) == ";*opc?"; }))
+            << "the configuration was written to the instrument";
+        two.Command("quit");
+        EXPECT_EQ(app.Wait(60), 0) << app.Messages();
+    }
+    guard.KillRemaining();
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+}
+
+} // namespace

@@ -1,0 +1,407 @@
+// Sampling values captured by the real controller from the simulator (--deterministic) through
+// its test door: the blocks it asks for, the file read back byte by byte with Python's struct
+// and every checked cell against the simulator's signal model, transient windows, a continued
+// search ended by the abort button, answers lost on the way, a memory cleared too often, and
+// files of the user's that are only replaced after asking.
+#include "tests/controller/app/road/road.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/support/runprogram.h"
+#include "tools/vxmsim/model/signalmodel.h"
+
+using namespace apptest;
+
+namespace
+{
+
+// The WAVE queries of one quantity code on channel 1, as "first:last".
+std::vector<std::string> WaveQueries(const std::vector<std::string>& lines, int code)
+{
+    std::vector<std::string> found;
+    const std::regex wave("WAVE1\\? " + std::to_string(code) + ",\\((-?\\d+):(-?\\d+)\\)");
+    for (const std::string& line : lines)
+    {
+        std::smatch m;
+        if (std::regex_search(line, m, wave))
+            found.push_back(m[1].str() + ":" + m[2].str());
+    }
+    return found;
+}
+
+// A sampling-value recording as Python reads it: the header area, the XML up to its first NUL,
+// rows of an 8-byte time stamp and one float32 per column. Prints the header's figures, then
+// every `step`-th row's cells, the last row's too; asserts what the file must hold throughout.
+const char* kReadBack = R"(
+import struct, sys, xml.etree.ElementTree as ET
+path, step = sys.argv[1], int(sys.argv[2])
+data = open(path, "rb").read()
+head = data[:30000]
+root = ET.fromstring(head[:head.index(b"\0")].decode("iso8859-1"))
+w = root.find(".//waveformparams")
+columns = len(root.findall(".//requestlist/request")) or len(root.findall(".//request"))
+body = data[30000:]
+size = 8 + 4 * columns
+assert len(body) % size == 0, len(body)
+rows = len(body) // size
+print("rows", rows, root.find(".//*[@rows]").get("rows"))
+print("window", w.get("memorystart"), w.get("memorystop"), w.get("recordrate"))
+picked = list(range(0, rows, step)) + ([rows - 1] if rows else [])
+for r in picked:
+    row = body[r * size:(r + 1) * size]
+    cells = struct.unpack("<%df" % columns, row[8:])
+    print("row", r, " ".join(repr(c) for c in cells))
+    if columns == 3:
+        # p is the float32 product of the row's u and i.
+        assert cells[2] == struct.unpack("<f", struct.pack("<f", cells[0] * cells[1]))[0], r
+print("ok")
+)";
+
+struct ReadBack
+{
+    long rows = -1;
+    long headerRows = -1;
+    long start = 0, stop = 0;
+    double rate = 0;
+    std::map<long, std::vector<double>> cells;
+    std::string problem;
+    std::string output;
+};
+
+ReadBack ReadRecording(const std::string& path, int step)
+{
+    ReadBack back;
+    const auto run =
+        yrk::test::RunProgram({"/usr/bin/python3", "-c", kReadBack, path, std::to_string(step)});
+    if (run.out.find("\nok\n") == std::string::npos)
+    {
+        back.problem = run.All();
+        return back;
+    }
+    back.output = run.out;
+    std::istringstream in(run.out);
+    std::string word;
+    while (in >> word)
+    {
+        if (word == "rows")
+            in >> back.rows >> back.headerRows;
+        else if (word == "window")
+            in >> back.start >> back.stop >> back.rate;
+        else if (word == "row")
+        {
+            long r = 0;
+            in >> r;
+            std::string rest;
+            std::getline(in, rest);
+            std::istringstream values(rest);
+            double v = 0;
+            while (values >> v)
+                back.cells[r].push_back(v);
+        }
+    }
+    return back;
+}
+
+// Row r of a file whose first sample is `first`: u1, i1 (and p1) as the model gives them.
+std::string CheckAgainstModel(const ReadBack& back, long first, const std::string& letters)
+{
+    std::ostringstream problems;
+    for (const auto& [r, cells] : back.cells)
+    {
+        const double t = double(first + r) / back.rate;
+        const float u = float(yrk::sim::SignalModel::Voltage(1, t));
+        const float i = float(yrk::sim::SignalModel::Current(1, t));
+        for (size_t c = 0; c < letters.size() && c < cells.size(); ++c)
+        {
+            const float expected = letters[c] == 'u' ? u : letters[c] == 'i' ? i : u * i;
+            if (float(cells[c]) != expected)
+                problems << "row " << r << " " << letters[c] << "1: " << cells[c] << " not "
+                         << expected << "\n";
+        }
+    }
+    return problems.str();
+}
+
+bool FileExists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The capture's end: the captured file opened for viewing, or an end without one.
+bool WaitForCaptureEnd(Road& road, int seconds = 120)
+{
+    return WaitUntil(
+        [&]
+        {
+            const std::string m = road.App().Messages();
+            return m.find("\ncaptured ") != std::string::npos ||
+                   m.find("\ncapture ended") != std::string::npos;
+        },
+        seconds);
+}
+
+// The road of a capture. A capture ends viewed, and viewing starts the plug-ins of the
+// controller's folder: an empty one here, so that no plug-in outlives the test.
+class CaptureRoad
+{
+public:
+    CaptureRoad(const std::string& tag, const std::vector<std::string>& simArgs,
+                const std::string& model)
+        : m_road(tag, {}, simArgs, model, "[paths]\nplugins=" + m_noPlugins.path + "\n")
+    {
+    }
+    Road& operator*() { return m_road; }
+    Road* operator->() { return &m_road; }
+
+private:
+    struct EmptyFolder
+    {
+        std::string path = yrk::test::MakeTempDir("noplugins");
+        ~EmptyFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } m_noPlugins;
+    Road m_road;
+};
+
+struct ModelCase
+{
+    std::string model;
+    std::vector<std::string> simArgs;
+};
+
+class CaptureOnSim : public ::testing::TestWithParam<ModelCase>
+{
+};
+
+} // namespace
+
+TEST_P(CaptureOnSim, TheLatestSamplesOfUIAndPReachTheFileAsTheModelGivesThem)
+{
+    CaptureRoad run("capture", GetParam().simArgs, GetParam().model);
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string path = road.Home() + "/wave.jvs";
+    ASSERT_TRUE(road.Command("capture samples " + path + " 9000 u1,i1,p1")) << road.Report();
+    ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();
+    const std::string messages = road.App().Messages();
+    ASSERT_NE(messages.find("\ncaptured " + path), std::string::npos) << road.Report();
+    EXPECT_NE(messages.find("box Message: Transfer of sampling values successfully completed."),
+              std::string::npos)
+        << road.Report();
+    // The capture is then viewed.
+    EXPECT_TRUE(road.App().WaitForMessage("all stopped mode=4")) << road.Report();
+    EXPECT_EQ(road.App().Messages().find("start plugin"), std::string::npos) << road.Report();
+
+    const ReadBack back = ReadRecording(path, 997);
+    ASSERT_TRUE(back.problem.empty()) << back.problem;
+    EXPECT_EQ(back.rows, 9000);
+    EXPECT_EQ(back.headerRows, 9000);
+    const long first = back.stop - 9000 + 1;
+    EXPECT_GE(first, back.start);
+    EXPECT_EQ(CheckAgainstModel(back, first, "uip"), "");
+
+    const auto sent = road.Sim().LoggedLines();
+    const std::string f = std::to_string(first);
+    const std::vector<std::string> blocks{
+        f + ":" + std::to_string(first + 3999),
+        std::to_string(first + 4000) + ":" + std::to_string(first + 7999),
+        std::to_string(first + 8000) + ":" + std::to_string(first + 8999)};
+    EXPECT_EQ(WaveQueries(sent, 5), blocks);
+    EXPECT_EQ(WaveQueries(sent, 4), blocks);
+    EXPECT_TRUE(WaveQueries(sent, 6).empty()) << "p is computed, never asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, CaptureOnSim,
+                         ::testing::Values(ModelCase{"VXM12", {}},
+                                           ModelCase{"VXM240", {"--set", "memory=90000"}},
+                                           ModelCase{"VXM360", {}}),
+                         [](const auto& info) { return info.param.model; });
+
+// A transient's file holds the samples from max(memory start, -pre) to min(memory stop, post):
+// the VXM360's own counts around a memory far larger, and counts given against a memory that
+// is smaller or larger than they are.
+TEST(CaptureTransient, TheWindowAroundTheEventIsClampedToTheMemory)
+{
+    const struct
+    {
+        const char* name;
+        std::string model;
+        std::vector<std::string> simArgs;
+        std::string counts; // empty: the instrument's own
+        long first, last;
+    } cases[] = {
+        {"VXM360 own counts", "VXM360", {}, "", -131071, 131073},
+        {"counts inside the memory", "VXM240", {}, " 1000 2000 0", -1000, 2000},
+        {"memory smaller than the counts",
+         "VXM240",
+         {"--set", "memory=2000"},
+         " 1000 2000 0",
+         -500,
+         1499},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CaptureRoad run("transient", c.simArgs, c.model);
+        Road& road = *run;
+        ASSERT_TRUE(road.Ok()) << road.Report();
+        const std::string path = road.Home() + "/t.jvs";
+        ASSERT_TRUE(road.Command("capture transient " + path + " 0 u1" + c.counts))
+            << road.Report();
+        ASSERT_TRUE(WaitForCaptureEnd(road, 180)) << road.Report();
+        ASSERT_NE(road.App().Messages().find("\ncaptured " + path), std::string::npos)
+            << road.Report();
+        const auto waves = WaveQueries(road.Sim().LoggedLines(), 5);
+        ASSERT_FALSE(waves.empty());
+        EXPECT_EQ(waves.front().substr(0, waves.front().find(':')), std::to_string(c.first));
+        EXPECT_EQ(waves.back().substr(waves.back().find(':') + 1), std::to_string(c.last));
+        const ReadBack back = ReadRecording(path, 4999);
+        ASSERT_TRUE(back.problem.empty()) << back.problem;
+        EXPECT_EQ(back.rows, c.last - c.first + 1);
+        EXPECT_EQ(CheckAgainstModel(back, c.first, "u"), "");
+        // The search is over: the instrument back in its normal mode after the last block.
+        const auto sent = road.Sim().LoggedLines();
+        const auto lastWave =
+            std::find_if(sent.rbegin(), sent.rend(),
+                         [](const std::string& l) { return l.rfind("WAVE", 0) == 0; });
+        EXPECT_NE(std::find(sent.rbegin(), lastWave, "MODE 0"), lastWave);
+    }
+}
+
+// A continued search stores one numbered file per event until the user presses abort; then the
+// message counts them and the first one is viewed.
+TEST(CaptureTransient, AContinuedSearchNumbersItsFilesUntilAborted)
+{
+    CaptureRoad run("contsearch", {"--set", "transients=3"}, "VXM240");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string base = road.Home() + "/t.jvs";
+    ASSERT_TRUE(road.Command("capture transient " + base + " 0 u1,i1 100 200 1")) << road.Report();
+    // The fourth search finds nothing (the simulator has only three events): it waits.
+    ASSERT_TRUE(road.App().WaitForMessage(
+        "progress Waiting for transient events...: -1 Searching for transient events...\\n3 "
+        "transient events recorded till now.",
+        120))
+        << road.Report();
+    EXPECT_FALSE(road.App().Messages().find("\ncaptured ") != std::string::npos);
+    ASSERT_TRUE(road.Command("abort")) << road.Report();
+    ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();
+    const std::string messages = road.App().Messages();
+    EXPECT_NE(messages.find("box Abort transient search?: Do you really want to abort the "
+                            "transient search?"),
+              std::string::npos)
+        << road.Report();
+    EXPECT_NE(messages.find("box Message: Transient search aborted by user.\\nRecorded 3 "
+                            "transient events."),
+              std::string::npos)
+        << road.Report();
+    EXPECT_NE(messages.find("\ncaptured " + road.Home() + "/t_00000.jvs"), std::string::npos)
+        << road.Report();
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(k);
+        const std::string file = road.Home() + "/t_0000" + std::to_string(k) + ".jvs";
+        const ReadBack back = ReadRecording(file, 50);
+        ASSERT_TRUE(back.problem.empty()) << back.problem;
+        EXPECT_EQ(back.rows, 301);
+        EXPECT_EQ(CheckAgainstModel(back, -100, "ui"), "");
+    }
+    EXPECT_FALSE(FileExists(road.Home() + "/t_00003.jvs"));
+    EXPECT_FALSE(FileExists(base));
+}
+
+// Answers lost on the way are asked again, up to five times; a memory cleared again and again
+// (a range changing under auto-range) is given up after five clears, with the advice to switch
+// auto-range off.
+TEST(CaptureFaults, LostAnswersAndClearedMemoriesUpToALimit)
+{
+    const char* kTransferError = "box Error: Error while transferring sampling values.";
+    const char* kRecordError = "box Error: Could not record enough sampling values. Transfer "
+                               "aborted.\\nThis problem can be probably avoided by switching "
+                               "off auto-range for all channels.";
+    const struct
+    {
+        const char* preset;
+        long count;
+        const char* box; // null: the capture succeeds
+    } cases[] = {
+        {"lostwave=2", 9000, nullptr},
+        {"lostwave=6", 9000, kTransferError},
+        // Cleared at the look that still counted enough: the freeze holds too few.
+        {"memclear=1", 9000, nullptr},
+        {"memclear=5", 90000, nullptr},
+        {"memclear=6", 90000, kRecordError},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.preset);
+        CaptureRoad run("capfault", {"--set", c.preset}, "VXM12");
+        Road& road = *run;
+        ASSERT_TRUE(road.Ok()) << road.Report();
+        const std::string path = road.Home() + "/w.jvs";
+        ASSERT_TRUE(road.Command("capture samples " + path + " " + std::to_string(c.count) + " u1"))
+            << road.Report();
+        ASSERT_TRUE(WaitForCaptureEnd(road, 180)) << road.Report();
+        const std::string messages = road.App().Messages();
+        EXPECT_EQ(messages.find("\ncaptured " + path) != std::string::npos, c.box == nullptr)
+            << road.Report();
+        for (const char* box : {kTransferError, kRecordError})
+            EXPECT_EQ(messages.find(box) != std::string::npos, c.box == box) << road.Report();
+        if (c.box == nullptr)
+        {
+            const ReadBack back = ReadRecording(path, 4999);
+            ASSERT_TRUE(back.problem.empty()) << back.problem;
+            EXPECT_EQ(back.rows, c.count) << back.output;
+            EXPECT_EQ(CheckAgainstModel(back, back.stop - c.count + 1, "u"), "");
+        }
+    }
+}
+
+// The ".jvh" beside a captured ".jvs" and the numbered files of an earlier search are the
+// user's: the controller asks, and a No keeps them as they were.
+TEST(CaptureFiles, FilesOfTheUserAreReplacedOnlyAfterAsking)
+{
+    const struct
+    {
+        const char* name;
+        std::string line; // with %s for the home folder
+        std::string kept; // the file that is there before
+    } cases[] = {
+        {"spectrum beside the capture", "capture spectrum %s/w.jvs 9000 u1,i1", "w.jvh"},
+        {"file of an earlier search", "capture transient %s/t.jvs 0 u1 100 200 1", "t_00000.jvs"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CaptureRoad run("capfiles", {"--set", "transients=1"}, "VXM240");
+        Road& road = *run;
+        ASSERT_TRUE(road.Ok()) << road.Report();
+        const std::string kept = road.Home() + "/" + c.kept;
+        std::ofstream(kept) << "the user's own";
+        std::string line = c.line;
+        line.replace(line.find("%s"), 2, road.Home());
+        ASSERT_TRUE(road.Command(line)) << road.Report();
+        ASSERT_TRUE(WaitForCaptureEnd(road, 180)) << road.Report();
+        const std::string messages = road.App().Messages();
+        EXPECT_NE(messages.find("box Confirm: The file '" + kept +
+                                "' already exists.\\nDo you want to replace it?"),
+                  std::string::npos)
+            << road.Report();
+        EXPECT_EQ(Contents(kept), "the user's own");
+        // Keeping a file is no failed transfer.
+        EXPECT_EQ(messages.find("Error while transferring"), std::string::npos) << road.Report();
+    }
+}

@@ -1,0 +1,169 @@
+// Recordings on the whole road: test plug-ins follow a recording while the controller writes it
+// (code 7), one of them joining while it runs, and then read the finished file in view-record
+// mode (code 22); what they read is checked against the file and the simulator's formula.
+#include "tests/controller/app/road/road.h"
+
+#include <gtest/gtest.h>
+
+#include "src/recfile/jvrec.h"
+
+using namespace apptest;
+
+namespace
+{
+
+// The time stamps of a finished recording; empty when it does not open.
+std::vector<unsigned long long> FileStamps(const std::string& path)
+{
+    yrk::JVRec rec;
+    std::vector<unsigned long long> stamps;
+    if (!rec.LoadFile(wxString::FromUTF8(path)))
+        return stamps;
+    for (uint32_t r = 0; r < rec.GetNumRows(); ++r)
+        stamps.push_back(rec.GetTimeStamp(r));
+    return stamps;
+}
+
+std::vector<unsigned long long> StampsOf(const std::vector<JournalRow>& rows)
+{
+    std::vector<unsigned long long> stamps;
+    for (const JournalRow& row : rows)
+        stamps.push_back(row.stamp);
+    return stamps;
+}
+
+} // namespace
+
+TEST(RoadRecording, PluginsFollowAGrowingRecordingAndViewTheFinishedOne)
+{
+    Road road("record", {"JUVANO_TEST_AUTOSTART=2"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& first = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    TestPlugin& second = road.AddPlugin({"P:3;UTRMS:1", 0});
+    for (TestPlugin* p : {&first, &second})
+        ASSERT_TRUE(p->WaitForRows(1, 3, 90)) << road.Report();
+
+    const std::string path = road.Home() + "/r.jvr";
+    ASSERT_TRUE(road.Command("record " + path)) << road.Report();
+    for (TestPlugin* p : {&first, &second})
+        ASSERT_TRUE(p->WaitForRows(3, 10, 60)) << road.Report();
+
+    // A plug-in that comes while the recording runs is put in record mode at once and reads
+    // the rows already written, each once, then the new ones.
+    TestPlugin& late = road.AddPlugin({"ITRMS:2", 0});
+    ASSERT_TRUE(late.WaitForRows(3, first.Rows(3).size() + 5, 60)) << road.Report();
+    {
+        const auto lines = late.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "mode 1"), 0) << road.Report();
+    }
+    for (TestPlugin* p : {&first, &second, &late})
+    {
+        const auto lines = p->Lines();
+        EXPECT_EQ(CheckConsecutiveRows(RowsOfLastMode(lines, 3), ColumnsOf(lines)), "")
+            << road.Report();
+    }
+    EXPECT_EQ(late.Rows(3).front().stamp, first.Rows(3).front().stamp) << road.Report();
+
+    ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
+    // Read once the file is closed: until then a last row may still come.
+    ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished", 60)) << road.Report();
+    const std::vector<unsigned long long> file = FileStamps(path);
+    // The finished file holds at least what the plug-ins read while it grew.
+    ASSERT_TRUE(file.size() >= first.Rows(3).size() && !file.empty())
+        << file.size() << "\n"
+        << road.Report();
+    for (TestPlugin* p : {&first, &second, &late})
+    {
+        const auto read = StampsOf(p->Rows(3));
+        ASSERT_LE(read.size(), file.size());
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), file.begin())) << road.Report();
+    }
+
+    // View-record mode: the whole finished file, row by row.
+    ASSERT_TRUE(road.Command("view " + path)) << road.Report();
+    for (TestPlugin* p : {&first, &second, &late})
+    {
+        ASSERT_TRUE(p->WaitForRows(5, file.size(), 60)) << road.Report();
+        const auto lines = p->Lines();
+        const auto rows = RowsOfLastMode(lines, 5);
+        EXPECT_EQ(StampsOf(rows), file) << road.Report();
+        EXPECT_EQ(CheckConsecutiveRows(rows, ColumnsOf(lines)), "") << road.Report();
+    }
+    ASSERT_TRUE(road.Command("leaveview")) << road.Report();
+}
+
+namespace
+{
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+size_t RowLines(const TestPlugin& plugin)
+{
+    const auto lines = plugin.Lines();
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("row ", 0) == 0; }));
+}
+
+} // namespace
+
+// A recording that never begins (no file chosen, a file that cannot be made) turns the output
+// off on the way: the rows must come again in interactive mode, nothing left armed, and a later
+// recording must still start cleanly.
+TEST(RoadRecording, AStartThatIsGivenUpLeavesTheAcquisitionRunningAsBefore)
+{
+    Road road("recgiveup", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+
+    const struct
+    {
+        const char* name;
+        std::string argument;
+        bool errorLogged;
+    } cases[] = {
+        {"cancelled file dialog", "", false},
+        {"file that cannot be made", road.Home() + "/no/such/folder/r.jvr", true},
+    };
+    size_t given = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ++given;
+        const std::string line = c.argument.empty() ? "record" : "record " + c.argument;
+        ASSERT_TRUE(road.Command(line)) << road.Report();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Occurrences(road.App().Messages(), "record not started") == given; }, 30))
+            << road.Report();
+        const size_t before = RowLines(plugin);
+        ASSERT_TRUE(WaitUntil([&] { return RowLines(plugin) >= before + 3; }, 60))
+            << "the output stayed off\n"
+            << road.Report();
+        const std::string messages = road.App().Messages();
+        EXPECT_EQ(messages.find("could not be used for writing") != std::string::npos,
+                  c.errorLogged)
+            << road.Report();
+        const auto lines = plugin.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "mode 3"), 0) << road.Report();
+        // The restart's own stop: the flags it found hold no armed recording and no step or
+        // triggered kind.
+        const size_t at = messages.find("all stopped mode=", messages.rfind("record not started"));
+        ASSERT_NE(at, std::string::npos) << "no restart\n" << road.Report();
+        const size_t flagsAt = messages.find("flags=0x", at);
+        ASSERT_NE(flagsAt, std::string::npos) << road.Report();
+        const unsigned long flags = std::stoul(messages.substr(flagsAt + 8), nullptr, 16);
+        EXPECT_EQ(flags & 0x640u, 0u) << road.Report();
+    }
+
+    const std::string path = road.Home() + "/after.jvr";
+    ASSERT_TRUE(road.Command("record " + path)) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(3, 3, 60)) << road.Report();
+    ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
+    ASSERT_TRUE(WaitUntil([&] { return !FileStamps(path).empty(); }, 30)) << road.Report();
+}
