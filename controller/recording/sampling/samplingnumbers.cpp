@@ -101,22 +101,30 @@ void TransientSpans::SetLimits(uint32_t maxBefore, uint32_t maxAfter, double rat
     }
 }
 
-void TransientSpans::TypeTime(bool before, std::optional<double> seconds)
+SpanClamps TransientSpans::ClampBoth()
+{
+    const SpanClamps clamps{m_before.IsOutOfRange(), m_after.IsOutOfRange()};
+    m_before.Clamp();
+    m_after.Clamp();
+    return clamps;
+}
+
+SpanClamps TransientSpans::TypeTime(bool before, std::optional<double> seconds)
 {
     SampleSpan& side = before ? m_before : m_after;
     side.SetSeconds(seconds && *seconds > 0.0 ? *seconds : 0.0);
-    m_before.Clamp();
-    m_after.Clamp();
+    const SpanClamps clamps = ClampBoth();
     side.SetSamples(side.SamplesFor(side.GetSeconds()));
+    return clamps;
 }
 
-void TransientSpans::TypeSamples(bool before, uint32_t samples)
+SpanClamps TransientSpans::TypeSamples(bool before, uint32_t samples)
 {
     SampleSpan& side = before ? m_before : m_after;
     side.SetSamples(samples);
-    m_before.Clamp();
-    m_after.Clamp();
+    const SpanClamps clamps = ClampBoth();
     side.SetSeconds(side.SecondsFor(side.GetSamples()));
+    return clamps;
 }
 
 void RecordingDuration::SetLimits(uint32_t maximum, double rate)

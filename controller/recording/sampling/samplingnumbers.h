@@ -62,17 +62,26 @@ private:
     double m_seconds = 0.0;
 };
 
+// Which sides a typed entry put back to their maximum.
+struct SpanClamps
+{
+    bool before = false;
+    bool after = false;
+};
+
 // The spans before and after a transient event. An unreadable time counts as 0 seconds.
 class TransientSpans
 {
 public:
     void SetLimits(uint32_t maxBefore, uint32_t maxAfter, double rate);
-    void TypeTime(bool before, std::optional<double> seconds);
-    void TypeSamples(bool before, uint32_t samples);
+    SpanClamps TypeTime(bool before, std::optional<double> seconds);
+    SpanClamps TypeSamples(bool before, uint32_t samples);
     const SampleSpan& Before() const { return m_before; }
     const SampleSpan& After() const { return m_after; }
 
 private:
+    SpanClamps ClampBoth();
+
     SampleSpan m_before;
     SampleSpan m_after;
 };
