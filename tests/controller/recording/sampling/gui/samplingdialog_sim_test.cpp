@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include <memory>
 
@@ -92,6 +94,82 @@ TEST_P(DialogOnSim, ThePageSetsTheModeAndNothingChosenSendsNothing)
     Press("abortsampling");
     EXPECT_EQ(m_dialog->GetReturnCode(), 5101);
     EXPECT_TRUE(m_sim->Sent().empty());
+    EXPECT_EQ(yrk::test::ErrorQueue(*m_sim), "0,\"No error\"");
+}
+
+// Entries the spectrum set-up cannot divide by are refused before the instrument hears
+// anything, the dialog open; good ones start, and the dialog hands over what the capture needs.
+TEST_P(DialogOnSim, BadSpectrumEntriesSendNothingAndAGoodStartLeavesTheSetUp)
+{
+    m_dialog->Show();
+    JVFFTPanel* page = m_dialog->GetSpectrumPanel();
+    page->Refresh();
+    wxListBox* left = page->GetPicker()->GetAvailableList();
+    const int at = left->FindString("HUAM1", true);
+    ASSERT_NE(at, wxNOT_FOUND);
+    left->SetSelection(at);
+    wxCommandEvent click(wxEVT_LISTBOX_DCLICK, left->GetId());
+    click.SetEventObject(left);
+    left->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(m_dialog->GetRequests().size(), 1u);
+
+    auto type = [&](const char* name, const char* text)
+    { dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, page))->SetValue(text); };
+    auto* automatic = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("autocheck", page));
+    automatic->SetValue(false);
+    wxCommandEvent off(wxEVT_CHECKBOX, automatic->GetId());
+    off.SetEventObject(automatic);
+    automatic->GetEventHandler()->ProcessEvent(off);
+    auto* inner = dynamic_cast<wxNotebook*>(wxWindow::FindWindowByName("tabs", page));
+
+    const char* fundamental = "The fundamental frequency must be above 0 Hz.";
+    const char* band = "The step size must be above 0 Hz and the end above the start frequency.";
+    const struct
+    {
+        int innerPage;
+        const char* entry;
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {0, "fundamental", "abc", fundamental},
+        {0, "fundamental", "0", fundamental},
+        {0, "fundamental", "", fundamental},
+        {0, "fundamental", "-50", fundamental},
+        {1, "stepsize", "0", band},
+        {1, "stepsize", "k", band},
+        {1, "fromfrequency", "200", band},
+        {1, "tofrequency", ",", band},
+    };
+    for (const auto& b : bad)
+    {
+        SCOPED_TRACE(std::string(b.entry) + " " + b.text);
+        type("fundamental", "50.0");
+        type("fromfrequency", "50.0");
+        type("stepsize", "1.0");
+        type("tofrequency", "100.0");
+        inner->SetSelection(size_t(b.innerPage));
+        type(b.entry, b.text);
+        m_door.errors.clear();
+        Press("startsampling");
+        EXPECT_EQ(m_door.errors, std::vector<wxString>{b.error});
+        EXPECT_TRUE(m_dialog->IsShown());
+        EXPECT_TRUE(m_sim->Sent().empty());
+    }
+
+    inner->SetSelection(0);
+    type("fundamental", "50.0");
+    m_door.errors.clear();
+    Press("startsampling");
+    EXPECT_TRUE(m_door.errors.empty()) << m_door.errors.front();
+    EXPECT_EQ(m_dialog->GetReturnCode(), 5100);
+    EXPECT_EQ(m_dialog->GetRecordingKind(), 1);
+    EXPECT_GT(m_dialog->GetSampleCount(), 20u);
+    const JVWaveformParams& params = m_setup->GetWaveformParams();
+    ASSERT_EQ(params.m_spectrumRequests.size(), 2u);
+    EXPECT_EQ(params.m_spectrumRequests[1].GetName(), "HUAM1");
+    EXPECT_FLOAT_EQ(params.m_fundamentalFrequency, 50.0f);
+    EXPECT_EQ(params.m_maximumHarmonic, 40);
+    EXPECT_FALSE(params.m_useTransientRecording);
     EXPECT_EQ(yrk::test::ErrorQueue(*m_sim), "0,\"No error\"");
 }
 
