@@ -33,7 +33,7 @@ wxTextValidator RateFilter()
     return Only("0123456789.,kM");
 }
 
-std::optional<double> ReadTimeEntry(const wxTextCtrl* entry)
+std::optional<double> ReadNumberEntry(const wxTextCtrl* entry)
 {
     const SIValue value(entry->GetValue());
     if (!value.IsValid())

@@ -29,8 +29,8 @@ wxTextValidator TimeFilter();
 wxTextValidator CountFilter();
 wxTextValidator RateFilter();
 
-// A time entry read as an SI number; nullopt when the text is none.
-std::optional<double> ReadTimeEntry(const wxTextCtrl* entry);
+// An entry read as an SI number; nullopt when the text is none.
+std::optional<double> ReadNumberEntry(const wxTextCtrl* entry);
 uint32_t ReadCountEntry(const wxTextCtrl* entry);
 wxString CountText(uint32_t samples); // "%u"
 wxString SecondsText(double seconds); // "%.9lf", always with a point

@@ -71,12 +71,12 @@ uint32_t JVWaveMultiInputCtrl::GetValue() const
 
 double JVWaveMultiInputCtrl::GetDuration() const
 {
-    return ReadTimeEntry(m_duration).value_or(0.0);
+    return ReadNumberEntry(m_duration).value_or(0.0);
 }
 
 void JVWaveMultiInputCtrl::OnDuration(wxCommandEvent&)
 {
-    if (!m_span.TypeDuration(ReadTimeEntry(m_duration)))
+    if (!m_span.TypeDuration(ReadNumberEntry(m_duration)))
     {
         PaintEntry(m_duration, PendingEntryColour());
         return;

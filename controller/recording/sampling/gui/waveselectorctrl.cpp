@@ -88,7 +88,7 @@ uint32_t JVWaveSelectorCtrl::GetSamplesAfter() const
 
 void JVWaveSelectorCtrl::TimeTyped(bool before)
 {
-    const SpanClamps clamps = m_spans.TypeTime(before, ReadTimeEntry(GetTimeEntry(before)));
+    const SpanClamps clamps = m_spans.TypeTime(before, ReadNumberEntry(GetTimeEntry(before)));
     ShowClamped(clamps);
     WriteSamples(before, (before ? m_spans.Before() : m_spans.After()).GetSamples());
     TellParent(this, wxEVT_COMMAND_ENTER);
