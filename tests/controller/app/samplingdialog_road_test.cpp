@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -361,6 +362,120 @@ TEST_P(SamplingDialogRoad, WaitForTransientTakesTheSpectrumFromTheSpanAfterTheEv
     ASSERT_NE(run->App().Messages().find("\ncaptured " + jvh), std::string::npos) << run->Report();
     std::string output;
     EXPECT_NEAR(FundamentalOf(jvh, output), 230.0, 0.23) << output;
+    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
+}
+
+// A sampling-value file's rows, as the header and the body's length give them.
+long RowsOf(const std::string& jvs)
+{
+    const char* script = R"(
+import sys, xml.etree.ElementTree as ET
+data = open(sys.argv[1], "rb").read()
+head = data[:30000].split(b"\0", 1)[0].decode("latin-1")
+root = ET.fromstring(head[head.index("<", 1) if head.startswith("<?") else 0:])
+rs = root.find("recordset")
+size = 8 + 4 * len(rs.findall("request"))
+rows = int(rs.get("rows"))
+assert len(data) - 30000 == rows * size, (len(data), rows, size)
+print("rows", rows)
+)";
+    const auto run = yrk::test::RunProgram({"/usr/bin/python3", "-c", script, jvs});
+    std::istringstream in(run.out);
+    std::string word;
+    long rows = -1;
+    while (in >> word)
+        if (word == "rows")
+            in >> rows;
+    return rows;
+}
+
+TEST_P(SamplingDialogRoad, ATransientSearchOf1000And3000SamplesStopsAfterTheFirstEvent)
+{
+    DialogRoad run("sdtransient", GetParam());
+    ASSERT_TRUE(run->Ok()) << run->Report();
+    const std::string file = run->Home() + "/t.jvs";
+    ASSERT_TRUE(run.Open(file)) << run->Report();
+    size_t mark = run.Mark();
+    ASSERT_TRUE(run.Do("page 1"));
+    // Nothing was chosen: the page offers what the instrument's transient trigger watches (on
+    // the VXM360 the trigger's own sources; the VXM240's default set-up watches none).
+    if (run.Shown().find("requests= ") != std::string::npos)
+    {
+        EXPECT_EQ(GetParam(), "VXM240");
+        ASSERT_TRUE(run.Do("select u1"));
+    }
+    EXPECT_EQ(run.Shown().find("requests= "), std::string::npos);
+    ASSERT_TRUE(run.Do("type samplesbefore 1000"));
+    ASSERT_TRUE(run.Do("type samplesafter 3000"));
+    ASSERT_TRUE(run.Do("pick stopchoice 1"));
+    EXPECT_EQ(run.Read("samplesbefore"), "1000");
+    EXPECT_EQ(run.Read("samplesafter"), "3000");
+    EXPECT_EQ(run.Read("stopchoice"), "1");
+    EXPECT_TRUE(std::regex_match(run.Read("transfertime"),
+                                 std::regex(R"(transfer of values requires ca\. \d+m \d+s)")))
+        << run.Read("transfertime");
+    EXPECT_EQ(InOrder(run.Since(mark), SamplingModeLines(GetParam())), "");
+
+    mark = run.Mark();
+    ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
+    ASSERT_TRUE(run.Ended(5100)) << run->Report();
+    ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+    ASSERT_NE(run->App().Messages().find("\ncaptured " + file), std::string::npos) << run->Report();
+    const std::vector<std::string> sent = run.Since(mark);
+    // The sampling mode, the search, the span from 1000 before to 3000 after the event, and
+    // the instrument back in mode 0 after the one event.
+    const std::vector<std::string> wanted =
+        GetParam() == "VXM240"
+            ? std::vector<std::string>{"MODE 4", "START", R"(WAVE\d\? \d+,\(-1000:\d+\))",
+                                       R"(WAVE\d\? \d+,\(\d+:3000\))", "MODE 0"}
+            : std::vector<std::string>{"TCTL 1", R"(WAVE\d\? \d+,\(-1000:\d+\))",
+                                       R"(WAVE\d\? \d+,\(\d+:3000\))", "TCTL 0", "MODE 0"};
+    EXPECT_EQ(InOrder(sent, wanted), "");
+    EXPECT_EQ(RowsOf(file), 4001);
+    EXPECT_EQ(run->App().Messages().find("Transient search aborted"), std::string::npos);
+    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
+}
+
+TEST_P(SamplingDialogRoad, FreeSamplingTakesTheChoiceTheEnteredRateAndTheDuration)
+{
+    DialogRoad run("sdfree", GetParam());
+    ASSERT_TRUE(run->Ok()) << run->Report();
+    const std::string file = run->Home() + "/free.jvs";
+    ASSERT_TRUE(run.Open(file)) << run->Report();
+    ASSERT_TRUE(run.Do("page 2"));
+    size_t mark = run.Mark();
+    ASSERT_TRUE(run.Do("select u1"));
+    ASSERT_TRUE(run.Do("type rate 20.5k"));
+    ASSERT_TRUE(run.Do("enter rate"));
+    // The choice is programmed at once; the rate snapped to a whole decimation of the fastest
+    // is set, and the entry shows what the instrument then reports.
+    const std::vector<std::string> edits = run.Since(mark);
+    if (GetParam() == "VXM240")
+        EXPECT_EQ(InOrder(edits, {"SSAM 16", R"(GFRQ\?)", R"(GMUL \d+)", R"(GFRQ\?)"}), "");
+    else
+        EXPECT_EQ(InOrder(edits, {R"(GFRQ\?)", R"(GBAS \d+\.\d+)", R"(GFRQ\?)"}), "");
+    const double rate = std::atof(run.Read("rate").c_str());
+    EXPECT_GE(rate, 20500.0 * 0.95);
+    EXPECT_LE(rate, 20500.0 * 1.6) << "the next decimation at or above the request";
+    ASSERT_TRUE(run.Do("type duration 0.1"));
+    const long samples = std::atol(run.Read("samples").c_str());
+    EXPECT_EQ(samples, long(std::floor(0.1 * rate)));
+
+    mark = run.Mark();
+    ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
+    ASSERT_TRUE(run.Ended(5100)) << run->Report();
+    EXPECT_NE(run.Shown().find("kind=3 requests=u1 count=" + std::to_string(samples)),
+              std::string::npos);
+    ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+    ASSERT_NE(run->App().Messages().find("\ncaptured " + file), std::string::npos) << run->Report();
+    // Exactly the latest `samples` samples are fetched.
+    std::smatch m;
+    std::string waves;
+    for (const std::string& line : run.Since(mark))
+        if (std::regex_match(line, m, std::regex(R"(WAVE1\? 5,\((\d+):(\d+)\))")))
+            waves += std::to_string(std::stol(m[2]) - std::stol(m[1]) + 1) + " ";
+    EXPECT_EQ(waves, std::to_string(samples) + " ");
+    EXPECT_EQ(RowsOf(file), samples);
     EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
 }
 

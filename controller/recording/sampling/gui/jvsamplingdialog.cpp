@@ -2,9 +2,9 @@
 
 #include "controller/device/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
+#include "controller/recording/sampling/gui/freesamplingpanel.h"
 #include "controller/recording/sampling/gui/jvfftpanel.h"
-#include "controller/recording/sampling/gui/jvfreesamplingpanel.h"
-#include "controller/recording/sampling/gui/jvtransientpanel.h"
+#include "controller/recording/sampling/gui/transientpanel.h"
 #include "controller/recording/sampling/samplingstart.h"
 
 #include <wx/busyinfo.h>
@@ -37,11 +37,11 @@ JVSamplingDialog::JVSamplingDialog(SamplingSetup& setup, wxWindow* parent, wxWin
     m_spectrum = new JVFFTPanel(params, m_tabs, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTAB_TRAVERSAL, "fftpanel");
     m_tabs->AddPage(m_spectrum, _("Spectrum"), false);
-    m_transient = new JVTransientPanel(params, m_tabs, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxTAB_TRAVERSAL, "transientpanel", m_messages);
+    m_transient = new JVTransientPanel(params, m_messages, m_tabs, wxID_ANY, wxDefaultPosition,
+                                       wxDefaultSize, wxTAB_TRAVERSAL, "transientpanel");
     m_tabs->AddPage(m_transient, _("Transient"), false);
-    m_free = new JVFreeSamplingPanel(params, m_tabs, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                     wxTAB_TRAVERSAL, "freesamplingpanel", m_messages);
+    m_free = new JVFreeSamplingPanel(params, m_messages, m_tabs, wxID_ANY, wxDefaultPosition,
+                                     wxDefaultSize, wxTAB_TRAVERSAL, "freesamplingpanel");
     m_tabs->AddPage(m_free, _("samples only"), false);
     m_tabs->ChangeSelection(SAMPLING_PAGE_SPECTRUM);
     panel->SetSizer(sizer);
