@@ -59,11 +59,10 @@ JVFreeSamplingPanel::JVFreeSamplingPanel(JVWaveformParams& params, const Samplin
     column->Add(new wxStaticLine(this), 0, wxEXPAND | wxALL, 5);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    sizer->Add(column, 1, wxEXPAND);
+    sizer->Add(column, 0, wxEXPAND);
     sizer->AddStretchSpacer();
     sizer->Add(m_picker, 0, wxEXPAND);
     SetSizer(sizer);
-    sizer->SetSizeHints(this);
 
     m_rate->Bind(wxEVT_TEXT, &JVFreeSamplingPanel::OnRateTyped, this);
     m_rate->Bind(wxEVT_TEXT_ENTER, &JVFreeSamplingPanel::OnRateEnter, this);

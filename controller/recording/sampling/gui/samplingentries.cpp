@@ -62,6 +62,11 @@ void PaintEntry(wxTextCtrl* entry, const wxColour& colour)
     entry->Refresh();
 }
 
+void FitTimeEntry(wxTextCtrl* entry)
+{
+    entry->SetMinSize(wxSize(entry->GetTextExtent("0000.000000000").x + 20, -1));
+}
+
 void TellParent(wxWindow* control, wxEventType type)
 {
     wxWindow* parent = control->GetParent();

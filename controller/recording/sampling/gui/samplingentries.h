@@ -46,6 +46,8 @@ void WriteSilently(wxTextCtrl* entry, const wxString& text, void (Owner::*handle
 }
 
 void PaintEntry(wxTextCtrl* entry, const wxColour& colour);
+// Wide enough for a time written with nine decimals.
+void FitTimeEntry(wxTextCtrl* entry);
 
 // A compound control's report: a command event of `type` with the control's identifier,
 // processed by its parent at once. Without a parent nothing is sent.

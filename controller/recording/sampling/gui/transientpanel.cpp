@@ -71,7 +71,6 @@ JVTransientPanel::JVTransientPanel(JVWaveformParams& params, const SamplingMessa
     sizer->Add(column, 1, wxEXPAND);
     sizer->Add(m_picker, 0, wxEXPAND);
     SetSizer(sizer);
-    sizer->SetSizeHints(this);
 
     m_rate->Bind(wxEVT_TEXT, &JVTransientPanel::OnRateTyped, this);
     m_rate->Bind(wxEVT_TEXT_ENTER, &JVTransientPanel::OnRateEnter, this);

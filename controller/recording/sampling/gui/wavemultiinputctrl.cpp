@@ -28,6 +28,7 @@ JVWaveMultiInputCtrl::JVWaveMultiInputCtrl(wxWindow* parent, wxWindowID id,
 {
     m_duration = new wxTextCtrl(this, wxID_ANY, "0.0", wxDefaultPosition, wxDefaultSize,
                                 wxTE_RIGHT | wxTE_PROCESS_ENTER, TimeFilter(), "duration");
+    FitTimeEntry(m_duration);
     m_maximum = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
                                  "maximumduration");
     m_samples = new wxTextCtrl(this, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
@@ -48,7 +49,6 @@ JVWaveMultiInputCtrl::JVWaveMultiInputCtrl(wxWindow* parent, wxWindowID id,
     column->Add(first, 0, wxEXPAND);
     column->Add(second, 0, wxEXPAND);
     SetSizer(column);
-    column->SetSizeHints(this);
 
     m_duration->Bind(wxEVT_TEXT, &JVWaveMultiInputCtrl::OnDuration, this);
     m_duration->Bind(wxEVT_TEXT_ENTER, &JVWaveMultiInputCtrl::OnDurationEnter, this);
@@ -61,6 +61,8 @@ void JVWaveMultiInputCtrl::SetLimits(uint32_t maximum, double rate)
     WriteDuration(m_span.Span().GetSeconds());
     WriteSamples(m_span.Span().GetSamples());
     m_maximum->SetLabel(m_span.MaximumText());
+    // The label's new width reaches the page, which lays itself out again.
+    InvalidateBestSize();
     Layout();
 }
 

@@ -35,6 +35,8 @@ JVWaveSelectorCtrl::JVWaveSelectorCtrl(wxWindow* parent, wxWindowID id, const wx
     m_timeAfter = Entry(this, "0.0", TimeFilter(), "timeafter");
     m_samplesBefore = Entry(this, "0", CountFilter(), "samplesbefore");
     m_samplesAfter = Entry(this, "0", CountFilter(), "samplesafter");
+    FitTimeEntry(m_timeBefore);
+    FitTimeEntry(m_timeAfter);
 
     auto* times = new wxBoxSizer(wxHORIZONTAL);
     AddCentred(times, new wxStaticText(this, wxID_ANY, _("Time before event:")));
@@ -57,7 +59,6 @@ JVWaveSelectorCtrl::JVWaveSelectorCtrl(wxWindow* parent, wxWindowID id, const wx
     column->Add(times, 0, wxEXPAND);
     column->Add(counts, 0, wxEXPAND);
     SetSizer(column);
-    column->SetSizeHints(this);
 
     m_timeBefore->Bind(wxEVT_TEXT, &JVWaveSelectorCtrl::OnTimeBefore, this);
     m_timeAfter->Bind(wxEVT_TEXT, &JVWaveSelectorCtrl::OnTimeAfter, this);

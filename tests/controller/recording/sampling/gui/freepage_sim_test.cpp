@@ -37,6 +37,7 @@ TEST_P(FreePageOnSim, ChoiceRateAndDurationProgramTheInstrumentAsTheyAreEdited)
     Dev().SetSampledValues(wxArrayString());
     RefreshByHand(Dev());
     EXPECT_EQ(opened, m_sim->Sent()) << "the empty choice programmed, then one refresh";
+    Screenshot(page, "samplesonly");
     EXPECT_EQ(Lines(page->GetPicker()->GetAvailableList()),
               (std::vector<wxString>{"i1", "i2", "i3", "u1", "u2", "u3", "p1", "p2", "p3"}));
     float reported = 0.0f;
@@ -114,6 +115,15 @@ TEST_P(FreePageOnSim, ChoiceRateAndDurationProgramTheInstrumentAsTheyAreEdited)
         EXPECT_EQ(page->GetRateEntry()->GetBackgroundColour(), kYellow) << bad;
         EXPECT_EQ(Params().m_recordRate, reported);
     }
+
+    // The dialog's refresh before it is shown again: the entry white with what the instrument
+    // reports, the duration kept, the choice kept.
+    page->Refresh();
+    EXPECT_EQ(page->GetRateEntry()->GetValue(), wxString::FromCDouble(reported, 2));
+    EXPECT_EQ(page->GetRateEntry()->GetBackgroundColour(), kWhite);
+    EXPECT_EQ(page->GetSampleCount(), SaturatedCount(0.01 * reported));
+    ASSERT_EQ(page->GetSelectedRequests().size(), 1u);
+    EXPECT_EQ(page->GetSelectedRequests()[0].GetShortName(), "u1");
     EXPECT_EQ(ErrorQueue(*m_sim), "0,\"No error\"");
 }
 
@@ -157,6 +167,88 @@ TEST_P(FreePageOnSim, ALongerDurationLowersTheRateWhenTheUserAgrees)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, FreePageOnSim, ::testing::Values("VXM240", "VXM360", "VXM12"));
+
+// The page opened on an instrument of its own (a model and simulator options of the test's).
+struct FreePageOn
+{
+    FreePageOn(const std::string& model, std::vector<std::string> simArgs = {})
+        : sim(model, true, std::move(simArgs)), setup(&sim.Dev())
+    {
+        g_device = &sim.Dev();
+        setup.GetWaveformParams().m_physicalChannels = {1, 2, 3};
+        frame = new wxFrame(nullptr, wxID_ANY, "page");
+    }
+    ~FreePageOn()
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        g_device = nullptr;
+    }
+    JVFreeSamplingPanel* Open()
+    {
+        auto* page = new JVFreeSamplingPanel(setup.GetWaveformParams(), door.Messages(), frame);
+        frame->Show();
+        return page;
+    }
+
+    ModelOnSim sim;
+    SamplingSetup setup;
+    wxFrame* frame;
+    Door door;
+};
+
+TEST(FreePageOnVXM360, ARateAboveWhatTheFilterAllowsAsksForAWiderFilterFirst)
+{
+    FreePageOn on("VXM360");
+    JVVXMBase& dev = on.sim.Dev();
+    dev.Send(FilterLine(dev, 10));
+    ASSERT_TRUE(dev.WaitOperationComplete(3000));
+    const float limited = float(dev.GetMaxSamplingRate());
+    JVFreeSamplingPanel* page = on.Open();
+    DoubleClick(page->GetPicker()->GetAvailableList(), 3);
+
+    struct Case
+    {
+        bool yes;
+        bool filterSent;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}})
+    {
+        on.door.questions.clear();
+        on.door.yes = c.yes;
+        page->GetRateEntry()->SetValue("200k");
+        on.sim.Mark();
+        PressEnter(page->GetRateEntry());
+        const std::vector<std::string> sent = on.sim.Sent();
+        ASSERT_EQ(on.door.questions.size(), 1u) << c.yes;
+        EXPECT_EQ(on.door.questions[0],
+                  "Filter selection: The selected recording rate cannot be used, because a "
+                  "filter is set on the VXM. Should a filter with higher frequency be set?");
+        const std::string filter = FilterLine(dev, dev.GetFilterIndex(200000.0f));
+        EXPECT_EQ(HasLine(sent, filter), c.filterSent) << Joined(sent);
+        float reported = 0.0f;
+        ASSERT_EQ(dev.QueryFloat("GFRQ?", reported), 0);
+        EXPECT_EQ(page->GetRateEntry()->GetValue(), wxString::FromCDouble(reported, 2));
+        if (c.yes)
+            EXPECT_GT(reported, limited);
+        else
+            EXPECT_NEAR(reported, limited, 0.001 * limited);
+    }
+    EXPECT_TRUE(on.door.errors.empty()) << on.door.errors.front();
+    EXPECT_EQ(ErrorQueue(on.sim), "0,\"No error\"");
+}
+
+TEST(FreePageOnVXM240, ASilentRateQueryKeepsTheRateItHadAndSaysSo)
+{
+    FreePageOn on("VXM240", {"--hide", "GFRQ"});
+    on.setup.GetWaveformParams().m_recordRate = 1234.5f;
+    JVFreeSamplingPanel* page = on.Open();
+    ASSERT_FALSE(on.door.errors.empty());
+    EXPECT_EQ(on.door.errors[0], "Error communicating with VXM.");
+    EXPECT_EQ(on.setup.GetWaveformParams().m_recordRate, 1234.5f);
+    EXPECT_EQ(page->GetRateEntry()->GetValue(), "1234.50");
+    EXPECT_EQ(page->GetRateEntry()->GetBackgroundColour(), kWhite);
+}
 
 } // namespace
 } // namespace yrk::test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
@@ -17,7 +18,16 @@
 #include "controller/recording/sampling/gui/waveselectorctrl.h"
 #include "tests/controller/device/modelsim.h"
 #include "tests/controller/recording/sampling/samplingsim.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/wxpump.h"
 #include "tests/support/wxtestapp.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +83,70 @@ protected:
         g_device = nullptr;
     }
     JVWaveformParams& Params() { return m_setup->GetWaveformParams(); }
+
+    // The page as the user sees it, kept with the test output: the frame sized to the page,
+    // found on the X server by a title of its own, and taken by ImageMagick.
+    void Screenshot(wxWindow* page, const std::string& what)
+    {
+        const std::string name = what + "_" + GetParam();
+        const std::string title = "sampling page " + name + " " + std::to_string(getpid());
+        m_frame->SetTitle(title);
+        m_frame->SetClientSize(page->GetBestSize());
+        m_frame->Show();
+        m_frame->Raise();
+        // Without a running loop nothing reaches the window from the X server: it would stay
+        // unmapped and unpainted. A loop of our own, for a bounded while.
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        bool painted = false;
+        const auto paint = [&](wxPaintEvent& event)
+        {
+            painted = true;
+            event.Skip();
+        };
+        page->Bind(wxEVT_PAINT, paint);
+        page->Refresh(true, nullptr);
+        const auto run = [&](std::chrono::milliseconds limit, const std::function<bool()>& done)
+        {
+            const auto end = std::chrono::steady_clock::now() + limit;
+            while (std::chrono::steady_clock::now() < end && !done())
+            {
+                loop.DispatchTimeout(20);
+                wxTheApp->ProcessPendingEvents();
+                wxTheApp->ProcessIdle();
+            }
+        };
+        run(std::chrono::seconds(10), [&] { return painted; });
+        // The children paint after the page.
+        run(std::chrono::milliseconds(500), [] { return false; });
+        page->Unbind(wxEVT_PAINT, paint);
+        EXPECT_TRUE(painted);
+        ASSERT_TRUE(m_frame->IsShownOnScreen());
+        const ProgramRun found = RunProgram(
+            {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
+            "", 10000);
+        const std::string window = found.out.substr(0, found.out.find('\n'));
+        ASSERT_FALSE(window.empty()) << found.All();
+        const std::string folder = JUVANO_BINARY_DIR "/screenshots/samplingpages";
+        std::filesystem::create_directories(folder);
+        const std::string file = folder + "/" + name + ".png";
+        std::filesystem::remove(file);
+        // Other tests' windows on the shared server may cover ours, and a covered part comes
+        // out black: raised again and taken again, a few times at most.
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            RunProgram({"/usr/bin/xdotool", "windowraise", window}, "", 10000);
+            run(std::chrono::milliseconds(300), [] { return false; });
+            const ProgramRun taken =
+                RunProgram({"/usr/bin/import", "-window", window, file}, "", 30000);
+            ASSERT_EQ(taken.exitCode, 0) << taken.All();
+            const ProgramRun mean =
+                RunProgram({"/usr/bin/convert", file, "-format", "%[fx:mean]", "info:"}, "", 30000);
+            if (std::atof(mean.out.c_str()) > 0.1)
+                break;
+        }
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
     JVVXMBase& Dev() { return m_sim->Dev(); }
 
     std::unique_ptr<ModelOnSim> m_sim;

@@ -31,6 +31,7 @@ TEST_P(TransientPageOnSim, RefreshShowsTheTriggersSpansAndTheRateEntersTheInstru
     m_sim->Mark();
     page->Refresh();
     EXPECT_TRUE(m_sim->Sent().empty()) << "the page reads only what the set-up holds";
+    Screenshot(page, "transient");
 
     EXPECT_EQ(page->GetName(), "transientpanel");
     EXPECT_EQ(page->GetRateEntry()->GetValue(), wxString::FromCDouble(rate, 2));
@@ -112,6 +113,61 @@ TEST_P(TransientPageOnSim, RefreshShowsTheTriggersSpansAndTheRateEntersTheInstru
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, TransientPageOnSim, ::testing::Values("VXM240", "VXM360"));
+
+// The dialog is built once and outlives a reconnection: after it, the page works on the
+// instrument the controller holds now, never on the one it was built with.
+TEST(TransientPageOnTwoInstruments, ARateAfterAReconnectionGoesToTheNewInstrument)
+{
+    auto first = std::make_unique<ModelOnSim>("VXM360");
+    g_device = &first->Dev();
+    SamplingSetup setup(&first->Dev());
+    ASSERT_TRUE(setup.SetupTrigger());
+    Door door;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "page");
+    auto* page = new JVTransientPanel(setup.GetWaveformParams(), door.Messages(), frame);
+    page->Refresh();
+    const float rate = setup.GetWaveformParams().m_transientParams.m_recordingRate;
+
+    // A rate the instrument refuses (here its fastest, with the filters it has): the error,
+    // and the entry keeps the typed text, yellow.
+    first->Mark();
+    page->GetRateEntry()->SetValue(wxString::FromCDouble(rate, 2));
+    PressEnter(page->GetRateEntry());
+    EXPECT_EQ(door.errors, (std::vector<wxString>{"Error setting the recording rate."}));
+    EXPECT_EQ(page->GetRateEntry()->GetValue(), wxString::FromCDouble(rate, 2));
+    EXPECT_EQ(page->GetRateEntry()->GetBackgroundColour(), kYellow);
+    EXPECT_EQ(setup.GetWaveformParams().m_transientParams.m_recordingRate, rate);
+    door.errors.clear();
+    first->Dev().SetSamplingMode();
+    page->GetRateEntry()->SetValue("20k");
+    PressEnter(page->GetRateEntry());
+    ASSERT_TRUE(door.errors.empty()) << door.errors.front();
+    EXPECT_EQ(page->GetRateEntry()->GetBackgroundColour(), kWhite);
+    first->Dev().Send("MODE 0");
+    EXPECT_EQ(ErrorQueue(*first), "0,\"No error\"");
+
+    // The first instrument goes away; the controller connects another one.
+    g_device = nullptr;
+    first.reset();
+    ModelOnSim second("VXM360");
+    g_device = &second.Dev();
+    second.Dev().SetSamplingMode();
+    second.Mark();
+    page->Refresh();
+    page->GetRateEntry()->SetValue("20k");
+    PressEnter(page->GetRateEntry());
+    const std::vector<std::string> sent = second.Sent();
+    float direct = 20000.0f;
+    ASSERT_TRUE(second.Dev().ApplySamplingRate(direct));
+    EXPECT_EQ(sent, second.Sent()) << Joined(sent);
+    EXPECT_EQ(page->GetRateEntry()->GetValue(), wxString::FromCDouble(direct, 2));
+    EXPECT_TRUE(door.errors.empty()) << door.errors.front();
+    second.Dev().Send("MODE 0");
+    EXPECT_EQ(ErrorQueue(second), "0,\"No error\"");
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    g_device = nullptr;
+}
 
 } // namespace
 } // namespace yrk::test

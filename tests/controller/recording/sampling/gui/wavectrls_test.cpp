@@ -6,7 +6,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controller/recording/sampling/gui/freesamplingpanel.h"
 #include "controller/recording/sampling/gui/samplingentries.h"
+#include "controller/recording/sampling/gui/transientpanel.h"
 #include "controller/recording/sampling/gui/wavemultiinputctrl.h"
 #include "controller/recording/sampling/gui/waveselectorctrl.h"
 #include "tests/support/wxtestapp.h"
@@ -272,6 +274,11 @@ TEST(SamplingFilters, OnlyTheirCharactersGetThrough)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "filters");
     auto* selector = new JVWaveSelectorCtrl(frame, wxID_ANY);
     auto* multi = new JVWaveMultiInputCtrl(frame, wxID_ANY, "a", "b");
+    // The pages' rate entries, without an instrument (they report that through their door).
+    JVWaveformParams params;
+    auto* free = new JVFreeSamplingPanel(params, SamplingMessages{}, frame);
+    auto* transient = new JVTransientPanel(params, SamplingMessages{}, frame);
+    const std::string tried = "0123456789.,munkMsaxz-+e ;\"";
     struct Filter
     {
         wxTextCtrl* entry;
@@ -284,8 +291,9 @@ TEST(SamplingFilters, OnlyTheirCharactersGetThrough)
         {selector->GetSamplesEntry(false), "0123456789"},
         {multi->GetDurationEntry(), "0123456789.,mun"},
         {multi->GetSamplesEntry(), "0123456789"},
+        {free->GetRateEntry(), "0123456789.,kM"},
+        {transient->GetRateEntry(), tried},
     };
-    const std::string tried = "0123456789.,munkMsaxz-+e ;\"";
     for (const Filter& f : filters)
         for (char key : tried)
             EXPECT_EQ(Accepts(f.entry, key), f.accepted.find(key) != std::string::npos)
