@@ -93,7 +93,21 @@ public:
     {
         return Ask("read " + name, "sampling read " + name + " = ");
     }
+    // The door notes the answer before the controller's "*CLS" after it has reached the
+    // instrument's log: the lines since `mark` once that one is there too.
     std::string Errors() { return Ask("errors", "sampling errors "); }
+    std::vector<std::string> SinceErrors(size_t mark)
+    {
+        std::vector<std::string> lines;
+        WaitUntil(
+            [&]
+            {
+                lines = Since(mark);
+                return !lines.empty() && lines.back() == "*CLS";
+            },
+            10);
+        return lines;
+    }
     // The lines the instrument received from `mark` on.
     size_t Mark() { return m_road.Sim().LoggedLines().size(); }
     std::vector<std::string> Since(size_t mark)
@@ -229,7 +243,7 @@ TEST_P(SamplingDialogRoad, NothingChosenIsRefusedThePagesSetTheModeAndEscapeAbor
     }
     EXPECT_NE(run.Shown().find("modal=1"), std::string::npos) << "the dialog stays open";
     EXPECT_TRUE(NoErrors(run.Errors()));
-    EXPECT_EQ(run.Since(mark), (std::vector<std::string>{"ERRALL?", "*CLS"}))
+    EXPECT_EQ(run.SinceErrors(mark), (std::vector<std::string>{"ERRALL?", "*CLS"}))
         << "nothing sent for a start without values";
 
     // The transient page puts the instrument into its sampling mode, the spectrum page back
@@ -240,7 +254,7 @@ TEST_P(SamplingDialogRoad, NothingChosenIsRefusedThePagesSetTheModeAndEscapeAbor
     run.Errors();
     std::vector<std::string> expected = SamplingModeLines(GetParam());
     expected.insert(expected.end(), {"MODE 0", "ERRALL?", "*CLS"});
-    EXPECT_EQ(Joined(run.Since(mark)), Joined(expected));
+    EXPECT_EQ(Joined(run.SinceErrors(mark)), Joined(expected));
 
     if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
     {
@@ -322,12 +336,13 @@ TEST_P(SamplingDialogRoad, ASpectrumStartEndsInTheSpectrumOfTheFundamental)
                                                           "COPY",
                                                           R"(WAVE1\? 5,\((\d+):(\d+)\))",
                                                           "FRZ OFF"};
-    const std::vector<std::string> sent = run.Since(mark);
+    // Asked first: its answer comes after every line before it was handled.
+    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
+    const std::vector<std::string> sent = run.SinceErrors(mark);
     EXPECT_EQ(InOrder(sent, wanted), "");
     std::string output;
     const double fundamental = FundamentalOf(jvh, output);
     EXPECT_NEAR(fundamental, 230.0, 0.23) << output;
-    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
 }
 
 TEST_P(SamplingDialogRoad, WaitForTransientTakesTheSpectrumFromTheSpanAfterTheEvent)
@@ -355,14 +370,15 @@ TEST_P(SamplingDialogRoad, WaitForTransientTakesTheSpectrumFromTheSpanAfterTheEv
                                        R"(\*OPC\?)", R"(GFRQ\?)",
                                        "TCTL 1",     R"(WAVE1\? 5,\(0:\d+\))",
                                        "TCTL 0",     "MODE 0"};
-    const std::vector<std::string> sent = run.Since(mark);
+    // Asked first: its answer comes after every line before it was handled.
+    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
+    const std::vector<std::string> sent = run.SinceErrors(mark);
     EXPECT_EQ(InOrder(sent, wanted), "");
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "TPRE 0.0"), GetParam() == "VXM240" ? 1 : 0);
     const std::string jvh = run->Home() + "/event.jvh";
     ASSERT_NE(run->App().Messages().find("\ncaptured " + jvh), std::string::npos) << run->Report();
     std::string output;
     EXPECT_NEAR(FundamentalOf(jvh, output), 230.0, 0.23) << output;
-    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
 }
 
 // A sampling-value file's rows, as the header and the body's length give them.
@@ -414,14 +430,17 @@ TEST_P(SamplingDialogRoad, ATransientSearchOf1000And3000SamplesStopsAfterTheFirs
     EXPECT_TRUE(std::regex_match(run.Read("transfertime"),
                                  std::regex(R"(transfer of values requires ca\. \d+m \d+s)")))
         << run.Read("transfertime");
-    EXPECT_EQ(InOrder(run.Since(mark), SamplingModeLines(GetParam())), "");
+    EXPECT_TRUE(NoErrors(run.Errors()));
+    EXPECT_EQ(InOrder(run.SinceErrors(mark), SamplingModeLines(GetParam())), "");
 
     mark = run.Mark();
     ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
     ASSERT_TRUE(run.Ended(5100)) << run->Report();
     ASSERT_TRUE(run.CaptureEnded()) << run->Report();
     ASSERT_NE(run->App().Messages().find("\ncaptured " + file), std::string::npos) << run->Report();
-    const std::vector<std::string> sent = run.Since(mark);
+    // Asked first: its answer comes after every line before it was handled.
+    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
+    const std::vector<std::string> sent = run.SinceErrors(mark);
     // The sampling mode, the search, the span from 1000 before to 3000 after the event, and
     // the instrument back in mode 0 after the one event.
     const std::vector<std::string> wanted =
@@ -433,7 +452,6 @@ TEST_P(SamplingDialogRoad, ATransientSearchOf1000And3000SamplesStopsAfterTheFirs
     EXPECT_EQ(InOrder(sent, wanted), "");
     EXPECT_EQ(RowsOf(file), 4001);
     EXPECT_EQ(run->App().Messages().find("Transient search aborted"), std::string::npos);
-    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
 }
 
 TEST_P(SamplingDialogRoad, FreeSamplingTakesTheChoiceTheEnteredRateAndTheDuration)
@@ -471,12 +489,12 @@ TEST_P(SamplingDialogRoad, FreeSamplingTakesTheChoiceTheEnteredRateAndTheDuratio
     // Exactly the latest `samples` samples are fetched.
     std::smatch m;
     std::string waves;
-    for (const std::string& line : run.Since(mark))
+    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
+    for (const std::string& line : run.SinceErrors(mark))
         if (std::regex_match(line, m, std::regex(R"(WAVE1\? 5,\((\d+):(\d+)\))")))
             waves += std::to_string(std::stol(m[2]) - std::stol(m[1]) + 1) + " ";
     EXPECT_EQ(waves, std::to_string(samples) + " ");
     EXPECT_EQ(RowsOf(file), samples);
-    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SamplingDialogRoad, ::testing::Values("VXM240", "VXM360"));
