@@ -132,17 +132,19 @@ protected:
         const std::string file = folder + "/" + name + ".png";
         std::filesystem::remove(file);
         // Other tests' windows on the shared server may cover ours, and a covered part comes
-        // out black: raised again and taken again, a few times at most.
-        for (int attempt = 0; attempt < 5; ++attempt)
+        // out black: raised again and taken again, a few times at most, until hardly a pixel
+        // is pure black (the theme draws its text in grey).
+        for (int attempt = 0; attempt < 10; ++attempt)
         {
             RunProgram({"/usr/bin/xdotool", "windowraise", window}, "", 10000);
             run(std::chrono::milliseconds(300), [] { return false; });
             const ProgramRun taken =
                 RunProgram({"/usr/bin/import", "-window", window, file}, "", 30000);
             ASSERT_EQ(taken.exitCode, 0) << taken.All();
-            const ProgramRun mean =
-                RunProgram({"/usr/bin/convert", file, "-format", "%[fx:mean]", "info:"}, "", 30000);
-            if (std::atof(mean.out.c_str()) > 0.1)
+            const ProgramRun black = RunProgram({"/usr/bin/convert", file, "-alpha", "off", "-fx",
+                                                 "r+g+b==0", "-format", "%[fx:mean]", "info:"},
+                                                "", 30000);
+            if (black.exitCode == 0 && std::atof(black.out.c_str()) < 0.02)
                 break;
         }
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
