@@ -299,50 +299,64 @@ TEST_P(SamplingDialogRoad, ASpectrumStartEndsInTheSpectrumOfTheFundamental)
     const std::vector<std::string> memory = GetParam() == "VXM240"
                                                 ? std::vector<std::string>{"--set", "memory=90000"}
                                                 : std::vector<std::string>{};
-    DialogRoad run("sdspectrum", GetParam(), memory);
-    ASSERT_TRUE(run->Ok()) << run->Report();
-    const std::string file = run->Home() + "/spectrum.jvs";
-    ASSERT_TRUE(run.Open(file)) << run->Report();
-    ASSERT_TRUE(run.Do("select HUAM1")) << run->Report();
-    // The road's instrument reports its scalar values by a formula (its base frequencies are no
-    // 50 Hz), while its samples follow the 50 Hz signal: the fundamental is typed in.
-    ASSERT_TRUE(run.Do("check autocheck 0"));
-    ASSERT_TRUE(run.Do("type fundamental 50"));
-    EXPECT_EQ(run.Read("maximumfrequency"), "maximum analyzed frequency: 2000.00 Hz");
-    EXPECT_EQ(run.Read("listBox").substr(0, 5), "HIAM1");
-    EXPECT_NE(run.Shown().find("requests=u1 "), std::string::npos) << run.Shown();
-    const size_t mark = run.Mark();
-    ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
-    ASSERT_TRUE(run.Ended(5100)) << run->Report();
-    ASSERT_TRUE(run.CaptureEnded()) << run->Report();
-    const std::string jvh = run->Home() + "/spectrum.jvh";
-    ASSERT_NE(run->App().Messages().find("\ncaptured " + jvh), std::string::npos) << run->Report();
-    // The values, the mode, the filter for 2 kHz on every channel, then the capture's
-    // transfer of exactly the counted samples.
-    const std::vector<std::string> wanted =
-        GetParam() == "VXM240" ? std::vector<std::string>{"SSAM 16",
-                                                          "MODE 0",
-                                                          "FILT 2;FILT 2,1",
-                                                          R"(\*OPC\?)",
-                                                          R"(GFRQ\?)",
-                                                          "COPY",
-                                                          R"(WAVE1\? 5,\((\d+):(\d+)\))",
-                                                          "FRZ OFF"}
-                               : std::vector<std::string>{"MODE 0",
-                                                          "FILT 16;FILT 16,1;FILT 16,2;FILT 16,3",
-                                                          R"(\*OPC\?)",
-                                                          R"(GBAS \d+\.\d+)",
-                                                          R"(GFRQ\?)",
-                                                          "COPY",
-                                                          R"(WAVE1\? 5,\((\d+):(\d+)\))",
-                                                          "FRZ OFF"};
-    // Asked first: its answer comes after every line before it was handled.
-    EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
-    const std::vector<std::string> sent = run.SinceErrors(mark);
-    EXPECT_EQ(InOrder(sent, wanted), "");
-    std::string output;
-    const double fundamental = FundamentalOf(jvh, output);
-    EXPECT_NEAR(fundamental, 230.0, 0.23) << output;
+    // Without interharmonics one period is analysed, with 9 of them ten: the fundamental is
+    // then the tenth line, and the file says so.
+    for (int interharmonics : {0, 9})
+    {
+        SCOPED_TRACE(interharmonics);
+        DialogRoad run("sdspectrum", GetParam(), memory);
+        ASSERT_TRUE(run->Ok()) << run->Report();
+        const std::string file = run->Home() + "/spectrum.jvs";
+        ASSERT_TRUE(run.Open(file)) << run->Report();
+        ASSERT_TRUE(run.Do("select HUAM1")) << run->Report();
+        // The road's instrument reports its scalar values by a formula (its base frequencies are no
+        // 50 Hz), while its samples follow the 50 Hz signal: the fundamental is typed in.
+        ASSERT_TRUE(run.Do("check autocheck 0"));
+        ASSERT_TRUE(run.Do("type fundamental 50"));
+        EXPECT_EQ(run.Read("maximumfrequency"), "maximum analyzed frequency: 2000.00 Hz");
+        ASSERT_TRUE(run.Do("spin interharmonics " + std::to_string(interharmonics)));
+        EXPECT_EQ(run.Read("listBox").substr(0, 5), "HIAM1");
+        EXPECT_NE(run.Shown().find("requests=u1 "), std::string::npos) << run.Shown();
+        const size_t mark = run.Mark();
+        ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
+        ASSERT_TRUE(run.Ended(5100)) << run->Report();
+        ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+        const std::string jvh = run->Home() + "/spectrum.jvh";
+        ASSERT_NE(run->App().Messages().find("\ncaptured " + jvh), std::string::npos)
+            << run->Report();
+        // The values, the mode, the filter for 2 kHz on every channel, then the capture's
+        // transfer of exactly the counted samples.
+        const std::vector<std::string> wanted =
+            GetParam() == "VXM240"
+                ? std::vector<std::string>{"SSAM 16",
+                                           "MODE 0",
+                                           "FILT 2;FILT 2,1",
+                                           R"(\*OPC\?)",
+                                           R"(GFRQ\?)",
+                                           "COPY",
+                                           R"(WAVE1\? 5,\((\d+):(\d+)\))",
+                                           "FRZ OFF"}
+                : std::vector<std::string>{"MODE 0",
+                                           "FILT 16;FILT 16,1;FILT 16,2;FILT 16,3",
+                                           R"(\*OPC\?)",
+                                           R"(GBAS \d+\.\d+)",
+                                           R"(GFRQ\?)",
+                                           "COPY",
+                                           R"(WAVE1\? 5,\((\d+):(\d+)\))",
+                                           "FRZ OFF"};
+        // Asked first: its answer comes after every line before it was handled.
+        EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
+        const std::vector<std::string> sent = run.SinceErrors(mark);
+        EXPECT_EQ(InOrder(sent, wanted), "");
+        std::string output;
+        const double fundamental = FundamentalOf(jvh, output);
+        EXPECT_NEAR(fundamental, 230.0, 0.23) << output;
+        // Lines up to the 40th harmonic, each harmonic with its interharmonics after it.
+        EXPECT_NE(output.find(" rows " + std::to_string(41 * (interharmonics + 1)) + " ih " +
+                              std::to_string(interharmonics) + " "),
+                  std::string::npos)
+            << output;
+    }
 }
 
 TEST_P(SamplingDialogRoad, WaitForTransientTakesTheSpectrumFromTheSpanAfterTheEvent)
