@@ -39,6 +39,10 @@ struct JVCaptureChoices
     std::vector<JVSpectrumRq> spectra;
     float fundamentalFrequency = 50.0f;
     int32_t maximumHarmonic = 40;
+    // Interharmonics between two harmonics of a harmonic analysis.
+    int32_t interharmonics = 0;
+    // A spectrum of the span after a transient's trigger instead of the latest samples.
+    bool waitForTransient = false;
 };
 
 // "u1,i1,p1": the quantity letters with their channels, in order; false on any other text.

@@ -48,6 +48,14 @@ int SamplingSetup::SetupMemory()
     dev.Send("MODE 0");
     dev.SetLanguage(VXMDevice::kLanguageShort);
     dev.Send("FRMT 0");
+    // The channels the pages offer and the files list: the model's own, then the ones its
+    // wiring adds (asked while answers still come as text).
+    std::vector<int> channels;
+    dev.GetChannelList(channels);
+    m_params.m_physicalChannels.assign(channels.begin(), channels.end());
+    std::vector<int> linked;
+    dev.GetWiringChannels(linked);
+    m_params.m_linkedChannels.assign(linked.begin(), linked.end());
     dev.Send("FRMT 1");
     if (dev.QueryInt("GMEM?", m_params.m_memorySize) != 0)
     {
@@ -55,7 +63,8 @@ int SamplingSetup::SetupMemory()
     }
     dev.Send("COPY");
     std::vector<float> frequencies;
-    dev.QueryChannelFloats("FREQ", frequencies);
+    // One base frequency per measuring channel ("FREQ1?;FREQ2?;..."), not per query group.
+    dev.QueryIndexedFloats("FREQ", frequencies, int(m_params.m_physicalChannels.size()));
     m_params.m_baseFrequencies = frequencies;
     std::vector<int32_t> filters;
     dev.QueryChannelInts("FILT", filters);

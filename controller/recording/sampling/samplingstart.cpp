@@ -62,6 +62,16 @@ SamplingStartResult StartSampling(JVVXMBase* device, JVWaveformParams& params,
         messages.Error(_("You must select at least one sampling value type."));
         return result;
     }
+    // Entries that cannot be worked with are refused before the instrument hears anything.
+    if (request.page == SAMPLING_PAGE_SPECTRUM && request.button != kSamplingAbort)
+    {
+        const wxString refusal = CheckSpectrumSettings(request.spectrum);
+        if (!refusal.empty())
+        {
+            messages.Error(refusal);
+            return result;
+        }
+    }
     // Values the instrument did not take would be recorded as something else.
     if (!device || !device->SetSampledValues(ShortNames(request.requests)))
     {

@@ -88,7 +88,6 @@ bool JVIsCommandAvailable(int id)
 {
     switch (id)
     {
-    case ID_SAMPLING_VALUES:
     case 1009:
     case 1010:
     case 1027:

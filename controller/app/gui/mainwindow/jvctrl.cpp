@@ -173,6 +173,7 @@ JVCtrl::~JVCtrl()
         m_logWnd = nullptr;
     }
     DestroyProgrammingDialog();
+    DestroySamplingDialog();
     m_triggers->SetOwner(nullptr);
     m_triggers.reset();
     m_catalogue.reset();

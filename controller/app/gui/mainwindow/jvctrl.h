@@ -50,6 +50,7 @@ class ValueRecordDecoder;
 class JVSocket;
 class RecordingTriggerList;
 class RecordProgrammingDialog;
+class JVSamplingDialog;
 class SamplingSetup;
 struct SamplingProgress;
 class TriggerEvent;
@@ -224,6 +225,9 @@ public:
     const JVCaptureChoices& GetCaptureChoices() const { return m_captureChoices; }
     // The abort button of the running capture's progress dialog, as the user presses it.
     void AbortCapture();
+    // The sampling dialog, made on first use and shown for every later capture; null until
+    // then and after a new instrument was connected (jvctrl_samplingdialog.cpp).
+    JVSamplingDialog* GetSamplingDialog() const { return m_samplingDialog; }
 
     // The project's plug-in entries (the configurations collected by the last save, or read
     // from the opened file).
@@ -421,6 +425,14 @@ private:
     void RunProgrammingTestCommand(const wxString& command, const wxString& argument);
     void CreateProgrammingDialog();
     void DestroyProgrammingDialog();
+    // The test door's lines "sampling <gesture> ...": the sampling dialog's controls used by
+    // name on its shown page.
+    void RunSamplingTestCommand(const wxString& argument);
+    // The sampling dialog shown over the set-up; on a start its kind, quantities, counts and
+    // analysis go into the choices, and the file is asked for. false: nothing to capture.
+    bool ChooseSamplingValues(SamplingSetup& setup, JVCaptureChoices& choices);
+    // The dialog belongs to the instrument it was made for.
+    void DestroySamplingDialog();
     void StartFetchThread();
     void BindCommands();
     void WriteDeviceLine(const char* line);
@@ -527,6 +539,10 @@ private:
     // last capture; while one runs, its progress dialog and the door lines held for its end.
     std::unique_ptr<SamplingSetup> m_sampling;
     JVCaptureChoices m_captureChoices;
+    // Set by the door's "capture" line: that capture takes the choices as given, without the
+    // sampling dialog.
+    bool m_captureChoicesGiven = false;
+    JVSamplingDialog* m_samplingDialog = nullptr;
     bool m_capturing = false;
     bool m_captureAbort = false;
     std::unique_ptr<JVProgress> m_captureProgress;

@@ -128,6 +128,7 @@ int JVCtrl::ConnectToDevice(const DeviceData& identity)
         }
     }
     m_catalogue->Build(identity, m_measuringMode);
+    DestroySamplingDialog();
     JVTestNote("connected " + identity.GetModel());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 
 #include <memory>
+#include <utility>
 
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
@@ -133,6 +134,8 @@ void JVCtrl::AbortCapture()
 
 void JVCtrl::CaptureSamplingValues()
 {
+    // A door line's choices stand for its own capture only.
+    const bool choicesGiven = std::exchange(m_captureChoicesGiven, false);
     if (!g_device || m_state.GetMode() != JVMODE_CONFIGURATION || m_capturing)
     {
         JVTestNote("capture refused");
@@ -140,7 +143,7 @@ void JVCtrl::CaptureSamplingValues()
     }
     CaptureGuard guard(*this);
     JVVXMBase& device = *g_device;
-    const JVCaptureChoices choices = m_captureChoices;
+    JVCaptureChoices choices = m_captureChoices;
 
     float cycle = -1.0f;
     if (device.QueryFloat("CYCL?", cycle) == 0 && cycle == 0.0f)
@@ -175,9 +178,20 @@ void JVCtrl::CaptureSamplingValues()
               "because every change of the range will clear the sampling value memory."));
     }
 
+    if (!choicesGiven)
+    {
+        if (!ChooseSamplingValues(setup, choices))
+        {
+            JVTestNote("capture ended");
+            return;
+        }
+        m_captureChoices = choices;
+    }
+
     // What the sampling dialog decides.
     JVWaveformParams& params = setup.GetWaveformParams();
-    const bool transient = choices.kind == JVCaptureKind::Transient;
+    const bool transient = choices.kind == JVCaptureKind::Transient ||
+                           (choices.kind == JVCaptureKind::Spectrum && choices.waitForTransient);
     params.m_useTransientRecording = transient;
     if (choices.quantities.empty() || choices.path.empty() || setup.SetupMemory() != 0)
     {
@@ -213,7 +227,7 @@ void JVCtrl::CaptureSamplingValues()
         }
         params.m_fundamentalFrequency = choices.fundamentalFrequency;
         params.m_maximumHarmonic = choices.maximumHarmonic;
-        params.m_numberOfInterharmonics = 0;
+        params.m_numberOfInterharmonics = choices.interharmonics;
     }
 
     std::unique_ptr<JVRec> captured =

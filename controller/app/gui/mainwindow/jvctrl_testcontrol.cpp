@@ -8,7 +8,10 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/radiobox.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <cstdio>
@@ -17,11 +20,14 @@
 #include <string>
 
 #include "controller/app/gui/commands/jvscripteditorcommand.h"
+#include "controller/app/gui/dialogs/jvfiledialog.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
+#include "controller/recording/sampling/gui/jvsamplingdialog.h"
 #include "src/common/jvcommon.h"
 
 namespace yrk
@@ -47,7 +53,8 @@ void JVCtrl::RunTestCommand(const wxString& line)
     const wxString command = line.BeforeFirst(' ');
     const wxString argument = line.AfterFirst(' ');
     // A capture runs its own loop: only its abort button is pressed meanwhile.
-    if (m_capturing && command != "abort")
+    if (m_capturing && command != "abort" &&
+        !(command == "sampling" && m_samplingDialog && m_samplingDialog->IsModal()))
     {
         m_heldTestLines.push_back(line);
         return;
@@ -169,12 +176,17 @@ void JVCtrl::RunTestCommand(const wxString& line)
             return;
         }
         SetCaptureChoices(choices);
+        m_captureChoicesGiven = true;
         // As the menu command does: from the event loop, not inside this line's handling.
         CallAfter([this] { CaptureSamplingValues(); });
     }
     else if (command == "abort")
     {
         AbortCapture();
+    }
+    else if (command == "sampling")
+    {
+        RunSamplingTestCommand(argument);
     }
     else if (command == "searchresult")
     {
@@ -460,6 +472,170 @@ void JVCtrl::RunProgrammingTestCommand(const wxString& command, const wxString& 
     const bool done =
         Gesture(m_programmingDialog, gesture, rest.BeforeFirst(' '), rest.AfterFirst(' '));
     JVTestNote(wxString::Format("programming %s %s", done ? "done" : "refused", argument));
+}
+
+namespace
+{
+
+// What a control of the sampling dialog shows, as the door reports it.
+wxString ShownText(wxWindow* control)
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(control))
+        return text->GetValue();
+    if (auto* spin = dynamic_cast<wxSpinCtrl*>(control))
+        return wxString::Format("%d", spin->GetValue());
+    if (auto* box = dynamic_cast<wxCheckBox*>(control))
+        return box->IsChecked() ? "1" : "0";
+    if (auto* choice = dynamic_cast<wxChoice*>(control))
+        return wxString::Format("%d %s", choice->GetSelection(), choice->GetStringSelection());
+    if (auto* radio = dynamic_cast<wxRadioBox*>(control))
+        return wxString::Format("%d", radio->GetSelection());
+    if (auto* book = dynamic_cast<wxNotebook*>(control))
+        return wxString::Format("%d", book->GetSelection());
+    if (auto* list = dynamic_cast<wxListBox*>(control))
+    {
+        wxString all;
+        for (const wxString& entry : list->GetStrings())
+            all += (all.empty() ? "" : " ") + entry;
+        return all;
+    }
+    if (auto* label = dynamic_cast<wxStaticText*>(control))
+        return label->GetLabel();
+    return "?";
+}
+
+} // namespace
+
+void JVCtrl::RunSamplingTestCommand(const wxString& argument)
+{
+    // "sampling file <path>": the name the next capture's file dialog is answered with.
+    const wxString gesture = argument.BeforeFirst(' ');
+    const wxString rest = argument.AfterFirst(' ');
+    if (gesture == "file")
+    {
+        const wxString wanted = _("Please select a filename for the record file");
+        JVSetFileDialogRecorder([rest, wanted](const wxString& message, const wxString&,
+                                               const wxString&, const wxString&, long)
+                                { return message == wanted ? rest : wxString(); });
+        JVTestNote("sampling file " + rest);
+        return;
+    }
+    if (gesture == "errors")
+    {
+        // The instrument's error queue, asked through the controller's own link.
+        wxString errors;
+        const int result = g_device ? g_device->QueryErrors(errors) : -1;
+        JVTestNote(wxString::Format("sampling errors %d %s", result, errors));
+        return;
+    }
+    JVSamplingDialog* dialog = m_samplingDialog;
+    if (!dialog)
+    {
+        JVTestNote("sampling none");
+        return;
+    }
+    wxNotebook* tabs = dialog->GetNotebook();
+    wxWindow* page = tabs->GetCurrentPage();
+    const wxString name = rest.BeforeFirst(' ');
+    const wxString value = rest.AfterFirst(' ');
+    long number = 0;
+    value.ToLong(&number);
+    bool done = true;
+    if (gesture == "show")
+    {
+        // "sampling dialog modal=1 page=0 kind=1 requests=u1,i1 count=0 rect=x,y,w,h".
+        wxString requests;
+        for (const JVSamplingRq& rq : dialog->GetRequests())
+            requests += (requests.empty() ? "" : ",") + rq.GetShortName();
+        const wxRect r = dialog->GetScreenRect();
+        JVTestNote(wxString::Format(
+            "sampling dialog modal=%d page=%d kind=%d requests=%s count=%u rect=%d,%d,%d,%d",
+            dialog->IsModal() ? 1 : 0, tabs->GetSelection(), dialog->GetRecordingKind(), requests,
+            dialog->GetSampleCount(), r.x, r.y, r.width, r.height));
+        return;
+    }
+    if (gesture == "page")
+    {
+        // As the user clicks the tab: the page-changed event follows.
+        done = name.ToLong(&number) && number >= 0 && size_t(number) < tabs->GetPageCount();
+        if (done)
+            tabs->SetSelection(size_t(number));
+    }
+    else if (gesture == "escape")
+    {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(dialog);
+        dialog->GetEventHandler()->ProcessEvent(key);
+    }
+    else if (gesture == "close")
+        dialog->Close();
+    else if (gesture == "read")
+    {
+        wxWindow* control = wxWindow::FindWindowByName(name, page);
+        JVTestNote("sampling read " + name + " = " + (control ? ShownText(control) : "none"));
+        return;
+    }
+    else if (gesture == "select" || gesture == "unselect")
+    {
+        // "select <line>": a double-click on that line of the shown page's list of values;
+        // "unselect <line>" on that line of its chosen values.
+        wxWindow* picker = wxWindow::FindWindowByName("valueselectionpanel", page);
+        std::vector<wxListBox*> lists;
+        if (picker)
+            for (wxWindow* child : picker->GetChildren())
+                if (auto* list = dynamic_cast<wxListBox*>(child))
+                    lists.push_back(list);
+        wxListBox* list = lists.size() == 2 ? lists[gesture == "select" ? 0 : 1] : nullptr;
+        // A line's number, or its text ("HUAM1").
+        long index = -1;
+        if (!name.ToLong(&index) && list)
+            index = list->FindString(name, true);
+        done = list && index >= 0 && index < long(list->GetCount());
+        if (done)
+        {
+            list->SetSelection(int(index));
+            wxCommandEvent click(wxEVT_LISTBOX_DCLICK, list->GetId());
+            click.SetEventObject(list);
+            click.SetInt(int(index));
+            list->GetEventHandler()->ProcessEvent(click);
+        }
+    }
+    else if (gesture == "enter")
+    {
+        auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, page));
+        done = text && text->IsEnabled();
+        if (done)
+        {
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+            enter.SetEventObject(text);
+            enter.SetString(text->GetValue());
+            text->GetEventHandler()->ProcessEvent(enter);
+        }
+    }
+    else if (gesture == "spin")
+    {
+        auto* spin = dynamic_cast<wxSpinCtrl*>(wxWindow::FindWindowByName(name, page));
+        done = spin && spin->IsEnabled();
+        if (done)
+        {
+            spin->SetValue(int(number));
+            wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
+            event.SetEventObject(spin);
+            event.SetPosition(spin->GetValue());
+            spin->GetEventHandler()->ProcessEvent(event);
+        }
+    }
+    else if (auto* inner = dynamic_cast<wxNotebook*>(wxWindow::FindWindowByName(name, page));
+             inner && gesture == "pick")
+    {
+        done = number >= 0 && size_t(number) < inner->GetPageCount();
+        if (done)
+            inner->SetSelection(size_t(number));
+    }
+    else
+        done = Gesture(page, gesture, name, value);
+    JVTestNote(wxString::Format("sampling %s %s", done ? "done" : "refused", argument));
 }
 
 } // namespace yrk

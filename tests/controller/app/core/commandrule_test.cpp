@@ -118,15 +118,15 @@ TEST(CommandRule, CommandsWithoutTheirDialogStayGreyed)
     const JVCommandState interactive =
         JVCommandStateFrom(true, false, JVMODE_INTERACTIVE, 0, false);
     const JVCommandState viewing = JVCommandStateFrom(false, false, JVMODE_VIEW_RECORD, 0, true);
-    for (int id : {1016})
+    for (int id : {1009, 1010, 1027, 1044})
     {
         EXPECT_FALSE(JVIsCommandAvailable(id)) << id;
         EXPECT_FALSE(JVCommandShownEnabled(id, config)) << id;
         EXPECT_FALSE(JVCommandShownEnabled(id, interactive)) << id;
         EXPECT_FALSE(JVCommandShownEnabled(id, viewing)) << id;
     }
-    // The remote configuration and the script editor have theirs.
-    for (int id : {1022, 1028, 1029})
+    // The remote configuration, the script editor and the sampling dialog have theirs.
+    for (int id : {1016, 1022, 1028, 1029})
     {
         EXPECT_TRUE(JVIsCommandAvailable(id)) << id;
         EXPECT_TRUE(JVCommandShownEnabled(id, config)) << id;

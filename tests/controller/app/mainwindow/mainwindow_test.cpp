@@ -253,9 +253,9 @@ TEST_F(MainWindow, UpdateEventsWithTheSimulatedInstrument)
         common.insert(item.id);
     }
     const std::set<int> interval = {1030, 1031, 1032, 1033};
-    EXPECT_EQ(Text(Shown()), Text(With(common, {1001, 1002, 1003, 1004, 1005, 1013, 1020, 1021,
-                                                1022, 1023, 1024, 1025, 1026, 1028, 1029})))
-        << "configuration with instrument (1016 greyed: its dialog comes later)";
+    EXPECT_EQ(Text(Shown()), Text(With(common, {1001, 1002, 1003, 1004, 1005, 1013, 1016, 1020,
+                                                1021, 1022, 1023, 1024, 1025, 1026, 1028, 1029})))
+        << "configuration with instrument";
 
     JVCtrlState& state = m_ctrl->GetState();
     state.SetMode(JVMODE_INTERACTIVE);

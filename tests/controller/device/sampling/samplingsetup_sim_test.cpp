@@ -103,6 +103,29 @@ TEST_P(SamplingOnSim, LatestSamplesOfUIAndTheirProductReachTheRecordingAsTheMode
     }
 }
 
+// The channels the sampling pages offer and the base frequency of each, one query per channel:
+// the spectrum page's automatic fundamental comes from here.
+TEST_P(SamplingOnSim, TheMemorySetUpReadsTheChannelsAndABaseFrequencyForEach)
+{
+    ModelOnSim sim(GetParam().model, true, GetParam().args);
+    std::vector<int> channels;
+    sim.Dev().GetChannelList(channels);
+    ASSERT_FALSE(channels.empty());
+    SamplingSetup setup(&sim.Dev());
+    sim.Mark();
+    ASSERT_EQ(setup.SetupMemory(), 0);
+    const std::vector<std::string> sent = sim.Sent();
+    const JVWaveformParams& params = setup.GetWaveformParams();
+    EXPECT_EQ(params.m_physicalChannels, std::vector<uint32_t>(channels.begin(), channels.end()));
+    std::string line;
+    for (size_t c = 1; c <= channels.size(); ++c)
+        line += (c > 1 ? ";FREQ" : "FREQ") + std::to_string(c) + "?";
+    EXPECT_NE(std::find(sent.begin(), sent.end(), line), sent.end()) << JoinedLines(sent);
+    ASSERT_EQ(params.m_baseFrequencies.size(), channels.size());
+    for (float f : params.m_baseFrequencies)
+        EXPECT_NEAR(f, sim::SignalModel::kFrequency, 0.05);
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, SamplingOnSim,
                          ::testing::Values(ModelCase{"VXM12", {}},
                                            ModelCase{"VXM240", {"--set", "memory=90000"}},

@@ -1,0 +1,116 @@
+// The main window's sampling dialog: made once over the window's sampling set-up, its
+// messages through the controller's boxes and log, and what a start leaves in it turned into
+// the capture's choices.
+#include "controller/app/gui/mainwindow/jvctrl.h"
+
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+#include "controller/app/gui/dialogs/jvfiledialog.h"
+#include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/dialogs/jvprogress.h"
+#include "controller/device/sampling/samplingsetup.h"
+#include "controller/recording/sampling/gui/jvsamplingdialog.h"
+
+namespace yrk
+{
+
+namespace
+{
+
+SamplingMessages ControllerMessages(wxWindow* parent)
+{
+    SamplingMessages messages;
+    messages.error = [](const wxString& text) { JVLog::ErrorBox(text); };
+    messages.warning = [](const wxString& text) { JVLog::Warning(text); };
+    messages.ask = [parent](const wxString& text, const wxString& caption)
+    {
+        wxWindow* over = wxGetTopLevelParent(wxGetActiveWindow());
+        return JVMessageBox(text, caption, wxYES_NO | wxICON_QUESTION | wxSTAY_ON_TOP,
+                            over ? over : parent) == wxID_YES;
+    };
+    return messages;
+}
+
+} // namespace
+
+void JVCtrl::DestroySamplingDialog()
+{
+    if (!m_samplingDialog)
+        return;
+    // At once: its pages must not hear events once the instrument they were made for is gone.
+    delete m_samplingDialog;
+    m_samplingDialog = nullptr;
+}
+
+bool JVCtrl::ChooseSamplingValues(SamplingSetup& setup, JVCaptureChoices& choices)
+{
+    if (!m_samplingDialog)
+    {
+        m_samplingDialog = new JVSamplingDialog(
+            setup, this, wxID_ANY, _("Select sampling values to transfer"), wxPoint(10, 120),
+            wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "samplingdialog",
+            ControllerMessages(this),
+            [](const wxString& text, wxWindow* over) -> std::shared_ptr<void>
+            {
+                auto busy = std::make_shared<JVBusyMessage>(text, over);
+                // Painted before the instrument is programmed; a test's door is not read here.
+                if (!JVDialogsRecorded())
+                    wxSafeYield(nullptr, true);
+                return busy;
+            });
+    }
+    JVTestNote("sampling shown");
+    const int answer = m_samplingDialog->ShowModal();
+    JVTestNote(wxString::Format("sampling ended %d", answer));
+    if (answer != wxID_OK)
+        return false;
+
+    const JVWaveformParams& params = setup.GetWaveformParams();
+    switch (m_samplingDialog->GetRecordingKind())
+    {
+    case 1:
+        choices.kind = JVCaptureKind::Spectrum;
+        break;
+    case 2:
+        choices.kind = JVCaptureKind::Transient;
+        break;
+    case 3:
+        choices.kind = JVCaptureKind::Samples;
+        break;
+    default:
+        return false;
+    }
+    // "wait for transient" on the spectrum page: the samples come from a transient's span.
+    choices.waitForTransient =
+        choices.kind == JVCaptureKind::Spectrum && params.m_useTransientRecording;
+    choices.quantities = m_samplingDialog->GetRequests();
+    choices.count = m_samplingDialog->GetSampleCount();
+    choices.preCount = params.m_transientParams.m_preCount;
+    choices.postCount = params.m_transientParams.m_postCount;
+    choices.continuedSearch = params.m_transientParams.m_continuedSearch;
+    choices.spectra.clear();
+    if (choices.kind == JVCaptureKind::Spectrum)
+    {
+        choices.spectra = params.m_spectrumRequests;
+        choices.fundamentalFrequency = params.m_fundamentalFrequency;
+        choices.maximumHarmonic = params.m_maximumHarmonic;
+        choices.interharmonics = params.m_numberOfInterharmonics;
+    }
+    if (choices.quantities.empty())
+        return false;
+    choices.path = JVFileSelector(_("Please select a filename for the record file"), wxString(),
+                                  wxString(), _("VXM sampling values recording") + " (*.jvs)|*.jvs",
+                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    if (choices.path.empty())
+        return false;
+    if (!choices.path.Lower().EndsWith(".jvs"))
+        choices.path += ".jvs";
+    return true;
+}
+
+} // namespace yrk
