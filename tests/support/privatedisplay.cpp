@@ -1,5 +1,7 @@
 #include "tests/support/privatedisplay.h"
 
+#include "tests/support/runprogram.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -61,11 +63,7 @@ PrivateDisplay::PrivateDisplay()
 
 PrivateDisplay::~PrivateDisplay()
 {
-    if (m_pid > 0)
-    {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
+    EndChild(m_pid);
 }
 
 bool OnPrivateDisplay()

@@ -1,5 +1,6 @@
 #include "tests/support/runprogram.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -85,6 +86,27 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& c
             run.exitCode = WEXITSTATUS(status);
     }
     return run;
+}
+
+void EndChild(pid_t pid, int graceMs)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    while (true)
+    {
+        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR))
+            return;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
+    {
+    }
 }
 
 } // namespace yrk::test

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace yrk::test
 {
 
@@ -15,6 +17,11 @@ struct ProgramRun
     std::string err; // standard error
     std::string All() const { return out + err; }
 };
+
+// Asks a child to end (SIGTERM), waits up to `graceMs` and then kills it; always collects it.
+// An X server can miss a SIGTERM that comes just before it goes back to waiting, and a test
+// waiting for it without a bound would never end.
+void EndChild(pid_t pid, int graceMs = 5000);
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "",
                       int timeoutMs = 120000);

@@ -1,5 +1,7 @@
 #include "tests/support/vxmsimprocess.h"
 
+#include "tests/support/runprogram.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -138,12 +140,7 @@ SimProcess::~SimProcess()
 {
     if (m_pid > 0)
     {
-        ::kill(m_pid, SIGTERM);
-        if (!WaitForExit(m_pid, 10000))
-        {
-            ::kill(m_pid, SIGKILL);
-            WaitForExit(m_pid, 5000);
-        }
+        EndChild(m_pid, 10000);
     }
     if (m_stdout >= 0)
         ::close(m_stdout);

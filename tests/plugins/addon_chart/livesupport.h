@@ -22,6 +22,7 @@
 
 #include "tests/controller/app/road/road.h"
 #include "tests/plugins/addon_chart/charttest_support.h"
+#include "tests/support/runprogram.h"
 
 namespace charttest
 {
@@ -71,11 +72,7 @@ public:
     {
         if (!m_display.empty())
             setenv("DISPLAY", m_old.c_str(), 1);
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
+        yrk::test::EndChild(m_pid);
     }
     OwnDisplay(const OwnDisplay&) = delete;
     OwnDisplay& operator=(const OwnDisplay&) = delete;

@@ -6,6 +6,7 @@
 
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/menus/gui/controls/vxmremoteevent.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/wxpump.h"
 
@@ -114,11 +115,7 @@ public:
     }
     ~OwnXServer()
     {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
+        yrk::test::EndChild(m_pid);
     }
 
 private:
