@@ -7,6 +7,7 @@
 #include "controller/recording/sampling/samplingmessages.h"
 #include "controller/recording/sampling/samplingnumbers.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -75,5 +76,19 @@ private:
     SamplingMessages m_messages;
     TransientSpans m_spans;
 };
+
+// A page's steps on the instrument connected now: made anew when it changed since they were
+// made, since a dialog built once outlives a reconnection.
+template <class Steps>
+Steps& StepsOnDevice(std::unique_ptr<Steps>& steps, JVVXMBase*& madeFor, JVVXMBase* device,
+                     JVWaveformParams& params, const SamplingMessages& messages)
+{
+    if (!steps || madeFor != device)
+    {
+        steps = std::make_unique<Steps>(device, params, messages);
+        madeFor = device;
+    }
+    return *steps;
+}
 
 } // namespace yrk

@@ -79,13 +79,7 @@ JVFreeSamplingPanel::~JVFreeSamplingPanel() = default;
 
 FreeSamplingSteps& JVFreeSamplingPanel::Steps()
 {
-    // The dialog outlives a reconnection: the steps always work on the current instrument.
-    if (!m_steps || m_stepsDevice != g_device)
-    {
-        m_steps = std::make_unique<FreeSamplingSteps>(g_device, m_params, m_messages);
-        m_stepsDevice = g_device;
-    }
-    return *m_steps;
+    return StepsOnDevice(m_steps, m_stepsDevice, g_device, m_params, m_messages);
 }
 
 void JVFreeSamplingPanel::Refresh()
@@ -112,11 +106,7 @@ void JVFreeSamplingPanel::ShowReadings()
 
 std::vector<JVSamplingRq> JVFreeSamplingPanel::GetSelectedRequests() const
 {
-    std::vector<JVSamplingRq> chosen;
-    for (unsigned index : m_picker->GetSelectedIndices())
-        if (index < m_values.size())
-            chosen.push_back(m_values[index]);
-    return chosen;
+    return m_picker->Chosen(m_values);
 }
 
 uint32_t JVFreeSamplingPanel::GetSampleCount() const

@@ -299,11 +299,7 @@ bool JVFFTPanel::UseMaximumRate() const
 
 std::vector<JVSpectrumRq> JVFFTPanel::Chosen() const
 {
-    std::vector<JVSpectrumRq> chosen;
-    for (unsigned index : m_picker->GetSelectedIndices())
-        if (index < m_values.size())
-            chosen.push_back(m_values[index]);
-    return chosen;
+    return m_picker->Chosen(m_values);
 }
 
 std::vector<JVSpectrumRq> JVFFTPanel::GetHarmonicRequests() const

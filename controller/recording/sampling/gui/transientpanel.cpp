@@ -81,13 +81,7 @@ JVTransientPanel::~JVTransientPanel() = default;
 
 TransientSteps& JVTransientPanel::Steps()
 {
-    // The dialog outlives a reconnection: the steps always work on the current instrument.
-    if (!m_steps || m_stepsDevice != g_device)
-    {
-        m_steps = std::make_unique<TransientSteps>(g_device, m_params, m_messages);
-        m_stepsDevice = g_device;
-    }
-    return *m_steps;
+    return StepsOnDevice(m_steps, m_stepsDevice, g_device, m_params, m_messages);
 }
 
 void JVTransientPanel::Refresh()
@@ -111,11 +105,7 @@ void JVTransientPanel::ShowRate()
 
 std::vector<JVSamplingRq> JVTransientPanel::GetSelectedRequests() const
 {
-    std::vector<JVSamplingRq> chosen;
-    for (unsigned index : m_picker->GetSelectedIndices())
-        if (index < m_values.size())
-            chosen.push_back(m_values[index]);
-    return chosen;
+    return m_picker->Chosen(m_values);
 }
 
 uint32_t JVTransientPanel::GetSamplesBefore() const

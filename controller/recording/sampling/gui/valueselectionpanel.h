@@ -27,6 +27,20 @@ public:
     // Adds every offered value of these names. Sends no change event.
     void SelectValues(const wxArrayString& names);
     const std::vector<unsigned>& GetSelectedIndices() const { return m_selection.GetSelected(); }
+    // The entries of `offered` (in the order of the names given to SetValues) that are chosen,
+    // in the order they were chosen.
+    template <class T> std::vector<T> Chosen(const std::vector<T>& offered) const
+    {
+        std::vector<T> chosen;
+        for (unsigned index : GetSelectedIndices())
+        {
+            if (index < offered.size())
+            {
+                chosen.push_back(offered[index]);
+            }
+        }
+        return chosen;
+    }
 
     wxListBox* GetAvailableList() const { return m_available; }
     wxListBox* GetSelectedList() const { return m_chosen; }
