@@ -317,11 +317,15 @@ void JVCtrl::EvaluateTriggers()
     }
     if (m_triggers->HasDigitalInputsTrigger())
     {
+        // A word the instrument garbled (NaN, negative, beyond 32 bits) reads as no input on.
+        const auto inputs = [&decoder](const char* name)
+        {
+            const double v = decoder.GetValueByName(name);
+            return v >= 0 && v < 4294967296.0 ? static_cast<uint32_t>(v) : 0u;
+        };
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";
-        const uint32_t word = oneWord
-                                  ? static_cast<uint32_t>(decoder.GetValueByName("DIST"))
-                                  : static_cast<uint32_t>(decoder.GetValueByName("DIST2")) * 64 +
-                                        static_cast<uint32_t>(decoder.GetValueByName("DIST1"));
+        const uint32_t word =
+            oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
         m_triggers->EvaluateDigitalInputs(word);
     }
     const std::vector<JVRq> wanted = m_triggers->GetValueRequests();
