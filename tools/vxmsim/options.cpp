@@ -64,7 +64,7 @@ bool ParseFault(const std::string& text, Fault& fault)
 const char* Usage()
 {
     return "usage: vxmsim --model VXM12|VXM240|VXM360 --link PATH\n"
-           "              [--serial N] [--firmware X.YYY] [--baud RATE]\n"
+           "              [--serial N] [--firmware X.YYY] [--baud RATE] [--paced]\n"
            "              [--db dist/vxmcommands.db] [--log FILE] [--deterministic]\n"
            "              [--gpib-socket PATH --address N]\n"
            "              [--fault silent|slow|garbage|drop-after=N|silent-after=N|\n"
@@ -92,6 +92,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         if (name == "--deterministic")
         {
             options.deterministic = true;
+            continue;
+        }
+        if (name == "--paced")
+        {
+            options.paced = true;
             continue;
         }
         if (i + 1 >= argc)

@@ -38,6 +38,8 @@ struct Options
     // recommends for it (RecommendedFirmware).
     std::string firmware;
     long baud = 115200;
+    // The pseudo-terminal carries bytes at the baud rate's pace, as a serial line does.
+    bool paced = false;
     std::string db;
     std::string log;
     bool deterministic = false;

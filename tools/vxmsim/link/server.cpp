@@ -1,5 +1,6 @@
 #include "tools/vxmsim/link/server.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -24,6 +25,14 @@ constexpr int kDropPollMs = 10;
 // Bytes written to the master side reach the controller's input queue a little
 // later, so that queue is not trusted to be empty before this.
 constexpr int64_t kDropSettleMs = 200;
+
+// The clock of SteadyNowMs, finer: a byte at 115200 baud takes 87 microseconds.
+int64_t SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 Server::Server(const Options& options, Instrument& instrument, CommandLog* log)
@@ -47,6 +56,8 @@ bool Server::Open(std::string& error)
     if (!m_pty.Open(m_options.link, m_options.baud, error))
         return false;
     m_ptySession = std::make_unique<Session>(m_instrument, m_options.fault, m_log, kPtySession);
+    if (m_options.paced)
+        m_paced = std::make_unique<PacedLine>(m_options.baud);
     if (m_options.gpibSocket.empty())
         return true;
     sockaddr_un addr{};
@@ -82,6 +93,9 @@ int Server::PollTimeoutMs(int64_t now) const
     consider(m_instrument.NextRecordDueMs());
     if (m_dropAtMs >= 0)
         consider(now + kDropPollMs);
+    // The next byte of a paced line, rounded up to the millisecond poll() counts in.
+    if (m_paced && !m_ptyPending.empty())
+        consider((m_paced->NextNs() + 999999) / 1000000);
     if (next < 0)
         return 1000;
     return int(std::max<int64_t>(0, std::min<int64_t>(next - now, 1000)));
@@ -97,7 +111,7 @@ void Server::Run(int stopFd)
         if (ptyOpen)
         {
             short events = POLLIN;
-            if (!m_ptyPending.empty())
+            if (!m_ptyPending.empty() && PtyMayWrite())
                 events |= POLLOUT;
             fds.push_back({m_pty.MasterFd(), events, 0});
         }
@@ -206,18 +220,33 @@ void Server::ServePty(int64_t now)
     }
 }
 
+bool Server::PtyMayWrite() const
+{
+    return !m_paced || m_paced->Ready(SteadyNowNs()) > 0;
+}
+
 void Server::FlushPty(int64_t now)
 {
     if (!m_pty.IsOpen())
         return;
     bool end = false;
+    const bool idle = m_ptyPending.empty();
     while (m_ptySession->HasDueOutput(now))
         m_ptyPending += m_ptySession->TakeOutput(SIZE_MAX, now, end);
+    const int64_t nowNs = SteadyNowNs();
+    if (m_paced && idle && !m_ptyPending.empty())
+        m_paced->Wake(nowNs);
     while (!m_ptyPending.empty())
     {
-        const ssize_t n = ::write(m_pty.MasterFd(), m_ptyPending.data(), m_ptyPending.size());
+        const size_t ready =
+            m_paced ? std::min(m_ptyPending.size(), m_paced->Ready(nowNs)) : m_ptyPending.size();
+        if (ready == 0)
+            return;
+        const ssize_t n = ::write(m_pty.MasterFd(), m_ptyPending.data(), ready);
         if (n <= 0)
             return;
+        if (m_paced)
+            m_paced->Sent(size_t(n));
         m_ptyPending.erase(0, size_t(n));
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/vxmsim/instrument/instrument.h"
+#include "tools/vxmsim/link/pacedline.h"
 #include "tools/vxmsim/link/ptylink.h"
 #include "tools/vxmsim/link/session.h"
 #include "tools/vxmsim/options.h"
@@ -35,6 +36,8 @@ private:
 
     void ServePty(int64_t now);
     void FlushPty(int64_t now);
+    // Whether pending bytes may go to the pseudo-terminal now (--paced holds them back).
+    bool PtyMayWrite() const;
     void AcceptGpib();
     bool ServeGpib(GpibClient& client, int64_t now); // false: connection closed
     bool HandleGpibFrame(GpibClient& client, char type, const std::string& payload, int64_t now);
@@ -49,6 +52,8 @@ private:
     PtyLink m_pty;
     std::unique_ptr<Session> m_ptySession;
     std::string m_ptyPending; // bytes due but not yet taken by the pseudo-terminal
+    // --paced: the pace at which the pending bytes may go.
+    std::unique_ptr<PacedLine> m_paced;
     int m_gpibListen = -1;
     std::vector<GpibClient> m_gpibClients;
     int m_nextGpibId = 100;

@@ -435,7 +435,6 @@ private:
     void DestroySamplingDialog();
     void StartFetchThread();
     void BindCommands();
-    void WriteDeviceLine(const char* line);
     // Command 1029: asks, then resets the instrument and selects the short command language.
     void ResetDevice();
     // Command 1042: the manual in the desktop's PDF viewer.

@@ -314,15 +314,18 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
     case ID_RESET_DEVICE:
         ResetDevice();
         break;
+    // The interval commands are enabled while the output streams: they are plain writes, as
+    // every write beside the fetch thread is (its failures are the instrument layer's to
+    // report; the command goes on).
     case ID_INTERVAL_START:
-        WriteDeviceLine("START\n");
+        WriteToInstrument("START\n");
         break;
     case ID_INTERVAL_STOP:
-        WriteDeviceLine("STOP\n");
+        WriteToInstrument("STOP\n");
         break;
     case ID_INTERVAL_RESET:
-        WriteDeviceLine("RESET\n");
-        WriteDeviceLine("RESET\n");
+        WriteToInstrument("RESET\n");
+        WriteToInstrument("RESET\n");
         break;
     case ID_MANUAL:
         ShowManual();
@@ -339,15 +342,6 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
             OnStartPluginCommand(id);
         }
         break;
-    }
-}
-
-void JVCtrl::WriteDeviceLine(const char* line)
-{
-    // Its failures are the instrument layer's to report; the command goes on.
-    if (g_device)
-    {
-        g_device->Write(line);
     }
 }
 
