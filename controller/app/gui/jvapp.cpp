@@ -21,6 +21,7 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/commands/jvremotedialogcommand.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/jvmodalloops.h"
 #include "controller/app/gui/log/jvpictures.h"
 #include "controller/app/gui/mainwindow/jvctrl.h"
 #include "controller/app/gui/startpage/jvclientarea.h"
@@ -55,6 +56,7 @@ bool JVApp::OnInit()
     // From the start on, a signal to end waits for the main window instead of killing the
     // process (the shared memory it is about to make would stay behind).
     JVQuitSignals::Install();
+    JVModalLoops::Install();
     // A file-size limit of the system makes the write fail, which an export or a
     // recording reports, instead of killing the program in the middle of a file.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -178,12 +180,18 @@ void JVApp::WatchQuitSignals()
 
 void JVApp::OnQuitSignals()
 {
+    // The quit runs from the main loop: a box or dialog open now is answered as cancelled, and
+    // the code that showed it ends, before the window goes.
     for (int signal : JVQuitSignals::Take())
     {
-        if (m_main)
-        {
-            m_main->QuitOnSignal(signal);
-        }
+        JVModalLoops::QuitWhenNoneOpen(
+            [this, signal]
+            {
+                if (m_main)
+                {
+                    m_main->QuitOnSignal(signal);
+                }
+            });
     }
 }
 

@@ -56,6 +56,11 @@ public:
         m_stop = true;
         m_thread.join();
     }
+    // A packet from the plug-in, sent beside the thread that answers.
+    bool Send(uint32_t code, const std::vector<uint8_t>& data = {})
+    {
+        return m_plugin.Send(code, data);
+    }
     bool Closed() const { return m_closed; }
     // When the kernel received the controller's CLOSE (real-time clock, ns; -1: none came).
     // The times of several plug-ins follow the order in which the controller sent.

@@ -2,6 +2,7 @@
 
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/jvmodalloops.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/scripteditor/gui/scripteditorrun.h"
@@ -9,6 +10,8 @@
 
 #include <wx/busyinfo.h>
 #include <wx/utils.h>
+
+#include <optional>
 
 namespace yrk
 {
@@ -52,6 +55,9 @@ void ReadScriptVariables(wxWindow* parent, ValueCatalogue& catalogue)
 
 void JVRunScriptEditor(wxWindow* parent, ValueCatalogue& catalogue)
 {
+    // The editor runs a modal loop of its own: not while the program is quitting.
+    if (JVModalLoops::IsQuitting())
+        return;
     ScriptEditorRun run;
     run.parent = parent;
     run.device = g_device;
@@ -60,6 +66,11 @@ void JVRunScriptEditor(wxWindow* parent, ValueCatalogue& catalogue)
     run.dialogs.messageBox = [](const wxString& text, const wxString& caption, long style)
     { return JVMessageBox(text, caption, style); };
     run.readScriptVariables = [parent, &catalogue] { ReadScriptVariables(parent, catalogue); };
+    // A quit closes the editor as a close that cannot be refused does (its changes are not
+    // asked about); the connection comes back and the quit goes on once its loop has returned.
+    std::optional<JVModalLoops::Own> loop;
+    run.shown = [&loop](ScriptEditorFrame& frame)
+    { loop.emplace([&frame] { frame.Close(true); }); };
     RunScriptEditor(run);
 }
 

@@ -82,14 +82,22 @@ int JVDefaultAnswer(long style)
     return wxID_OK;
 }
 
+namespace
+{
+int ShowBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
+{
+    wxMessageDialog box(parent, text, caption, style);
+    return box.ShowModal();
+}
+} // namespace
+
 int JVMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
 {
     if (Recorder())
     {
         return Recorder()(text, caption, style);
     }
-    wxMessageDialog box(parent, text, caption, style);
-    return box.ShowModal();
+    return ShowBox(text, caption, style, parent);
 }
 
 void JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder)
@@ -152,11 +160,21 @@ void JVInstallTestRecorderFromEnvironment()
     {
         return;
     }
+    // JUVANO_TEST_BOXES=show: boxes are noted and then really shown, for a test that acts while
+    // one is open; the answer is noted when the box has gone.
+    const char* boxes = std::getenv("JUVANO_TEST_BOXES");
+    const bool show = boxes && std::string(boxes) == "show";
     JVSetMessageBoxRecorder(
-        [](const wxString& text, const wxString& caption, long style)
+        [show](const wxString& text, const wxString& caption, long style)
         {
             AppendLine("box " + caption + ": " + text);
-            return JVDefaultAnswer(style);
+            if (!show)
+            {
+                return JVDefaultAnswer(style);
+            }
+            const int answer = ShowBox(text, caption, style, nullptr);
+            AppendLine(wxString::Format("box answered %d", answer));
+            return answer;
         });
     JVSetChoiceRecorder(
         [](const wxString& text, const wxString& caption, const wxArrayString& choices)

@@ -2,12 +2,18 @@
 // acquisition with two test plug-ins and a recording. It quits as when its window is closed,
 // although a close would be refused during a recording: the recording is finished and complete,
 // both plug-ins are closed, and none of its shared memory or semaphores is left in /dev/shm.
+// The same with a modal box, dialog or the script editor open on a display of the test's own:
+// the window is answered as cancelled and the program ends in order within 10 s.
 #include "tests/controller/app/road/road.h"
+#include "tests/support/privatedisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "src/recfile/jvrec.h"
 
@@ -120,3 +126,136 @@ INSTANTIATE_TEST_SUITE_P(Signals, RoadSignal,
                                          SignalCase{SIGHUP, "sighup"}),
                          [](const testing::TestParamInfo<SignalCase>& info)
                          { return std::string(info.param.name); });
+
+namespace
+{
+
+// The window a case opens, and what it takes to open it.
+enum class Opened
+{
+    ResetQuestion,   // "Reset the VXM": its question, in configuration mode
+    ScriptEditor,    // "Edit user-defined script in the VXM": the editor's own modal loop
+    AboutDialog,     // "About": a modal dialog, during a recording
+    ExclusiveRefusal // a plug-in asking for the instrument during a recording: an error box
+};
+
+struct ModalCase
+{
+    const char* name;
+    Opened opened;
+    int signal;
+};
+
+void PrintTo(const ModalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RoadSignalModal : public testing::TestWithParam<ModalCase>
+{
+};
+
+bool Recording(Opened opened)
+{
+    return opened == Opened::AboutDialog || opened == Opened::ExclusiveRefusal;
+}
+
+// The title of the window, as xdotool's pattern.
+const char* TitlePattern(Opened opened)
+{
+    switch (opened)
+    {
+    case Opened::ResetQuestion:
+        return "^Really reset VXM\\?$";
+    case Opened::ScriptEditor:
+        return "^unnamed  - Vxmsed$";
+    case Opened::AboutDialog:
+        return "^Information$";
+    case Opened::ExclusiveRefusal:
+        return "^Error$";
+    }
+    return "";
+}
+
+} // namespace
+
+TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
+{
+    const ModalCase c = GetParam();
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    // Boxes are shown for real (and noted) instead of answered by the recorder.
+    Road road(c.name, {"JUVANO_TEST_AUTOSTART=1", "JUVANO_TEST_BOXES=show"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1")) << road.Report();
+
+    std::string path;
+    TestPlugin* plugin = nullptr;
+    std::unique_ptr<PolitePlugin> asking;
+    if (Recording(c.opened))
+    {
+        plugin = &road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+        ASSERT_TRUE(plugin->WaitForRows(1, 3, 90)) << road.Report();
+        path = road.Home() + "/modal.jvr";
+        ASSERT_TRUE(road.Command("record " + path)) << road.Report();
+        ASSERT_TRUE(plugin->WaitForRows(3, 5, 60)) << road.Report();
+    }
+    switch (c.opened)
+    {
+    case Opened::ResetQuestion:
+        road.Command("menu 1029");
+        break;
+    case Opened::ScriptEditor:
+        road.Command("menu 1028");
+        break;
+    case Opened::AboutDialog:
+        road.Command("menu 1043");
+        break;
+    case Opened::ExclusiveRefusal:
+        asking = std::make_unique<PolitePlugin>(road.Port());
+        ASSERT_TRUE(asking->WaitForCode(7)) << "record mode " << road.Report();
+        ASSERT_TRUE(asking->Send(2, std::vector<uint8_t>{'*', 'I', 'D', 'N', '?', '\n'}));
+        break;
+    }
+    const std::string window =
+        Xdotool({"search", "--sync", "--onlyvisible", "--name", TitlePattern(c.opened)});
+    ASSERT_FALSE(window.empty()) << road.Report();
+    const size_t rowsSeen = plugin ? plugin->Rows(3).size() : 0;
+
+    ASSERT_EQ(::kill(road.App().Pid(), c.signal), 0);
+    EXPECT_EQ(road.App().Wait(10), 0) << road.Report();
+    EXPECT_NE(road.App().Messages().find("quit on signal " + std::to_string(c.signal)),
+              std::string::npos)
+        << road.Report();
+    // The instrument is given back last, and nothing the question asked about was done.
+    const std::vector<std::string> logged = road.Sim().LoggedLines();
+    ASSERT_GE(logged.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 3, logged.end()),
+              (std::vector<std::string>{"FRMT 0", "LANG SCPI", "GTL"}))
+        << yrk::test::JoinedLines(logged);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "*RST;*OPC?"), 0);
+    EXPECT_EQ(LeftInDevShm(road.Shm()), std::vector<std::string>{});
+    if (plugin)
+    {
+        const int status = plugin->WaitExit(30);
+        EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(plugin->Has("event close")) << road.Report();
+        EXPECT_EQ(CheckRecording(path, rowsSeen), "") << road.Report();
+    }
+    if (asking)
+        EXPECT_TRUE(asking->Closed()) << "closed as a plug-in is at a quit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, RoadSignalModal,
+    testing::Values(ModalCase{"reset_sigterm", Opened::ResetQuestion, SIGTERM},
+                    ModalCase{"reset_sigint", Opened::ResetQuestion, SIGINT},
+                    ModalCase{"reset_sighup", Opened::ResetQuestion, SIGHUP},
+                    ModalCase{"editor_sigterm", Opened::ScriptEditor, SIGTERM},
+                    ModalCase{"about_recording_sigterm", Opened::AboutDialog, SIGTERM},
+                    ModalCase{"about_recording_sighup", Opened::AboutDialog, SIGHUP},
+                    ModalCase{"refusal_recording_sigterm", Opened::ExclusiveRefusal, SIGTERM},
+                    ModalCase{"refusal_recording_sigint", Opened::ExclusiveRefusal, SIGINT}),
+    [](const testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
