@@ -133,7 +133,13 @@ void JVPlugApp::SetUpConfigAndLanguage()
         wxFileTranslationsLoader::AddCatalogLookupPathPrefix(".");
         const wxString appDir = GetAppDir();
         if (!appDir.empty())
+        {
             wxFileTranslationsLoader::AddCatalogLookupPathPrefix(appDir);
+            // Plug-ins lie in the "plugins" folder of the application, whose "de" folder holds
+            // the catalogue: found from any working folder, not only from the application
+            // folder the controller starts its plug-ins in.
+            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxFileName(appDir).GetPath());
+        }
         wxTranslations::Get()->AddCatalog("juvano_de");
     }
 }

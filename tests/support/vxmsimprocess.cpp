@@ -67,7 +67,7 @@ SimProcess::SimProcess(SimOptions opts)
     std::vector<std::string> args = {
         JUVANO_APP_DIR "/vxmsim", "--model", opts.model, "--link", m_link, "--log", m_log};
     const std::string db = JUVANO_APP_DIR "/dist/vxmcommands.db";
-    if (::access(db.c_str(), R_OK) == 0)
+    if (opts.database && ::access(db.c_str(), R_OK) == 0)
     {
         args.push_back("--db");
         args.push_back(db);
@@ -102,6 +102,8 @@ SimProcess::SimProcess(SimOptions opts)
         if (::getppid() != parent)
             ::_exit(1);
         ::dup2(pipeFds[1], STDOUT_FILENO);
+        if (!opts.cwd.empty() && ::chdir(opts.cwd.c_str()) != 0)
+            ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -16,6 +16,8 @@ struct SimOptions
         args;          // extra arguments, e.g. {"--deterministic"}, {"--fault", "silent"}
     bool gpib = false; // also serve the GPIB test double (--gpib-socket, --address)
     int address = 5;
+    bool database = true; // false: no --db (the simulator's own default)
+    std::string cwd;      // the working folder it starts in; empty: the test's
 };
 
 class SimProcess
@@ -23,7 +25,8 @@ class SimProcess
 public:
     // Starts JUVANO_APP_DIR "/vxmsim" with --model, --link <fresh temp dir>/tty<model>,
     // --log <temp>/sim.log and --db JUVANO_APP_DIR "/dist/vxmcommands.db" when that
-    // file exists; waits (up to 10 s) for "READY PATH"; throws std::runtime_error on failure.
+    // file exists (unless opts.database is false); waits (up to 10 s) for "READY PATH"; throws
+    // std::runtime_error on failure.
     explicit SimProcess(SimOptions opts = {});
     ~SimProcess(); // SIGTERM, wait, remove the temp dir
     SimProcess(const SimProcess&) = delete;

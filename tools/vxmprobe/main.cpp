@@ -70,6 +70,16 @@ void PrintError(const wxString& text)
     std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
 }
 
+// A file of the application folder (the command database, the report's template archive): beside
+// the program (build/app), so that it is found from any working directory; else below the
+// working directory.
+wxString FromAppFolder(const wxString& relative)
+{
+    const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    const wxString beside = exe.GetPath() + "/" + relative;
+    return wxFileName::FileExists(beside) ? beside : relative;
+}
+
 // The problem report as the configuration tool makes it, without its windows: the instrument
 // is given back to its front panel and its values frozen ("GTL", "inim"), the report is made
 // from the form's texts and written. Whatever the outcome, the instrument is given back.
@@ -97,6 +107,7 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
     yrk::PDFReport report;
     report.SetFormData(entries);
     yrk::VXMReportJob job(device, report, fs);
+    job.SetArchivePath(FromAppFolder(yrk::VXMReportJob::kArchive));
     job.message = [](int level, const wxString& text)
     { PrintError((level < 0 ? "error: " : "warning: ") + text); };
     const yrk::ReportOutcome outcome = job.Run();
@@ -121,14 +132,6 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
     }
     device.GoToLocal();
     return result;
-}
-
-// The command database beside the program (build/app/dist), else the working directory's.
-wxString DefaultDatabase()
-{
-    wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
-    const wxString beside = exe.GetPath() + "/dist/vxmcommands.db";
-    return wxFileName::FileExists(beside) ? beside : wxString("dist/vxmcommands.db");
 }
 
 void PrintMessage(const yrk::YRKEvent& event)
@@ -287,7 +290,7 @@ int main(int argc, char** argv)
     if (!reportPath.empty() && (!saveTo.empty() || !loadFrom.empty()))
         return Usage(), 2;
 
-    yrk::ConfigTool tool(database.empty() ? DefaultDatabase() : database);
+    yrk::ConfigTool tool(database.empty() ? FromAppFolder("dist/vxmcommands.db") : database);
     yrk::VXMConfigDevice& device = tool.GetDevice();
     device.SetDeviceData(data);
     const int connected = device.Connect();

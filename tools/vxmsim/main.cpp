@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "tools/vxmsim/commands/commandset.h"
@@ -20,6 +21,21 @@ void OnStopSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+}
+
+// Without --db: "dist/vxmcommands.db" beside the program (build/app/dist), the controller's own,
+// whatever the working directory; empty (the built-in commands only) when there is none.
+std::string DatabaseBesideProgram()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return std::string();
+    path[n] = '\0';
+    std::string db = path;
+    db.erase(db.rfind('/') + 1);
+    db += "dist/vxmcommands.db";
+    return ::access(db.c_str(), R_OK) == 0 ? db : std::string();
 }
 
 } // namespace
@@ -61,6 +77,8 @@ int main(int argc, char** argv)
     config.address = options.address;
     CommandSetOptions commandOptions;
     commandOptions.hidden = options.hidden;
+    if (options.db.empty())
+        options.db = DatabaseBesideProgram();
     if (!options.db.empty() &&
         !LoadCommandDatabase(options.db, options.model, commandOptions.database, error))
     {

@@ -1,4 +1,5 @@
 // The vxmprobe program of the demo against the simulator.
+#include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,57 @@ TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
         EXPECT_EQ(
             RunProgram({kProbe, sim.Link(), "--save-config", file, "--load-config", file}, out), 2)
             << "one transfer at a time";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Started from any working folder (the checkout's root, an empty folder), the program finds the
+// files of its application folder beside itself: the command database and the report's template
+// archive. The user's own files stay relative to the working folder.
+TEST(VxmProbe, EveryActionRunsFromAnotherWorkingFolder)
+{
+    const std::string dir = yrk::test::MakeTempDir("probecwd");
+    yrk::test::SimOptions opts;
+    opts.model = "VXM12";
+    yrk::test::SimProcess sim(opts);
+    const std::string root = JUVANO_SOURCE_DIR;
+    struct Case
+    {
+        const char* what;
+        std::string cwd;
+        std::vector<std::string> args;
+        const char* printed;
+        std::string made;
+    } cases[] = {
+        {"identity", root, {}, "Identity   YRK,VXM12,", ""},
+        {"saved configuration",
+         dir,
+         {"--save-config", "saved.vxm"},
+         "Done Configuration saved.",
+         dir + "/saved.vxm"},
+        {"loaded configuration", dir, {"--load-config", "saved.vxm"}, "Done Upload finished.", ""},
+        {"report from the checkout",
+         root,
+         {"--report", dir + "/r.pdf"},
+         "Report saved.",
+         dir + "/r.pdf"},
+        {"report into the working folder",
+         dir,
+         {"--report", "here.pdf"},
+         "Report saved.",
+         dir + "/here.pdf"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {kProbe, sim.Link()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const yrk::test::ProgramRun run = yrk::test::RunProgram(args, c.cwd);
+        EXPECT_EQ(run.exitCode, 0) << run.All();
+        EXPECT_NE(run.All().find(c.printed), std::string::npos) << run.All();
+        EXPECT_EQ(run.All().find("Action aborted."), std::string::npos) << run.All();
+        if (!c.made.empty())
+            EXPECT_TRUE(std::filesystem::exists(c.made)) << c.made;
     }
     std::filesystem::remove_all(dir);
 }

@@ -62,7 +62,7 @@ protected:
     // Connects the plug-in with the extra arguments and registers it with the serial.
     bool Start(std::vector<wxString> extra = {}, uint32_t serial = 5)
     {
-        std::vector<wxString> args = {"plug", "-p", m_ctrl.PortText()};
+        std::vector<wxString> args = {m_program, "-p", m_ctrl.PortText()};
         args.insert(args.end(), extra.begin(), extra.end());
         m_app->SetArguments(args);
         if (!m_app->Init("Table") || !m_ctrl.Accept())
@@ -78,6 +78,8 @@ protected:
         return m_ctrl.Send(code, data) && Pump(*m_app, done);
     }
 
+    // The program's path as its first argument.
+    wxString m_program = "plug";
     ShmNames m_names;
     TempDir m_dir;
     FakeController m_ctrl;

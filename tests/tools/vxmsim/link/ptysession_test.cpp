@@ -221,3 +221,35 @@ TEST(PtySession, BadCommandLinesAreRefused)
         EXPECT_THROW(SimProcess{opts}, std::runtime_error) << c.model << " " << c.args.size();
     }
 }
+
+// Without --db the simulator reads the command database beside the program, whatever folder it
+// was started in: its command list is the one an explicit --db gives.
+TEST(PtySession, WithoutDbTheDatabaseBesideTheProgramIsRead)
+{
+    // "shead? 1": a header line "#<n><count>", then the list of that many bytes.
+    auto commands = [](TtyClient& tty)
+    {
+        const std::string header = tty.Query("shead? 1\n");
+        if (header.size() < 3 || header[0] != '#')
+            return header;
+        return tty.ReadBytes(std::stoul(header.substr(2)));
+    };
+    std::string withDb;
+    {
+        SimProcess sim;
+        TtyClient tty(sim.Link());
+        withDb = commands(tty);
+    }
+    ASSERT_NE(("\n" + withDb).find("\nUTRMS\n"), std::string::npos) << withDb;
+    const std::string empty = yrk::test::MakeTempDir("simcwd");
+    for (const std::string cwd : {std::string("/"), empty, std::string(JUVANO_SOURCE_DIR)})
+    {
+        SimOptions opts;
+        opts.database = false;
+        opts.cwd = cwd;
+        SimProcess sim(opts);
+        TtyClient tty(sim.Link());
+        EXPECT_EQ(commands(tty), withDb) << cwd;
+    }
+    ::rmdir(empty.c_str());
+}

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace
@@ -43,7 +44,7 @@ protected:
         return path;
     }
 
-    // vxmprobe in the application folder, where "dist/vxmconfig.rsc" is.
+    // vxmprobe, run in the application folder unless told otherwise.
     ProgramRun Report(const SimProcess& sim, const std::string& pdf, const std::string& form = "",
                       const std::string& cwd = JUVANO_APP_DIR)
     {
@@ -248,29 +249,42 @@ TEST_F(ReportProbe, ADescriptionIsPrintedJustifiedAndGoesOnOverAPageBreak)
 TEST_F(ReportProbe, BadArchivesGiveTheErrorAndNoFile)
 {
     SimProcess sim;
-    const std::string noArchive = Path("empty");
-    std::filesystem::create_directories(noArchive);
+    // The template archive is the one beside the program: a copy of the program in a folder of
+    // its own gets each bad archive beside it in turn.
+    const std::string app = Path("app");
+    std::filesystem::create_directories(app + "/dist");
+    const std::string probe = app + "/vxmprobe";
+    std::filesystem::copy_file(kProbe, probe);
+    const std::string archive = app + "/dist/vxmconfig.rsc";
     // An archive without the model's template.
-    const std::string otherArchive = Path("other");
-    std::filesystem::create_directories(otherArchive + "/dist");
     std::ofstream(Path("vxm999.cfg")) << "[A]\nx=MODE?\n";
-    RunProgram(
-        {"/usr/bin/zip", "-j", "-q", otherArchive + "/dist/vxmconfig.rsc", Path("vxm999.cfg")});
-    // Not an archive at all.
-    const std::string brokenArchive = Path("broken");
-    std::filesystem::create_directories(brokenArchive + "/dist");
-    std::ofstream(brokenArchive + "/dist/vxmconfig.rsc") << "PK not really a zip";
-    for (const std::string& cwd : {noArchive, otherArchive, brokenArchive})
+    RunProgram({"/usr/bin/zip", "-j", "-q", Path("other.rsc"), Path("vxm999.cfg")});
+    const struct
     {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"no archive", [&] { std::filesystem::remove(archive); }},
+        {"another archive",
+         [&]
+         {
+             std::filesystem::copy_file(Path("other.rsc"), archive,
+                                        std::filesystem::copy_options::overwrite_existing);
+         }},
+        {"not an archive at all", [&] { std::ofstream(archive) << "PK not really a zip"; }},
+    };
+    for (const auto& c : cases)
+    {
+        c.make();
         const std::string pdf = Path("bad.pdf");
-        const ProgramRun run = Report(sim, pdf, "", cwd);
-        EXPECT_NE(run.exitCode, 0) << cwd;
+        const ProgramRun run = RunProgram({probe, sim.Link(), "--report", pdf}, m_dir);
+        EXPECT_NE(run.exitCode, 0) << c.what;
         EXPECT_NE(run.err.find("Error opening configuration file 'dist/vxmconfig.rsc'!"),
                   std::string::npos)
-            << cwd << "\n"
+            << c.what << "\n"
             << run.All();
         EXPECT_NE(run.err.find("Action aborted."), std::string::npos) << run.All();
-        EXPECT_FALSE(std::filesystem::exists(pdf)) << cwd;
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << c.what;
     }
     // Every end of the action gives the instrument back. The probe may have ended before the
     // simulator logged its last line.
