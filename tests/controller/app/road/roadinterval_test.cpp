@@ -15,14 +15,6 @@ using namespace apptest;
 namespace
 {
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 size_t CountLogged(const yrk::test::SimProcess& sim, const std::string& line)
 {
     const auto lines = sim.LoggedLines();
@@ -46,8 +38,8 @@ TEST(RoadIntervalCommands, TwentyStartsDuringARecordingOverASlowLinkLoseNoRow)
     for (size_t n = 1; n <= starts; ++n)
     {
         road.Command("menu 1031");
-        ASSERT_TRUE(
-            WaitUntil([&] { return Count(road.App().Messages(), "\ncommand 1031\n") >= n; }, 30))
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Occurrences(road.App().Messages(), "\ncommand 1031\n") >= n; }, 30))
             << road.Report();
     }
     ASSERT_TRUE(WaitUntil([&] { return CountLogged(road.Sim(), "START") >= starts; }, 30))

@@ -69,9 +69,8 @@ TEST(RoadRecording, PluginsFollowAGrowingRecordingAndViewTheFinishedOne)
     ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished", 60)) << road.Report();
     const std::vector<unsigned long long> file = FileStamps(path);
     // The finished file holds at least what the plug-ins read while it grew.
-    ASSERT_TRUE(file.size() >= first.Rows(3).size() && !file.empty())
-        << file.size() << "\n"
-        << road.Report();
+    ASSERT_TRUE(file.size() >= first.Rows(3).size() && !file.empty()) << file.size() << "\n"
+                                                                      << road.Report();
     for (TestPlugin* p : {&first, &second, &late})
     {
         const auto read = StampsOf(p->Rows(3));
@@ -94,14 +93,6 @@ TEST(RoadRecording, PluginsFollowAGrowingRecordingAndViewTheFinishedOne)
 
 namespace
 {
-
-size_t Occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 size_t RowLines(const TestPlugin& plugin)
 {

@@ -26,14 +26,6 @@ std::string Problems(const CheckedRecording& file)
     return all;
 }
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 } // namespace
 
 TEST(RoadRecordingKinds, AContinuousRecordingHoldsEveryRecordInOrderWithItsComment)
@@ -81,11 +73,13 @@ TEST(RoadRecordingKinds, AStepRecordingWritesOneRowPerStep)
             [&]
             {
                 const std::string text = road.App().Messages();
-                return Count(text, "step recorded") + Count(text, "step not recorded") == asked;
+                return Occurrences(text, "step recorded") +
+                           Occurrences(text, "step not recorded") ==
+                       asked;
             },
             30))
             << road.Report();
-        if (Count(road.App().Messages(), "step recorded") > recorded)
+        if (Occurrences(road.App().Messages(), "step recorded") > recorded)
         {
             ++recorded;
             // A record-mode plug-in learns of each row as it is written.
@@ -170,7 +164,7 @@ TEST(RoadRecordingKinds, EveryStartGivenUpSwitchesTheOutputOnAgain)
         const size_t rows = plugin.Rows(1).size();
         ASSERT_TRUE(road.Command(c.line)) << road.Report();
         ASSERT_TRUE(WaitUntil(
-            [&] { return Count(road.App().Messages(), "record not started") == given; }, 30))
+            [&] { return Occurrences(road.App().Messages(), "record not started") == given; }, 30))
             << road.Report();
         EXPECT_TRUE(WaitUntil([&] { return contOns() == outputs + 1; }, 30))
             << "the output stays off\n"
