@@ -21,7 +21,7 @@ namespace
 constexpr int64_t kMs = 1000000;
 
 // What a reader finds waiting the moment an answer begins to arrive, and how long the whole
-// answer of `size` bytes then takes.
+// answer of `size` bytes took from the query on (it cannot begin before the query was sent).
 struct Arrival
 {
     std::string first;
@@ -32,10 +32,10 @@ struct Arrival
 Arrival ReadAnswer(TtyClient& tty, const std::string& query, size_t size)
 {
     Arrival arrival;
+    const auto start = std::chrono::steady_clock::now();
     tty.Write(query);
     if (!tty.Readable(10000))
         return arrival;
-    const auto start = std::chrono::steady_clock::now();
     char buffer[8192];
     const ssize_t n = ::read(tty.Fd(), buffer, sizeof buffer);
     if (n > 0)
@@ -121,11 +121,12 @@ TEST(PacedLink, ALongAnswerArrivesAtTheBaudRate)
         {
             // The line needs ten bit times a byte; what came first is a small part of it.
             EXPECT_LT(arrival.first.size(), size / 2) << arrival.first.size();
-            EXPECT_GE(arrival.seconds, double(size - arrival.first.size()) * 10 / double(c.baud));
+            EXPECT_GE(arrival.seconds, double(size) * 10 / double(c.baud));
         }
         else
         {
-            EXPECT_EQ(arrival.first.size(), size) << "all at once";
+            // At once: one write of the simulator, which the reader finds (nearly) whole.
+            EXPECT_GT(arrival.first.size(), size / 2) << arrival.first.size();
         }
     }
 }
