@@ -202,6 +202,19 @@ void JVCtrl::RunTestCommand(const wxString& line)
     {
         NoteWhere(argument);
     }
+    else if (command == "file")
+    {
+        // "[<path>]": the next file dialog, whichever command shows it, answered with the path
+        // (none: cancelled); the dialogs after it as before.
+        auto previous = std::make_shared<JVFileDialogRecorder>();
+        *previous = JVSetFileDialogRecorder(
+            [argument, previous](const wxString&, const wxString&, const wxString&, const wxString&,
+                                 long)
+            {
+                JVSetFileDialogRecorder(*previous);
+                return argument;
+            });
+    }
     else
     {
         JVTestNote("unknown command " + command);
