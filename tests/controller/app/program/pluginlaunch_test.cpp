@@ -269,8 +269,12 @@ TEST(PluginLaunch, ARecordingNamedOnTheCommandLineIsViewed)
         const std::string error =
             "Error opening file <i>" + path +
             "</i>. Please check that you have permissions to access the file!";
-        EXPECT_EQ(l.run.app->Messages().find(error) != std::string::npos, c.error)
-            << l.run.app->Messages();
+        // The log is written from the event queue, perhaps after the door's answer.
+        if (c.error)
+            EXPECT_TRUE(l.run.app->WaitForMessage(error, 30)) << l.run.app->Messages();
+        else
+            EXPECT_EQ(l.run.app->Messages().find("Error opening file"), std::string::npos)
+                << l.run.app->Messages();
         ASSERT_TRUE(l.Command("quit"));
         EXPECT_EQ(l.run.app->Wait(60), 0) << l.run.app->Messages();
         std::error_code ignored;
