@@ -1,7 +1,7 @@
 // The table program with the real controller and the simulated instrument: the last rows hold
 // the simulator's values, following and the user's scrolling, selections kept while rows
-// arrive, a value added while running; a recording of a million rows and spectrum recordings
-// viewed.
+// arrive, a value added while running; a recording of a million rows, spectrum recordings and a
+// recording named on the controller's command line viewed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -386,4 +386,33 @@ TEST(GridRoad, AProjectOpenedByAFreshControllerBringsTheTableBackWithItsValues)
     const std::vector<Column> columns{{"UTRMS", 1, -1}, {"ITRMS", 2, -1}};
     EXPECT_EQ(CheckRowsInView(state, columns), "") << state;
     launched.Screenshot("grid_reopened");
+}
+
+// A recording named on the controller's command line: the controller starts the table of
+// build/app/plugins for viewing, and the table shows the file's rows as Python reads them.
+TEST(GridRoad, ARecordingNamedOnTheControllersCommandLineIsShownInTheTable)
+{
+    HomeRemover files;
+    files.m_dir = apptest::MakeTempDir();
+    const std::string path = files.m_dir + "/named.jvr";
+    const std::vector<yrk::JVRq> requests{yrk::test::ColumnRq("UTRMS", 1, 2),
+                                          yrk::test::ColumnRq("CNT", -1, 1)};
+    ASSERT_TRUE(WriteRecording(path, requests, 40,
+                               [](uint32_t r, uint32_t c)
+                               { return c == 0 ? 230.0 + r / 8.0 : 2.0 * r; }));
+    ValuePluginProcess launched("addon_grid", files.m_dir);
+    SemaphoreSweep sweep;
+    HomeRemover home;
+    apptest::ControlledApp controller("gridcmdline", launched.DoorEnvironment(), DigitsSettings(),
+                                      {path});
+    sweep.For(controller.shm);
+    home.m_dir = controller.home;
+    const uint16_t port = apptest::ServerPort(*controller.app);
+    ASSERT_NE(port, 0);
+    LaunchedKiller killer("addon_grid", "-p " + std::to_string(port));
+    const std::string state =
+        launched.WaitState([](const std::string& s) { return Rows(s) == 40; });
+    ASSERT_EQ(Rows(state), 40) << state << "\n" << controller.app->Messages();
+    EXPECT_EQ(CheckAgainstFile(state, path), "") << state;
+    launched.Screenshot("grid_command_line");
 }

@@ -3,14 +3,17 @@
 // themselves happen once the plug-ins have stopped (OnAllPluginsAcked).
 #include "controller/app/gui/mainwindow/jvctrl.h"
 
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
 
+#include "controller/app/core/commands/jvcommands.h"
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/core/startup/jvsettings.h"
+#include "controller/app/gui/dialogs/jvfiledialog.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
@@ -324,8 +327,7 @@ void JVCtrl::EvaluateTriggers()
             return v >= 0 && v < 4294967296.0 ? static_cast<uint32_t>(v) : 0u;
         };
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";
-        const uint32_t word =
-            oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
+        const uint32_t word = oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
         m_triggers->EvaluateDigitalInputs(word);
     }
     const std::vector<JVRq> wanted = m_triggers->GetValueRequests();
@@ -419,6 +421,37 @@ void JVCtrl::StopRecording()
     StopPlugins();
 }
 
+wxString JVCtrl::AskRecordingFile()
+{
+    const wxString types = _("VXM recording") + " (*.jvr)|*.jvr|" +
+                           _("VXM sampling values recording") + " (*.jvs)|*.jvs|" +
+                           _("VXM spectrum recording") + " (*.jvh)|*.jvh";
+    return JVFileSelector(_("Please select the recording to open"),
+                          JVSettings::ReadString(key::RecordDir), wxString(), types,
+                          wxFD_OPEN | wxFD_FILE_MUST_EXIST, this, ".jvr");
+}
+
+void JVCtrl::OpenRecordingCommand()
+{
+    if (m_state.HasFlags(JVSTATE_CLOSE_ACK))
+    {
+        return;
+    }
+    // The file is asked for while the plug-ins still run: a cancel leaves their windows and
+    // the acquisition as they were, and a chosen file is opened as before, once they closed.
+    const wxString path = AskRecordingFile();
+    // The dialog ran an event loop of its own: a close, a quit or a recording may have begun.
+    if (path.empty() || m_pendingQuit || m_state.HasFlags(JVSTATE_CLOSE_ACK) ||
+        !JVCommandShownEnabled(ID_OPEN_RECORDING, GetCommandState()))
+    {
+        JVTestNote("open recording cancelled");
+        return;
+    }
+    m_pendingRecordingPath = path;
+    m_pendingOpenRecording = true;
+    CloseAllPlugins();
+}
+
 bool JVCtrl::OpenRecording(const wxString& path)
 {
     // The fetch thread reads the mode and the recording that change below: it stops first.
@@ -446,19 +479,28 @@ bool JVCtrl::OpenRecording(const wxString& path)
                 StopForRestart();
             }
         }
+        else if (left == JVMODE_VIEW_RECORD && m_recording)
+        {
+            // The recording viewed before is still open: it is viewed again as when it was
+            // opened (after the menu's open its plug-ins have closed: they start anew).
+            m_state.SetFlags(JVSTATE_VIEWRECORD_PENDING | JVSTATE_RESTART);
+            m_state.ClearFlags(JVSTATE_HOLD);
+            StopPlugins();
+        }
         return false;
     };
-    if (path.empty())
+    const wxString file = path.empty() ? AskRecordingFile() : path;
+    if (file.empty())
     {
         return goBack();
     }
-    JVSettings::Write(key::RecordDir, wxFileName(path).GetPath());
+    JVSettings::Write(key::RecordDir, wxFileName(file).GetPath());
     auto recording = std::make_unique<JVRec>();
-    if (!recording->LoadFile(path))
+    if (!recording->LoadFile(file))
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
-                                      JVHtmlEscape(path)));
+                                      JVHtmlEscape(file)));
         return goBack();
     }
     if (!recording->CheckNumRows() &&
@@ -470,7 +512,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
-                                      JVHtmlEscape(path)));
+                                      JVHtmlEscape(file)));
         return goBack();
     }
     if (IsOutdatedRecordingVersion(recording->GetHeader()->GetVersion()) &&
@@ -482,7 +524,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
-                                      JVHtmlEscape(path)));
+                                      JVHtmlEscape(file)));
         return goBack();
     }
     m_recording = std::move(recording);

@@ -23,6 +23,8 @@
 #include "controller/app/gui/dialogs/jvfiledialog.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "controller/app/gui/startpage/jvclientarea.h"
+#include "controller/app/gui/startpage/jvexpander.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/gui/jvrecdlg.h"
@@ -201,6 +203,32 @@ void JVCtrl::RunTestCommand(const wxString& line)
     else if (command == "where")
     {
         NoteWhere(argument);
+    }
+    else if (command == "file")
+    {
+        // "[<path>]": the next file dialog, whichever command shows it, answered with the path
+        // (none: cancelled); the dialogs after it as before.
+        auto previous = std::make_shared<JVFileDialogRecorder>();
+        *previous = JVSetFileDialogRecorder(
+            [argument, previous](const wxString&, const wxString&, const wxString&, const wxString&,
+                                 long)
+            {
+                JVSetFileDialogRecorder(*previous);
+                return argument;
+            });
+    }
+    else if (command == "pluginpanel")
+    {
+        // Whether the plug-in panel is expanded, and where its header is for a real click.
+        if (m_clientArea)
+        {
+            JVExpander* expander = m_clientArea->GetExpander();
+            const wxRect header(expander->GetScreenPosition(),
+                                wxSize(expander->GetSize().x, expander->GetHeaderHeight()));
+            JVTestNote(wxString::Format("pluginpanel expanded=%d header=%d %d %d %d",
+                                        expander->IsExpanded() ? 1 : 0, header.x, header.y,
+                                        header.width, header.height));
+        }
     }
     else
     {
