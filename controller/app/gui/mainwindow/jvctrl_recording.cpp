@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/pages/jvhtml.h"
@@ -36,6 +37,18 @@ std::function<bool(wxString&, wxString&)> Given(const wxString& file)
         comment.clear();
         return !file.empty();
     };
+}
+
+// The power channels the model has (a VXM360 those installed), not the query groups of its
+// list values: a VXM240 has four channels in two groups.
+std::vector<int> PowerChannels()
+{
+    std::vector<int> channels;
+    if (g_device)
+    {
+        g_device->GetChannelList(channels);
+    }
+    return channels;
 }
 } // namespace
 
@@ -163,12 +176,7 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
 
 bool JVCtrl::IsAutoRangeOn()
 {
-    if (!g_device)
-    {
-        return false;
-    }
-    const int channels = std::max(1, g_device->GetQueryChannelCount());
-    for (int channel = 1; channel <= channels; ++channel)
+    for (int channel : PowerChannels())
     {
         for (const char* query : {"IAM%i?", "UAM%i?"})
         {
@@ -185,12 +193,7 @@ bool JVCtrl::IsAutoRangeOn()
 wxArrayString JVCtrl::GetOverrangeChannels()
 {
     wxArrayString entries;
-    if (!g_device)
-    {
-        return entries;
-    }
-    const int channels = std::max(1, g_device->GetQueryChannelCount());
-    for (int channel = 1; channel <= channels; ++channel)
+    for (int channel : PowerChannels())
     {
         for (const auto& [query, letter] : {std::pair{"OVRI%i?", 'I'}, std::pair{"OVRU%i?", 'U'}})
         {
@@ -324,8 +327,7 @@ void JVCtrl::EvaluateTriggers()
             return v >= 0 && v < 4294967296.0 ? static_cast<uint32_t>(v) : 0u;
         };
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";
-        const uint32_t word =
-            oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
+        const uint32_t word = oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
         m_triggers->EvaluateDigitalInputs(word);
     }
     const std::vector<JVRq> wanted = m_triggers->GetValueRequests();
