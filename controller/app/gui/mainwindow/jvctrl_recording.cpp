@@ -13,10 +13,13 @@
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/startpage/devicepanel.h"
+#include "controller/app/gui/startpage/jvclientarea.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvrqlist.h"
+#include "controller/devicegui/view/deviceviewpage.h"
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
@@ -371,8 +374,12 @@ void JVCtrl::OnTriggerEvent(TriggerEvent& event)
         {
             return;
         }
-        if (!m_decoder->IsAppendingRows())
+        // The fetch thread has switched appending on with the row that fired: the device view,
+        // not the switch, tells the first start from a repeated one.
+        DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
+        if (panel && m_recording && panel->GetRecordingState() != VXM_RECORDING)
         {
+            panel->SetRecordingInfo(m_recording->GetPath(), VXM_RECORDING);
             JVTestNote("trigger record start");
         }
         m_decoder->WriteRows(true);
