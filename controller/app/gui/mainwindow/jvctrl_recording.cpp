@@ -236,15 +236,8 @@ bool JVCtrl::PrepareTriggerRequests()
         m_state.ClearFlags(JVSTATE_TRIGGERED_RECORDING);
         return false;
     }
-    // Triggers taken as they are (from the project) may not start or stop anything: such a
-    // recording would wait for ever.
-    wxString problems = m_triggers->Validate();
-    if (!problems.empty())
-    {
-        JVLog::Error(problems.Trim());
-        m_state.ClearFlags(JVSTATE_TRIGGERED_RECORDING);
-        return false;
-    }
+    // An incomplete programming is the user's to confirm: the dialog asked already, and "Yes"
+    // records (a start by an event, a stop by hand).
     if (m_triggers->HasDigitalInputsTrigger())
     {
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";

@@ -160,9 +160,7 @@ TEST(RoadRecordingKinds, EveryStartGivenUpSwitchesTheOutputOnAgain)
         const char* logged; // nullptr: nothing is reported
     } cases[] = {
         {"step recording, dialog cancelled", "steprecord", nullptr},
-        {"event recording without triggers or file", "eventrecord", "No start trigger defined"},
-        {"event recording without triggers", "eventrecord " + road.Home() + "/e.jvr",
-         "No start trigger defined"},
+        {"event recording, dialog cancelled", "eventrecord", nullptr},
         {"step recording into a missing folder", "steprecord " + road.Home() + "/no/such/s.jvr",
          "could not be used for writing"},
     };
