@@ -268,6 +268,8 @@ TEST_P(RecordingStartChecks, EveryPowerChannelIsAskedBeforeARecording)
     const std::string path = road.Home() + "/checked.jvr";
     ASSERT_TRUE(road.Command("record " + path)) << road.Report();
     ASSERT_TRUE(road.App().WaitForMessage("dialog Start recording mode")) << road.Report();
+    // Stopped once it records: a stop before the plug-ins have switched finds nothing to stop.
+    ASSERT_TRUE(plugin.WaitForRows(3, 1, 60)) << road.Report();
     ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
     ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished")) << road.Report();
 
