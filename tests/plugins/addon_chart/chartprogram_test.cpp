@@ -5,6 +5,7 @@
 // configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -37,6 +38,18 @@ std::string ReadText(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The context menu with the lines painter and neither autorange, autoscale nor follow ticked.
+const char* const UntickedPopup = "popup Appearance {Bars, Spline, Lines*} | - | Autorange | "
+                                  "Autoscale | Follow | X Ruler* | Y Ruler* | Enable zoom | "
+                                  "Zoom to width";
+
+// Until the program noted the pop-up menu with these items.
+bool NotedPopup(PlotPluginProcess& p, const std::string& items)
+{
+    return p.WaitNotes([&](const auto& notes)
+                       { return std::find(notes.begin(), notes.end(), items) != notes.end(); });
 }
 
 // The state after a command, once the program noted it done.
@@ -95,16 +108,7 @@ TEST(ChartProgram, BeforeAValueTheStripSaysSoAndTheKeysKeepTheirLimits)
 
     // The context menu holds the painters and the switches, each ticked as it stands.
     EXPECT_EQ(p.Command("mouse rightdown 200 100"), "done mouse rightdown 200 100");
-    EXPECT_TRUE(p.WaitNotes(
-        [](const auto& n)
-        {
-            for (const std::string& l : n)
-                if (l == "popup Appearance {Bars, Spline, Lines*} | - | Autorange | Autoscale | "
-                         "Follow | X Ruler* | Y Ruler* | Enable zoom | Zoom to width")
-                    return true;
-            return false;
-        }))
-        << p.NotesText();
+    EXPECT_TRUE(NotedPopup(p, UntickedPopup)) << p.NotesText();
 }
 
 TEST(ChartProgram, RowsAreCountedAndTheWheelZoomAndPanMoveThePlotAsTheUserExpects)
@@ -262,16 +266,7 @@ TEST(ChartProgram, ASidewaysDragWithTheMouseEndsAutoscaleAsTheContextMenuShows)
     EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "0") << state;
     // The context menu, opened with the right button, ticks neither.
     ASSERT_EQ(Xdo("click 3"), 0);
-    EXPECT_TRUE(p.WaitNotes(
-        [](const auto& n)
-        {
-            for (const std::string& l : n)
-                if (l == "popup Appearance {Bars, Spline, Lines*} | - | Autorange | Autoscale | "
-                         "Follow | X Ruler* | Y Ruler* | Enable zoom | Zoom to width")
-                    return true;
-            return false;
-        }))
-        << p.NotesText();
+    EXPECT_TRUE(NotedPopup(p, UntickedPopup)) << p.NotesText();
 }
 
 TEST(ChartProgram, SettingsComeBackAndHostileValuesChangeNothing)

@@ -134,7 +134,7 @@ class LiveRoad
 public:
     LiveRoad(const std::string& tag, const std::vector<std::string>& simArgs = {})
         : m_road(tag, {"JUVANO_TEST_VALUE_SELECTION=show"}, simArgs, "VXM240",
-                 "[paths]\nplugins=" + m_noPlugins.m_path + "\n")
+                 "[paths]\nplugins=" + m_noPlugins.File("") + "\n")
     {
     }
     bool Ok() const { return m_road.Ok(); }
@@ -211,15 +211,7 @@ public:
     }
 
 private:
-    struct EmptyFolder
-    {
-        std::string m_path = yrk::test::MakeTempDir("noplugins");
-        ~EmptyFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    } m_noPlugins;
+    yrk::test::TempDir m_noPlugins;
     apptest::Road m_road;
     int m_count = 0;
     std::vector<std::unique_ptr<PlotPluginProcess>> m_plugins;
