@@ -126,12 +126,15 @@ inline bool PickValue(const std::string& name, const std::string& then = "Return
 }
 
 // The whole road with one plot program: the simulator, the controller (its value selection
-// shown for the picks) and the program, whose HOME is a folder of its own.
+// shown for the picks) and the program, whose HOME is a folder of its own. The controller's
+// plug-in folder is an empty one: a recording it views would otherwise start the plug-ins of
+// the application folder, whose windows cover the test's and outlive the test.
 class LiveRoad
 {
 public:
     LiveRoad(const std::string& tag, const std::vector<std::string>& simArgs = {})
-        : m_road(tag, {"JUVANO_TEST_VALUE_SELECTION=show"}, simArgs)
+        : m_road(tag, {"JUVANO_TEST_VALUE_SELECTION=show"}, simArgs, "VXM240",
+                 "[paths]\nplugins=" + m_noPlugins.File("") + "\n")
     {
     }
     bool Ok() const { return m_road.Ok(); }
@@ -208,6 +211,7 @@ public:
     }
 
 private:
+    yrk::test::TempDir m_noPlugins;
     apptest::Road m_road;
     int m_count = 0;
     std::vector<std::unique_ptr<PlotPluginProcess>> m_plugins;
