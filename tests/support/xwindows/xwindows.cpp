@@ -1,5 +1,7 @@
 #include "tests/support/xwindows/xwindows.h"
 
+#include "platform/desktop/windowtitle.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,32 +63,6 @@ private:
     static inline XErrorHandler s_previous = nullptr;
 };
 
-std::string Title(Display* display, Window window)
-{
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && type == utf8 && format == 8)
-        title.assign(reinterpret_cast<char*>(data), count);
-    if (data)
-        XFree(data);
-    if (!title.empty())
-        return title;
-    XTextProperty text{};
-    if (XGetWMName(display, window, &text) && text.value)
-    {
-        title.assign(reinterpret_cast<char*>(text.value), text.nitems);
-        XFree(text.value);
-    }
-    return title;
-}
-
 } // namespace
 
 XDisplay::XDisplay(const std::string& name)
@@ -115,7 +91,7 @@ void XDisplay::Walk(unsigned long parent, std::vector<XWindowInfo>& out, bool de
         XWindowInfo info;
         info.id = children[i];
         info.parent = parent;
-        info.title = Title(m_display, children[i]);
+        info.title = XWindowTitle(m_display, children[i]);
         info.viewable = attributes.map_state == IsViewable;
         info.overrideRedirect = attributes.override_redirect;
         out.push_back(info);

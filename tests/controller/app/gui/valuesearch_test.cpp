@@ -7,11 +7,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
-#include <thread>
 
-#include "tests/support/runprogram.h"
 #include "valuedialogfixture.h"
 
 using namespace yrk;
@@ -316,24 +313,8 @@ TEST_F(ValueDialog, AtItsOpeningSizeTheSearchListShowsEightRowsAndEveryHeadingWh
         m_dialog->GetTabs()->SetSelection(0);
         ASSERT_EQ(m_dialog->GetSelectedList()->GetItemCount(), 0);
         ExpectWholeHeadings(m_dialog->GetSelectedList());
-        if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
-        {
-            m_dialog->Raise();
-            // GTK draws from its frame clock, which only a full turn of its main loop runs.
-            for (int i = 0; i < 50; ++i)
-            {
-                wxTheApp->Yield(true);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            const wxRect r = m_dialog->GetScreenRect();
-            const auto run =
-                yrk::test::RunProgram({"/usr/bin/import", "-window", "root", "-crop",
-                                       std::to_string(r.width) + "x" + std::to_string(r.height) +
-                                           "+" + std::to_string(r.x) + "+" + std::to_string(r.y),
-                                       std::string(dir) + "/valueselection_" +
-                                           (interactive ? "interactive" : "recording") + ".png"});
-            EXPECT_EQ(run.exitCode, 0) << run.All();
-        }
+        guitest::Screenshot(m_dialog, std::string("valueselection_") +
+                                          (interactive ? "interactive" : "recording"));
         m_dialog->Hide();
     }
 }

@@ -47,6 +47,16 @@ void Xdotool(const std::vector<std::string>& args)
     EXPECT_EQ(run.exitCode, 0) << run.All();
 }
 
+// The remote menu dialog on the instrument, shown at the top left of the screen.
+wxRemoteVxmDialog* ShowDialog(menustest::ConnectedInstrument& vxm)
+{
+    auto* dialog = new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", vxm.IO(), 10000,
+                                         wxPoint(0, 0));
+    dialog->Show();
+    Pump();
+    return dialog;
+}
+
 // The first text entry below the window that passes the test.
 wxTextCtrl* FindEntry(wxWindow* in, const std::function<bool(wxTextCtrl*)>& wanted)
 {
@@ -105,10 +115,7 @@ TEST(Typing, EditControls)
 TEST(Typing, SmuggledCommandsTypedNeverReachTheInstrument)
 {
     menustest::ConnectedInstrument vxm("VXM240");
-    auto* dialog = new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", vxm.IO(), 10000,
-                                         wxPoint(0, 0));
-    dialog->Show();
-    Pump();
+    wxRemoteVxmDialog* dialog = ShowDialog(vxm);
     ASSERT_NE(dialog->GetNotebook(), nullptr);
     wxVXMDialog* measure = dialog->GetBook().GetPage(0);
     wxUIActionSimulator sim;
@@ -143,10 +150,7 @@ TEST(Typing, SmuggledCommandsTypedNeverReachTheInstrument)
 TEST(Typing, EnterInAnEntryWithoutAnIdSendsNothingAndLeavesTheDialogOpen)
 {
     menustest::ConnectedInstrument vxm("VXM240");
-    auto* dialog = new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", vxm.IO(), 10000,
-                                         wxPoint(0, 0));
-    dialog->Show();
-    Pump();
+    wxRemoteVxmDialog* dialog = ShowDialog(vxm);
     ASSERT_NE(dialog->GetNotebook(), nullptr);
     dialog->GetNotebook()->SetSelection(3);
     Pump();
