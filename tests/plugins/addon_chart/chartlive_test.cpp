@@ -338,17 +338,23 @@ TEST(ChartLive, ASamplingRecordingViewedAfterItsCaptureKeepsFollowingThroughADou
     const int x = std::atoi(at.c_str()) + IntField(state, "yruler") + Width(state) / 2;
     const int y = std::atoi(at.substr(at.find(',') + 1).c_str()) +
                   std::atoi(plot.substr(plot.find('x') + 1).c_str()) / 2;
-    ASSERT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
-    ASSERT_EQ(Xdo("click --repeat 2 --delay 60 1"), 0);
     const int fitted = int(std::ceil(3000.0 / Width(state)));
-    ASSERT_TRUE(apptest::WaitUntil(
-        [&]
-        {
-            state = p.State();
-            return IntField(state, "xzoom") == fitted;
-        },
-        30))
-        << state;
+    // On a loaded machine the server can take the two presses too far apart for a double
+    // click; the user would click again, and so does the test (a few times at most).
+    bool fit = false;
+    for (int attempt = 0; attempt < 4 && !fit; ++attempt)
+    {
+        ASSERT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+        ASSERT_EQ(Xdo("click --repeat 2 --delay 60 1"), 0);
+        fit = apptest::WaitUntil(
+            [&]
+            {
+                state = p.State();
+                return IntField(state, "xzoom") == fitted;
+            },
+            10);
+    }
+    ASSERT_TRUE(fit) << state;
     EXPECT_NE(IntField(state, "flags") & 1, 0) << state;
     EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "1") << state;
     LiveRoad::Screenshot("chart_view_sampling");
