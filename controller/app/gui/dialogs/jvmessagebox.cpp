@@ -100,9 +100,11 @@ int JVMessageBox(const wxString& text, const wxString& caption, long style, wxWi
     return ShowBox(text, caption, style, parent);
 }
 
-void JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder)
+JVMessageBoxRecorder JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder)
 {
+    JVMessageBoxRecorder previous = Recorder();
     Recorder() = recorder;
+    return previous;
 }
 
 int JVSingleChoice(const wxString& text, const wxString& caption, const wxArrayString& choices,
