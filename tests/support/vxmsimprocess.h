@@ -17,7 +17,7 @@ struct SimOptions
     bool gpib = false; // also serve the GPIB test double (--gpib-socket, --address)
     int address = 5;
     bool database = true; // false: no --db (the simulator's own default)
-    std::string cwd;      // the working folder it starts in; empty: the test's
+    std::string cwd = {}; // the working folder it starts in; empty: the test's
 };
 
 class SimProcess

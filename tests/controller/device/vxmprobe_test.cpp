@@ -182,7 +182,9 @@ TEST(VxmProbe, EveryActionRunsFromAnotherWorkingFolder)
         EXPECT_NE(run.All().find(c.printed), std::string::npos) << run.All();
         EXPECT_EQ(run.All().find("Action aborted."), std::string::npos) << run.All();
         if (!c.made.empty())
+        {
             EXPECT_TRUE(std::filesystem::exists(c.made)) << c.made;
+        }
     }
     std::filesystem::remove_all(dir);
 }

@@ -11,19 +11,6 @@
 using namespace apptest;
 using plottest::PlotPluginProcess;
 
-namespace
-{
-
-size_t Occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-} // namespace
-
 TEST(PlotPluginRoad, TheValueCommandsOpenTheControllersValueSelection)
 {
     Road road("plotroad");

@@ -6,6 +6,7 @@
 // the window is answered as cancelled and the program ends in order within 10 s.
 #include "tests/controller/app/road/road.h"
 #include "tests/support/privatedisplay.h"
+#include "tests/support/xwindows/xwindows.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ bool Recording(Opened opened)
     return opened == Opened::AboutDialog || opened == Opened::ExclusiveRefusal;
 }
 
-// The title of the window, as xdotool's pattern.
+// The title of the window, as the window lookup's pattern.
 const char* TitlePattern(Opened opened)
 {
     switch (opened)
@@ -220,7 +221,7 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
         break;
     }
     const std::string window =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", TitlePattern(c.opened)});
+        yrk::test::WaitForXWindow(TitlePattern(c.opened), 30000, true, display.Name());
     ASSERT_FALSE(window.empty()) << road.Report();
     const size_t rowsSeen = plugin ? plugin->Rows(3).size() : 0;
 
