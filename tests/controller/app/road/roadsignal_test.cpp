@@ -246,7 +246,9 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
         EXPECT_EQ(CheckRecording(path, rowsSeen), "") << road.Report();
     }
     if (asking)
+    {
         EXPECT_TRUE(asking->Closed()) << "closed as a plug-in is at a quit";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -242,7 +242,7 @@ TEST(PtySession, WithoutDbTheDatabaseBesideTheProgramIsRead)
     }
     ASSERT_NE(("\n" + withDb).find("\nUTRMS\n"), std::string::npos) << withDb;
     const std::string empty = yrk::test::MakeTempDir("simcwd");
-    for (const std::string cwd : {std::string("/"), empty, std::string(JUVANO_SOURCE_DIR)})
+    for (const std::string& cwd : {std::string("/"), empty, std::string(JUVANO_SOURCE_DIR)})
     {
         SimOptions opts;
         opts.database = false;
