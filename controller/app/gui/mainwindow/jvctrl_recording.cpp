@@ -324,8 +324,7 @@ void JVCtrl::EvaluateTriggers()
             return v >= 0 && v < 4294967296.0 ? static_cast<uint32_t>(v) : 0u;
         };
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";
-        const uint32_t word =
-            oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
+        const uint32_t word = oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
         m_triggers->EvaluateDigitalInputs(word);
     }
     const std::vector<JVRq> wanted = m_triggers->GetValueRequests();
@@ -456,6 +455,16 @@ bool JVCtrl::OpenRecording(const wxString& path)
     auto recording = std::make_unique<JVRec>();
     if (!recording->LoadFile(path))
     {
+        // A damaged header is told as such, before any repair could rewrite the file.
+        if (!recording->GetDamage().empty())
+        {
+            JVLog::Error(wxString::Format(
+                _("The recording <i>%s</i> is damaged: in its header the list of <i>%s</i> ends "
+                  "before it begins, so its columns cannot be told apart. The file was not opened "
+                  "and is left as it is."),
+                JVHtmlEscape(path), JVHtmlEscape(recording->GetDamage())));
+            return goBack();
+        }
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(path)));
