@@ -219,9 +219,13 @@ TEST_F(Savers, ASaveOverALinkReplacesItsFileAndKeepsTheMode)
         const std::string file = shared + "/file" + saver.extension;
         const std::string link = work + "/mine" + saver.extension;
         if (saver.makeOld)
+        {
             ASSERT_TRUE(saver.makeOld(file));
+        }
         else
+        {
             std::ofstream(file, std::ios::binary) << "the old contents\n";
+        }
         ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
         const std::string old = ReadAll(file);
         fs::create_symlink("../shared/file" + std::string(saver.extension), link);
@@ -229,10 +233,15 @@ TEST_F(Savers, ASaveOverALinkReplacesItsFileAndKeepsTheMode)
         ::umask(022);
         ASSERT_TRUE(saver.save(link));
         EXPECT_TRUE(fs::is_symlink(link)) << "the link is still a link";
-        EXPECT_EQ(fs::read_symlink(link).string(), "../shared/file" + std::string(saver.extension));
+        if (fs::is_symlink(link))
+        {
+            EXPECT_EQ(fs::read_symlink(link).string(),
+                      "../shared/file" + std::string(saver.extension));
+        }
         EXPECT_TRUE(saver.readsBack(file)) << "the shared file holds the new contents";
         EXPECT_NE(ReadAll(file), old);
         EXPECT_EQ(ModeOf(file), 0640u);
+        EXPECT_EQ(ModeOf(link), 0640u) << "the link's file, not a new one of the usual mode";
         EXPECT_EQ(Names(work), std::set<std::string>{"mine" + std::string(saver.extension)});
         EXPECT_EQ(Names(shared), std::set<std::string>{"file" + std::string(saver.extension)})
             << "nothing left beside the file";
