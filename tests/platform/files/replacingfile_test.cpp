@@ -16,9 +16,12 @@
 #include <string>
 
 #include "platform/files/replacingfile.h"
+#include "tests/support/filestate.h"
 #include "tests/support/vxmsimprocess.h"
 
 using namespace yrk;
+using yrk::test::ModeOf;
+using yrk::test::NamesIn;
 namespace fs = std::filesystem;
 
 namespace
@@ -36,23 +39,7 @@ void WriteFile(const std::string& path, const std::string& bytes, mode_t mode)
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
-}
-
 // Every name in the folder (links included, not followed).
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
 class Folder
 {
 public:
@@ -123,8 +110,8 @@ TEST(ReplacingFile, TheFileANameLeadsToIsReplacedAndKeepsItsMode)
             WriteFile(dir / c.target, "old contents\n", 0640);
         for (const auto& [name, to] : c.links)
             fs::create_symlink(to[0] == '@' ? dir.Path() + to.substr(1) : to, dir / name);
-        const std::set<std::string> before = Names(dir.Path());
-        const std::set<std::string> beforeReal = Names(dir / "real");
+        const std::set<std::string> before = NamesIn(dir.Path());
+        const std::set<std::string> beforeReal = NamesIn(dir / "real");
 
         int error = 0;
         WithMask(0022, [&] { ASSERT_TRUE(ReplaceFileContents(dir / c.saved, "new\n", &error)); });
@@ -146,8 +133,8 @@ TEST(ReplacingFile, TheFileANameLeadsToIsReplacedAndKeepsItsMode)
             expectedReal.insert(target.substr(5));
         else
             expected.insert(target);
-        EXPECT_EQ(Names(dir.Path()), expected);
-        EXPECT_EQ(Names(dir / "real"), expectedReal);
+        EXPECT_EQ(NamesIn(dir.Path()), expected);
+        EXPECT_EQ(NamesIn(dir / "real"), expectedReal);
     }
 }
 
@@ -221,7 +208,7 @@ TEST(ReplacingFile, EveryFailureLeavesTheOldFileWhole)
     }
     EXPECT_EQ(ReadAll(path), "old contents\n");
     EXPECT_EQ(ModeOf(path), 0640u);
-    EXPECT_EQ(Names(dir.Path()),
+    EXPECT_EQ(NamesIn(dir.Path()),
               (std::set<std::string>{"keep.txt", "folder.txt", "loop1", "loop2"}))
         << "no temporary file is left";
 }
@@ -247,5 +234,5 @@ TEST(ReplacingFile, AStreamOverTheDescriptorAndACommitLater)
     EXPECT_EQ(ReadAll(path), "a;b\n");
     EXPECT_TRUE(fs::is_symlink(dir / "chosen.csv"));
     EXPECT_EQ(ModeOf(path), 0600u);
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"part.csv", "chosen.csv"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"part.csv", "chosen.csv"}));
 }

@@ -27,9 +27,12 @@
 #include "plugins/addon_drive/core/motorparamfile.h"
 #include "tests/controller/app/guisupport.h"
 #include "tests/controller/recording/export/export_test_support.h"
+#include "tests/support/filestate.h"
 #include "tests/support/vxmsimprocess.h"
 
 using namespace yrk;
+using yrk::test::ModeOf;
+using yrk::test::NamesIn;
 namespace fs = std::filesystem;
 
 static auto* const g_env = ::testing::AddGlobalTestEnvironment(new guitest::GuiEnvironment);
@@ -41,22 +44,6 @@ std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
-}
-
-std::set<std::string> Names(const std::string& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
 }
 
 wxString Wx(const std::string& path)
@@ -79,6 +66,15 @@ struct Saver
 
 std::vector<Saver> Savers(const std::string& recording)
 {
+    // The export dialog's path: an exporter of the open recording, the file chosen by name (its
+    // extension names the writer).
+    const auto exportTo = [recording](const std::string& path)
+    {
+        auto exporter = CreateExporter(0);
+        return exporter->OpenRecording(Wx(recording)) &&
+               exporter->Export(test::Settings().Set(exportkey::FileName, path)) ==
+                   JVExportBase::Done;
+    };
     return {
         {"motor parameter file", ".scp",
          [](const std::string& path)
@@ -109,24 +105,10 @@ std::vector<Saver> Savers(const std::string& recording)
              wxString text, error;
              return ReadScriptFile(Wx(path), text, error) && text.StartsWith("EFF.%=P:1/S:1*100;");
          }},
-        {"export (CSV)", ".csv",
-         [recording](const std::string& path)
-         {
-             auto exporter = CreateExporter(0);
-             return exporter->OpenRecording(Wx(recording)) &&
-                    exporter->Export(test::Settings().Set(exportkey::FileName, path)) ==
-                        JVExportBase::Done;
-         },
+        {"export (CSV)", ".csv", exportTo,
          [](const std::string& path)
          { return ReadAll(path).find("TIMESTAMP (ms)") != std::string::npos; }},
-        {"export (SpreadsheetML)", ".xml",
-         [recording](const std::string& path)
-         {
-             auto exporter = CreateExporter(0);
-             return exporter->OpenRecording(Wx(recording)) &&
-                    exporter->Export(test::Settings().Set(exportkey::FileName, path)) ==
-                        JVExportBase::Done;
-         },
+        {"export (SpreadsheetML)", ".xml", exportTo,
          [](const std::string& path)
          {
              const std::string text = ReadAll(path);
@@ -242,8 +224,8 @@ TEST_F(Savers, ASaveOverALinkReplacesItsFileAndKeepsTheMode)
         EXPECT_NE(ReadAll(file), old);
         EXPECT_EQ(ModeOf(file), 0640u);
         EXPECT_EQ(ModeOf(link), 0640u) << "the link's file, not a new one of the usual mode";
-        EXPECT_EQ(Names(work), std::set<std::string>{"mine" + std::string(saver.extension)});
-        EXPECT_EQ(Names(shared), std::set<std::string>{"file" + std::string(saver.extension)})
+        EXPECT_EQ(NamesIn(work), std::set<std::string>{"mine" + std::string(saver.extension)});
+        EXPECT_EQ(NamesIn(shared), std::set<std::string>{"file" + std::string(saver.extension)})
             << "nothing left beside the file";
     }
 }
@@ -261,7 +243,7 @@ TEST_F(Savers, ANewFileGetsTheUsualMode)
         ::umask(022);
         EXPECT_TRUE(saver.readsBack(path));
         EXPECT_EQ(ModeOf(path), 0640u) << "0666 (SQLite: 0644) less the mask 027";
-        EXPECT_EQ(Names(dir), std::set<std::string>{"new" + std::string(saver.extension)});
+        EXPECT_EQ(NamesIn(dir), std::set<std::string>{"new" + std::string(saver.extension)});
     }
 }
 
@@ -291,7 +273,7 @@ TEST_F(Savers, AFailedSaveLeavesTheOldFileWhole)
         EXPECT_FALSE(saved) << "the failure is reported";
         EXPECT_EQ(ReadAll(path), old) << "the old file is whole";
         EXPECT_EQ(ModeOf(path), 0640u);
-        EXPECT_EQ(Names(dir), std::set<std::string>{"old" + std::string(saver.extension)})
+        EXPECT_EQ(NamesIn(dir), std::set<std::string>{"old" + std::string(saver.extension)})
             << "no temporary file is left";
     }
 }
