@@ -104,9 +104,11 @@ class AppProcess
 {
 public:
     // home: the HOME folder; shm: the shared memory's name (its semaphores get a prefix from it).
+    // errorFile: where its standard error goes (and that of the plug-ins it starts); empty: the
+    // test's own.
     AppProcess(const std::string& home, const std::string& shm, const std::string& cwd,
                const std::vector<std::string>& args, bool quitByItself,
-               const std::vector<std::string>& extraEnv = {})
+               const std::vector<std::string>& extraEnv = {}, const std::string& errorFile = "")
         : m_messages(home + "/messages_" + std::to_string(++Counter()) + ".txt")
     {
         std::vector<std::string> env = EnvironmentWithout({"HOME=", "JUVANO_"});
@@ -132,6 +134,15 @@ public:
             if (chdir(cwd.c_str()) != 0)
             {
                 _exit(126);
+            }
+            if (!errorFile.empty())
+            {
+                const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+                if (fd < 0 || dup2(fd, 2) < 0)
+                {
+                    _exit(126);
+                }
+                close(fd);
             }
             execve(program.c_str(), cargv.data(), cenv.data());
             _exit(127);
