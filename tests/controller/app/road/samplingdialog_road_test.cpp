@@ -348,6 +348,17 @@ TEST_P(SamplingDialogRoad, ASpectrumStartEndsInTheSpectrumOfTheFundamental)
         EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
         const std::vector<std::string> sent = run.SinceErrors(mark);
         EXPECT_EQ(InOrder(sent, wanted), "");
+        // Without "always record with maximum recording rate" no maximum is asked for (the
+        // VXM360 would read the filters of its groups for it) before the filter is set.
+        const auto filter =
+            std::find_if(sent.begin(), sent.end(),
+                         [](const std::string& l) { return l.rfind("FILT ", 0) == 0; });
+        EXPECT_TRUE(std::none_of(sent.begin(), filter,
+                                 [](const std::string& l) {
+                                     return l.find("WIRE?") != std::string::npos ||
+                                            l.find("FILT?") != std::string::npos;
+                                 }))
+            << Joined(sent);
         std::string output;
         const double fundamental = FundamentalOf(jvh, output);
         EXPECT_NEAR(fundamental, 230.0, 0.23) << output;
