@@ -178,15 +178,13 @@ void JVCtrl::CaptureSamplingValues()
               "because every change of the range will clear the sampling value memory."));
     }
 
-    if (!choicesGiven)
+    if (!(choicesGiven ? StartSamplingAsChosen(setup, choices)
+                       : ChooseSamplingValues(setup, choices)))
     {
-        if (!ChooseSamplingValues(setup, choices))
-        {
-            JVTestNote("capture ended");
-            return;
-        }
-        m_captureChoices = choices;
+        JVTestNote("capture ended");
+        return;
     }
+    m_captureChoices = choices;
 
     // What the sampling dialog decides.
     JVWaveformParams& params = setup.GetWaveformParams();
@@ -213,18 +211,6 @@ void JVCtrl::CaptureSamplingValues()
     if (choices.kind == JVCaptureKind::Spectrum)
     {
         params.m_spectrumRequests = choices.spectra;
-        if (params.m_spectrumRequests.empty())
-        {
-            for (const JVSamplingRq& q : choices.quantities)
-            {
-                const char letter = static_cast<char>(std::toupper(q.GetLetter()));
-                if (letter == 'U' || letter == 'I')
-                {
-                    params.m_spectrumRequests.emplace_back(letter, 'A', q.GetChannel());
-                    params.m_spectrumRequests.emplace_back(letter, 'P', q.GetChannel());
-                }
-            }
-        }
         params.m_fundamentalFrequency = choices.fundamentalFrequency;
         params.m_maximumHarmonic = choices.maximumHarmonic;
         params.m_numberOfInterharmonics = choices.interharmonics;

@@ -571,3 +571,48 @@ TEST(CaptureTrigger, AVXM240ConnectedAfterAVXM360CarriesNothingOfItsTrigger)
     EXPECT_EQ(TriggerOf(second, wanted240, problem), wanted240) << problem;
     EXPECT_TRUE(HoldsInARow(vxm240.LoggedLines(), yrk::test::TriggerSetupLines("VXM240")));
 }
+
+namespace
+{
+
+// A spectrum recording's requests in column order ("F F 1" the frequency) and the first
+// column's first lines, as an outside program reads the file.
+const char* kSpectrumBack = R"(
+import struct, sys, xml.etree.ElementTree as ET
+data = open(sys.argv[1], "rb").read()
+root = ET.fromstring(data[:30000].split(b"\0", 1)[0])
+requests = root.find("recordset").findall("request")
+rows = int(root.find("recordset").get("rows"))
+size = 8 + 4 * len(requests)
+assert len(data) - 30000 == rows * size, (len(data), rows, size)
+print("columns", *[r.get("name") + r.get("type") + r.get("channel") for r in requests])
+print("first", *[struct.unpack_from("<f", data, 30000 + r * size + 8)[0] for r in range(4)])
+print("ok")
+)";
+
+} // namespace
+
+// The door's spectrum capture is started as the dialog's start button starts one: the
+// recording's first column is the frequency of each line, the spectra of the chosen voltage
+// and current after it.
+TEST(CaptureSpectrum, TheDoorsSpectrumStartsAsTheDialogsWithTheFrequencyFirst)
+{
+    CaptureRoad run("capspectrum", {}, "VXM240");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string path = road.Home() + "/s.jvs";
+    ASSERT_TRUE(road.Command("capture spectrum " + path + " 9000 u1,i1")) << road.Report();
+    ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();
+    const std::string jvh = road.Home() + "/s.jvh";
+    ASSERT_NE(road.App().Messages().find("\ncaptured " + jvh), std::string::npos) << road.Report();
+    const auto back = yrk::test::RunProgram({"/usr/bin/python3", "-c", kSpectrumBack, jvh});
+    ASSERT_NE(back.out.find("\nok\n"), std::string::npos) << back.All();
+    EXPECT_NE(back.out.find("columns FF1 UA1 UP1 IA1 IP1\n"), std::string::npos) << back.out;
+    // 50 Hz and its harmonics.
+    EXPECT_NE(back.out.find("first 0.0 50.0 100.0 150.0\n"), std::string::npos) << back.out;
+    // The start the dialog makes: the values, the mode, the filter for 2 kHz on both groups.
+    const auto sent = road.Sim().LoggedLines();
+    const auto ssam = std::find(sent.begin(), sent.end(), "SSAM 24");
+    EXPECT_NE(std::find(ssam, sent.end(), "FILT 2;FILT 2,1"), sent.end())
+        << yrk::test::JoinedLines(sent);
+}

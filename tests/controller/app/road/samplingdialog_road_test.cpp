@@ -179,6 +179,8 @@ head = data[:30000].split(b"\0", 1)[0].decode("latin-1")
 root = ET.fromstring(head[head.index("<", 1) if head.startswith("<?") else 0:])
 w = root.find(".//waveformparams")
 requests = root.find("recordset").findall("request")
+# The frequency of each line comes first.
+assert (requests[0].get("name"), requests[0].get("type")) == ("F", "F"), requests[0].attrib
 rows = int(root.find("recordset").get("rows"))
 size = 8 + 4 * len(requests)
 body = data[30000:30000 + rows * size]
