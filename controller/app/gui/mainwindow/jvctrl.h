@@ -214,9 +214,12 @@ public:
     {
         m_triggerProgrammer = programmer;
     }
-    // The spectra of a sampling-value recording, written beside it as a ".jvh" (asked first
-    // when one is there); none when refused or not wanted (jvctrl_sampling.cpp).
+    // The spectra of a sampling-value recording, written beside it as a ".jvh"; none when they
+    // cannot be (jvctrl_sampling.cpp).
     std::unique_ptr<JVRec> WriteSpectrumRecording(const JVRec& sampling);
+    // Whether the ".jvh" beside the recording may be written: there is none, or the user
+    // agreed to replace it.
+    bool MayWriteSpectrumBeside(const JVRec& sampling);
     // Command 1016: the instrument's sampling memory into a recording, with the choices last
     // given, then viewed (jvctrl_capture.cpp). Only in configuration mode.
     void CaptureSamplingValues();

@@ -224,7 +224,7 @@ void JVCtrl::CaptureSamplingValues()
         return;
     }
     std::unique_ptr<JVRec> current;
-    if (!params.m_spectrumRequests.empty())
+    if (!params.m_spectrumRequests.empty() && MayWriteSpectrumBeside(*captured))
     {
         JVBusyMessage busy(_("Computing spectrum for harmonic or frequency analysis..."), this);
         current = WriteSpectrumRecording(*captured);
@@ -232,6 +232,8 @@ void JVCtrl::CaptureSamplingValues()
     }
     else
     {
+        // A spectrum file the user keeps is no failure: the capture itself, saved already, is
+        // viewed instead.
         current = std::move(captured);
     }
     if (!current)

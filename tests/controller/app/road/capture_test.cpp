@@ -447,17 +447,20 @@ TEST(CaptureFaults, LostAnswersAndClearedMemoriesUpToALimit)
 }
 
 // The ".jvh" beside a captured ".jvs" and the numbered files of an earlier search are the
-// user's: the controller asks, and a No keeps them as they were.
+// user's: the controller asks, and a No keeps them as they were. A kept spectrum file is the
+// user's choice, no error: the capture itself is viewed.
 TEST(CaptureFiles, FilesOfTheUserAreReplacedOnlyAfterAsking)
 {
     const struct
     {
         const char* name;
-        std::string line; // with %s for the home folder
-        std::string kept; // the file that is there before
+        std::string line;   // with %s for the home folder
+        std::string kept;   // the file that is there before
+        std::string viewed; // the file viewed afterwards; empty: none
     } cases[] = {
-        {"spectrum beside the capture", "capture spectrum %s/w.jvs 9000 u1,i1", "w.jvh"},
-        {"file of an earlier search", "capture transient %s/t.jvs 0 u1 100 200 1", "t_00000.jvs"},
+        {"spectrum beside the capture", "capture spectrum %s/w.jvs 9000 u1,i1", "w.jvh", "w.jvs"},
+        {"file of an earlier search", "capture transient %s/t.jvs 0 u1 100 200 1", "t_00000.jvs",
+         ""},
     };
     for (const auto& c : cases)
     {
@@ -479,6 +482,19 @@ TEST(CaptureFiles, FilesOfTheUserAreReplacedOnlyAfterAsking)
         EXPECT_EQ(Contents(kept), "the user's own");
         // Keeping a file is no failed transfer.
         EXPECT_EQ(messages.find("Error while transferring"), std::string::npos) << road.Report();
+        if (c.viewed.empty())
+        {
+            EXPECT_EQ(messages.find("\ncaptured "), std::string::npos) << road.Report();
+            continue;
+        }
+        ASSERT_NE(messages.find("\ncaptured " + road.Home() + "/" + c.viewed), std::string::npos)
+            << road.Report();
+        ASSERT_TRUE(road.App().WaitForMessage("all stopped mode=4")) << road.Report();
+        EXPECT_EQ(road.App().Messages().find("Error opening the recorded file."), std::string::npos)
+            << road.Report();
+        const ReadBack back = ReadRecording(road.Home() + "/" + c.viewed, 997);
+        EXPECT_TRUE(back.problem.empty()) << back.problem;
+        EXPECT_GT(back.rows, 0);
     }
 }
 
