@@ -310,6 +310,16 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
     {
         return nullptr;
     }
+    // The file keeps no frequency analysis's start, step and end: read back, its spectrum
+    // would begin at 0 Hz. They come from the set-up, as they do for the latest samples.
+    if (auto* header = dynamic_cast<JVWaveRecordHeader*>(first->GetHeader()))
+    {
+        JVWaveformParams& read = header->GetWaveformParams();
+        const JVWaveformParams& made = setup.GetWaveformParams();
+        read.m_stepSize = made.m_stepSize;
+        read.m_startFrequency = made.m_startFrequency;
+        read.m_endFrequency = made.m_endFrequency;
+    }
     return first;
 }
 

@@ -524,6 +524,45 @@ TEST_P(SamplingDialogRoad, FreeSamplingTakesTheChoiceTheEnteredRateAndTheDuratio
     EXPECT_EQ(RowsOf(file), samples);
 }
 
+// A frequency analysis from 50 to 100 Hz in steps of 1 Hz: its lines begin at the start
+// frequency, whether the samples are the latest or those after a transient (whose file is read
+// back, and keeps no start frequency).
+TEST_P(SamplingDialogRoad, AFrequencyAnalysisBeginsAtItsStartFrequencyAfterEitherStart)
+{
+    const char* script = R"(
+import struct, sys, xml.etree.ElementTree as ET
+data = open(sys.argv[1], "rb").read()
+root = ET.fromstring(data[:30000].split(b"\0", 1)[0])
+requests = root.find("recordset").findall("request")
+rows = int(root.find("recordset").get("rows"))
+size = 8 + 4 * len(requests)
+assert len(data) - 30000 == rows * size, (len(data), rows, size)
+assert (requests[0].get("name"), requests[0].get("type")) == ("F", "F"), requests[0].attrib
+print("rows", rows, "from", *[struct.unpack_from("<f", data, 30000 + r * size + 8)[0]
+                              for r in (0, 1, rows - 1)])
+)";
+    for (const char* button : {"startsampling", "starttransient"})
+    {
+        SCOPED_TRACE(button);
+        DialogRoad run("sdband", GetParam());
+        ASSERT_TRUE(run->Ok()) << run->Report();
+        ASSERT_TRUE(run.Open(run->Home() + "/band.jvs")) << run->Report();
+        ASSERT_TRUE(run.Do("select HUAM1")) << run->Report();
+        ASSERT_TRUE(run.Do("pick tabs 1")) << run->Report();
+        EXPECT_EQ(run.Read("fromfrequency"), "50.0");
+        EXPECT_EQ(run.Read("stepsize"), "1.0");
+        EXPECT_EQ(run.Read("tofrequency"), "100.0");
+        ASSERT_TRUE(run.Do(std::string("press ") + button)) << run->Report();
+        ASSERT_TRUE(run.Ended(5100)) << run->Report();
+        ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+        const std::string jvh = run->Home() + "/band.jvh";
+        ASSERT_NE(run->App().Messages().find("\ncaptured " + jvh), std::string::npos)
+            << run->Report();
+        const auto back = yrk::test::RunProgram({"/usr/bin/python3", "-c", script, jvh});
+        EXPECT_NE(back.out.find("rows 51 from 50.0 51.0 100.0\n"), std::string::npos) << back.All();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, SamplingDialogRoad, ::testing::Values("VXM240", "VXM360"));
 
 } // namespace
