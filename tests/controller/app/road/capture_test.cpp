@@ -5,6 +5,7 @@
 // of the user's that are only replaced after asking, and the instrument's trigger settings in
 // the header, also after another model was connected to the same window.
 #include "tests/controller/app/road/road.h"
+#include "tests/controller/app/road/spectrumback.h"
 
 #include <gtest/gtest.h>
 
@@ -588,26 +589,6 @@ TEST(CaptureTrigger, AVXM240ConnectedAfterAVXM360CarriesNothingOfItsTrigger)
     EXPECT_TRUE(HoldsInARow(vxm240.LoggedLines(), yrk::test::TriggerSetupLines("VXM240")));
 }
 
-namespace
-{
-
-// A spectrum recording's requests in column order ("F F 1" the frequency) and the first
-// column's first lines, as an outside program reads the file.
-const char* kSpectrumBack = R"(
-import struct, sys, xml.etree.ElementTree as ET
-data = open(sys.argv[1], "rb").read()
-root = ET.fromstring(data[:30000].split(b"\0", 1)[0])
-requests = root.find("recordset").findall("request")
-rows = int(root.find("recordset").get("rows"))
-size = 8 + 4 * len(requests)
-assert len(data) - 30000 == rows * size, (len(data), rows, size)
-print("columns", *[r.get("name") + r.get("type") + r.get("channel") for r in requests])
-print("first", *[struct.unpack_from("<f", data, 30000 + r * size + 8)[0] for r in range(4)])
-print("ok")
-)";
-
-} // namespace
-
 // The door's spectrum capture is started as the dialog's start button starts one: the
 // recording's first column is the frequency of each line, the spectra of the chosen voltage
 // and current after it.
@@ -621,11 +602,12 @@ TEST(CaptureSpectrum, TheDoorsSpectrumStartsAsTheDialogsWithTheFrequencyFirst)
     ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();
     const std::string jvh = road.Home() + "/s.jvh";
     ASSERT_NE(road.App().Messages().find("\ncaptured " + jvh), std::string::npos) << road.Report();
-    const auto back = yrk::test::RunProgram({"/usr/bin/python3", "-c", kSpectrumBack, jvh});
-    ASSERT_NE(back.out.find("\nok\n"), std::string::npos) << back.All();
-    EXPECT_NE(back.out.find("columns FF1 UA1 UP1 IA1 IP1\n"), std::string::npos) << back.out;
-    // 50 Hz and its harmonics.
-    EXPECT_NE(back.out.find("first 0.0 50.0 100.0 150.0\n"), std::string::npos) << back.out;
+    const SpectrumBack back = ReadSpectrum(jvh);
+    ASSERT_EQ(back.problem, "");
+    EXPECT_EQ(back.columns, (std::vector<std::string>{"FF1", "UA1", "UP1", "IA1", "IP1"}));
+    // 50 Hz and its harmonics up to the 40th.
+    EXPECT_EQ(back.rows, 41);
+    EXPECT_EQ(back.firstColumn, (std::vector<double>{0.0, 50.0, 2000.0}));
     // The start the dialog makes: the values, the mode, the filter for 2 kHz on both groups.
     const auto sent = road.Sim().LoggedLines();
     const auto ssam = std::find(sent.begin(), sent.end(), "SSAM 24");

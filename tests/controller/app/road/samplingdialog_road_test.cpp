@@ -3,6 +3,7 @@
 // lines), what each start sends to the instrument in order, what the controller reads back,
 // the instrument's error queue at the end, and the capture that follows the dialog.
 #include "tests/controller/app/road/road.h"
+#include "tests/controller/app/road/spectrumback.h"
 
 #include <gtest/gtest.h>
 
@@ -529,18 +530,6 @@ TEST_P(SamplingDialogRoad, FreeSamplingTakesTheChoiceTheEnteredRateAndTheDuratio
 // back, and keeps no start frequency).
 TEST_P(SamplingDialogRoad, AFrequencyAnalysisBeginsAtItsStartFrequencyAfterEitherStart)
 {
-    const char* script = R"(
-import struct, sys, xml.etree.ElementTree as ET
-data = open(sys.argv[1], "rb").read()
-root = ET.fromstring(data[:30000].split(b"\0", 1)[0])
-requests = root.find("recordset").findall("request")
-rows = int(root.find("recordset").get("rows"))
-size = 8 + 4 * len(requests)
-assert len(data) - 30000 == rows * size, (len(data), rows, size)
-assert (requests[0].get("name"), requests[0].get("type")) == ("F", "F"), requests[0].attrib
-print("rows", rows, "from", *[struct.unpack_from("<f", data, 30000 + r * size + 8)[0]
-                              for r in (0, 1, rows - 1)])
-)";
     for (const char* button : {"startsampling", "starttransient"})
     {
         SCOPED_TRACE(button);
@@ -558,8 +547,11 @@ print("rows", rows, "from", *[struct.unpack_from("<f", data, 30000 + r * size + 
         const std::string jvh = run->Home() + "/band.jvh";
         ASSERT_NE(run->App().Messages().find("\ncaptured " + jvh), std::string::npos)
             << run->Report();
-        const auto back = yrk::test::RunProgram({"/usr/bin/python3", "-c", script, jvh});
-        EXPECT_NE(back.out.find("rows 51 from 50.0 51.0 100.0\n"), std::string::npos) << back.All();
+        const SpectrumBack back = ReadSpectrum(jvh);
+        ASSERT_EQ(back.problem, "");
+        EXPECT_EQ(back.columns, (std::vector<std::string>{"FF1", "UA1"}));
+        EXPECT_EQ(back.rows, 51);
+        EXPECT_EQ(back.firstColumn, (std::vector<double>{50.0, 51.0, 100.0}));
     }
 }
 
