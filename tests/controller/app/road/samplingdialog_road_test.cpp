@@ -557,4 +557,52 @@ TEST_P(SamplingDialogRoad, AFrequencyAnalysisBeginsAtItsStartFrequencyAfterEithe
 
 INSTANTIATE_TEST_SUITE_P(Models, SamplingDialogRoad, ::testing::Values("VXM240", "VXM360"));
 
+// A VXM360 whose filter query fails once, at the first one a spectrum start could ask: a start
+// at the rate of its harmonics needs no maximum rate, so it goes on to the filter and the
+// spectrum; only the start that is to record at the maximum, which the filters in use decide,
+// stops at the failed query and keeps the dialog open.
+TEST(SamplingDialogRoadVXM360, AFailingFilterQueryStopsOnlyTheStartAtTheMaximumRate)
+{
+    // The filter queries before the start: the capture's memory set-up reads the four groups',
+    // the pages' refresh the filter of each group the wiring uses (one).
+    const size_t kBefore = 6;
+    const std::vector<std::string> failing{"--set",
+                                           "failquery=FILT:" + std::to_string(kBefore + 1)};
+    auto filterQueries = [](const std::vector<std::string>& lines)
+    {
+        size_t n = 0;
+        for (const std::string& line : lines)
+            n += Count(line, "FILT?");
+        return n;
+    };
+    for (const bool maximum : {false, true})
+    {
+        SCOPED_TRACE(maximum);
+        DialogRoad run("sdfiltfail", "VXM360", failing);
+        ASSERT_TRUE(run->Ok()) << run->Report();
+        ASSERT_TRUE(run.Open(run->Home() + "/spectrum.jvs")) << run->Report();
+        ASSERT_TRUE(run.Do("select HUAM1")) << run->Report();
+        ASSERT_TRUE(run.Do("check autocheck 0"));
+        ASSERT_TRUE(run.Do("type fundamental 50"));
+        ASSERT_TRUE(run.Do(std::string("check maximumrate ") + (maximum ? "1" : "0")));
+        const size_t mark = run.Mark();
+        ASSERT_EQ(filterQueries(run.Since(0)), kBefore) << Joined(run.Since(0));
+        ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
+        if (maximum)
+        {
+            EXPECT_NE(run->App().Messages().find("box Error: Error communicating with VXM."),
+                      std::string::npos)
+                << run->Report();
+            EXPECT_NE(run.Shown().find("modal=1"), std::string::npos) << run.Shown();
+            continue;
+        }
+        ASSERT_TRUE(run.Ended(5100)) << run->Report();
+        ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+        ASSERT_NE(run->App().Messages().find("\ncaptured " + run->Home() + "/spectrum.jvh"),
+                  std::string::npos)
+            << run->Report();
+        EXPECT_EQ(InOrder(run.Since(mark), {"FILT 16;FILT 16,1;FILT 16,2;FILT 16,3"}), "");
+    }
+}
+
 } // namespace
