@@ -217,8 +217,10 @@ public:
     // The spectra of a sampling-value recording, written beside it as a ".jvh"; none when they
     // cannot be (jvctrl_sampling.cpp).
     std::unique_ptr<JVRec> WriteSpectrumRecording(const JVRec& sampling);
-    // Whether the ".jvh" beside the recording may be written: there is none, or the user
-    // agreed to replace it.
+    // Whether the file may be written: there is none, or the user agreed to replace it
+    // (jvctrl_sampling.cpp).
+    bool MayReplaceFile(const wxString& path);
+    // The same for the ".jvh" beside the recording.
     bool MayWriteSpectrumBeside(const JVRec& sampling);
     // Command 1016: the instrument's sampling memory into a recording, with the choices last
     // given, then viewed (jvctrl_capture.cpp). Only in configuration mode.

@@ -259,14 +259,8 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
     job.SetOverwriteQuestion(
         [this, &refused](const wxString& path)
         {
-            const bool replace =
-                JVMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to "
-                                                "replace it?"),
-                                              path),
-                             _("Confirm"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
-                             this) == wxID_YES;
-            refused = !replace;
-            return replace;
+            refused = !MayReplaceFile(path);
+            return !refused;
         });
     int result = job.RunTransient();
     while (choices.continuedSearch && result == 0)

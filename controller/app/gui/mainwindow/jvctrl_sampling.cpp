@@ -15,15 +15,19 @@
 namespace yrk
 {
 
-bool JVCtrl::MayWriteSpectrumBeside(const JVRec& sampling)
+bool JVCtrl::MayReplaceFile(const wxString& path)
 {
-    const wxString path = SpectrumPathFor(sampling.GetPath());
-    // The file beside the capture may be an earlier analysis the user keeps.
     return !wxFileName::FileExists(path) ||
            JVMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to "
                                            "replace it?"),
                                          path),
                         _("Confirm"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxID_YES;
+}
+
+bool JVCtrl::MayWriteSpectrumBeside(const JVRec& sampling)
+{
+    // The file beside the capture may be an earlier analysis the user keeps.
+    return MayReplaceFile(SpectrumPathFor(sampling.GetPath()));
 }
 
 std::unique_ptr<JVRec> JVCtrl::WriteSpectrumRecording(const JVRec& sampling)

@@ -123,9 +123,15 @@ bool JVCtrl::ChooseSamplingValues(SamplingSetup& setup, JVCaptureChoices& choice
                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (choices.path.empty())
         return false;
-    if (!choices.path.Lower().EndsWith(".jvs"))
-        choices.path += ".jvs";
-    return true;
+    // A recording's kind goes by its extension: any other name becomes a ".jvs". The dialog
+    // asked about the name as typed, not about the file this one names; a continued search
+    // writes only numbered files beside it, and asks itself.
+    if (choices.path.Lower().EndsWith(".jvs"))
+        return true;
+    choices.path += ".jvs";
+    const bool numbered = choices.continuedSearch &&
+                          (choices.kind == JVCaptureKind::Transient || choices.waitForTransient);
+    return numbered || MayReplaceFile(choices.path);
 }
 
 bool JVCtrl::StartSamplingAsChosen(SamplingSetup& setup, JVCaptureChoices& choices)

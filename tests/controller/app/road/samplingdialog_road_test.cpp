@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -602,6 +604,56 @@ TEST(SamplingDialogRoadVXM360, AFailingFilterQueryStopsOnlyTheStartAtTheMaximumR
                   std::string::npos)
             << run->Report();
         EXPECT_EQ(InOrder(run.Since(mark), {"FILT 16;FILT 16,1;FILT 16,2;FILT 16,3"}), "");
+    }
+}
+
+// The save dialog's default extension: a name typed without ".jvs" gets it (a recording's kind
+// goes by its extension), and a ".jvs" of the user's that it names is only replaced after
+// asking (the dialog asked about the name as typed).
+TEST(SamplingDialogFile, ANameWithoutTheExtensionGetsItAndReplacesNothingUnasked)
+{
+    const struct
+    {
+        const char* typed;
+        const char* kept;    // a file of the user's there before; empty: none
+        const char* written; // the capture's file; empty: none
+    } cases[] = {
+        {"w", "w.jvs", ""},
+        {"fresh", "", "fresh.jvs"},
+        {"w.dat", "", "w.dat.jvs"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        DialogRoad run("sdfile", "VXM240");
+        ASSERT_TRUE(run->Ok()) << run->Report();
+        const std::string home = run->Home() + "/";
+        if (*c.kept)
+            std::ofstream(home + c.kept) << "the user's own";
+        ASSERT_TRUE(run.Open(home + c.typed)) << run->Report();
+        ASSERT_TRUE(run.Do("page 2"));
+        ASSERT_TRUE(run.Do("select u1"));
+        ASSERT_TRUE(run.Do("type duration 0.01"));
+        ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
+        ASSERT_TRUE(run.Ended(5100)) << run->Report();
+        ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+        const std::string messages = run->App().Messages();
+        if (*c.kept)
+        {
+            EXPECT_NE(messages.find("box Confirm: The file '" + home + c.kept +
+                                    "' already exists.\\nDo you want to replace it?"),
+                      std::string::npos)
+                << run->Report();
+            std::ifstream in(home + c.kept);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 40),
+                      "the user's own");
+            EXPECT_EQ(messages.find("\ncaptured "), std::string::npos) << run->Report();
+            continue;
+        }
+        EXPECT_EQ(messages.find("box Confirm:"), std::string::npos) << run->Report();
+        EXPECT_NE(messages.find("\ncaptured " + home + c.written + "\n"), std::string::npos)
+            << run->Report();
+        EXPECT_GT(RowsOf(home + c.written), 0);
     }
 }
 
