@@ -154,8 +154,12 @@ bool JVApp::OnInit()
                 }
             });
     }
-    // 15. A recording named on the command line is opened with the recordings' handling.
-    if (m_inputIsProject)
+    // 15. A recording named on the command line is opened for viewing, a project as a project.
+    if (m_inputIsRecording)
+    {
+        m_main->OpenRecording(line.inputFile);
+    }
+    else if (m_inputIsProject)
     {
         m_main->SetInputIsProject(true);
         m_main->OpenProject(line.inputFile);

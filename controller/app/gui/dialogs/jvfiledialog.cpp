@@ -14,24 +14,53 @@ JVFileDialogRecorder& Recorder()
     static JVFileDialogRecorder recorder;
     return recorder;
 }
-} // namespace
 
-wxString JVFileSelector(const wxString& message, const wxString& defaultDir,
-                        const wxString& defaultFile, const wxString& wildcard, long style,
-                        wxWindow* parent)
+wxString Ask(const wxString& message, const wxString& defaultDir, const wxString& defaultFile,
+             const wxString& wildcard, long style, wxWindow* parent,
+             const wxString& defaultExtension)
 {
-    if (Recorder())
-        return Recorder()(message, defaultDir, defaultFile, wildcard, style);
+    // A copy: a recorder may set the next one while it answers.
+    if (const JVFileDialogRecorder recorder = Recorder())
+        return recorder(message, defaultDir, defaultFile, wildcard, style);
     if (JVDialogsRecorded())
         return wxString();
     wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (!defaultExtension.empty())
+    {
+        wxArrayString descriptions, filters;
+        wxParseCommonDialogsFilter(wildcard, descriptions, filters);
+        for (size_t n = 0; n < filters.size(); ++n)
+        {
+            if (filters[n].Contains(defaultExtension))
+            {
+                dialog.SetFilterIndex(static_cast<int>(n));
+                break;
+            }
+        }
+    }
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
+} // namespace
 
-void JVSetFileDialogRecorder(const JVFileDialogRecorder& recorder)
+wxString JVFileSelector(const wxString& message, const wxString& defaultDir,
+                        const wxString& defaultFile, const wxString& wildcard, long style,
+                        wxWindow* parent, const wxString& defaultExtension)
 {
+    JVTestNote(wxString::Format("file dialog %s: folder=%s file=%s ext=%s style=0x%lx wildcard=%s",
+                                message, defaultDir, defaultFile, defaultExtension, style,
+                                wildcard));
+    const wxString answer =
+        Ask(message, defaultDir, defaultFile, wildcard, style, parent, defaultExtension);
+    JVTestNote("file answer " + answer);
+    return answer;
+}
+
+JVFileDialogRecorder JVSetFileDialogRecorder(const JVFileDialogRecorder& recorder)
+{
+    JVFileDialogRecorder previous = Recorder();
     Recorder() = recorder;
+    return previous;
 }
 
 } // namespace yrk

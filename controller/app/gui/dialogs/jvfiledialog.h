@@ -11,17 +11,21 @@ class wxWindow;
 namespace yrk
 {
 
-// The path chosen, or empty when the user cancelled. The dialog's window name is "filedlg".
+// The path chosen, or empty when the user cancelled. The dialog's window name is "filedlg". A
+// default extension (".jvr") starts the dialog on the wildcard's first filter that holds it, as
+// the library's own file selector does. Each dialog and its answer are noted for the tests
+// ("file dialog <message>: folder=... file=... ext=... style=0x... wildcard=...", then
+// "file answer <path>").
 wxString JVFileSelector(const wxString& message, const wxString& defaultDir,
                         const wxString& defaultFile, const wxString& wildcard, long style,
-                        wxWindow* parent = nullptr);
+                        wxWindow* parent = nullptr, const wxString& defaultExtension = wxString());
 
 using JVFileDialogRecorder =
     std::function<wxString(const wxString& message, const wxString& defaultDir,
                            const wxString& defaultFile, const wxString& wildcard, long style)>;
 // An empty recorder shows dialogs again. While message boxes are recorded (JVDialogsRecorded)
 // and no file recorder is set, every file dialog counts as cancelled: no test waits on a
-// window nobody answers.
-void JVSetFileDialogRecorder(const JVFileDialogRecorder& recorder);
+// window nobody answers. Returns the recorder it replaces.
+JVFileDialogRecorder JVSetFileDialogRecorder(const JVFileDialogRecorder& recorder);
 
 } // namespace yrk

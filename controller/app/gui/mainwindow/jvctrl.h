@@ -192,8 +192,13 @@ public:
     bool AbandonRecordingStart(bool wasFetching);
     // Ends a running recording: the plug-ins stop, the file is flushed and closed.
     void StopRecording();
-    // Opens a finished recording for viewing; false when it cannot be read.
+    // Opens a finished recording for viewing (an empty path asks for the file); false when it
+    // cannot be read or none was chosen.
     bool OpenRecording(const wxString& path);
+    // "Open recording": the file asked for, then every plug-in closed and the file opened.
+    void OpenRecordingCommand();
+    // The open-file dialog for a recording of any kind; empty when cancelled.
+    wxString AskRecordingFile();
     // As StartContinuousRecording, for the two kinds that append rows when told to: a step
     // recording one row per RecordStep, a triggered one from a record-start trigger to a
     // record-stop trigger.
@@ -494,6 +499,7 @@ private:
     bool m_pendingQuit = false;
     bool m_pendingOpenRecording = false;
     wxString m_pendingProjectPath;
+    wxString m_pendingRecordingPath;
     JVCtrlState m_state;
     JVPluginRecord* m_exclusive = nullptr;
     bool m_acquisitionEnded = false;

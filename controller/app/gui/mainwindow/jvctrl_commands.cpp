@@ -234,11 +234,7 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
         CaptureSamplingValues();
         break;
     case ID_OPEN_RECORDING:
-        if (!m_state.HasFlags(JVSTATE_CLOSE_ACK))
-        {
-            m_pendingOpenRecording = true;
-            CloseAllPlugins();
-        }
+        OpenRecordingCommand();
         break;
     case ID_STEP_RECORDING:
         if (m_state.GetMode() == JVMODE_RECORDING && m_state.HasFlags(JVSTATE_STEP_RECORDING))

@@ -17,6 +17,8 @@
 #include "controller/app/gui/dialogs/jvfiledialog.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
+#include "controller/app/gui/startpage/jvclientarea.h"
+#include "controller/app/gui/startpage/jvexpander.h"
 #include "controller/device/commands/vxmcommanddatabase.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
@@ -107,6 +109,8 @@ bool JVCtrl::SaveProject()
     if (IsInstrumentConnected())
         m_project->SetDevice(g_device->GetDeviceData());
     m_project->SetGeometry(GetRect());
+    if (m_clientArea)
+        m_project->SetPluginsExpanded(m_clientArea->GetExpander()->IsExpanded());
     m_project->GetTriggers() = *m_triggers;
     RequestPluginConfigs();
     return true;
@@ -370,6 +374,8 @@ void JVCtrl::ContinueOpenProject()
     StartProjectPlugins();
     const wxRect geometry = m_project->GetGeometry();
     SetSize(geometry.x, geometry.y, geometry.width, geometry.height);
+    if (m_clientArea)
+        m_clientArea->GetExpander()->SetExpanded(m_project->GetPluginsExpanded());
     UpdateTitle();
 }
 

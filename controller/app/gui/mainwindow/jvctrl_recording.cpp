@@ -3,19 +3,26 @@
 // themselves happen once the plug-ins have stopped (OnAllPluginsAcked).
 #include "controller/app/gui/mainwindow/jvctrl.h"
 
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "controller/app/core/commands/jvcommands.h"
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/core/startup/jvsettings.h"
+#include "controller/app/gui/dialogs/jvfiledialog.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/startpage/devicepanel.h"
+#include "controller/app/gui/startpage/jvclientarea.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvrqlist.h"
+#include "controller/devicegui/view/deviceviewpage.h"
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
@@ -36,6 +43,18 @@ std::function<bool(wxString&, wxString&)> Given(const wxString& file)
         comment.clear();
         return !file.empty();
     };
+}
+
+// The power channels the model has (a VXM360 those installed), not the query groups of its
+// list values: a VXM240 has four channels in two groups.
+std::vector<int> PowerChannels()
+{
+    std::vector<int> channels;
+    if (g_device)
+    {
+        g_device->GetChannelList(channels);
+    }
+    return channels;
 }
 } // namespace
 
@@ -163,12 +182,7 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
 
 bool JVCtrl::IsAutoRangeOn()
 {
-    if (!g_device)
-    {
-        return false;
-    }
-    const int channels = std::max(1, g_device->GetQueryChannelCount());
-    for (int channel = 1; channel <= channels; ++channel)
+    for (int channel : PowerChannels())
     {
         for (const char* query : {"IAM%i?", "UAM%i?"})
         {
@@ -185,12 +199,7 @@ bool JVCtrl::IsAutoRangeOn()
 wxArrayString JVCtrl::GetOverrangeChannels()
 {
     wxArrayString entries;
-    if (!g_device)
-    {
-        return entries;
-    }
-    const int channels = std::max(1, g_device->GetQueryChannelCount());
-    for (int channel = 1; channel <= channels; ++channel)
+    for (int channel : PowerChannels())
     {
         for (const auto& [query, letter] : {std::pair{"OVRI%i?", 'I'}, std::pair{"OVRU%i?", 'U'}})
         {
@@ -230,15 +239,8 @@ bool JVCtrl::PrepareTriggerRequests()
         m_state.ClearFlags(JVSTATE_TRIGGERED_RECORDING);
         return false;
     }
-    // Triggers taken as they are (from the project) may not start or stop anything: such a
-    // recording would wait for ever.
-    wxString problems = m_triggers->Validate();
-    if (!problems.empty())
-    {
-        JVLog::Error(problems.Trim());
-        m_state.ClearFlags(JVSTATE_TRIGGERED_RECORDING);
-        return false;
-    }
+    // An incomplete programming is the user's to confirm: the dialog asked already, and "Yes"
+    // records (a start by an event, a stop by hand).
     if (m_triggers->HasDigitalInputsTrigger())
     {
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";
@@ -324,8 +326,7 @@ void JVCtrl::EvaluateTriggers()
             return v >= 0 && v < 4294967296.0 ? static_cast<uint32_t>(v) : 0u;
         };
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";
-        const uint32_t word =
-            oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
+        const uint32_t word = oneWord ? inputs("DIST") : inputs("DIST2") * 64 + inputs("DIST1");
         m_triggers->EvaluateDigitalInputs(word);
     }
     const std::vector<JVRq> wanted = m_triggers->GetValueRequests();
@@ -369,8 +370,12 @@ void JVCtrl::OnTriggerEvent(TriggerEvent& event)
         {
             return;
         }
-        if (!m_decoder->IsAppendingRows())
+        // The fetch thread has switched appending on with the row that fired: the device view,
+        // not the switch, tells the first start from a repeated one.
+        DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
+        if (panel && m_recording && panel->GetRecordingState() != VXM_RECORDING)
         {
+            panel->SetRecordingInfo(m_recording->GetPath(), VXM_RECORDING);
             JVTestNote("trigger record start");
         }
         m_decoder->WriteRows(true);
@@ -419,6 +424,37 @@ void JVCtrl::StopRecording()
     StopPlugins();
 }
 
+wxString JVCtrl::AskRecordingFile()
+{
+    const wxString types = _("VXM recording") + " (*.jvr)|*.jvr|" +
+                           _("VXM sampling values recording") + " (*.jvs)|*.jvs|" +
+                           _("VXM spectrum recording") + " (*.jvh)|*.jvh";
+    return JVFileSelector(_("Please select the recording to open"),
+                          JVSettings::ReadString(key::RecordDir), wxString(), types,
+                          wxFD_OPEN | wxFD_FILE_MUST_EXIST, this, ".jvr");
+}
+
+void JVCtrl::OpenRecordingCommand()
+{
+    if (m_state.HasFlags(JVSTATE_CLOSE_ACK))
+    {
+        return;
+    }
+    // The file is asked for while the plug-ins still run: a cancel leaves their windows and
+    // the acquisition as they were, and a chosen file is opened as before, once they closed.
+    const wxString path = AskRecordingFile();
+    // The dialog ran an event loop of its own: a close, a quit or a recording may have begun.
+    if (path.empty() || m_pendingQuit || m_state.HasFlags(JVSTATE_CLOSE_ACK) ||
+        !JVCommandShownEnabled(ID_OPEN_RECORDING, GetCommandState()))
+    {
+        JVTestNote("open recording cancelled");
+        return;
+    }
+    m_pendingRecordingPath = path;
+    m_pendingOpenRecording = true;
+    CloseAllPlugins();
+}
+
 bool JVCtrl::OpenRecording(const wxString& path)
 {
     // The fetch thread reads the mode and the recording that change below: it stops first.
@@ -446,19 +482,28 @@ bool JVCtrl::OpenRecording(const wxString& path)
                 StopForRestart();
             }
         }
+        else if (left == JVMODE_VIEW_RECORD && m_recording)
+        {
+            // The recording viewed before is still open: it is viewed again as when it was
+            // opened (after the menu's open its plug-ins have closed: they start anew).
+            m_state.SetFlags(JVSTATE_VIEWRECORD_PENDING | JVSTATE_RESTART);
+            m_state.ClearFlags(JVSTATE_HOLD);
+            StopPlugins();
+        }
         return false;
     };
-    if (path.empty())
+    const wxString file = path.empty() ? AskRecordingFile() : path;
+    if (file.empty())
     {
         return goBack();
     }
-    JVSettings::Write(key::RecordDir, wxFileName(path).GetPath());
+    JVSettings::Write(key::RecordDir, wxFileName(file).GetPath());
     auto recording = std::make_unique<JVRec>();
-    if (!recording->LoadFile(path))
+    if (!recording->LoadFile(file))
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
-                                      JVHtmlEscape(path)));
+                                      JVHtmlEscape(file)));
         return goBack();
     }
     if (!recording->CheckNumRows() &&
@@ -470,7 +515,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
-                                      JVHtmlEscape(path)));
+                                      JVHtmlEscape(file)));
         return goBack();
     }
     if (IsOutdatedRecordingVersion(recording->GetHeader()->GetVersion()) &&
@@ -482,7 +527,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
     {
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
-                                      JVHtmlEscape(path)));
+                                      JVHtmlEscape(file)));
         return goBack();
     }
     m_recording = std::move(recording);

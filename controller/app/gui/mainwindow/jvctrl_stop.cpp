@@ -248,7 +248,7 @@ void JVCtrl::AfterPluginsClosed()
     else if (m_pendingOpenRecording)
     {
         m_pendingOpenRecording = false;
-        OpenRecording(wxString());
+        OpenRecording(m_pendingRecordingPath);
     }
     m_pendingNewProject = m_pendingOpenProject = m_pendingCloseProject = false;
     m_pendingOpenRecording = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "src/recfile/jvrec.h"
 #include "tests/controller/app/controlledapp.h"
@@ -21,8 +22,10 @@ namespace
 // The controller with its own home, the given plug-in folder and the plug-ins' journals there.
 struct Launcher
 {
-    Launcher(const char* tag, const PluginDir& folder, std::vector<std::string> env)
-        : run(tag, std::move(env), "[paths]\nplugins=" + folder.Dir() + "\n"),
+    // args: the controller's command line.
+    Launcher(const char* tag, const PluginDir& folder, std::vector<std::string> env,
+             const std::vector<std::string>& args = {})
+        : run(tag, std::move(env), "[paths]\nplugins=" + folder.Dir() + "\n", args),
           guard(run.home, folder.Dir())
     {
         port = ServerPort(*run.app);
@@ -217,6 +220,68 @@ TEST(PluginLaunch, ViewingARecordingStartsItsPluginsFreshAndInViewMode)
     EXPECT_EQ(c.run.app->Wait(60), 0);
     std::error_code ignored;
     std::filesystem::remove_all(journals, ignored);
+}
+
+// A recording named on the command line is viewed as one the menu opens: the plug-ins of its kind
+// start for viewing. A file that is missing or is no recording gives the error and the controller
+// runs on; an extension in capitals names no recording.
+TEST(PluginLaunch, ARecordingNamedOnTheCommandLineIsViewed)
+{
+    PluginDir folder("command line plugins");
+    for (const char* program : {"addon_grid", "addon_chart", "addon_bars"})
+        ASSERT_TRUE(folder.AddAs(program));
+    const std::string files = NewHome();
+    MakeRecordings(files);
+    std::ofstream(files + "/damaged.jvs") << "no recording at all";
+    std::filesystem::copy_file(files + "/values.jvr", files + "/VALUES.JVR");
+    const struct
+    {
+        const char* file;
+        std::vector<const char*> programs;
+        bool error;
+    } cases[] = {{"values.jvr", {"addon_grid"}, false},
+                 {"wave.jvs", {"addon_chart", "addon_grid"}, false},
+                 {"spectrum.jvh", {"addon_bars", "addon_grid"}, false},
+                 {"missing.jvh", {}, true},
+                 {"damaged.jvs", {}, true},
+                 {"VALUES.JVR", {}, false}};
+    int run = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string journals = NewHome(), path = files + "/" + c.file;
+        const std::string tag = "cmdline" + std::to_string(++run);
+        Launcher l(tag.c_str(), folder, Env(journals), {path});
+        ASSERT_NE(l.port, 0);
+        // Start-up, the file's opening included, is over once the door answers.
+        ASSERT_TRUE(l.Command("where barrier")) << l.run.app->Messages();
+        ASSERT_TRUE(WaitUntil(
+            [&] { return LaunchedWith(journals, "mode 5").size() == c.programs.size(); }, 60))
+            << l.run.app->Messages();
+        std::vector<std::vector<std::string>> lines;
+        for (const auto& p : LaunchedPlugins(journals))
+            lines.push_back(CommandLineOf(p.pid));
+        std::sort(lines.begin(), lines.end());
+        std::vector<std::vector<std::string>> wanted;
+        for (const char* program : c.programs)
+            wanted.push_back({folder.Path(program), "-c", "-1", "-p", l.Port()});
+        EXPECT_EQ(lines, wanted);
+        const std::string error =
+            "Error opening file <i>" + path +
+            "</i>. Please check that you have permissions to access the file!";
+        // The log is written from the event queue, perhaps after the door's answer.
+        if (c.error)
+            EXPECT_TRUE(l.run.app->WaitForMessage(error, 30)) << l.run.app->Messages();
+        else
+            EXPECT_EQ(l.run.app->Messages().find("Error opening file"), std::string::npos)
+                << l.run.app->Messages();
+        ASSERT_TRUE(l.Command("quit"));
+        EXPECT_EQ(l.run.app->Wait(60), 0) << l.run.app->Messages();
+        std::error_code ignored;
+        std::filesystem::remove_all(journals, ignored);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(files, ignored);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // instrument and holds triggers, starts two test plug-ins, and saves the project while rows
 // flow; the file is read by another zip and XML reader; a fresh controller started with the
 // file finds the instrument again, gives it its configuration and starts both plug-ins with
-// their numbers, and each gets its own configuration back.
+// their numbers, and each gets its own configuration back. The plug-in panel's state goes into
+// the file and comes back from it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/controller/app/program/launchedplugins.h"
 #include "tests/controller/app/testvalues.h"
+#include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 
@@ -55,6 +57,14 @@ std::string Journals(const std::string& journals)
                 all += line + "\n";
     }
     return all;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
 }
 
 size_t IndexOf(const std::vector<std::string>& lines, const std::string& line, size_t from)
@@ -249,6 +259,86 @@ print("ok " + " ".join(owners))
     guard.KillRemaining();
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
+}
+
+// The plug-in panel's state goes into the project ("plugins_hidden" 1 while it is expanded) and
+// comes back when the project is opened; the panel is collapsed by a click on its header.
+TEST(ProjectRoad, ThePluginPanelsStateIsSavedAndOpenedAgain)
+{
+    // The click must reach the controller, not a window of a test running beside this one.
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    ControlledApp app("panel");
+    ASSERT_NE(ServerPort(*app.app), 0) << app.app->Messages();
+    ASSERT_FALSE(yrk::test::WaitForXWindow("^Juvano ", 30000, true, display.Name()).empty());
+
+    // "pluginpanel expanded=<0|1> header=<x> <y> <width> <height>", asked anew.
+    size_t asked = 0;
+    const auto panel = [&]
+    {
+        app.Command("pluginpanel");
+        ++asked;
+        std::string line;
+        WaitUntil(
+            [&]
+            {
+                const std::string m = app.app->Messages();
+                size_t n = 0, at = std::string::npos;
+                for (size_t i = m.find("pluginpanel expanded="); i != std::string::npos;
+                     i = m.find("pluginpanel expanded=", i + 1))
+                    ++n, at = i;
+                if (n < asked)
+                    return false;
+                line = m.substr(at, m.find('\n', at) - at);
+                return true;
+            },
+            30);
+        return line;
+    };
+    const auto expanded = [](const std::string& line) { return line.substr(21, 1); };
+    size_t saves = 0;
+    const auto save = [&](const std::string& path)
+    {
+        app.Command("saveproject " + path);
+        ++saves;
+        return WaitUntil(
+            [&] { return Occurrences(app.app->Messages(), "project saved 1") == saves; }, 30);
+    };
+    const auto open = [&](const std::string& path)
+    {
+        app.Command("openproject " + path);
+        return app.app->WaitForMessage("open project " + path, 30);
+    };
+
+    const std::string shown = app.home + "/shown.jvp", hidden = app.home + "/hidden.jvp";
+    std::string line = panel();
+    ASSERT_EQ(expanded(line), "1") << line << "\n" << app.app->Messages();
+    ASSERT_TRUE(save(shown)) << app.app->Messages();
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "pluginpanel expanded=%*d header=%d %d %d %d", &x, &y,
+                          &width, &height),
+              4)
+        << line;
+    Xdotool({"mousemove", std::to_string(x + 40), std::to_string(y + height / 2), "click", "1"});
+    ASSERT_TRUE(WaitUntil([&] { return expanded(panel()) == "0"; }, 30)) << app.app->Messages();
+    ASSERT_TRUE(save(hidden)) << app.app->Messages();
+
+    // Read by another zip and XML reader.
+    const std::string script = R"py(
+import sys, zipfile, xml.etree.ElementTree as ET
+for path in sys.argv[1:]:
+    gui = ET.fromstring(zipfile.ZipFile(path).read("project.xml")).find("controllergui")
+    print(gui.get("plugins_hidden"))
+)py";
+    const auto run = yrk::test::RunProgram({"/usr/bin/python3", "-c", script, shown, hidden});
+    EXPECT_EQ(run.out, "1\n0\n") << run.All();
+
+    ASSERT_TRUE(open(shown)) << app.app->Messages();
+    EXPECT_EQ(expanded(panel()), "1") << app.app->Messages();
+    ASSERT_TRUE(open(hidden)) << app.app->Messages();
+    EXPECT_EQ(expanded(panel()), "0") << app.app->Messages();
+    app.Command("quit");
+    EXPECT_EQ(app.app->Wait(60), 0) << app.app->Messages();
 }
 
 } // namespace

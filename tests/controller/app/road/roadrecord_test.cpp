@@ -1,11 +1,17 @@
 // Recordings on the whole road: test plug-ins follow a recording while the controller writes it
 // (code 7), one of them joining while it runs, and then read the finished file in view-record
-// mode (code 22); what they read is checked against the file and the simulator's formula.
+// mode (code 22); what they read is checked against the file and the simulator's formula. The
+// menu's "Open recording" asks for the file before it closes the plug-ins.
 #include "tests/controller/app/road/road.h"
 
 #include <gtest/gtest.h>
+#include <wx/filedlg.h>
+
+#include <fstream>
 
 #include "src/recfile/jvrec.h"
+#include "tests/controller/app/pluginfolder.h"
+#include "tests/controller/app/program/launchedplugins.h"
 
 using namespace apptest;
 
@@ -69,9 +75,8 @@ TEST(RoadRecording, PluginsFollowAGrowingRecordingAndViewTheFinishedOne)
     ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished", 60)) << road.Report();
     const std::vector<unsigned long long> file = FileStamps(path);
     // The finished file holds at least what the plug-ins read while it grew.
-    ASSERT_TRUE(file.size() >= first.Rows(3).size() && !file.empty())
-        << file.size() << "\n"
-        << road.Report();
+    ASSERT_TRUE(file.size() >= first.Rows(3).size() && !file.empty()) << file.size() << "\n"
+                                                                      << road.Report();
     for (TestPlugin* p : {&first, &second, &late})
     {
         const auto read = StampsOf(p->Rows(3));
@@ -166,4 +171,116 @@ TEST(RoadRecording, AStartThatIsGivenUpLeavesTheAcquisitionRunningAsBefore)
     ASSERT_TRUE(plugin.WaitForRows(3, 3, 60)) << road.Report();
     ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
     ASSERT_TRUE(WaitUntil([&] { return !FileStamps(path).empty(); }, 30)) << road.Report();
+}
+
+namespace
+{
+
+// A recording of five rows of U1.
+void WriteValues(const std::string& path)
+{
+    yrk::JVRec rec(yrk::JVREC_NORMAL, yrk::NewRecordHeader({Voltage()}));
+    ASSERT_TRUE(rec.Create(path));
+    for (uint32_t r = 0; r < 5; ++r)
+        ASSERT_TRUE(rec.AppendRow(1000 * (r + 1), {230.0 + r}));
+    ASSERT_TRUE(rec.Flush());
+}
+
+// The journal's lines that say the plug-in's mode changed or it was asked to close.
+size_t Switches(const TestPlugin& plugin)
+{
+    const auto lines = plugin.Lines();
+    return size_t(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.rfind("mode ", 0) == 0 ||
+                                           l.rfind("event close", 0) == 0;
+                                }));
+}
+
+// The viewing plug-ins the controller started that still run.
+size_t RunningLaunched(const std::string& journals)
+{
+    size_t n = 0;
+    for (const LaunchedPlugin& p : LaunchedPlugins(journals))
+        n += !CommandLineOf(p.pid).empty();
+    return n;
+}
+
+} // namespace
+
+// "Open recording" asks for the file while the plug-ins still run: in the recordings' folder,
+// with the filters of the three kinds. A cancel leaves the plug-ins and their rows, or the
+// recording they view, as they were; a chosen file closes them and is viewed; a damaged one
+// brings the recording viewed before back.
+TEST(RoadRecording, OpenRecordingAsksFirstAndACancelLeavesThePluginsRunning)
+{
+    const std::string recordings = MakeTempDir(), journals = MakeTempDir();
+    PluginDir folder("open plugins");
+    ASSERT_TRUE(folder.AddAs("addon_grid"));
+    Road road("openrec", {"JUVANO_TEST_AUTOSTART=1", JournalPattern(journals)}, {}, "VXM240",
+              "[paths]\nrecorddir=" + recordings + "\nplugins=" + folder.Dir() + "\n");
+    LaunchedGuard guard(journals, folder.Dir());
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+    const std::string values = recordings + "/values.jvr", other = recordings + "/other.jvr",
+                      damaged = recordings + "/damaged.jvr";
+    WriteValues(values);
+    WriteValues(other);
+    std::ofstream(damaged) << "no recording at all";
+
+    const std::string dialog =
+        "file dialog Please select the recording to open: folder=" + recordings +
+        " file= ext=.jvr style=0x" +
+        wxString::Format("%lx", long(wxFD_OPEN | wxFD_FILE_MUST_EXIST)).ToStdString() +
+        " wildcard=VXM recording (*.jvr)|*.jvr|VXM sampling values recording (*.jvs)|*.jvs|"
+        "VXM spectrum recording (*.jvh)|*.jvh";
+    // The menu's command, its dialog answered with the path (none: cancelled); true once the
+    // controller has carried the whole command out.
+    size_t asked = 0;
+    const auto openRecording = [&](const std::string& path)
+    {
+        road.Command(path.empty() ? "file" : "file " + path);
+        road.Command("menu 1013");
+        ++asked;
+        return WaitUntil([&] { return Occurrences(road.App().Messages(), dialog) == asked; }, 30) &&
+               road.Command("where barrier" + std::to_string(asked));
+    };
+
+    ASSERT_TRUE(openRecording("")) << road.Report();
+    EXPECT_NE(road.App().Messages().find("open recording cancelled"), std::string::npos);
+    const size_t before = RowLines(plugin);
+    ASSERT_TRUE(WaitUntil([&] { return RowLines(plugin) >= before + 3; }, 60))
+        << "no rows after the cancel\n"
+        << road.Report();
+    EXPECT_FALSE(plugin.Has("event close")) << road.Report();
+
+    // Viewing: the cancel leaves the plug-in and the table on the recording.
+    ASSERT_TRUE(road.Command("view " + values)) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(5, 5, 60)) << road.Report();
+    ASSERT_TRUE(WaitUntil([&] { return LaunchedWith(journals, "mode 5").size() == 1; }, 60))
+        << road.Report();
+    const size_t switches = Switches(plugin);
+    ASSERT_TRUE(openRecording("")) << road.Report();
+    EXPECT_EQ(Switches(plugin), switches) << "no mode and no close came\n" << road.Report();
+    EXPECT_EQ(RunningLaunched(journals), 1u) << road.Report();
+    EXPECT_TRUE(LaunchedWith(journals, "event close").empty()) << road.Report();
+
+    // A damaged file: the plug-ins have closed, the error names it, and the recording viewed
+    // before is viewed again in a table started anew.
+    ASSERT_TRUE(openRecording(damaged)) << road.Report();
+    EXPECT_TRUE(plugin.WaitFor("event close", 30)) << road.Report();
+    EXPECT_TRUE(road.App().WaitForMessage("Error opening file <i>" + damaged + "</i>", 30))
+        << road.Report();
+    ASSERT_TRUE(WaitUntil([&] { return LaunchedWith(journals, "mode 5").size() == 2; }, 60))
+        << road.Report();
+    EXPECT_TRUE(WaitUntil([&] { return RunningLaunched(journals) == 1; }, 60)) << road.Report();
+
+    // A chosen file is viewed as before: the table closes and a fresh one shows the file.
+    ASSERT_TRUE(openRecording(other)) << road.Report();
+    ASSERT_TRUE(WaitUntil([&] { return LaunchedWith(journals, "mode 5").size() == 3; }, 60))
+        << road.Report();
+    EXPECT_TRUE(WaitUntil([&] { return RunningLaunched(journals) == 1; }, 60)) << road.Report();
+    ASSERT_TRUE(road.Command("quit")) << road.Report();
+    EXPECT_EQ(road.App().Wait(60), 0) << road.Report();
 }
