@@ -120,7 +120,7 @@ bool JVCtrl::ChooseSamplingValues(SamplingSetup& setup, JVCaptureChoices& choice
         return false;
     choices.path = JVFileSelector(_("Please select a filename for the record file"), wxString(),
                                   wxString(), _("VXM sampling values recording") + " (*.jvs)|*.jvs",
-                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this, ".jvs");
     if (choices.path.empty())
         return false;
     // A recording's kind goes by its extension: any other name becomes a ".jvs". The dialog

@@ -638,6 +638,10 @@ TEST(SamplingDialogFile, ANameWithoutTheExtensionGetsItAndReplacesNothingUnasked
         ASSERT_TRUE(run.Ended(5100)) << run->Report();
         ASSERT_TRUE(run.CaptureEnded()) << run->Report();
         const std::string messages = run->App().Messages();
+        EXPECT_NE(messages.find("\nfile dialog Please select a filename for the record file: "
+                                "folder= file= ext=.jvs style=0x"),
+                  std::string::npos)
+            << run->Report();
         if (*c.kept)
         {
             EXPECT_NE(messages.find("box Confirm: The file '" + home + c.kept +
