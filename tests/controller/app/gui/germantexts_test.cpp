@@ -23,6 +23,7 @@
 #include "controller/devicegui/view/vxmhtmlwindow.h"
 #include "tests/controller/app/guisupport.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 
 using namespace yrk;
 
@@ -58,7 +59,7 @@ void Shot(wxTopLevelWindow* window, const std::string& name)
     // while it looks: asked again until the deadline.
     std::string id;
     yrk::test::ProgramRun found;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(30));
     while (id.empty() && std::chrono::steady_clock::now() < end)
     {
         found = yrk::test::RunProgram(
