@@ -1,5 +1,7 @@
 #include "platform/desktop/raisewindow.h"
 
+#include "platform/desktop/windowtitle.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,33 +31,6 @@ public:
 private:
     Display* m_display;
 };
-
-// Window titles: the EWMH name in UTF-8 first, the old WM_NAME as the fallback.
-std::string Title(Display* display, Window window)
-{
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && type == utf8 && format == 8)
-        title.assign(reinterpret_cast<char*>(data), count);
-    if (data)
-        XFree(data);
-    if (!title.empty())
-        return title;
-    XTextProperty text{};
-    if (XGetWMName(display, window, &text) && text.value)
-    {
-        title.assign(reinterpret_cast<char*>(text.value), text.nitems);
-        XFree(text.value);
-    }
-    return title;
-}
 
 // The managed windows a window manager lists, empty without one.
 std::vector<Window> ClientList(Display* display)
@@ -126,7 +101,7 @@ bool RaiseWindowByTitle(const std::string& title)
     {
         for (Window window : managed)
         {
-            if (!TitleMatches(Title(display, window), title))
+            if (!TitleMatches(XWindowTitle(display, window), title))
                 continue;
             // The manager decides about the focus: ask it as a pager would (source 2), so that
             // focus-stealing prevention lets the request through.
@@ -148,7 +123,7 @@ bool RaiseWindowByTitle(const std::string& title)
     Children(display, DefaultRootWindow(display), 2, windows);
     for (Window window : windows)
     {
-        if (!IsMapped(display, window) || !TitleMatches(Title(display, window), title))
+        if (!IsMapped(display, window) || !TitleMatches(XWindowTitle(display, window), title))
             continue;
         // Without a manager the stacking is ours to change; the keyboard focus follows the
         // pointer's next click, as the toolkit expects (taking it here would leave the

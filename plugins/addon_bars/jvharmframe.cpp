@@ -113,6 +113,7 @@ void JVHarmFrame::OnModeChanged(JVEvent& event)
 {
     JVSharedPluginFrame::OnModeChanged(event);
     RefreshBars();
+    LabelSpectrumBars();
 }
 
 void JVHarmFrame::OnValuesAdded(JVRqListChangeEvent& event)
@@ -121,6 +122,7 @@ void JVHarmFrame::OnValuesAdded(JVRqListChangeEvent& event)
     if (!event.GetChangeList().empty())
         m_label->SetLabel(event.GetChangeList().front().GetDisplayName());
     RefreshBars();
+    LabelSpectrumBars();
     m_plot->FitToWidth();
     m_plot->Redraw(wxPLOTTER_REDRAW_ALL);
 }
@@ -132,6 +134,24 @@ void JVHarmFrame::OnValuesRemoved(JVRqListChangeEvent& event)
     const std::vector<JVRq>& left = GetApp().GetRequests();
     m_label->SetLabel(left.empty() ? _("[none]") : left.front().GetDisplayName());
     RefreshBars();
+    LabelSpectrumBars();
+}
+
+JVPlugColumn* JVHarmFrame::BarColumn()
+{
+    std::vector<JVPlugColumn>& columns = GetApp().GetColumns();
+    const size_t bar = m_source->IsSpectrum() ? size_t(std::max(0, m_source->GetBarColumn())) : 0;
+    return bar < columns.size() ? &columns[bar] : nullptr;
+}
+
+void JVHarmFrame::LabelSpectrumBars()
+{
+    if (!m_source->IsSpectrum() || m_source->GetBarColumn() < 0)
+        return;
+    const std::vector<JVRq>& requests = GetApp().GetRequests();
+    const JVPlugColumn* column = BarColumn();
+    if (column && size_t(column->m_requestIndex) < requests.size())
+        m_label->SetLabel(requests[size_t(column->m_requestIndex)].GetDisplayName());
 }
 
 void JVHarmFrame::RefreshValues()
@@ -213,7 +233,8 @@ void JVHarmFrame::UpdateHint()
         return;
     }
     const wxString label = wxString::FromUTF8(column->m_lastLabel);
-    const wxString value = columns.front().m_formatter.Format(column->m_max);
+    JVPlugColumn* bars = BarColumn();
+    const wxString value = (bars ? *bars : columns.front()).m_formatter.Format(column->m_max);
     long n = 0;
     JVPlugSrc* source = GetApp().GetSource();
     wxString text;

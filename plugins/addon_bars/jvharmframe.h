@@ -19,6 +19,7 @@ namespace yrk
 {
 
 class JVHarmPlot;
+struct JVPlugColumn;
 
 class JVHarmFrame : public JVSharedPluginFrame
 {
@@ -58,6 +59,11 @@ private:
     void OnMenu(wxCommandEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void OnHintTimer(wxTimerEvent& event);
+    // A spectrum recording's bars are named by their own column, not by the frequency axis
+    // that comes first among a viewed recording's requests.
+    void LabelSpectrumBars();
+    // The value column whose formatter writes the bars' values.
+    JVPlugColumn* BarColumn();
 
     wxTimer m_timer;
     JVHarmPlot* m_plot = nullptr;

@@ -54,6 +54,13 @@ wxString Selection(JVGrid& grid)
     return text.empty() ? wxString("none") : text;
 }
 
+// The grid itself or one of its windows.
+bool HasKeyboard(JVGrid& grid)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == &grid || grid.IsDescendant(focus));
+}
+
 } // namespace
 
 wxWindow* JVGridFrame::GetTestWindow()
@@ -62,18 +69,18 @@ wxWindow* JVGridFrame::GetTestWindow()
 }
 
 // Besides the shared frame's fields: following (with the tool's and the menu item's checks),
-// the grid's rows and columns, the rows in view with their labels and cell texts (rows
-// separated by ";", cells by "|", spaces as "_"), the column labels, the selection, and the
-// frame's place on the screen (for screenshots).
+// the grid's rows and columns, whether the grid has the keyboard, the rows in view with their
+// labels and cell texts (rows separated by ";", cells by "|", spaces as "_"), the column labels,
+// the selection, and the places on the screen of the frame (for screenshots) and of the cells.
 wxString JVGridFrame::GetTestState()
 {
     wxString state = JVSharedPluginFrame::GetTestState();
     const wxToolBar* tools = GetToolBar();
     const wxMenuBar* menus = GetMenuBar();
-    state += wxString::Format(" follow=%d tool=%d menu=%d atend=%d gridrows=%d gridcols=%d",
-                              m_follow, tools && tools->GetToolState(ID_FOLLOW),
-                              menus && menus->IsChecked(ID_FOLLOW), m_grid->IsAtEnd(),
-                              m_grid->GetNumberRows(), m_grid->GetNumberCols());
+    state += wxString::Format(
+        " follow=%d tool=%d menu=%d atend=%d gridrows=%d gridcols=%d keys=%d", m_follow,
+        tools && tools->GetToolState(ID_FOLLOW), menus && menus->IsChecked(ID_FOLLOW),
+        m_grid->IsAtEnd(), m_grid->GetNumberRows(), m_grid->GetNumberCols(), HasKeyboard(*m_grid));
     int first = -1, last = -1;
     m_grid->GetVisibleRows(&first, &last);
     wxString labels, cells, columns;
@@ -87,12 +94,14 @@ wxString JVGridFrame::GetTestState()
     for (int col = 0; col < m_grid->GetNumberCols(); ++col)
         columns += (col > 0 ? "|" : "") + JVTestWord(m_grid->GetColLabelValue(col));
     const wxRect screen = GetScreenRect();
-    state += wxString::Format(
-        " first=%d last=%d labels=%s cells=%s columns=%s selection=%s "
-        "spectrum=%d rowsize=%d screen=%d,%d,%d,%d",
-        first, last, labels.empty() ? "-" : labels, cells.empty() ? "-" : cells,
-        columns.empty() ? "-" : columns, Selection(*m_grid), m_table->IsSpectrum(),
-        m_table->GetSpectrumRowSize(), screen.x, screen.y, screen.width, screen.height);
+    const wxRect cellArea = m_grid->GetGridWindow()->GetScreenRect();
+    state +=
+        wxString::Format(" first=%d last=%d labels=%s cells=%s columns=%s selection=%s "
+                         "spectrum=%d rowsize=%d screen=%d,%d,%d,%d cellarea=%d,%d,%d,%d",
+                         first, last, labels.empty() ? "-" : labels, cells.empty() ? "-" : cells,
+                         columns.empty() ? "-" : columns, Selection(*m_grid), m_table->IsSpectrum(),
+                         m_table->GetSpectrumRowSize(), screen.x, screen.y, screen.width,
+                         screen.height, cellArea.x, cellArea.y, cellArea.width, cellArea.height);
     return state;
 }
 

@@ -49,6 +49,7 @@ public:
     wxFrame* GetTestFrame() override { return this; }
     wxWindow* GetTestWindow() override;
     wxString GetTestState() override;
+    bool RunTestLine(const wxArrayString& words) override;
 
 private:
     // Mode switches are acted on from the event loop, one step at a time, never inside an

@@ -1,6 +1,9 @@
 // The configuration frame as the plug-ins' test door sees it: the pages, the status line, the
 // notice, and the menu controls of the page shown with their place on the screen and colour,
-// so that a test can click into one and type as the user does.
+// so that a test can click into one and type as the user does; and its line
+//   page <index>   the notebook's page of that index (from 0), as a click on its tab
+// Controls carry "ctl<ID>=" by their element's ID; entries of elements without an ID, "noid<n>="
+// in the order of the page (n from 0).
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -20,25 +23,29 @@ constexpr int kFirstControlId = 20000;
 constexpr int kLastControlId = 32766;
 constexpr size_t kMaxControls = 200;
 
-void DescribeControls(wxWindow* window, wxString& out, size_t& count)
+void DescribeControls(wxWindow* window, wxString& out, size_t& count, int& noId)
 {
     for (wxWindow* child : window->GetChildren())
     {
         if (count >= kMaxControls)
             return;
         const int id = child->GetId();
-        if (id >= kFirstControlId && id <= kLastControlId)
+        auto* text = dynamic_cast<wxTextCtrl*>(child);
+        // An element with ID 0 has an automatic window id; only its entries matter (Enter).
+        const bool withId = id >= kFirstControlId && id <= kLastControlId;
+        if (withId || text)
         {
             const wxRect r = child->GetScreenRect();
             const wxColour c = child->GetBackgroundColour();
-            out += wxString::Format(" ctl%d=%d,%d,%d,%d,%02x%02x%02x,%d", id - kFirstControlId, r.x,
-                                    r.y, r.width, r.height, c.Red(), c.Green(), c.Blue(),
-                                    child->IsEnabled() ? 1 : 0);
-            if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+            out += withId ? wxString::Format(" ctl%d=", id - kFirstControlId)
+                          : wxString::Format(" noid%d=", noId++);
+            out += wxString::Format("%d,%d,%d,%d,%02x%02x%02x,%d", r.x, r.y, r.width, r.height,
+                                    c.Red(), c.Green(), c.Blue(), child->IsEnabled() ? 1 : 0);
+            if (text)
                 out += ",\"" + text->GetValue() + "\"";
             ++count;
         }
-        DescribeControls(child, out, count);
+        DescribeControls(child, out, count, noId);
     }
 }
 
@@ -67,9 +74,23 @@ wxString JVConfigFrame::GetTestState()
     if (selected >= 0)
     {
         size_t count = 0;
-        DescribeControls(notebook->GetPage(size_t(selected)), state, count);
+        int noId = 0;
+        DescribeControls(notebook->GetPage(size_t(selected)), state, count, noId);
     }
     return state;
+}
+
+bool JVConfigFrame::RunTestLine(const wxArrayString& words)
+{
+    wxNotebook* notebook = m_book.GetNotebook();
+    unsigned long page = 0;
+    if (words.size() == 2 && words[0] == "page" && notebook && words[1].ToULong(&page) &&
+        page < notebook->GetPageCount())
+    {
+        notebook->SetSelection(page);
+        return true;
+    }
+    return false;
 }
 
 } // namespace yrk

@@ -282,6 +282,15 @@ double ValueRecordDecoder::GetValueOf(const JVRq& request) const
     for (size_t i = 0; i < m_requests.size(); ++i)
         if (m_requests[i] == request)
             return m_valueCounts[i] > 0 ? GetValue(FirstValueOf(i)) : 0.0;
+    // One element of a list (a trigger's) joins the entry that holds the list around it: its
+    // value lies at its own index within that entry.
+    for (size_t i = 0; i < m_requests.size(); ++i)
+    {
+        const JVRq& held = m_requests[i];
+        if (request.GetMinList() >= 0 && held.GetMinList() >= 0 && held.Contains(request) &&
+            m_valueCounts[i] > 0)
+            return GetValue(FirstValueOf(i) + size_t(request.GetMinList() - held.GetMinList()));
+    }
     return 0.0;
 }
 

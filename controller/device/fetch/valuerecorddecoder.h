@@ -68,6 +68,7 @@ public:
 
     // The record being decoded (complete after FinishRecord); 0 outside it.
     double GetValue(size_t index) const;
+    // The request's first value; a part of a list also where the entry holding it has it.
     double GetValueOf(const JVRq& request) const;
     double GetValueByName(const wxString& name) const;
 

@@ -12,6 +12,20 @@
 namespace yrk
 {
 
+namespace
+{
+// The first value column that holds a spectrum line's value rather than its frequency; -1 when
+// there is none.
+int MagnitudeColumn(const JVPlugSrc& source)
+{
+    const uint32_t columns = source.GetNumColumns();
+    for (uint32_t c = 0; c < columns; ++c)
+        if (!source.GetColumnName(c).StartsWith("HFRQ"))
+            return int(c);
+    return -1;
+}
+} // namespace
+
 JVHarmSource::JVHarmSource(JVPlugApp& app) : m_app(app)
 {
 }
@@ -49,7 +63,15 @@ void JVHarmSource::GetValues(unsigned first, unsigned count, double* out)
         return;
     }
     if (m_spectrum)
-        source->GetColumnValues(first, count, 0, out);
+    {
+        if (m_barColumn < 0)
+        {
+            for (unsigned i = 0; i < count; ++i)
+                out[i] = nan;
+            return;
+        }
+        source->GetColumnValues(first, count, uint32_t(m_barColumn), out);
+    }
     else
         for (unsigned i = 0; i < count; ++i)
         {
@@ -72,6 +94,7 @@ void JVHarmSource::Update()
     m_maximum = Floor;
     // New values behind the same points with every row.
     Changed();
+    m_barColumn = -1;
     if (!source)
     {
         m_spectrum = false;
@@ -94,7 +117,9 @@ void JVHarmSource::Update()
         if (length > 0)
             source->CopyRow(uint32_t(m_lastRow), m_row.data());
     }
-    SetCount(m_spectrum ? rows : source->GetNumColumns());
+    if (m_spectrum)
+        m_barColumn = MagnitudeColumn(*source);
+    SetCount(m_spectrum ? (m_barColumn < 0 ? 0 : rows) : source->GetNumColumns());
 }
 
 } // namespace yrk

@@ -42,10 +42,12 @@ void JVPlotZoomBoth(wxPlotterModel& model, int direction)
 
 bool JVPlotPanStep(wxPlotterModel& model, int lastX, int lastY, int x, int y)
 {
+    // Every drag step takes the value axis into the user's hands, a sideways one too: the
+    // next fill would otherwise fit the axis again under the dragged curve.
+    model.ClearFlags(wxPLOTTER_AUTORANGE | wxPLOTTER_AUTOSCALE);
     const int dy = y - lastY;
     if (dy != 0)
     {
-        model.ClearFlags(wxPLOTTER_AUTORANGE | wxPLOTTER_AUTOSCALE);
         model.SetOrigin(model.GetOrigin() + dy);
         model.UpdateYRuler(2);
     }
@@ -61,10 +63,8 @@ bool JVPlotPanStep(wxPlotterModel& model, int lastX, int lastY, int x, int y)
     return true;
 }
 
-JVImageTarget JVScreenshotTarget(const std::string& chosen)
+JVImageKind JVScreenshotKind(const std::string& chosen)
 {
-    JVImageTarget target;
-    target.m_path = chosen;
     const size_t slash = chosen.find_last_of('/');
     const size_t dot = chosen.find_last_of('.');
     std::string extension;
@@ -73,15 +73,10 @@ JVImageTarget JVScreenshotTarget(const std::string& chosen)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     if (extension == "png")
-        target.m_kind = JVImageKind::Png;
-    else if (extension == "jpg" || extension == "jpeg")
-        target.m_kind = JVImageKind::Jpeg;
-    else if (extension != "bmp")
-    {
-        target.m_path += ".bmp";
-        target.m_appended = true;
-    }
-    return target;
+        return JVImageKind::Png;
+    if (extension == "jpg" || extension == "jpeg")
+        return JVImageKind::Jpeg;
+    return JVImageKind::Bmp;
 }
 
 } // namespace yrk

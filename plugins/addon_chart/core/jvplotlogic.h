@@ -15,8 +15,8 @@ namespace yrk
 // allows. Autorange, autoscale and follow end.
 void JVPlotZoomBoth(wxPlotterModel& model, int direction);
 
-// One step of a drag from (lastX, lastY) to (x, y): the curve follows the mouse up and down
-// (autorange and autoscale end) and sideways one point per pixel. True when the start index
+// One step of a drag from (lastX, lastY) to (x, y): autorange and autoscale end, the curve
+// follows the mouse up and down and sideways one point per pixel. True when the start index
 // moved (follow has ended then); a drag past the first point stops at it.
 bool JVPlotPanStep(wxPlotterModel& model, int lastX, int lastY, int x, int y);
 
@@ -27,17 +27,8 @@ enum class JVImageKind
     Jpeg
 };
 
-struct JVImageTarget
-{
-    std::string m_path;
-    JVImageKind m_kind = JVImageKind::Bmp;
-    // ".bmp" was added to the chosen name: the file is not the one the selector asked about.
-    bool m_appended = false;
-};
-
-// The file a chosen name is written to, and how: "png" PNG, "jpg" and "jpeg" JPEG, "bmp" BMP,
-// whatever the case; any other extension, or none, gets ".bmp" added, so that every file is
-// what its name says.
-JVImageTarget JVScreenshotTarget(const std::string& chosen);
+// How a screenshot is written under the chosen name: "png" PNG, "jpg" and "jpeg" JPEG, whatever
+// the case; any other extension, or none, BMP. The file is always the one the user chose.
+JVImageKind JVScreenshotKind(const std::string& chosen);
 
 } // namespace yrk

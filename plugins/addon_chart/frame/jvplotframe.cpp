@@ -169,9 +169,10 @@ void JVPlotFrame::RefreshValues()
 
 void JVPlotFrame::LoadSettings(tinyxml2::XMLElement* config)
 {
+    // The follow tool stays as the user left it: a configuration without "parameters" (the
+    // controller's default one) would otherwise switch it off, and every fit after it would
+    // stop following.
     m_plot->Load(config);
-    // The follow tool and item show what was loaded.
-    SetFollowTool((m_plot->GetFlags() & wxPLOTTER_FOLLOW) != 0);
 }
 
 void JVPlotFrame::SaveSettings(tinyxml2::XMLElement* config)

@@ -61,20 +61,13 @@ void JVPlotFrame::SaveScreenshot()
                              ".bmp", wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (chosen.empty())
         return;
-    const JVImageTarget target = JVScreenshotTarget(std::string(chosen.utf8_str()));
-    const wxString path = wxString::FromUTF8(target.m_path);
+    // Written under the chosen name, about which the selector has asked before replacing it.
+    const wxString& path = chosen;
+    const JVImageKind kind = JVScreenshotKind(std::string(path.utf8_str()));
     const bool existed = wxFileName::FileExists(path);
-    // The selector asked about the name as chosen, not about the one with ".bmp" added.
-    if (target.m_appended && existed &&
-        JVPluginMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to "
-                                              "replace it?"),
-                                            path),
-                           _("Save plot as image file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
-                           this) != wxYES)
-        return;
-    const wxBitmapType type = target.m_kind == JVImageKind::Png    ? wxBITMAP_TYPE_PNG
-                              : target.m_kind == JVImageKind::Jpeg ? wxBITMAP_TYPE_JPEG
-                                                                   : wxBITMAP_TYPE_BMP;
+    const wxBitmapType type = kind == JVImageKind::Png    ? wxBITMAP_TYPE_PNG
+                              : kind == JVImageKind::Jpeg ? wxBITMAP_TYPE_JPEG
+                                                          : wxBITMAP_TYPE_BMP;
     bool saved = false;
     {
         // The failure is told in our own words below, not in the toolkit's log window.

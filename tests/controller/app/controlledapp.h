@@ -5,6 +5,7 @@
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/fakeplugin.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/xwindows/xwindows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -88,7 +89,8 @@ private:
 };
 
 // Runs xdotool on this process's display (a failure is a test failure); the first line it
-// printed, such as the window a search found.
+// printed. Windows are found with yrk::test::WaitForXWindow: xdotool's search ends with an X
+// error when a window goes while it walks the tree.
 inline std::string Xdotool(const std::vector<std::string>& args)
 {
     std::vector<std::string> all = {"/usr/bin/xdotool"};

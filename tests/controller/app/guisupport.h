@@ -24,6 +24,7 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/log/jvpictures.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/wxpump.h"
 
 namespace guitest
@@ -66,6 +67,31 @@ inline void RecordBoxes()
             RecordedBoxes().shown.push_back({dialog.GetTitle(), yrk::JVDialogTexts(dialog), 0});
             return static_cast<int>(wxID_CANCEL);
         });
+}
+
+// For a look at a window: when JUVANO_SCREENSHOT_DIR names a folder, the window is raised,
+// drawn and cut from the screen into <name>.png there.
+inline void Screenshot(wxWindow* window, const std::string& name)
+{
+    const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+    {
+        return;
+    }
+    window->Raise();
+    // GTK draws from its frame clock, which only a full turn of its main loop runs.
+    for (int i = 0; i < 50; ++i)
+    {
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const wxRect r = window->GetScreenRect();
+    const auto run =
+        yrk::test::RunProgram({"/usr/bin/import", "-window", "root", "-crop",
+                               std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                                   std::to_string(r.x) + "+" + std::to_string(r.y),
+                               std::string(dir) + "/" + name + ".png"});
+    EXPECT_EQ(run.exitCode, 0) << run.All();
 }
 
 class GuiEnvironment : public ::testing::Environment

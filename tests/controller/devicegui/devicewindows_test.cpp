@@ -9,6 +9,7 @@
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/waitscale.h"
+#include "tests/support/xwindows/xwindows.h"
 
 #include <gtest/gtest.h>
 
@@ -269,13 +270,7 @@ TEST(DeviceWindows, DateAndTimeTypedWithRealKeys)
     {
         ASSERT_EQ(ctrl->SetDateTime(base), 0);
         RunLoopFor(100);
-        const std::string window = [&]
-        {
-            const auto run = test::RunProgram({"/usr/bin/xdotool", "search", "--sync",
-                                               "--onlyvisible", "--name", "^Date and time$"},
-                                              "", 30000);
-            return run.out.substr(0, run.out.find('\n'));
-        }();
+        const std::string window = test::WaitForXWindow("^Date and time$", 30000);
         ASSERT_FALSE(window.empty());
         Keys({"windowfocus", "--sync", window});
         text->SetFocus();

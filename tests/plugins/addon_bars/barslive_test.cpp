@@ -3,13 +3,16 @@
 // picked in the controller's selection; 41 bars follow the newest row, bar k the formula's
 // value of order k; the axis only grows; the linear scale keeps the range; the wheel steps the
 // bar width. Then a spectrum recording viewed through the controller: one bar per bin and the
-// hint with the bin's frequency.
+// hint with the bin's frequency. And a spectrum the controller computed from the simulator's
+// samples, viewed as the controller starts the chart for it: the voltage harmonics of the
+// signal model from the start, never the frequency axis.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "tests/plugins/addon_bars/harmfixture.h"
 #include "tests/plugins/addon_chart/livesupport.h"
+#include "tools/vxmsim/model/signalmodel.h"
 
 using namespace charttest;
 
@@ -174,4 +177,55 @@ TEST(BarsLive, ASpectrumRecordingViewedThroughTheControllerHasABarPerBin)
         << state;
     EXPECT_EQ(PlotPluginProcess::Field(state, "spectrum"), "0") << state;
     LiveRoad::Screenshot("bars_ordinary");
+}
+
+TEST(BarsLive, TheSpectrumOfTheSimulatorsSamplesShowsItsVoltageHarmonicsFromTheStart)
+{
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ok());
+    LiveRoad road("barsfft", {"--set", "memory=90000"});
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    apptest::Road& r = road.R();
+    // The user's sampling dialog: the voltage amplitudes of channel 1 up to the 40th harmonic
+    // of 50 Hz, no interharmonics; the controller captures, analyses and views the spectrum.
+    const auto sampling = [&](const std::string& line)
+    { return r.Command("sampling " + line) && r.App().WaitForMessage("sampling done " + line); };
+    const std::string jvs = r.Home() + "/fft.jvs", jvh = r.Home() + "/fft.jvh";
+    ASSERT_TRUE(r.Command("sampling file " + jvs)) << r.Report();
+    ASSERT_TRUE(r.Command("menu 1016")) << r.Report();
+    ASSERT_TRUE(r.App().WaitForMessage("sampling shown")) << r.Report();
+    for (const char* line : {"select HUAM1", "check autocheck 0", "type fundamental 50",
+                             "spin interharmonics 0", "press startsampling"})
+        ASSERT_TRUE(sampling(line)) << line << "\n" << r.Report();
+    ASSERT_TRUE(r.App().WaitForMessage("captured " + jvh, 180)) << r.Report();
+    ASSERT_TRUE(r.App().WaitForMessage("all stopped mode=4")) << r.Report();
+
+    // Started for the viewed recording: its requests in column order, the frequency first.
+    PlotPluginProcess& p = road.Start("addon_bars", "-1");
+    ASSERT_FALSE(road.Registered(p).empty()) << p.NotesText();
+    std::string state;
+    ASSERT_TRUE(apptest::WaitUntil(
+        [&]
+        {
+            state = p.State();
+            return PlotPluginProcess::Field(state, "spectrum") == "1" &&
+                   ListField(state, "colmax").size() == 41;
+        },
+        60))
+        << r.Report() << state;
+    EXPECT_EQ(Quoted(state, "ylabel"), "HUAM1") << state;
+    const std::vector<double> bars = ListField(state, "colmax");
+    using Model = yrk::sim::SignalModel;
+    // RMS values: the fundamental within 0.5 %, the third harmonic within 0.5 % of the
+    // fundamental; every other line is the samples' noise, far below either.
+    EXPECT_NEAR(bars[1], Model::kVoltage, 0.005 * Model::kVoltage) << state;
+    EXPECT_NEAR(bars[3], Model::kVoltageH3 * Model::kVoltage, 0.005 * Model::kVoltage) << state;
+    for (size_t k = 0; k < bars.size(); ++k)
+    {
+        if (k != 1 && k != 3)
+        {
+            EXPECT_LT(bars[k], 0.001 * Model::kVoltage) << "bar " << k << "\n" << state;
+        }
+    }
+    LiveRoad::Screenshot("bars_fft");
 }

@@ -195,3 +195,48 @@ TEST(HarmSource, ASpectrumRecordingGivesOneBarPerRowAndAnOrdinaryOneTheNewestRow
     EXPECT_EQ(source.GetLastRow(), 1);
     ExpectPoints(Points(source), {1e-6, 1.5, 2.0, 3.0, 4.0});
 }
+
+// A viewed spectrum recording brings its requests in column order, the frequency axis first:
+// the bars are the first column that is not the frequency axis; with only that, none.
+TEST(HarmSource, ASpectrumsFrequencyAxisIsNeverABar)
+{
+    yrk::test::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string spectrum = dir.File("bins.jvh");
+    ASSERT_TRUE(WriteSpectrum(spectrum, 50));
+    const JVRq frequency = JVSpectrumRq('F', 'F', 1).ToRq();
+    struct Case
+    {
+        const char* what;
+        std::vector<JVRq> requests;
+        int barColumn;
+    };
+    const Case cases[] = {
+        {"the recording's requests", {frequency, SpectrumAmplitude().ToRq()}, 1},
+        {"the amplitude first", {SpectrumAmplitude().ToRq(), frequency}, 0},
+        {"the frequency alone", {frequency}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JVPlugApp app;
+        app.SetRequests(c.requests);
+        ASSERT_TRUE(app.SwitchToViewRecordMode(wxString::FromUTF8(spectrum)));
+        JVHarmSource source(app);
+        source.Update();
+        EXPECT_TRUE(source.IsSpectrum());
+        EXPECT_EQ(source.GetBarColumn(), c.barColumn);
+        if (c.barColumn < 0)
+        {
+            EXPECT_EQ(source.GetCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(source.GetCount(), 50u);
+        const std::vector<double> points = Points(source);
+        for (unsigned k = 0; k < 50; ++k)
+        {
+            const double want = BinAmplitude(k) == 0.0 ? 1e-6 : std::fabs(BinAmplitude(k));
+            EXPECT_NEAR(points[k], want, want * 1e-6) << "bin " << k;
+        }
+    }
+}

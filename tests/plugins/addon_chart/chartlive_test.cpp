@@ -302,3 +302,60 @@ TEST(ChartLive, ARecordingMadeThroughTheControllerIsViewedWithTheFilesCells)
     EXPECT_EQ(Quoted(state, "strip2"), "Plotted values: " + std::to_string(rows));
     LiveRoad::Screenshot("chart_view_recording");
 }
+
+// A sampling recording captured from the simulator is viewed as the controller starts the
+// plot for it ("-c -1", its default configuration without plot settings): the follow tool is
+// on, and a real double-click on the plot fits it and keeps following.
+TEST(ChartLive, ASamplingRecordingViewedAfterItsCaptureKeepsFollowingThroughADoubleClick)
+{
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ok());
+    LiveRoad road("chartwave", {"--set", "memory=90000"});
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    const std::string file = road.R().Home() + "/wave.jvs";
+    ASSERT_TRUE(road.R().Command("capture samples " + file + " 3000 u1")) << road.R().Report();
+    ASSERT_TRUE(road.R().App().WaitForMessage("captured " + file, 120)) << road.R().Report();
+    ASSERT_TRUE(road.R().App().WaitForMessage("all stopped mode=4")) << road.R().Report();
+    PlotPluginProcess& p = road.Start("addon_chart", "-1");
+    ASSERT_FALSE(road.Registered(p).empty()) << p.NotesText();
+    std::string state;
+    ASSERT_TRUE(apptest::WaitUntil(
+        [&]
+        {
+            state = p.State();
+            return IntField(state, "points") == 3000 && Quoted(state, "ylabel") == "u1";
+        },
+        60))
+        << road.R().Report() << state;
+    EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "1") << state;
+    EXPECT_NE(IntField(state, "flags") & 1, 0) << state;
+
+    // Zoomed in first, so that the fit has something to do.
+    p.Command("wheel -120");
+    p.Command("wheel -120");
+    const std::string at = PlotPluginProcess::Field(state, "plotscreen");
+    const std::string plot = PlotPluginProcess::Field(state, "plot");
+    const int x = std::atoi(at.c_str()) + IntField(state, "yruler") + Width(state) / 2;
+    const int y = std::atoi(at.substr(at.find(',') + 1).c_str()) +
+                  std::atoi(plot.substr(plot.find('x') + 1).c_str()) / 2;
+    const int fitted = int(std::ceil(3000.0 / Width(state)));
+    // On a loaded machine the server can take the two presses too far apart for a double
+    // click; the user would click again, and so does the test (a few times at most).
+    bool fit = false;
+    for (int attempt = 0; attempt < 4 && !fit; ++attempt)
+    {
+        ASSERT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+        ASSERT_EQ(Xdo("click --repeat 2 --delay 60 1"), 0);
+        fit = apptest::WaitUntil(
+            [&]
+            {
+                state = p.State();
+                return IntField(state, "xzoom") == fitted;
+            },
+            10);
+    }
+    ASSERT_TRUE(fit) << state;
+    EXPECT_NE(IntField(state, "flags") & 1, 0) << state;
+    EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "1") << state;
+    LiveRoad::Screenshot("chart_view_sampling");
+}

@@ -1,15 +1,18 @@
 // The time plot program against the fake controller: what a new user sees before a value
 // comes, the keypad keys and the context menu, rows drawn from the shared memory with the
 // strip counting them, the wheel, the zoom commands, panning, the zoom rectangle and the fit,
-// and the settings loaded and saved through the configuration.
+// a sideways drag with the real mouse, and the settings loaded and saved through the
+// configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include <tinyxml2.h>
 
 #include "tests/plugins/addon_chart/charttest_support.h"
+#include "tests/plugins/addon_chart/livesupport.h"
 
 using namespace charttest;
 using namespace yrk::test;
@@ -35,6 +38,18 @@ std::string ReadText(const std::string& path)
 {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The context menu with the lines painter and neither autorange, autoscale nor follow ticked.
+const char* const UntickedPopup = "popup Appearance {Bars, Spline, Lines*} | - | Autorange | "
+                                  "Autoscale | Follow | X Ruler* | Y Ruler* | Enable zoom | "
+                                  "Zoom to width";
+
+// Until the program noted the pop-up menu with these items.
+bool NotedPopup(PlotPluginProcess& p, const std::string& items)
+{
+    return p.WaitNotes([&](const auto& notes)
+                       { return std::find(notes.begin(), notes.end(), items) != notes.end(); });
 }
 
 // The state after a command, once the program noted it done.
@@ -93,16 +108,7 @@ TEST(ChartProgram, BeforeAValueTheStripSaysSoAndTheKeysKeepTheirLimits)
 
     // The context menu holds the painters and the switches, each ticked as it stands.
     EXPECT_EQ(p.Command("mouse rightdown 200 100"), "done mouse rightdown 200 100");
-    EXPECT_TRUE(p.WaitNotes(
-        [](const auto& n)
-        {
-            for (const std::string& l : n)
-                if (l == "popup Appearance {Bars, Spline, Lines*} | - | Autorange | Autoscale | "
-                         "Follow | X Ruler* | Y Ruler* | Enable zoom | Zoom to width")
-                    return true;
-            return false;
-        }))
-        << p.NotesText();
+    EXPECT_TRUE(NotedPopup(p, UntickedPopup)) << p.NotesText();
 }
 
 TEST(ChartProgram, RowsAreCountedAndTheWheelZoomAndPanMoveThePlotAsTheUserExpects)
@@ -223,6 +229,46 @@ TEST(ChartProgram, RowsAreCountedAndTheWheelZoomAndPanMoveThePlotAsTheUserExpect
     road.Stop();
 }
 
+TEST(ChartProgram, ASidewaysDragWithTheMouseEndsAutoscaleAsTheContextMenuShows)
+{
+    // The real mouse: on an X server of the test's own.
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ok());
+    FakeRoad road("addon_chart");
+    ASSERT_TRUE(road.Start(10));
+    PlotPluginProcess& p = road.Plugin();
+    ASSERT_TRUE(road.Share(RawRecord("UTRMS", -1, -1, 1), 1, 1));
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_TRUE(road.WriteRow({230.0 + (i % 100) * 0.01}));
+    ASSERT_TRUE(road.WaitPoints(1500)) << p.NotesText();
+    // Stopped: no new row moves the plot while the mouse does.
+    road.Stop();
+    std::string state = p.State();
+    // The value added switched autoscale on.
+    ASSERT_EQ(IntField(state, "flags") & 6, 4) << state;
+    const int start = IntField(state, "start");
+    const std::string at = PlotPluginProcess::Field(state, "plotscreen");
+    const int x = std::atoi(at.c_str()) + IntField(state, "yruler") + 200;
+    const int y = std::atoi(at.substr(at.find(',') + 1).c_str()) + 100;
+    // 40 pixels to the right, not one up or down: the curve moves 40 points back.
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+    ASSERT_EQ(Xdo("mousedown 1"), 0);
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(x + 40) + " " + std::to_string(y)), 0);
+    ASSERT_EQ(Xdo("mouseup 1"), 0);
+    ASSERT_TRUE(p.WaitNotes(
+        [&](const auto&)
+        {
+            state = p.State();
+            return IntField(state, "start") == start - 40;
+        }))
+        << state;
+    EXPECT_EQ(IntField(state, "flags") & 7, 0) << state;
+    EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "0") << state;
+    // The context menu, opened with the right button, ticks neither.
+    ASSERT_EQ(Xdo("click 3"), 0);
+    EXPECT_TRUE(NotedPopup(p, UntickedPopup)) << p.NotesText();
+}
+
 TEST(ChartProgram, SettingsComeBackAndHostileValuesChangeNothing)
 {
     FakeRoad road("addon_chart");
@@ -273,8 +319,8 @@ TEST(ChartProgram, SettingsComeBackAndHostileValuesChangeNothing)
     WriteFile(both, "<config><parameters autorange=\"1\" autoscale=\"1\" follow=\"0\"/></config>");
     std::string state = After(p, "config " + both);
     EXPECT_EQ(IntField(state, "flags") & 7, 4) << state;
-    // The follow tool and its menu item show the loaded follow.
-    EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "0") << state;
+    // A configuration sets the plot's follow; the tool stays as the user left it.
+    EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "1") << state;
 
     // Hostile: not one value of it is taken.
     p.Command("config " + set);

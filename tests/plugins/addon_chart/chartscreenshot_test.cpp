@@ -1,7 +1,7 @@
-// The time plot's screenshot: every file is what its name says (BMP, PNG or JPEG by the
-// extension, ".bmp" added to any other), the picture is the plot area as the program drew it,
-// a missing folder is reported and leaves no file, and an added ".bmp" that would overwrite a
-// file asks first.
+// The time plot's screenshot: written under the chosen name, as PNG or JPEG when the name's
+// extension says so and as BMP under any other name; the picture is the plot area as the
+// program drew it; a missing folder is reported and leaves no file; a chosen file that is there
+// already is replaced (the selector asked about it).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,24 +44,23 @@ protected:
 
 } // namespace
 
-TEST_F(ChartScreenshot, EveryFileIsWhatItsNameSaysAndHoldsThePlotArea)
+TEST_F(ChartScreenshot, TheChosenNameHoldsThePlotAreaInTheFormatItsExtensionSays)
 {
     struct Case
     {
         const char* name;
-        const char* written;
         const char* kind;
     };
     const Case cases[] = {
-        {"a.bmp", "a.bmp", "BMP"},    {"b.png", "b.png", "PNG"},     {"c.jpg", "c.jpg", "JPEG"},
-        {"d.JPEG", "d.JPEG", "JPEG"}, {"e.gif", "e.gif.bmp", "BMP"}, {"f", "f.bmp", "BMP"},
+        {"a.bmp", "BMP"}, {"b.png", "PNG"}, {"c.jpg", "JPEG"}, {"d.JPEG", "JPEG"},
+        {"e.gif", "BMP"}, {"f", "BMP"},     {"g.Png", "PNG"},  {"h.jpeg.txt", "BMP"},
     };
     ASSERT_NE(m_area, "") << m_state;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string notes = Shoot(m_road.Dir().File(c.name));
-        const std::string written = m_road.Dir().File(c.written);
+        const std::string written = m_road.Dir().File(c.name);
+        const std::string notes = Shoot(written);
         EXPECT_NE(notes.find("screenshot " + written + " " + m_area), std::string::npos) << notes;
         EXPECT_EQ(ImageMagic(written), c.kind);
         // identify names BMP version 3 "BMP3".
@@ -69,8 +68,9 @@ TEST_F(ChartScreenshot, EveryFileIsWhatItsNameSaysAndHoldsThePlotArea)
         if (identified.rfind("BMP3 ", 0) == 0)
             identified.erase(3, 1);
         EXPECT_EQ(identified, std::string(c.kind) + " " + m_area);
+        // No second file beside the chosen one.
+        EXPECT_FALSE(std::filesystem::exists(written + ".bmp"));
     }
-    EXPECT_FALSE(std::filesystem::exists(m_road.Dir().File("e.gif")));
     // The plot's own pixels are in the picture: the background is white and the curve
     // (black by default) crosses the plot.
     if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
@@ -79,23 +79,20 @@ TEST_F(ChartScreenshot, EveryFileIsWhatItsNameSaysAndHoldsThePlotArea)
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-TEST_F(ChartScreenshot, AMissingFolderIsReportedAndAnAddedExtensionAsksBeforeOverwriting)
+TEST_F(ChartScreenshot, AMissingFolderIsReportedAndAChosenFileThereAlreadyIsReplaced)
 {
     const std::string missing = m_road.Dir().File("no/such/folder/x.png");
     std::string notes = Shoot(missing);
     EXPECT_NE(notes.find("box Error: Image could not be saved."), std::string::npos) << notes;
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    // "g" becomes "g.bmp", which is there already: the question comes, and its default (No)
-    // leaves the file as it was.
-    const std::string kept = m_road.Dir().File("g.bmp");
+    // The selector asked before "g" was taken: no second question, and the picture replaces it.
+    const std::string kept = m_road.Dir().File("g");
     WriteBytes(kept, {'k', 'e', 'e', 'p'});
-    notes = Shoot(m_road.Dir().File("g"));
-    EXPECT_NE(notes.find("box Save plot as image file: The file '" + kept +
-                         "' already exists.\nDo you want to replace it?"),
-              std::string::npos)
-        << notes;
-    EXPECT_EQ(ReadBytes(kept), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    notes = Shoot(kept);
+    EXPECT_EQ(PlotPluginProcess::Count(P().Notes(), "box "), 1u) << notes;
+    EXPECT_EQ(ImageMagic(kept), "BMP");
+    EXPECT_FALSE(std::filesystem::exists(kept + ".bmp"));
     // No name chosen: nothing happens.
     EXPECT_EQ(P().Command("tool 6020"), "done tool 6020");
     EXPECT_NE(P().NotesText().find("file Please choose a filename to save -> \n"),

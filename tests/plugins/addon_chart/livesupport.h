@@ -24,6 +24,7 @@
 #include "tests/plugins/addon_chart/charttest_support.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/waitscale.h"
+#include "tests/support/xwindows/xwindows.h"
 
 namespace charttest
 {
@@ -89,25 +90,10 @@ inline int Xdo(const std::string& arguments)
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
 }
 
-// The first window whose title contains the text; 0 after 60 s without one.
+// The first window shown whose title contains the text; 0 after 60 s without one.
 inline long FindWindow(const std::string& title)
 {
-    long id = 0;
-    apptest::WaitUntil(
-        [&]
-        {
-            const std::string command = "xdotool search --name '" + title + "' 2>/dev/null";
-            if (FILE* p = popen(command.c_str(), "r"))
-            {
-                char line[64] = {};
-                if (std::fgets(line, sizeof line, p))
-                    id = std::atol(line);
-                pclose(p);
-            }
-            return id != 0;
-        },
-        60);
-    return id;
+    return std::atol(yrk::test::WaitForXWindow(title, 60000).c_str());
 }
 
 // What the user does in the controller's value selection: types the value's name into the
@@ -127,12 +113,15 @@ inline bool PickValue(const std::string& name, const std::string& then = "Return
 }
 
 // The whole road with one plot program: the simulator, the controller (its value selection
-// shown for the picks) and the program, whose HOME is a folder of its own.
+// shown for the picks) and the program, whose HOME is a folder of its own. The controller's
+// plug-in folder is an empty one: a recording it views would otherwise start the plug-ins of
+// the application folder, whose windows cover the test's and outlive the test.
 class LiveRoad
 {
 public:
     LiveRoad(const std::string& tag, const std::vector<std::string>& simArgs = {})
-        : m_road(tag, {"JUVANO_TEST_VALUE_SELECTION=show"}, simArgs)
+        : m_road(tag, {"JUVANO_TEST_VALUE_SELECTION=show"}, simArgs, "VXM240",
+                 "[paths]\nplugins=" + m_noPlugins.File("") + "\n")
     {
     }
     bool Ok() const { return m_road.Ok(); }
@@ -209,6 +198,7 @@ public:
     }
 
 private:
+    yrk::test::TempDir m_noPlugins;
     apptest::Road m_road;
     int m_count = 0;
     std::vector<std::unique_ptr<PlotPluginProcess>> m_plugins;

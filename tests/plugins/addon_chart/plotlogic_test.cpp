@@ -1,6 +1,6 @@
 // The time plot's frame arithmetic without a window: the zoom commands keep the middle value
-// and point in place and step the x zoom as the commands do; a pan step; the screenshot's file
-// name and format.
+// and point in place and step the x zoom as the commands do; a pan step; the screenshot's
+// format by the chosen name.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,34 +110,51 @@ TEST(PlotPan, TheCurveFollowsTheMouseBothWaysAndStopsAtTheFirstPoint)
     EXPECT_EQ(p.model.GetStartIndex(), 0u);
 }
 
-TEST(PlotScreenshotName, EveryFileIsWhatItsNameSays)
+TEST(PlotPan, EveryDragStepEndsAutorangeAndAutoscaleASidewaysOneToo)
+{
+    struct Case
+    {
+        const char* what;
+        int dx, dy;
+        unsigned flags;
+    };
+    const Case cases[] = {
+        {"sideways, autoscale", 5, 0, wxPLOTTER_AUTOSCALE},
+        {"sideways, autorange", -5, 0, wxPLOTTER_AUTORANGE},
+        {"up and down only", 0, 3, wxPLOTTER_AUTOSCALE},
+        {"past the first point", 500, 0, wxPLOTTER_AUTOSCALE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Plot p(1000);
+        p.model.SetStartIndex(10);
+        p.model.SetFlags(c.flags);
+        const int64_t origin = p.model.GetOrigin();
+        JVPlotPanStep(p.model, 100, 100, 100 + c.dx, 100 + c.dy);
+        EXPECT_EQ(p.model.GetFlags() & (wxPLOTTER_AUTORANGE | wxPLOTTER_AUTOSCALE), 0u);
+        EXPECT_EQ(p.model.GetOrigin(), origin + c.dy);
+    }
+}
+
+TEST(PlotScreenshotName, TheExtensionPicksTheFormatAndAnyOtherNameIsABitmap)
 {
     struct Case
     {
         const char* chosen;
-        const char* path;
         JVImageKind kind;
-        bool appended;
     };
     const Case cases[] = {
-        {"/tmp/a.bmp", "/tmp/a.bmp", JVImageKind::Bmp, false},
-        {"/tmp/a.BMP", "/tmp/a.BMP", JVImageKind::Bmp, false},
-        {"/tmp/a.png", "/tmp/a.png", JVImageKind::Png, false},
-        {"/tmp/a.Png", "/tmp/a.Png", JVImageKind::Png, false},
-        {"/tmp/a.jpg", "/tmp/a.jpg", JVImageKind::Jpeg, false},
-        {"/tmp/a.JPEG", "/tmp/a.JPEG", JVImageKind::Jpeg, false},
-        {"/tmp/a.gif", "/tmp/a.gif.bmp", JVImageKind::Bmp, true},
-        {"/tmp/a", "/tmp/a.bmp", JVImageKind::Bmp, true},
-        {"/tmp/dir.png/a", "/tmp/dir.png/a.bmp", JVImageKind::Bmp, true},
-        {"/tmp/a.", "/tmp/a..bmp", JVImageKind::Bmp, true},
-        {"/tmp/.png", "/tmp/.png", JVImageKind::Png, false},
+        {"/tmp/a.bmp", JVImageKind::Bmp},     {"/tmp/a.BMP", JVImageKind::Bmp},
+        {"/tmp/a.png", JVImageKind::Png},     {"/tmp/a.Png", JVImageKind::Png},
+        {"/tmp/a.jpg", JVImageKind::Jpeg},    {"/tmp/a.JPEG", JVImageKind::Jpeg},
+        {"/tmp/a.gif", JVImageKind::Bmp},     {"/tmp/a", JVImageKind::Bmp},
+        {"/tmp/dir.png/a", JVImageKind::Bmp}, {"/tmp/a.", JVImageKind::Bmp},
+        {"/tmp/.png", JVImageKind::Png},      {"/tmp/a.png.gif", JVImageKind::Bmp},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.chosen);
-        const JVImageTarget t = JVScreenshotTarget(c.chosen);
-        EXPECT_EQ(t.m_path, c.path);
-        EXPECT_EQ(int(t.m_kind), int(c.kind));
-        EXPECT_EQ(t.m_appended, c.appended);
+        EXPECT_EQ(int(JVScreenshotKind(c.chosen)), int(c.kind));
     }
 }

@@ -1,7 +1,8 @@
 // The table program with the real controller and the simulated instrument: the last rows hold
-// the simulator's values, following and the user's scrolling, selections kept while rows
-// arrive, a value added while running; a recording of a million rows, spectrum recordings and a
-// recording named on the controller's command line viewed.
+// the simulator's values, following and the user's scrolling (the scroll bar, and the keys
+// pressed on an X server of the test's own), selections kept while rows arrive, a value added
+// while running; a recording of a million rows, spectrum recordings and a recording named on the
+// controller's command line viewed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,9 @@
 #include "src/recfile/jvrec.h"
 #include "tests/plugins/valueplugin_support.h"
 #include "tests/plugins/valueroad.h"
+#include "tests/support/privatedisplay.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/xwindows/xwindows.h"
 
 using namespace valuetest;
 using apptest::Road;
@@ -170,6 +174,121 @@ TEST(GridRoad, LiveRowsFollowingScrollingAndSelections)
         << "the table was attached anew";
     EXPECT_EQ(CheckRowsInView(state, more), "") << state;
     grid->Screenshot("grid_live_value_added");
+}
+
+namespace
+{
+
+// Keys and clicks through the X server's test extension, as a user's; false when xdotool failed.
+bool Xdotool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"/usr/bin/xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return yrk::test::RunProgram(all, "", 30000).exitCode == 0;
+}
+
+// DISPLAY names the server while this lives.
+class DisplayFor
+{
+public:
+    explicit DisplayFor(const std::string& name)
+    {
+        const char* old = std::getenv("DISPLAY");
+        m_old = old ? old : "";
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~DisplayFor() { setenv("DISPLAY", m_old.c_str(), 1); }
+
+private:
+    std::string m_old;
+};
+
+long First(const std::string& state)
+{
+    return ValuePluginProcess::Number(state, "first");
+}
+
+} // namespace
+
+TEST(GridRoad, KeysMoveTheViewAndFollowingGoesWithIt)
+{
+    // Keys go to the window that has the keyboard: on a shared server that is whichever
+    // window of another test came last.
+    yrk::test::PrivateDisplay display;
+    DisplayFor shown(display.Name());
+    SemaphoreSweep sweep;
+    Road road("gridkeys", {"JUVANO_TEST_AUTOSTART=1"});
+    sweep.For(road);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    auto grid = StartOnRoad(road, "addon_grid", "grid");
+    ASSERT_TRUE(grid) << road.Report();
+    ASSERT_EQ(grid->Command("addvalue UTRMS:1/V;ITRMS:1/A"), "done addvalue UTRMS:1/V;ITRMS:1/A");
+    std::string state = grid->WaitState([](const std::string& s) { return Rows(s) >= 60; }, 120000);
+    ASSERT_GE(Rows(state), 60) << state << "\n" << road.Report();
+
+    // The user clicks into a cell of the first column: the keyboard is the grid's, the view
+    // still follows.
+    const std::string window = yrk::test::WaitForXWindow("^Table \\(ID: ");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window}));
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(ValuePluginProcess::Field(state, "cellarea").c_str(), "%d,%d,%d,%d", &x,
+                          &y, &w, &h),
+              4)
+        << state;
+    ASSERT_TRUE(Xdotool(
+        {"mousemove", "--sync", std::to_string(x + 10), std::to_string(y + h / 2), "click", "1"}));
+    state = grid->WaitState([](const std::string& s)
+                            { return ValuePluginProcess::Field(s, "keys") == "1"; });
+    ASSERT_EQ(ValuePluginProcess::Field(state, "keys"), "1") << state;
+    const long clicked = Rows(state);
+    state = grid->WaitState([&](const std::string& s) { return Rows(s) >= clicked + 5; });
+    EXPECT_EQ(ValuePluginProcess::Field(state, "follow"), "1") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
+
+    // Page up: following stops, the view a page above the end stays there while rows arrive.
+    const long endFirst = First(state);
+    ASSERT_TRUE(Xdotool({"key", "Prior"}));
+    state = grid->WaitState([](const std::string& s)
+                            { return ValuePluginProcess::Field(s, "follow") == "0"; });
+    ASSERT_EQ(ValuePluginProcess::Field(state, "follow"), "0") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "tool"), "0") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "menu"), "0") << state;
+    const long paged = First(state);
+    EXPECT_LT(paged, endFirst) << state;
+    const long rows = Rows(state);
+    state = grid->WaitState([&](const std::string& s) { return Rows(s) >= rows + 10; });
+    EXPECT_EQ(First(state), paged) << "no jump back to the end: " << state;
+
+    // Home: the first row at the top; a line down and up again; nothing follows.
+    ASSERT_TRUE(Xdotool({"key", "Home"}));
+    state = grid->WaitState([](const std::string& s) { return First(s) == 0; });
+    EXPECT_EQ(First(state), 0) << state;
+    ASSERT_TRUE(Xdotool({"key", "Down"}));
+    state = grid->WaitState([](const std::string& s) { return First(s) == 1; });
+    EXPECT_EQ(First(state), 1) << state;
+    ASSERT_TRUE(Xdotool({"key", "Up"}));
+    state = grid->WaitState([](const std::string& s) { return First(s) == 0; });
+    EXPECT_EQ(First(state), 0) << state;
+    ASSERT_TRUE(Xdotool({"key", "Next"}));
+    state = grid->WaitState([](const std::string& s) { return First(s) > 1; });
+    EXPECT_GT(First(state), 1) << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "follow"), "0") << state;
+
+    // End: the newest row in view, following again, and the view goes on with the rows.
+    ASSERT_TRUE(Xdotool({"key", "End"}));
+    state = grid->WaitState([](const std::string& s)
+                            { return ValuePluginProcess::Field(s, "follow") == "1"; });
+    ASSERT_EQ(ValuePluginProcess::Field(state, "follow"), "1") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "tool"), "1") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "menu"), "1") << state;
+    EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
+    EXPECT_GE(std::atol(LastLabel(state).c_str()), Rows(state) - 1) << state;
+    const long now = Rows(state);
+    state = grid->WaitState([&](const std::string& s) { return Rows(s) >= now + 10; });
+    EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
+    EXPECT_GT(First(state), paged) << state;
+    grid->Screenshot("grid_keys_end");
 }
 
 namespace

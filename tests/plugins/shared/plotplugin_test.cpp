@@ -10,6 +10,8 @@
 #include "tests/src/plugin/fakecontroller.h"
 #include "tests/src/recfile/rec_test_support.h"
 #include "tests/src/shm/shm_test_support.h"
+#include "tests/support/runprogram.h"
+#include "tests/support/xwindows/xwindows.h"
 
 using namespace yrk;
 using namespace yrk::test;
@@ -167,10 +169,12 @@ TEST_F(PlotPlugin, RowsFromTheSharedMemoryAreDrawnAndABurstBringsTheIntervalDown
         << m_plugin->NotesText();
     if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
     {
-        const std::string command = std::string("import -display \"$DISPLAY\" -window \"$(xdotool "
-                                                "search --name 'Plot test' | head -1)\" ") +
-                                    dir + "/plotplugin.png";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        const std::string window = yrk::test::WaitForXWindow("Plot test", 30000);
+        ASSERT_FALSE(window.empty());
+        const auto taken = yrk::test::RunProgram(
+            {"/usr/bin/import", "-window", window, std::string(dir) + "/plotplugin.png"}, "",
+            30000);
+        EXPECT_EQ(taken.exitCode, 0) << taken.All();
     }
     m_ctrl.Send(15);
     EXPECT_EQ(m_ctrl.ReadCode(17).code, 17u);

@@ -184,13 +184,16 @@ BOXSIZER ORIENT=1 CHILDREN=5 W=1 H=1
 
 const char* const kIo =
     R"(# IO Settings: how the instrument is reached. The link this connection uses cannot be
-# changed from here: the connection would be lost.
+# changed from here: the connection would be lost. The serial number stands in an entry
+# without an ID, to be copied from: it sends nothing.
 BOXSIZER ORIENT=1 CHILDREN=2 W=1
-  GRIDSIZER COLS=2 GROWCOLS=1 CHILDREN=4 W=1
+  GRIDSIZER COLS=2 GROWCOLS=1 CHILDREN=6 W=1
     TEXT LABEL='Serial port speed (baud)'
     CHOICE ID=1 ACTIVE=${baud} ENABLED=${serial} CHILDREN=${count} W=1
 ${options}    TEXT LABEL='GPIB address'
     SPIN ID=2 VALUE=${address} MIN=0 MAX=30 IFACE='GADR @' ENABLED=${gpib}
+    TEXT LABEL='Serial number'
+    INPUT VALUE=${number} W=1
   TEXT LABEL=${note}
 )";
 
@@ -385,6 +388,7 @@ std::string Io(Instrument& inst)
                       {"serial", gpib ? "1" : "0"},
                       {"gpib", gpib ? "0" : "1"},
                       {"address", AskSetting(inst, "GADR?")},
+                      {"number", Quote(inst.Config().serial)},
                       {"note", Quote(gpib ? "Connected over GPIB: the address stays as it is."
                                           : "Connected over the serial port: its speed stays "
                                             "as it is.")}});

@@ -92,9 +92,11 @@ int JVMessageBox(const wxString& text, const wxString& caption, long style, wxWi
     return box.ShowModal();
 }
 
-void JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder)
+JVMessageBoxRecorder JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder)
 {
+    JVMessageBoxRecorder previous = Recorder();
     Recorder() = recorder;
+    return previous;
 }
 
 int JVSingleChoice(const wxString& text, const wxString& caption, const wxArrayString& choices,

@@ -22,8 +22,8 @@ int JVMessageBox(const wxString& text, const wxString& caption, long style,
 
 using JVMessageBoxRecorder =
     std::function<int(const wxString& text, const wxString& caption, long style)>;
-// An empty recorder shows boxes again.
-void JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder);
+// Returns the recorder it replaces; an empty recorder shows boxes again.
+JVMessageBoxRecorder JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorder);
 
 // The answer a recorder gives when it only notes the box: the default button (OK, or Yes for a
 // question unless No is the default).

@@ -26,26 +26,6 @@ namespace yrk
 namespace
 {
 
-// Any channel's current or voltage on auto-range: every range change clears the sampling
-// memory while it fills.
-bool AutoRangeOnAnyChannel(JVVXMBase& device)
-{
-    std::vector<int> channels;
-    device.GetChannelList(channels);
-    for (int channel : channels)
-    {
-        for (const char* query : {"IAM%i?", "UAM%i?"})
-        {
-            int32_t on = 0;
-            if (device.QueryInt(wxString::Format(query, channel), on) == 0 && on == 1)
-            {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 void ShowMessage(const wxString& text, wxWindow* parent)
 {
     JVMessageBox(text, _("Message"), wxOK | wxICON_INFORMATION, parent);
@@ -169,7 +149,8 @@ void JVCtrl::CaptureSamplingValues()
         JVTestNote("capture ended");
         return;
     }
-    if (AutoRangeOnAnyChannel(device))
+    // Every range change clears the sampling memory while it fills.
+    if (IsAutoRangeOn())
     {
         device.Send("GTL");
         JVLog::WarningBox(

@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "controller/app/core/commands/jvcommands.h"
 #include "controller/app/core/commands/jvdevicehelpers.h"
@@ -15,10 +16,13 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvfiledialog.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/app/gui/startpage/devicepanel.h"
+#include "controller/app/gui/startpage/jvclientarea.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvrqlist.h"
+#include "controller/devicegui/view/deviceviewpage.h"
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
@@ -39,6 +43,18 @@ std::function<bool(wxString&, wxString&)> Given(const wxString& file)
         comment.clear();
         return !file.empty();
     };
+}
+
+// The power channels the model has (a VXM360 those installed), not the query groups of its
+// list values: a VXM240 has four channels in two groups.
+std::vector<int> PowerChannels()
+{
+    std::vector<int> channels;
+    if (g_device)
+    {
+        g_device->GetChannelList(channels);
+    }
+    return channels;
 }
 } // namespace
 
@@ -166,12 +182,7 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
 
 bool JVCtrl::IsAutoRangeOn()
 {
-    if (!g_device)
-    {
-        return false;
-    }
-    const int channels = std::max(1, g_device->GetQueryChannelCount());
-    for (int channel = 1; channel <= channels; ++channel)
+    for (int channel : PowerChannels())
     {
         for (const char* query : {"IAM%i?", "UAM%i?"})
         {
@@ -188,12 +199,7 @@ bool JVCtrl::IsAutoRangeOn()
 wxArrayString JVCtrl::GetOverrangeChannels()
 {
     wxArrayString entries;
-    if (!g_device)
-    {
-        return entries;
-    }
-    const int channels = std::max(1, g_device->GetQueryChannelCount());
-    for (int channel = 1; channel <= channels; ++channel)
+    for (int channel : PowerChannels())
     {
         for (const auto& [query, letter] : {std::pair{"OVRI%i?", 'I'}, std::pair{"OVRU%i?", 'U'}})
         {
@@ -233,15 +239,8 @@ bool JVCtrl::PrepareTriggerRequests()
         m_state.ClearFlags(JVSTATE_TRIGGERED_RECORDING);
         return false;
     }
-    // Triggers taken as they are (from the project) may not start or stop anything: such a
-    // recording would wait for ever.
-    wxString problems = m_triggers->Validate();
-    if (!problems.empty())
-    {
-        JVLog::Error(problems.Trim());
-        m_state.ClearFlags(JVSTATE_TRIGGERED_RECORDING);
-        return false;
-    }
+    // An incomplete programming is the user's to confirm: the dialog asked already, and "Yes"
+    // records (a start by an event, a stop by hand).
     if (m_triggers->HasDigitalInputsTrigger())
     {
         const bool oneWord = g_device && g_device->GetDeviceData().GetModel() == "VXM12";
@@ -371,8 +370,12 @@ void JVCtrl::OnTriggerEvent(TriggerEvent& event)
         {
             return;
         }
-        if (!m_decoder->IsAppendingRows())
+        // The fetch thread has switched appending on with the row that fired: the device view,
+        // not the switch, tells the first start from a repeated one.
+        DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
+        if (panel && m_recording && panel->GetRecordingState() != VXM_RECORDING)
         {
+            panel->SetRecordingInfo(m_recording->GetPath(), VXM_RECORDING);
             JVTestNote("trigger record start");
         }
         m_decoder->WriteRows(true);

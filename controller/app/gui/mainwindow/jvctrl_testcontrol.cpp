@@ -6,6 +6,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/html/htmlwin.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -23,10 +24,12 @@
 #include "controller/app/gui/dialogs/jvfiledialog.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "controller/app/gui/startpage/devicepanel.h"
 #include "controller/app/gui/startpage/jvclientarea.h"
 #include "controller/app/gui/startpage/jvexpander.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/devicegui/time/timectrls.h"
+#include "controller/devicegui/view/vxmhtmlwindow.h"
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "controller/recording/sampling/gui/jvsamplingdialog.h"
@@ -39,6 +42,7 @@ namespace
 {
 JVDialogRecorder RecordDialogAnswer(const wxString& argument);
 void NoteWhere(const wxString& argument);
+void AnswerNextBox(const wxString& button);
 } // namespace
 
 void JVCtrl::OpenTestControl()
@@ -230,6 +234,16 @@ void JVCtrl::RunTestCommand(const wxString& line)
                                         header.width, header.height));
         }
     }
+    else if (command == "answer")
+    {
+        AnswerNextBox(argument);
+    }
+    else if (command == "deviceview")
+    {
+        // What the start page's device view says, as its text reads.
+        const DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
+        JVTestNote("deviceview " + (panel ? panel->GetView()->ToText() : wxString("none")));
+    }
     else
     {
         JVTestNote("unknown command " + command);
@@ -288,6 +302,32 @@ void NoteWhere(const wxString& argument)
     }
     JVTestNote(wxString::Format("where %s: %d %d %d %d %s", argument, rect.x, rect.y, rect.width,
                                 rect.height, text));
+}
+
+// "yes", "no", "ok" or "cancel": the next message box is answered with that button, and noted as
+// every box is; the boxes after it as before.
+void AnswerNextBox(const wxString& button)
+{
+    const int answer = button == "yes"      ? wxID_YES
+                       : button == "no"     ? wxID_NO
+                       : button == "cancel" ? wxID_CANCEL
+                                            : wxID_OK;
+    if (!JVDialogsRecorded())
+    {
+        JVTestNote("answer needs recorded boxes");
+        return;
+    }
+    auto used = std::make_shared<bool>(false);
+    auto previous = std::make_shared<JVMessageBoxRecorder>();
+    *previous = JVSetMessageBoxRecorder(
+        [answer, used, previous](const wxString& text, const wxString& caption, long style)
+        {
+            const int noted = (*previous)(text, caption, style);
+            if (*used)
+                return noted;
+            *used = true;
+            return answer;
+        });
 }
 
 // "<path> [comment]": the start-recording dialog built as for the user and answered with them;
@@ -407,13 +447,30 @@ bool JVTestShowsValueSelection()
 namespace
 {
 
-// One gesture of the user on a control of the dialog, found by its window name; the control's
-// own event follows as the user's action would raise it.
+// The n-th control (from 1, in window order) of that window name below the parent.
+wxWindow* FindNth(wxWindow* parent, const wxString& name, long& left)
+{
+    for (wxWindow* child : parent->GetChildren())
+    {
+        if (child->GetName() == name && --left == 0)
+            return child;
+        if (wxWindow* inner = FindNth(child, name, left))
+            return inner;
+    }
+    return nullptr;
+}
+
+// One gesture of the user on a control of the dialog, found by its window name ("<name>#<n>"
+// the n-th of that name: the measuring page's value and index choices share theirs); the
+// control's own event follows as the user's action would raise it.
 bool Gesture(wxWindow* dialog, const wxString& gesture, const wxString& name, const wxString& value)
 {
     wxWindow* control = nullptr;
+    long nth = 0;
     if (name == "ok" || name == "abort")
         control = wxWindow::FindWindowById(name == "ok" ? wxID_OK : wxID_CANCEL, dialog);
+    else if (name.Contains("#") && name.AfterFirst('#').ToLong(&nth) && nth > 0)
+        control = FindNth(dialog, name.BeforeFirst('#'), nth);
     else
         control = wxWindow::FindWindowByName(name, dialog);
     if (!control || !control->IsEnabled())

@@ -210,6 +210,11 @@ void DevicePanel::SetRecordingInfo(const wxString& path, int state)
     FitView();
 }
 
+int DevicePanel::GetRecordingState() const
+{
+    return m_view->GetView().recordingState;
+}
+
 void DevicePanel::SetRestricted(bool restricted)
 {
     m_view->SetRestricted(restricted);

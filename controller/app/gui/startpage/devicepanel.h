@@ -47,6 +47,8 @@ public:
     void SetConfigurationState();
     bool GetLinksEnabled() const;
     void SetRecordingInfo(const wxString& path, int state);
+    // What the device view says of the recording (VXM_RECORDING_NONE to ..._VIEWING).
+    int GetRecordingState() const;
     void SetRestricted(bool restricted);
     std::vector<DeviceData> GetFoundDevices() const;
 

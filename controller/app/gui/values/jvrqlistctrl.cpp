@@ -13,7 +13,27 @@ int CountOf(const std::vector<JVRq>* requests)
     return requests ? static_cast<int>(requests->size()) : 0;
 }
 
+// The header draws its text 5 pixels in from either edge (the renderer's label margin) and puts
+// an ellipsis in place of what does not fit; a few pixels more for a heavier header font.
+constexpr int kHeadingMargin = 2 * 5 + 6;
+
 } // namespace
+
+void JVFitListColumn(wxListCtrl& list, int column, int autosize)
+{
+    list.SetColumnWidth(column, autosize);
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    if (!list.GetColumn(column, heading))
+    {
+        return;
+    }
+    const int needed = list.GetTextExtent(heading.GetText()).GetWidth() + kHeadingMargin;
+    if (list.GetColumnWidth(column) < needed)
+    {
+        list.SetColumnWidth(column, needed);
+    }
+}
 
 JVRqListCtrl::JVRqListCtrl(wxWindow* parent, wxWindowID id, const std::vector<JVRq>* requests)
     : wxListCtrl(parent, id, wxDefaultPosition, wxSize(200, 240),
@@ -30,10 +50,10 @@ JVRqListCtrl::JVRqListCtrl(wxWindow* parent, wxWindowID id, const std::vector<JV
 
 void JVRqListCtrl::SizeColumns()
 {
-    SetColumnWidth(ValueColumn, wxLIST_AUTOSIZE);
+    JVFitListColumn(*this, ValueColumn, wxLIST_AUTOSIZE);
     for (int column = ChannelColumn; column < ColumnCount; ++column)
     {
-        SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+        JVFitListColumn(*this, column, wxLIST_AUTOSIZE_USEHEADER);
     }
 }
 

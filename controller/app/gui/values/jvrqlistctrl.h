@@ -11,6 +11,11 @@
 namespace yrk
 {
 
+// Sizes a report list's column as asked (wxLIST_AUTOSIZE by its contents,
+// wxLIST_AUTOSIZE_USEHEADER by its heading), and then never narrower than its heading: an empty
+// list sized by its contents cut "Value" to "Va".
+void JVFitListColumn(wxListCtrl& list, int column, int autosize);
+
 class JVRqListCtrl : public wxListCtrl
 {
 public:

@@ -50,24 +50,29 @@ JVVXMCommandDialog::JVVXMCommandDialog(wxWindow* parent, JVValueSelectionHost& h
     m_queueGauge = new wxGauge(this, wxID_ANY, static_cast<int>(JVQueueCapacity));
     auto* close = new wxButton(this, wxID_OK, _("Close"));
 
-    // The lists give up height before anything else does.
+    // The search list takes the dialog's whole height at the left, the rest stands in its order
+    // at the right: in one column the buttons, rows and texts below the notebook left the list
+    // about one and a half rows at the opening size.
     m_boxes[0]->SetMinSize(wxSize(200, 80));
     m_boxes[1]->SetMinSize(wxSize(200, 80));
     m_selectedList->SetMinSize(wxSize(200, 60));
-    // Without a minimum of its own the notebook asks for its pages' full preferred height,
-    // and the selected values' list below it would be squeezed to nothing.
+    // Without a minimum of its own the notebook asks for its pages' full preferred height.
     m_tabs->SetMinSize(m_tabs->CalcSizeFromPage(m_boxes[0]->GetMinSize()));
 
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(m_params, 0, wxLEFT | wxRIGHT | wxTOP, 4);
+    right->Add(add, 0, wxALL, 4);
+    right->Add(label, 0, wxLEFT | wxRIGHT, 4);
+    right->Add(m_selectedList, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    right->Add(remove, 0, wxALL, 4);
+    right->Add(m_status, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    right->Add(m_queueText, 0, wxLEFT | wxRIGHT | wxTOP, 4);
+    right->Add(m_queueGauge, 0, wxEXPAND | wxALL, 4);
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    columns->Add(m_tabs, 3, wxEXPAND | wxALL, 4);
+    columns->Add(right, 2, wxEXPAND);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_tabs, 2, wxEXPAND | wxALL, 4);
-    sizer->Add(m_params, 0, wxLEFT | wxRIGHT, 4);
-    sizer->Add(add, 0, wxALL, 4);
-    sizer->Add(label, 0, wxLEFT | wxRIGHT, 4);
-    sizer->Add(m_selectedList, 1, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    sizer->Add(remove, 0, wxALL, 4);
-    sizer->Add(m_status, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
-    sizer->Add(m_queueText, 0, wxLEFT | wxRIGHT, 4);
-    sizer->Add(m_queueGauge, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    sizer->Add(columns, 1, wxEXPAND);
     sizer->Add(close, 0, wxALIGN_RIGHT | wxALL, 4);
     SetSizer(sizer);
     Layout();

@@ -5,6 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "controller/app/gui/values/jvrqlistctrl.h"
+
 namespace yrk
 {
 
@@ -97,7 +99,7 @@ void JVVXMCommandSearchBox::ShowValues(const std::vector<size_t>& indexes)
     const int width = m_detailed ? wxLIST_AUTOSIZE : wxLIST_AUTOSIZE_USEHEADER;
     for (int column = 0; column < m_list->GetColumnCount(); ++column)
     {
-        m_list->SetColumnWidth(column, width);
+        JVFitListColumn(*m_list, column, width);
     }
     m_list->Thaw();
 }

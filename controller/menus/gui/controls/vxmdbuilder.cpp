@@ -150,6 +150,7 @@ wxWindow* VXMDControlBuilder::CreateWindow(VXMDHandler& element, wxWindow* paren
             wxTE_PROCESS_ENTER | (input.IsMultiline() ? wxTE_MULTILINE : 0), wxDefaultValidator,
             "text");
         Connect(parent, input, id, wxEVT_TEXT_ENTER);
+        KeepEnterOf(input, control);
         return control;
     }
     case VXMD_CHECK:
@@ -170,6 +171,7 @@ wxWindow* VXMDControlBuilder::CreateWindow(VXMDHandler& element, wxWindow* paren
             parent, id, wxString::Format("%d", spin.GetValue()), spin.GetMin(), spin.GetMax(),
             wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
         Connect(parent, spin, id, wxEVT_TEXT_ENTER);
+        KeepEnterOf(spin, control);
         return control;
     }
     case VXMD_BUTTON:
@@ -317,6 +319,14 @@ void VXMDControlBuilder::Connect(wxWindow* parent, const VXMDHandler& element, w
 {
     if (m_sink && element.GetId() != 0)
         m_sink->ConnectControl(parent, id, type);
+}
+
+void VXMDControlBuilder::KeepEnterOf(const VXMDHandler& element, wxWindow* entry)
+{
+    // The Enter of an entry that sends nothing is still the entry's: left unhandled, the toolkit
+    // hands it on to the default button, and the remote menu dialog's "Close" ends the dialog.
+    if (element.GetId() == 0)
+        entry->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
 }
 
 } // namespace yrk

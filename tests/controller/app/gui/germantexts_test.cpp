@@ -12,7 +12,6 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -23,7 +22,7 @@
 #include "controller/devicegui/view/vxmhtmlwindow.h"
 #include "tests/controller/app/guisupport.h"
 #include "tests/support/runprogram.h"
-#include "tests/support/waitscale.h"
+#include "tests/support/xwindows/xwindows.h"
 
 using namespace yrk;
 
@@ -55,21 +54,9 @@ void Shot(wxTopLevelWindow* window, const std::string& name)
     const std::string title = name + " " + std::to_string(getpid());
     window->SetTitle(title);
     RunLoopFor(300);
-    // A search over the shared display fails with an X error when another test's window goes
-    // while it looks: asked again until the deadline.
-    std::string id;
-    yrk::test::ProgramRun found;
-    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(30));
-    while (id.empty() && std::chrono::steady_clock::now() < end)
-    {
-        found = yrk::test::RunProgram(
-            {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, "",
-            10000);
-        id = found.out.substr(0, found.out.find('\n'));
-        if (id.empty())
-            RunLoopFor(100);
-    }
-    ASSERT_FALSE(id.empty()) << found.All();
+    // Another test's window may go on the shared display while the tree is walked.
+    const std::string id = yrk::test::WaitForXWindow("^" + title + "$", 30000);
+    ASSERT_FALSE(id.empty()) << title;
     const auto run =
         yrk::test::RunProgram({"/usr/bin/import", "-window", id, dir + "/" + name + ".png"});
     EXPECT_EQ(run.exitCode, 0) << run.All();

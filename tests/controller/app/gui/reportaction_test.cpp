@@ -24,12 +24,10 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
-#include <thread>
 
 #include <unistd.h>
 
@@ -527,24 +525,7 @@ TEST(ReportFormDialog, ItsControlsTheirNamesAndTheirSizes)
     EXPECT_EQ(form->SetValues(wxArrayString()), -1);
     EXPECT_EQ(form->GetValues(), eleven);
 
-    // For a look at the form: JUVANO_SCREENSHOT_DIR names the folder for its picture.
-    if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
-    {
-        form->Raise();
-        // GTK draws from its frame clock, which only a full turn of its main loop runs.
-        for (int i = 0; i < 50; ++i)
-        {
-            wxTheApp->Yield(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        const wxRect r = form->GetScreenRect();
-        const auto run =
-            yrk::test::RunProgram({"/usr/bin/import", "-window", "root", "-crop",
-                                   std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
-                                       std::to_string(r.x) + "+" + std::to_string(r.y),
-                                   std::string(dir) + "/reportform.png"});
-        EXPECT_EQ(run.exitCode, 0) << run.All();
-    }
+    guitest::Screenshot(form, "reportform");
     form->Destroy();
     guitest::Pump();
 }

@@ -230,27 +230,93 @@ TEST(RequestListCtrl, CellsShowChannelAndListOnlyWhenGiven)
 namespace
 {
 
+// The windows the dialog's sizers place, at any depth.
+void SizedWindows(wxSizer* sizer, std::vector<wxWindow*>& out)
+{
+    for (wxSizerItem* item : sizer->GetChildren())
+    {
+        if (item->GetWindow())
+            out.push_back(item->GetWindow());
+        else if (item->GetSizer())
+            SizedWindows(item->GetSizer(), out);
+    }
+}
+
+// The width the list's header needs for the heading: the renderer draws the text 5 pixels in
+// from either edge, in the header's own font, and cuts what does not fit.
+int HeadingNeeds(wxListCtrl* list, const wxString& heading)
+{
+    wxWindow* header = list;
+    for (wxWindow* child : list->GetChildren())
+        if (wxString(child->GetClassInfo()->GetClassName()) == "wxListHeaderWindow")
+            header = child;
+    return header->GetTextExtent(heading).GetWidth() + 2 * 5;
+}
+
+void ExpectWholeHeadings(wxListCtrl* list)
+{
+    for (int column = 0; column < list->GetColumnCount(); ++column)
+    {
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        ASSERT_TRUE(list->GetColumn(column, heading));
+        EXPECT_GE(list->GetColumnWidth(column), HeadingNeeds(list, heading.GetText()))
+            << heading.GetText();
+    }
+}
+
 // The desktop's controls are taller than the dialog's 500 pixels were planned for: a list
 // whose room went to the others would show nothing of what the user chose.
-TEST_F(ValueDialog, AtItsOpeningSizeEveryControlIsShownWholeOneBelowTheOther)
+TEST_F(ValueDialog, AtItsOpeningSizeEveryControlIsShownWholeAndNoneCoversAnother)
 {
     m_dialog->Show();
     guitest::Pump();
-    const int height = m_dialog->GetClientSize().GetHeight();
-    int below = 0;
-    for (wxSizerItem* item : m_dialog->GetSizer()->GetChildren())
+    const wxRect client(m_dialog->GetClientSize());
+    std::vector<wxWindow*> controls;
+    SizedWindows(m_dialog->GetSizer(), controls);
+    EXPECT_EQ(controls.size(), 10u);
+    for (size_t i = 0; i < controls.size(); ++i)
     {
-        const wxWindow* control = item->GetWindow();
-        ASSERT_NE(control, nullptr);
-        const wxRect r = control->GetRect();
-        SCOPED_TRACE(control->GetName() + " " + control->GetLabel());
-        EXPECT_GE(r.height, std::max(control->GetMinSize().GetHeight(), 1));
-        EXPECT_GE(r.y, below);
-        EXPECT_LE(r.GetBottom(), height - 1);
-        below = r.GetBottom() + 1;
+        const wxRect r = controls[i]->GetRect();
+        SCOPED_TRACE(controls[i]->GetName() + " " + controls[i]->GetLabel());
+        EXPECT_GE(r.height, std::max(controls[i]->GetMinSize().GetHeight(), 1));
+        EXPECT_TRUE(client.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(r.Intersects(controls[j]->GetRect())) << controls[j]->GetName();
     }
     EXPECT_GE(m_dialog->GetSelectedList()->GetSize().GetHeight(), 60);
     m_dialog->Hide();
+}
+
+// At 800 by 500 pixels the search list shows eight values at least and every column its whole
+// heading, in interactive mode (four texts of each value) and for a recording (its columns),
+// and so does the list of chosen values, empty as it opens.
+TEST_F(ValueDialog, AtItsOpeningSizeTheSearchListShowsEightRowsAndEveryHeadingWhole)
+{
+    for (const bool interactive : {true, false})
+    {
+        SCOPED_TRACE(interactive ? "interactive" : "recording");
+        m_host.interactive = interactive;
+        m_dialog->SetPlugin(m_plugin);
+        m_dialog->Show();
+        guitest::Pump();
+        EXPECT_EQ(m_dialog->GetSize(), wxSize(800, 500));
+        for (int page = 0; page < 2; ++page)
+        {
+            m_dialog->GetTabs()->SetSelection(size_t(page));
+            guitest::Pump();
+            wxListCtrl* list = m_dialog->GetSearchBox(page)->GetList();
+            ASSERT_GE(list->GetItemCount(), 8);
+            EXPECT_GE(list->GetCountPerPage(), 8) << "page " << page;
+            ExpectWholeHeadings(list);
+        }
+        m_dialog->GetTabs()->SetSelection(0);
+        ASSERT_EQ(m_dialog->GetSelectedList()->GetItemCount(), 0);
+        ExpectWholeHeadings(m_dialog->GetSelectedList());
+        guitest::Screenshot(m_dialog, std::string("valueselection_") +
+                                          (interactive ? "interactive" : "recording"));
+        m_dialog->Hide();
+    }
 }
 
 } // namespace

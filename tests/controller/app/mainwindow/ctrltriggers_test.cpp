@@ -263,12 +263,10 @@ TEST_F(CtrlSim, TheTriggerProgrammerComesBeforeTheFileAndItsCancelGivesTheStartU
     {
         const char* name;
         bool confirm;
-        bool program;
         bool starts;
     } cases[] = {
-        {"cancelled", false, true, false},
-        {"confirmed without a start or stop", true, false, false},
-        {"confirmed", true, true, true},
+        {"cancelled", false, false},
+        {"confirmed", true, true},
     };
     for (const auto& c : cases)
     {
@@ -281,11 +279,8 @@ TEST_F(CtrlSim, TheTriggerProgrammerComesBeforeTheFileAndItsCancelGivesTheStartU
                 ++asked;
                 EXPECT_EQ(parent, m_ctrl);
                 EXPECT_EQ(&triggers, &m_ctrl->GetTriggerList());
-                if (c.program)
-                {
-                    triggers.AddDigitalInputsTrigger({2}, {true}, {}, TRIGGER_RECORD_START);
-                    triggers.AddDigitalInputsTrigger({3}, {true}, {}, TRIGGER_RECORD_STOP);
-                }
+                triggers.AddDigitalInputsTrigger({2}, {true}, {}, TRIGGER_RECORD_START);
+                triggers.AddDigitalInputsTrigger({3}, {true}, {}, TRIGGER_RECORD_STOP);
                 return c.confirm;
             });
         // The output runs before the start, as the user sees it: this case's own "CONT ON"

@@ -57,8 +57,7 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
     ASSERT_TRUE(run.app->WaitForMessage("remote configuration shown")) << run.app->Messages();
     ASSERT_TRUE(WaitForLoggedSince(sim, before, "*tst? 16"))
         << yrk::test::JoinedLines(Since(sim, before));
-    const std::string dialog =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^VXM Setup Dialog$"});
+    const std::string dialog = yrk::test::WaitForXWindow("^VXM Setup Dialog$");
     ASSERT_FALSE(dialog.empty());
     yrk::test::RunProgram(
         {"/usr/bin/import", "-window", "root", "-crop", "700x500+0+0", shots + "/configure.png"});
@@ -90,8 +89,7 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
     run.Command("menu 1028");
     ASSERT_TRUE(WaitForLoggedSince(sim, before, "FORM?"))
         << yrk::test::JoinedLines(Since(sim, before));
-    const std::string editor =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^unnamed  - Vxmsed$"});
+    const std::string editor = yrk::test::WaitForXWindow("^unnamed  - Vxmsed$");
     ASSERT_FALSE(editor.empty());
     Xdotool({"windowfocus", "--sync", editor});
     Xdotool({"key", "--delay", "50", "alt+F4"});

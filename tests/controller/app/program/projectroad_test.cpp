@@ -270,7 +270,7 @@ TEST(ProjectRoad, ThePluginPanelsStateIsSavedAndOpenedAgain)
     setenv("DISPLAY", display.Name().c_str(), 1);
     ControlledApp app("panel");
     ASSERT_NE(ServerPort(*app.app), 0) << app.app->Messages();
-    Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Juvano "});
+    ASSERT_FALSE(yrk::test::WaitForXWindow("^Juvano ", 30000, true, display.Name()).empty());
 
     // "pluginpanel expanded=<0|1> header=<x> <y> <width> <height>", asked anew.
     size_t asked = 0;

@@ -41,8 +41,7 @@ TEST_P(ControllerScriptEditor, ANewVariableReachesTheValueList)
 
     run.Command("scripteditor");
     ASSERT_TRUE(sim.WaitForLogged("FORM?")) << run.app->Messages();
-    const std::string window =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^unnamed  - Vxmsed$"});
+    const std::string window = yrk::test::WaitForXWindow("^unnamed  - Vxmsed$");
     ASSERT_FALSE(window.empty());
     Xdotool({"windowfocus", "--sync", window});
     const std::string shots = JUVANO_BINARY_DIR "/screenshots/scripteditor";

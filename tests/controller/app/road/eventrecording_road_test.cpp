@@ -26,6 +26,14 @@ using namespace apptest;
 namespace
 {
 
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 std::string Problems(const CheckedRecording& file)
 {
     std::string all;
@@ -66,12 +74,11 @@ std::string LastList(const std::string& messages)
                                    : messages.substr(at, messages.find('\n', at) - at);
 }
 
-// "Start recording on event" from the menu; the programming's OK, then the file's dialog; true
-// once the recording has ended by its stop trigger ("Recording finished"). With `listed`, OK
-// waits until the dialog's list holds it: the pages hand their triggers on through the event
-// queue.
-void RecordOnEvent(Road& road, const std::vector<std::string>& programming, const std::string& path,
-                   const std::string& listed = {})
+// "Start recording on event" from the menu; the programming's OK, then the file's dialog. With
+// `listed`, OK waits until the dialog's list holds it: the pages hand their triggers on through
+// the event queue. With `question`, OK asks it (an incomplete programming) and is answered Yes.
+void StartOnEvent(Road& road, const std::vector<std::string>& programming, const std::string& path,
+                  const std::string& listed = {}, const std::string& question = {})
 {
     ASSERT_TRUE(road.Command("recordfile " + path)) << road.Report();
     ASSERT_TRUE(road.Command("menu 1015")) << road.Report();
@@ -96,9 +103,34 @@ void RecordOnEvent(Road& road, const std::vector<std::string>& programming, cons
             30))
             << road.Report();
     }
+    if (!question.empty())
+        ASSERT_TRUE(road.Command("answer yes")) << road.Report();
     ASSERT_TRUE(road.Command("programming press ok")) << road.Report();
+    if (!question.empty())
+        ASSERT_TRUE(road.App().WaitForMessage("box Warning: " + question)) << road.Report();
     ASSERT_TRUE(road.App().WaitForMessage("dialog Start recording mode")) << road.Report();
+}
+
+// As StartOnEvent; true once the recording has ended by its stop trigger ("Recording finished").
+void RecordOnEvent(Road& road, const std::vector<std::string>& programming, const std::string& path,
+                   const std::string& listed = {})
+{
+    StartOnEvent(road, programming, path, listed);
+    if (::testing::Test::HasFatalFailure())
+        return;
     ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished", 90)) << road.Report();
+}
+
+// What the start page's device view says now, as the door reads its text.
+std::string DeviceView(Road& road)
+{
+    const auto count = [&road] { return Count(road.App().Messages(), "\ndeviceview "); };
+    const size_t before = count();
+    if (!road.Command("deviceview") || !WaitUntil([&] { return count() > before; }, 10))
+        return {};
+    const std::string messages = road.App().Messages();
+    const size_t at = messages.rfind("\ndeviceview ") + 12;
+    return messages.substr(at, messages.find('\n', at) - at);
 }
 
 // The programmed start as the door shows the start picker (" start=1 2026-12-15 20:00:10",
@@ -341,3 +373,90 @@ TEST_P(EventRecordingDigital, BothInputsOnStartTheRecordingAtRecordForty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EventRecordingDigital, ::testing::Values("VXM12", "VXM240"));
+
+// "D6=1" starts, nothing stops: OK asks whether to go on without a stop, and Yes records from
+// record 32 (input 6 is bit 5 of the record number) until "Stop recording"; the device view says
+// that the recording waits for its start until the start fires, and then that it records.
+TEST(EventRecordingConfirmed, AProgrammingWithoutAStopRecordsFromItsEventUntilStoppedByHand)
+{
+    Road road("evnostop", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+    const std::string path = road.Home() + "/nostop.jvr";
+    StartOnEvent(road,
+                 {"programming pick digitalinput0 12", "programming pick digitalaction 0",
+                  "programming press adddigitalinputtrigger"},
+                 path, "[if digital inputs satisfy formula D6=1 start recording]",
+                 "No stop trigger defined\\n\\nDo you really want to continue?\\n");
+    if (HasFatalFailure())
+        return;
+    std::string view;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            view = DeviceView(road);
+            return view.find(path) != std::string::npos;
+        },
+        30))
+        << view << "\n"
+        << road.Report();
+    EXPECT_NE(view.find("waiting for start event, recording to file:"), std::string::npos) << view;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            view = DeviceView(road);
+            return view.find("waiting") == std::string::npos;
+        },
+        30))
+        << view << "\n"
+        << road.Report();
+    EXPECT_NE(view.find("recording to file:"), std::string::npos) << view;
+    EXPECT_NE(view.find(path), std::string::npos) << view;
+    ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished", 30)) << road.Report();
+
+    const CheckedRecording file = CheckRecording(path, "any");
+    EXPECT_EQ(Problems(file), "") << file.output;
+    ASSERT_GT(file.rows, 0) << file.output;
+    EXPECT_EQ(file.records.front(), 32) << file.output;
+    EXPECT_EQ(Consecutive(file), "") << file.output;
+}
+
+// "if value of UHARM1 (3:3) > limit" picked on the measuring page with the index choice, while a
+// plug-in asks for UHARM1 0 to 5: the trigger watches element 3 of that list, which lies 0.6
+// above its base from phase 5 on (elements 4 and 5 lie above the limit always, 0 to 2 never), so
+// the recording's last row is the first of phase 5 or more. A 10-second duration stops it if the
+// element is never seen.
+TEST(EventRecordingListElement, AValueTriggerOnOneListElementStopsWhenThatElementPassesTheLimit)
+{
+    Road road("evlist", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UHARM:1:0:5;DIST:1#8;DIST:2#8", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+    const std::string path = road.Home() + "/element.jvr";
+    const std::string limit =
+        wxString::Format("%.1f", Expected("UHARM", 1, 0, 3) + 0.6).ToStdString();
+    // The measuring page offers the request list: DATE_MS, TIME_MS, UHARM1, DIST1, DIST2; its
+    // index choice, the second named "choice", the indices 0 to 5.
+    RecordOnEvent(road,
+                  {"programming check starttimecheck 1", "programming time startdatetimectrl 2",
+                   "programming check durationcheck 1", "programming type durationseconds 10",
+                   "programming pick choice 2", "programming pick choice#2 3",
+                   "programming pick comparisonoperator 4",
+                   "programming type triggervalue " + limit, "programming pick measuringaction 1",
+                   "programming press addmeasuringvaluetrigger"},
+                  path, "[if value of UHARM1 (3:3) > " + limit + "00000 stop recording]");
+    if (HasFatalFailure())
+        return;
+    const CheckedRecording file = CheckRecording(path, "any");
+    EXPECT_EQ(Problems(file), "") << file.output;
+    ASSERT_GT(file.rows, 0) << file.output;
+    EXPECT_EQ(Consecutive(file), "") << file.output;
+    EXPECT_NE(std::find(file.columns.begin(), file.columns.end(), "UHARM:1:3"), file.columns.end())
+        << file.output;
+    long long stop = file.records.front();
+    while (stop % 8 < 5)
+        ++stop;
+    EXPECT_EQ(file.records.back(), stop) << file.output;
+}

@@ -7,6 +7,7 @@
 #include "tests/controller/app/road/road.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/xwindows/xwindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -60,14 +61,7 @@ private:
 class XConnection
 {
 public:
-    explicit XConnection(const std::string& name) : m_display(XOpenDisplay(name.c_str())) {}
-    ~XConnection()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    XConnection(const XConnection&) = delete;
-    XConnection& operator=(const XConnection&) = delete;
+    explicit XConnection(const std::string& name) : m_x(name), m_display(m_x.Get()) {}
     Display* Get() const { return m_display; }
 
     // The windows a root property lists (32-bit items); empty when it is not set.
@@ -102,25 +96,16 @@ public:
     {
         if (managed)
             return RootWindows("_NET_CLIENT_LIST_STACKING");
+        // A tip or the dialog may go while the root's children are read.
         std::vector<Window> shown;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
-            return shown;
-        for (unsigned int i = 0; i < count; ++i)
-        {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable &&
-                !a.override_redirect)
-                shown.push_back(children[i]);
-        }
-        if (children)
-            XFree(children);
+        for (const yrk::test::XWindowInfo& w : m_x.Children())
+            if (w.viewable && !w.overrideRedirect)
+                shown.push_back(w.id);
         return shown;
     }
 
 private:
+    yrk::test::XDisplay m_x;
     Display* m_display;
 };
 
@@ -174,9 +159,7 @@ std::set<std::string> HeldNames(const TestPlugin& plugin)
 
 bool Visible(const std::string& pattern)
 {
-    return yrk::test::RunProgram({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", pattern},
-                                 "", 10000)
-               .exitCode == 0;
+    return !yrk::test::XDisplay().Find(pattern).empty();
 }
 
 struct SelectionCase
@@ -240,14 +223,11 @@ TEST_P(PluginValueSelection, ChosenByDoubleClicksReachThePluginWhoseWindowComesB
     const std::string serial = text.substr(at, text.find(' ', at) - at);
     ASSERT_TRUE(road.App().WaitForMessage("select values " + serial + " max=0")) << road.Report();
 
-    const std::string dialog =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Select values for plugin "});
+    const std::string dialog = yrk::test::WaitForXWindow("^Select values for plugin ");
     EXPECT_EQ(Xdotool({"getwindowname", dialog}),
               "Select values for plugin Test plug-in (ID: " + serial + ")");
-    const std::string own =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Test plug-in \\(ID: "});
-    const std::string controller =
-        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Juvano "});
+    const std::string own = yrk::test::WaitForXWindow("^Test plug-in \\(ID: ");
+    const std::string controller = yrk::test::WaitForXWindow("^Juvano ");
     ASSERT_FALSE(own.empty());
     ASSERT_FALSE(controller.empty());
     // The user had the controller in front of the plug-in before the selection came up: only

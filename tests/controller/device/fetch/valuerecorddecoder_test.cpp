@@ -193,6 +193,17 @@ TEST(ValueRecordDecoder, LookupsFindTheFirstValueOfARequest)
     EXPECT_EQ(decoder.GetValueOf(i), 7.0);
     EXPECT_EQ(decoder.GetValueOf(TypedRq("I", 5, 3)), 9.0);
     EXPECT_EQ(decoder.GetValueOf(TypedRq("I", 5, 4)), 0.0);
+    // A part of a list (a trigger on one element) read from the entry that holds the list.
+    const struct
+    {
+        int first, last;
+        double value;
+    } parts[] = {{1, 1, 230.5}, {2, 2, 231.5}, {3, 3, 232.5}, {2, 3, 231.5},
+                 {4, 4, 0.0},   {0, 1, 0.0},   {3, 4, 0.0}};
+    for (const auto& part : parts)
+        EXPECT_EQ(decoder.GetValueOf(TypedRq("U", 2, 1, part.first, part.last)), part.value)
+            << part.first << ":" << part.last;
+    EXPECT_EQ(decoder.GetValueOf(TypedRq("U", 2, 2, 2, 2)), 0.0) << "another channel";
     EXPECT_EQ(decoder.GetValueByName(u.GetDisplayName()), 230.5);
     EXPECT_EQ(decoder.GetValueByName("I3"), 9.0);
     EXPECT_EQ(decoder.GetValueByName("TIME_MS"), 3723004.0);

@@ -1,7 +1,7 @@
 // Real typing through the X server's test extension, on an X server of this program's own: the
-// bounded entry takes only digits and "-" and clamps on Enter, a text entry takes every key, and
-// on the remote menu dialog with the simulator "1;*RST" or a double quote typed into an entry
-// never reaches the instrument.
+// bounded entry takes only digits and "-" and clamps on Enter, a text entry takes every key, on
+// the remote menu dialog with the simulator "1;*RST" or a double quote typed into an entry
+// never reaches the instrument, and Enter in an entry that sends nothing leaves the dialog open.
 #include "controller/menus/gui/controls/vxmremoteevent.h"
 #include "controller/menus/gui/controls/vxmtextctrl.h"
 #include "controller/menus/gui/pages/wxremotevxmdialog.h"
@@ -9,8 +9,11 @@
 #include "tests/controller/menus/gui/menusgui.h"
 
 #include <wx/frame.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
+
+#include <functional>
 
 using namespace yrk;
 using menustest::Pump;
@@ -32,6 +35,39 @@ void Focus(wxUIActionSimulator& sim, wxTextCtrl* entry)
     // The click's own handling ends first; then the old text goes, as the user deletes it.
     menustest::PumpFor(100);
     entry->ChangeValue("");
+}
+
+// Keys as xdotool gives them, through the test extension: the toolkit handles them as a user's,
+// the default button's Enter included (a key event made in the program passes that by).
+void Xdotool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"/usr/bin/xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    const auto run = yrk::test::RunProgram(all, "", 30000);
+    EXPECT_EQ(run.exitCode, 0) << run.All();
+}
+
+// The remote menu dialog on the instrument, shown at the top left of the screen.
+wxRemoteVxmDialog* ShowDialog(menustest::ConnectedInstrument& vxm)
+{
+    auto* dialog = new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", vxm.IO(), 10000,
+                                         wxPoint(0, 0));
+    dialog->Show();
+    Pump();
+    return dialog;
+}
+
+// The first text entry below the window that passes the test.
+wxTextCtrl* FindEntry(wxWindow* in, const std::function<bool(wxTextCtrl*)>& wanted)
+{
+    for (wxWindow* child : in->GetChildren())
+    {
+        if (auto* entry = dynamic_cast<wxTextCtrl*>(child); entry && wanted(entry))
+            return entry;
+        if (wxTextCtrl* found = FindEntry(child, wanted))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -79,10 +115,7 @@ TEST(Typing, EditControls)
 TEST(Typing, SmuggledCommandsTypedNeverReachTheInstrument)
 {
     menustest::ConnectedInstrument vxm("VXM240");
-    auto* dialog = new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", vxm.IO(), 10000,
-                                         wxPoint(0, 0));
-    dialog->Show();
-    Pump();
+    wxRemoteVxmDialog* dialog = ShowDialog(vxm);
     ASSERT_NE(dialog->GetNotebook(), nullptr);
     wxVXMDialog* measure = dialog->GetBook().GetPage(0);
     wxUIActionSimulator sim;
@@ -110,6 +143,38 @@ TEST(Typing, SmuggledCommandsTypedNeverReachTheInstrument)
     EXPECT_TRUE(vxm.WaitForLogged("CYCL 0.25")) << "a sound value still goes out";
     EXPECT_EQ(vxm.CountContaining("*RST"), 0u);
     EXPECT_EQ(vxm.CountContaining("\""), 0u);
+    dialog->Destroy();
+    Pump();
+}
+
+TEST(Typing, EnterInAnEntryWithoutAnIdSendsNothingAndLeavesTheDialogOpen)
+{
+    menustest::ConnectedInstrument vxm("VXM240");
+    wxRemoteVxmDialog* dialog = ShowDialog(vxm);
+    ASSERT_NE(dialog->GetNotebook(), nullptr);
+    dialog->GetNotebook()->SetSelection(3);
+    Pump();
+    // "IO Settings" shows the serial number in an entry whose element has no ID.
+    wxTextCtrl* serial = FindEntry(dialog->GetBook().GetPage(3),
+                                   [](wxTextCtrl* entry) { return entry->GetValue() == "123456"; });
+    ASSERT_NE(serial, nullptr);
+    EXPECT_LT(serial->GetId(), 20000);
+    wxUIActionSimulator sim;
+    Focus(sim, serial);
+    const size_t before = vxm.Sim().LoggedLines().size();
+    Xdotool({"type", "--delay", "30", "4711"});
+    EXPECT_TRUE(PumpUntil([&] { return serial->GetValue() == "4711"; }, 5000))
+        << serial->GetValue();
+    EXPECT_EQ(serial->GetBackgroundColour(), vxmcolours::Modified());
+    Xdotool({"key", "Return"});
+    EXPECT_TRUE(
+        PumpUntil([&] { return serial->GetBackgroundColour() == vxmcolours::Committed(); }, 5000));
+    // A few polls' time: a command would have gone by then, a closed dialog be hidden.
+    menustest::PumpFor(1000);
+    EXPECT_TRUE(dialog->IsShown()) << "Enter went on to the dialog's Close button";
+    const std::vector<std::string> lines = vxm.Sim().LoggedLines();
+    for (size_t i = before; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "*tst? 12;errall?") << "only the polls reach the instrument";
     dialog->Destroy();
     Pump();
 }

@@ -5,6 +5,7 @@
 #include "controller/scripteditor/gui/stcprintout.h"
 #include "tests/support/pdftools.h"
 #include "tests/support/waitscale.h"
+#include "tests/support/xwindows/xwindows.h"
 
 #include <wx/cmndata.h>
 #include <wx/html/helpctrl.h>
@@ -49,8 +50,10 @@ std::string Xdotool(const std::vector<std::string>& args)
 // The X window of a top-level window, found by its title.
 std::string WindowId(wxTopLevelWindow* window)
 {
-    return Xdotool({"search", "--sync", "--onlyvisible", "--name",
-                    "^" + std::string(window->GetTitle().utf8_string()) + "$"});
+    const std::string title = window->GetTitle().utf8_string();
+    const std::string id = test::WaitForXWindow("^" + title + "$", 30000);
+    EXPECT_FALSE(id.empty()) << title;
+    return id;
 }
 
 void Focus(wxTopLevelWindow* window, wxWindow* child)
@@ -123,7 +126,8 @@ PrintedPdf PrintThroughTheDialog(ScriptEditorFrame* frame, const std::string& di
     char here[4096];
     EXPECT_NE(getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(chdir(dir.c_str()), 0);
-    Beside dialog("W=$(xdotool search --sync --name '^Print$' | head -1) && "
+    Beside dialog("W=$(" + std::string(test::FindWindowProgram()) +
+                  " --all '^Print$') && "
                   "xdotool windowfocus --sync $W && sleep 0.5 && xdotool key Down && "
                   "sleep 0.5 && xdotool key alt+p");
     EXPECT_TRUE(frame->PrintScript());

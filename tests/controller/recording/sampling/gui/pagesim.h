@@ -22,6 +22,7 @@
 #include "tests/support/waitscale.h"
 #include "tests/support/wxpump.h"
 #include "tests/support/wxtestapp.h"
+#include "tests/support/xwindows/xwindows.h"
 
 #include <unistd.h>
 
@@ -123,11 +124,9 @@ protected:
         page->Unbind(wxEVT_PAINT, paint);
         EXPECT_TRUE(painted);
         ASSERT_TRUE(m_frame->IsShownOnScreen());
-        const ProgramRun found = RunProgram(
-            {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
-            "", 10000);
-        const std::string window = found.out.substr(0, found.out.find('\n'));
-        ASSERT_FALSE(window.empty()) << found.All();
+        // Other tests' windows come and go on the shared server while the tree is walked.
+        const std::string window = WaitForXWindow("^" + title + "$", 10000);
+        ASSERT_FALSE(window.empty()) << title;
         const std::string folder = JUVANO_BINARY_DIR "/screenshots/samplingpages";
         std::filesystem::create_directories(folder);
         const std::string file = folder + "/" + name + ".png";
