@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/waitscale.h"
+
 extern char** environ;
 
 namespace apptest
@@ -168,7 +170,7 @@ public:
     // Waits for the program to end; its exit code, or -1 after the time-out (then it is killed).
     int Wait(int seconds = 60)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (m_pid > 0)
         {
             int status = 0;
@@ -191,7 +193,7 @@ public:
     // Waits until the message file holds the text; false after the time-out.
     bool WaitForMessage(const std::string& text, int seconds = 60)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (std::chrono::steady_clock::now() < end)
         {
             if (Messages().find(text) != std::string::npos)
@@ -233,7 +235,7 @@ private:
 // Waits until the condition holds; false after the time-out.
 inline bool WaitUntil(const std::function<bool()>& condition, int seconds = 30)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)
