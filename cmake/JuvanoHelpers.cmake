@@ -55,22 +55,25 @@ function(juvano_test_folder dir)
       JUVANO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${dir})
     add_dependencies(${exe} juvano_app)
-    # Tests of threads and lifetimes outside the controller's own folder: their label still
-    # begins with the folder's, and the sanitizer builds select them by its ending.
+    # Tests of threads and lifetimes, and tests on the whole road, outside the controller's own
+    # folder: their label still begins with the folder's, and the sanitizer builds select them
+    # by its ending.
     set(label ${prefix})
     if("${dir}/${base}" IN_LIST JUVANO_THREAD_TESTS)
       set(label ${prefix}_threads)
+    elseif("${dir}/${base}" IN_LIST JUVANO_ROAD_TESTS)
+      set(label ${prefix}_road)
     endif()
     # Every folder of the controller program's tests, and every label the sanitizer run selects
-    # by its ending (a test folder of its own may be named threads).
+    # by its ending (a test folder of its own may be named threads or road).
     if(TARGET juvano_sanitizer_tests AND
-       (dir MATCHES "^controller/app(/|$)" OR label MATCHES "_threads$"))
+       (dir MATCHES "^controller/app(/|$)" OR label MATCHES "_(threads|road)$"))
       add_dependencies(juvano_sanitizer_tests ${exe})
     endif()
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${dir}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 600 LABELS ${label})
+      PROPERTIES TIMEOUT ${JUVANO_TEST_TIMEOUT} LABELS ${label})
   endforeach()
 endfunction()
 

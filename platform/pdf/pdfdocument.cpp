@@ -1,17 +1,16 @@
 #include "platform/pdf/pdfdocument.h"
 
+#include "platform/files/replacingfile.h"
+
 #include "platform/pdf/winansi.h"
 
 #include <hpdf.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <unistd.h>
 #include <vector>
 
 namespace yrk
@@ -56,30 +55,6 @@ void HPDF_STDCALL RecordError(HPDF_STATUS error, HPDF_STATUS detail, void* user)
 std::string ErrnoText(int err)
 {
     return std::strerror(err);
-}
-
-// Writes all bytes to fd; false on a failed write.
-bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -553,12 +528,13 @@ bool PdfDocument::SaveAsFile(const std::string& path, std::string* error)
     if (HPDF_SaveToStream(m->doc) != HPDF_OK)
         return fail("the PDF library failed (error " + std::to_string(m->lastError) + ")");
     const HPDF_UINT32 size = HPDF_GetStreamSize(m->doc);
-    std::vector<unsigned char> bytes(size);
+    std::string bytes(size, '\0');
     HPDF_UINT32 done = 0;
     while (done < size)
     {
         HPDF_UINT32 len = size - done;
-        const HPDF_STATUS st = HPDF_ReadFromStream(m->doc, bytes.data() + done, &len);
+        const HPDF_STATUS st =
+            HPDF_ReadFromStream(m->doc, reinterpret_cast<HPDF_BYTE*>(&bytes[done]), &len);
         done += len;
         if (st != HPDF_OK || len == 0)
             break;
@@ -566,27 +542,11 @@ bool PdfDocument::SaveAsFile(const std::string& path, std::string* error)
     if (done != size || size == 0)
         return fail("the PDF library gave an incomplete document");
 
-    // Written beside the target and renamed over it, so that a failed write neither leaves a
-    // broken file nor destroys an earlier one.
-    static std::atomic<unsigned> serial{0};
-    const std::string temp = FolderOf(path) + "/.pdf-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(serial++) + ".part";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return fail(ErrnoText(errno));
-    bool ok = WriteAll(fd, bytes);
-    int err = ok ? 0 : errno;
-    if (ok && ::fdatasync(fd) != 0)
-        ok = false, err = errno;
-    if (::close(fd) != 0 && ok)
-        ok = false, err = errno;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
-        ok = false, err = errno;
-    if (!ok)
-    {
-        ::unlink(temp.c_str());
-        return fail(ErrnoText(err != 0 ? err : EIO));
-    }
+    // Written beside the target and put in its place only when whole, so that a failed write
+    // neither leaves a broken file nor destroys an earlier one.
+    int err = 0;
+    if (!ReplaceFileContents(path, bytes, &err))
+        return fail(ErrnoText(err));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/wupdlock.h>
 
 #include "controller/menus/core/vxmmenuio.h"
 #include "controller/menus/gui/controls/vxmremoteevent.h"
@@ -131,6 +132,10 @@ void JVConfigFrame::StartConfiguration(bool again)
     m_busy = true;
     {
         wxBusyInfo busy(_("Starting remote configuration..."), this);
+        // The pages go into a notebook that the toolkit lays out only once the event loop runs
+        // again: painted before (every new page repaints itself while it waits for its
+        // description), its tabs were drawn at a negative size, and GTK warned of each.
+        wxWindowUpdateLocker frozen(this);
         WriteStraight(":SYST:LANG YRK\n");
         WriteStraight("*CLS;FRMT 0\n");
         wxNotebook* notebook = m_book.GetNotebook();
@@ -154,8 +159,9 @@ void JVConfigFrame::StartConfiguration(bool again)
     }
     ++m_starts;
     GetSizer()->Fit(this);
+    // Painted as soon as the toolkit has given the new size: an immediate paint would draw the
+    // notebook at its old one.
     Refresh();
-    Update();
     ConnectStatusHandlers(true);
     EndBusy();
 }

@@ -173,7 +173,16 @@ VXMDataFormatter::VXMDataFormatter()
 
 VXMDataFormatter::VXMDataFormatter(int digits, char separator, int dataType, const wxString& unit,
                                    bool gmt)
-    : m_digits(digits), m_separator(separator), m_dataType(dataType), m_unit(unit), m_gmt(gmt)
+    : m_digits(digits), m_separator(AsciiSeparator(separator)), m_dataType(dataType), m_unit(unit),
+      m_gmt(gmt)
+{
+    FillPrefixes();
+}
+
+VXMDataFormatter::VXMDataFormatter(int digits, wxUniChar separator, int dataType,
+                                   const wxString& unit, bool gmt)
+    : m_digits(digits), m_separator(AsciiSeparator(separator)), m_dataType(dataType), m_unit(unit),
+      m_gmt(gmt)
 {
     FillPrefixes();
 }
@@ -435,7 +444,7 @@ const wxString& VXMDataFormatter::FormatWithPrefix(double value, const wxString&
         }
     }
     if (m_separator != '.')
-        m_result.Replace(".", wxString(wxUniChar(static_cast<unsigned char>(m_separator))));
+        m_result.Replace(".", wxString(1, wxUniChar(m_separator)));
     return m_result;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <wx/string.h>
+#include <wx/unichar.h>
 
 namespace yrk
 {
@@ -16,10 +17,14 @@ class VXMDataFormatter
 {
 public:
     VXMDataFormatter();
+    // A separator outside ASCII (from a locale, or a byte of a setting's UTF-8 text) cannot be
+    // put into a number's text: "." is used in its place.
     VXMDataFormatter(int digits, char separator, int dataType, const wxString& unit, bool gmt);
+    VXMDataFormatter(int digits, wxUniChar separator, int dataType, const wxString& unit, bool gmt);
 
     void SetDigits(int digits) { m_digits = digits; }
-    void SetSeparator(char separator) { m_separator = separator; }
+    void SetSeparator(char separator) { m_separator = AsciiSeparator(separator); }
+    void SetSeparator(wxUniChar separator) { m_separator = AsciiSeparator(separator); }
     void SetDataType(int dataType) { m_dataType = dataType; }
     void SetUnit(const wxString& unit) { m_unit = unit; }
     void SetShowUnit(bool show) { m_showUnit = show; }
@@ -62,6 +67,14 @@ public:
     const wxString& FormatBits(int32_t bits);
 
 private:
+    static char AsciiSeparator(char separator)
+    {
+        return static_cast<unsigned char>(separator) < 0x80 ? separator : '.';
+    }
+    static char AsciiSeparator(wxUniChar separator)
+    {
+        return separator.IsAscii() ? static_cast<char>(separator.GetValue()) : '.';
+    }
     void FillPrefixes();
     void FormatDate(double value);
     void FormatTime(double value);

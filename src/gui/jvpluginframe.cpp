@@ -8,6 +8,7 @@
 #include <wx/toolbar.h>
 
 #include "src/plugin/jvplugin.h"
+#include "src/plugin/jvpluginconfig.h"
 
 namespace yrk
 {
@@ -95,24 +96,9 @@ void JVPluginFrame::SaveConfig(JVLoadSaveEvent& event)
     tinyxml2::XMLDocument* doc = event.GetXml();
     if (!doc)
         return;
-    doc->InsertEndChild(
-        doc->NewDeclaration("xml version=\"1.0\" encoding=\"iso8859-1\" standalone=\"\""));
-    tinyxml2::XMLElement* config = doc->NewElement("config");
     const wxRect rect = GetRect();
-    tinyxml2::XMLElement* geometry = doc->NewElement("geometry");
-    geometry->SetAttribute("x", rect.x);
-    geometry->SetAttribute("y", rect.y);
-    geometry->SetAttribute("w", rect.width);
-    geometry->SetAttribute("h", rect.height);
-    config->InsertEndChild(geometry);
-    for (const JVRq& request : m_app.GetRequests())
-    {
-        tinyxml2::XMLElement* element = doc->NewElement("request");
-        request.SaveXML(element);
-        config->InsertEndChild(element);
-    }
-    SaveSettings(config);
-    doc->InsertEndChild(config);
+    SaveSettings(
+        JVWritePluginConfig(*doc, {rect.x, rect.y, rect.width, rect.height}, m_app.GetRequests()));
 }
 
 void JVPluginFrame::LoadConfig(JVLoadSaveEvent& event)

@@ -6,6 +6,7 @@
 
 #include "src/config/jvconfig.h"
 #include "src/plugin/jvplugin.h"
+#include "src/plugin/jvpluginconfig.h"
 #include "src/plugin/jvplugthreads.h"
 #include "src/plugin/sources/jvplugfifosrc.h"
 #include "src/plugin/sources/jvplugrecsrc.h"
@@ -149,12 +150,9 @@ void JVPlugApp::OnSaveConfig()
     JVLoadSaveEvent event(JVEVT_SAVE_CONFIG);
     event.SetXml(&doc);
     ProcessEvent(event);
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
     JVPacketWriter writer;
     writer.AppendText(std::string(GetExecutablePath().utf8_str()));
-    writer.AppendText(
-        std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+    writer.AppendText(JVPluginConfigText(doc));
     Send(JVPROTOCOL_CONFIG, writer.GetData());
 }
 

@@ -85,6 +85,9 @@ public:
 
     // Opening and checking.
     bool LoadFile(const wxString& path);
+    // After a failed LoadFile: the value whose columns the header cannot have right (a
+    // damaged file, not an unreadable one); empty otherwise.
+    const wxString& GetDamage() const { return m_header ? m_header->GetDamage() : m_empty; }
     uint32_t ComputeNumRows() const;
     bool CheckNumRows() const;
     bool RepairNumRows();

@@ -76,6 +76,7 @@ std::string JVRecordHeaderBase::ToXml() const
 
 bool JVRecordHeaderBase::FromXml(const std::string& text)
 {
+    m_damage.clear();
     tinyxml2::XMLDocument doc;
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
     {
@@ -158,6 +159,21 @@ bool JVRecordHeader::LoadXml(const tinyxml2::XMLElement* head)
                        [](JVRq& rq, const tinyxml2::XMLElement* e) { rq.LoadXML(e); }))
     {
         return false;
+    }
+    // A list that ends before it begins holds no value, yet counts back over the values before
+    // it: every later column would be read from another value's cells. No writer makes one,
+    // so the header is damaged.
+    for (const JVRq& rq : list)
+    {
+        if (rq.GetMaxList() < rq.GetMinList())
+        {
+            m_damage = rq.GetDisplayName();
+            if (m_damage.empty())
+            {
+                m_damage = rq.GetName();
+            }
+            return false;
+        }
     }
     // A damaged list range must not make a column map of billions of entries.
     int64_t columns = 0;

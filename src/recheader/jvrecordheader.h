@@ -60,6 +60,9 @@ public:
     const wxString& GetDeviceIdn() const { return m_deviceIdn; }
     void SetComment(const wxString& comment) { m_comment = comment; }
     const wxString& GetComment() const { return m_comment; }
+    // After a failed FromXml: the value (its display name) whose columns cannot be right, for
+    // a header that was well formed but describes impossible columns; empty otherwise.
+    const wxString& GetDamage() const { return m_damage; }
 
 protected:
     // Sets the column count and the row size 8 + 4 * columns.
@@ -72,6 +75,7 @@ protected:
     wxString m_deviceIdn;
     wxString m_comment;
     uint32_t m_recordRowSize = 0;
+    wxString m_damage;
 };
 
 // Reads a "recordset" element: "rows" and "requests" must both be numbers,

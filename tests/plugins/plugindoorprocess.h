@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/waitscale.h"
+
 namespace plugintest
 {
 
@@ -49,7 +51,7 @@ public:
     {
         const size_t before = Count(line);
         std::ofstream(m_control, std::ios::app) << line << "\n";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
         while (std::chrono::steady_clock::now() < end)
         {
             if (Count(line) > before)

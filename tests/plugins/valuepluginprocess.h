@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/plugins/plugindoorprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -81,7 +82,7 @@ public:
     std::string WaitState(const std::function<bool(const std::string&)>& done,
                           int timeoutMs = 90000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
         std::string state;
         do
         {

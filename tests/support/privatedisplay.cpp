@@ -1,6 +1,7 @@
 #include "tests/support/privatedisplay.h"
 
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 
 #include <cerrno>
 #include <chrono>
@@ -39,7 +40,7 @@ PrivateDisplay::PrivateDisplay()
     ::close(fds[1]);
     // Xvfb writes the display number it took once it listens.
     std::string number;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(10));
     while (std::chrono::steady_clock::now() < end)
     {
         pollfd p{fds[0], POLLIN, 0};

@@ -1,4 +1,5 @@
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 
 #include <cerrno>
 #include <chrono>
@@ -42,7 +43,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& c
     }
     ::close(outFds[1]);
     ::close(errFds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
     pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
@@ -93,7 +94,7 @@ void EndChild(pid_t pid, int graceMs)
     if (pid <= 0)
         return;
     ::kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(graceMs));
     while (true)
     {
         const pid_t r = ::waitpid(pid, nullptr, WNOHANG);

@@ -1,6 +1,7 @@
 #include "tests/support/vxmsimprocess.h"
 
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 
 #include <cerrno>
 #include <chrono>
@@ -25,7 +26,7 @@ namespace
 // Waits for the child to end, up to `ms`; true when it has been collected.
 bool WaitForExit(pid_t pid, int ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(ms));
     while (true)
     {
         int status = 0;
@@ -112,7 +113,7 @@ SimProcess::SimProcess(SimOptions opts)
 
     // Read standard output until the READY line, at most 10 s.
     std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::seconds(10));
     const std::string expected = "READY " + m_link + "\n";
     while (out.find('\n') == std::string::npos)
     {
@@ -162,7 +163,7 @@ std::vector<std::string> SimProcess::LoggedLines() const
 
 bool SimProcess::WaitForLogged(const std::string& line, int timeoutMs) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
     while (true)
     {
         for (const auto& logged : LoggedLines())

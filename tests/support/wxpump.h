@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/waitscale.h"
+
 namespace yrk::test
 {
 
@@ -24,7 +26,7 @@ inline void Pump()
 // True once the condition holds; false when it still does not after the limit.
 template <typename F> bool PumpUntilWithin(F condition, std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = DeadlineIn(limit);
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)

@@ -1,6 +1,5 @@
 // jvspectrum: turns a sampling recording into its spectrum recording.
 #include "controller/recording/fft/spectrumfile.h"
-#include "src/recheader/jvwaverecordheader.h"
 
 #include <wx/init.h>
 
@@ -53,7 +52,6 @@ int main(int argc, char** argv)
     wxString in;
     wxString out;
     unsigned firstBin = 0;
-    bool firstBinGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* arg = argv[i];
@@ -63,7 +61,6 @@ int main(int argc, char** argv)
             {
                 return Usage();
             }
-            firstBinGiven = true;
         }
         else if (std::strcmp(arg, "--out") == 0 && i + 1 < argc)
         {
@@ -98,11 +95,8 @@ int main(int argc, char** argv)
     {
         return Fail(wxString::Format("%s could not be opened as a recording", in));
     }
-    const auto* header = dynamic_cast<const yrk::JVWaveRecordHeader*>(sampling.GetHeader());
-    if (!firstBinGiven && header)
-    {
-        firstBin = yrk::SpectrumFirstBin(header->GetWaveformParams());
-    }
+    // A frequency analysis's start frequency is not kept in the recording (only its step is,
+    // as the fundamental frequency): its first line comes with --first-bin, 0 without.
     yrk::SpectrumFileResult result = yrk::WriteSpectrumFile(sampling, out, firstBin);
     for (const wxString& warning : result.warnings)
     {

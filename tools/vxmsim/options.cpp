@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "tools/vxmsim/instrument/lineparser.h"
 #include "tools/vxmsim/link/serialspeed.h"
@@ -59,18 +60,65 @@ bool ParseFault(const std::string& text, Fault& fault)
     return true;
 }
 
+// Every name "--set" takes, with the form of its value (modelstate.h and instrument.h say
+// what each does). The parser and the usage text both read this list, so that a preset the
+// usage does not show cannot exist and a mistyped one is refused.
+const struct
+{
+    const char* name;
+    const char* value;
+} kPresets[] = {
+    {"channels", "1,3,.."},    {"options", "MASK"},
+    {"memory", "WORDS"},       {"wiring", "W0,W1"},
+    {"mode", "0..4"},          {"menus", "0"},
+    {"memclear", "N"},         {"lostwave", "N"},
+    {"transients", "N"},       {"overrange", "I2:105.3,U1:101"},
+    {"failquery", "CMD:N,.."},
+};
+
+bool IsPresetName(const std::string& name)
+{
+    for (const auto& preset : kPresets)
+        if (name == preset.name)
+            return true;
+    return false;
+}
+
+std::string PresetUsage()
+{
+    const std::string indent = "                    ";
+    std::string text = "              [--set ";
+    size_t width = text.size();
+    bool first = true;
+    for (const auto& preset : kPresets)
+    {
+        const std::string item = (first ? "" : "|") + std::string(preset.name) + "=" + preset.value;
+        if (!first && width + item.size() > 92)
+        {
+            text += "\n" + indent;
+            width = indent.size();
+        }
+        text += item;
+        width += item.size();
+        first = false;
+    }
+    return text + "]\n";
+}
+
 } // namespace
 
 const char* Usage()
 {
-    return "usage: vxmsim --model VXM12|VXM240|VXM360 --link PATH\n"
-           "              [--serial N] [--firmware X.YYY] [--baud RATE] [--paced]\n"
-           "              [--db dist/vxmcommands.db] [--log FILE] [--deterministic]\n"
-           "              [--gpib-socket PATH --address N]\n"
-           "              [--fault silent|slow|garbage|drop-after=N|silent-after=N|\n"
-           "                       malformed-after=N]\n"
-           "              [--hide CMD,CMD]\n"
-           "              [--set channels=1,3,..|options=MASK|memory=WORDS|wiring=W0,W1|mode=0..4]\n";
+    static const std::string text =
+        std::string("usage: vxmsim --model VXM12|VXM240|VXM360 --link PATH\n"
+                    "              [--serial N] [--firmware X.YYY] [--baud RATE] [--paced]\n"
+                    "              [--db dist/vxmcommands.db] [--log FILE] [--deterministic]\n"
+                    "              [--gpib-socket PATH --address N]\n"
+                    "              [--fault silent|slow|garbage|drop-after=N|silent-after=N|\n"
+                    "                       malformed-after=N]\n"
+                    "              [--hide CMD,CMD]\n") +
+        PresetUsage();
+    return text.c_str();
 }
 
 std::string RecommendedFirmware(const std::string& model)
@@ -152,6 +200,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             if (eq == std::string::npos || eq == 0)
             {
                 error = "--set needs NAME=VALUE";
+                return false;
+            }
+            if (!IsPresetName(value.substr(0, eq)))
+            {
+                error = "--set: unknown name " + value.substr(0, eq);
                 return false;
             }
             options.presets[value.substr(0, eq)] = value.substr(eq + 1);

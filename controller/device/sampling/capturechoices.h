@@ -34,8 +34,8 @@ struct JVCaptureChoices
     std::optional<int32_t> postCount;
     bool continuedSearch = false;
     wxString path;
-    // A spectrum capture's analysis: without spectra, the amplitudes and phases of every
-    // voltage and current chosen.
+    // A spectrum capture's analysis as the sampling dialog's start left it: the spectra with
+    // the frequency first, the fundamental, the harmonics and interharmonics.
     std::vector<JVSpectrumRq> spectra;
     float fundamentalFrequency = 50.0f;
     int32_t maximumHarmonic = 40;

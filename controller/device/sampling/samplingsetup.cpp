@@ -109,17 +109,57 @@ bool SamplingSetup::SetupTrigger()
     }
     JVVXMBase& dev = *m_device;
     JVTransientParams& t = m_params.m_transientParams;
+    // The set-up outlives a connection: what another model's trigger held (its eight signal
+    // sources, its event function) is no condition of this one, even where a query fails.
+    const wxString model = dev.GetDeviceData().GetModel();
+    if (model != m_triggerModel)
+    {
+        t = JVTransientParams();
+        m_triggerModel = model;
+    }
+    // A list query that fails leaves the list as it was read last.
+    auto groupInts = [&dev](const char* name, std::vector<int32_t>& field)
+    {
+        std::vector<int32_t> values;
+        if (dev.QueryChannelInts(name, values))
+            field = std::move(values);
+    };
+    auto groupFloats = [&dev](const char* name, std::vector<float>& field)
+    {
+        std::vector<float> values;
+        if (dev.QueryChannelFloats(name, values))
+            field = std::move(values);
+    };
     dev.SetSamplingMode();
     if (dev.QueryFloat("GFRQ?", t.m_recordingRate) != 0)
     {
         return false;
     }
-    const bool vxm360 = IsModel(m_device, "VXM360");
-    if (vxm360)
+    groupInts("TACR", t.m_andConditions);
+    groupInts("TOCR", t.m_orConditions);
+    groupFloats("TLIA", t.m_limitA);
+    groupFloats("TLIB", t.m_limitB);
+    groupFloats("TDUR", t.m_transientDuration);
+    if (IsModel(m_device, "VXM240"))
+    {
+        if (dev.QueryInt("TRCH?", t.m_transientChannels) != 0)
+        {
+            return false;
+        }
+    }
+    else
+    {
+        t.m_transientChannels = 0;
+    }
+    if (IsModel(m_device, "VXM360"))
     {
         std::vector<int32_t> sources;
-        dev.QueryIndexedInts("TSRC", sources, 8);
-        t.m_signalSource = sources;
+        if (dev.QueryIndexedInts("TSRC", sources, 8))
+            t.m_signalSource = std::move(sources);
+        // The VXM360's trigger has no slopes.
+        t.m_dt.clear();
+        t.m_dy.clear();
+        t.m_overX.clear();
         if (dev.QueryInt("TFUN?", t.m_eventFunction) != 0)
         {
             return false;
@@ -131,12 +171,13 @@ bool SamplingSetup::SetupTrigger()
     }
     else
     {
+        t.m_eventFunction = 0;
         t.m_preCount = 0;
         t.m_postCount = 0;
-        if (IsModel(m_device, "VXM240") && dev.QueryInt("TRCH?", t.m_transientChannels) != 0)
-        {
-            return false;
-        }
+        groupInts("TSRC", t.m_signalSource);
+        groupFloats("TDT", t.m_dt);
+        groupFloats("TDU", t.m_dy);
+        groupFloats("TDX", t.m_overX);
         if (dev.QueryFloat("TPRE?", t.m_pretrigger) != 0 ||
             dev.QueryFloat("TREC?", t.m_recordingDuration) != 0)
         {

@@ -68,6 +68,8 @@ private:
     SamplingProgress m_progress;
     std::vector<JVSamplingRq> m_requests;
     JVWaveformParams m_params;
+    // The model whose trigger settings the transient parameters hold.
+    wxString m_triggerModel;
 };
 
 class SamplingJob

@@ -183,6 +183,12 @@ int JVExportBase::Export(const tinyxml2::XMLElement* settings, JVExportProgress*
     JVRecordHeaderBase* header = m_rec.GetHeader();
     if (!m_rec.IsOpen() || !header)
     {
+        if (!m_rec.GetDamage().empty())
+        {
+            return Fail(NotOpen, wxString::Format(_("The recording is damaged: in its header the "
+                                                    "list of %s ends before it begins."),
+                                                  m_rec.GetDamage()));
+        }
         return Fail(NotOpen, _("The recording cannot be read."));
     }
     const uint32_t rows = m_rec.GetNumRows();

@@ -39,10 +39,12 @@ bool Finite(const std::optional<double>& v)
     return v && std::isfinite(*v);
 }
 
-// The maximum itself is a rate every model can record at.
+// The maximum itself (asked for "always record with maximum recording rate"; 0 without it) is
+// a rate every model can record at.
 bool RateAllowed(JVVXMBase& dev, float rate, float fastest)
 {
-    return IsUsableRate(rate) && (rate == fastest || dev.IsSamplingRateAllowed(rate));
+    return IsUsableRate(rate) &&
+           ((fastest > 0.0f && rate == fastest) || dev.IsSamplingRateAllowed(rate));
 }
 
 int32_t SaturatedInt(double value)
@@ -125,16 +127,20 @@ SpectrumSetupResult ApplySpectrumSettings(JVVXMBase* device, JVWaveformParams& p
         params.m_numberOfInterharmonics = 0;
     }
 
-    // 4., 5.
-    const double top = dev.GetMaxSamplingRate();
-    if (!IsUsableRate(top))
-    {
-        messages.Error(_("Error communicating with VXM."));
-        return result;
-    }
-    const float fastest = float(top);
+    // 4., 5. Only a set-up that records at the maximum asks for it: on a VXM360 the question
+    // reads every filter in use, and a failing one would refuse a start that needs no maximum.
+    float fastest = 0.0f;
     if (s.useMaximumRate)
+    {
+        const double top = dev.GetMaxSamplingRate();
+        if (!IsUsableRate(top))
+        {
+            messages.Error(_("Error communicating with VXM."));
+            return result;
+        }
+        fastest = float(top);
         rate = fastest;
+    }
     if (!RateAllowed(dev, rate, fastest))
     {
         messages.Error(RateTooHigh());

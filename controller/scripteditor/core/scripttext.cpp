@@ -15,26 +15,19 @@ wxString ScriptBytesToText(const std::string& bytes)
 
 std::string ScriptTextToBytes(const wxString& text, int eolMode)
 {
-    const char* eol = eolMode == SCRIPT_EOL_UNIX ? "\n" : "\r\n";
+    const bool unix = eolMode == SCRIPT_EOL_UNIX;
     std::string out;
-    out.reserve(text.length() + text.length() / 8);
+    out.reserve(text.length());
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
-        const wxUniChar c = *it;
-        if (c == '\r')
+        const wxUniChar::value_type code = (*it).GetValue();
+        if (unix && code == '\r')
         {
             wxString::const_iterator next = it + 1;
             if (next != text.end() && *next == '\n')
-                it = next;
-            out += eol;
+                continue; // the LF that follows ends the line
         }
-        else if (c == '\n')
-            out += eol;
-        else
-        {
-            const wxUniChar::value_type code = c.GetValue();
-            out.push_back(code < 256 ? static_cast<char>(static_cast<unsigned char>(code)) : '?');
-        }
+        out.push_back(code < 256 ? static_cast<char>(static_cast<unsigned char>(code)) : '?');
     }
     return out;
 }
@@ -95,19 +88,24 @@ long FormPositionToEditor(const wxString& editorText, long formPosition)
     for (wxString::const_iterator it = editorText.begin(); it != editorText.end(); ++it)
     {
         const wxUniChar c = *it;
-        // A CR before an LF was not sent: the pair is the one character LF.
-        bool crBeforeLf = false;
+        // A CR LF pair was sent as its LF: the pair is that one character, and the editor's
+        // position of it is the CR's (a caret between the two would split the line end).
         if (c == '\r')
         {
             wxString::const_iterator next = it + 1;
-            crBeforeLf = next != editorText.end() && *next == '\n';
+            if (next != editorText.end() && *next == '\n')
+            {
+                if (sent == formPosition)
+                    return bytes;
+                ++sent;
+                ++it;
+                bytes += 2;
+                continue;
+            }
         }
-        if (!crBeforeLf)
-        {
-            if (sent == formPosition)
-                return bytes;
-            ++sent;
-        }
+        if (sent == formPosition)
+            return bytes;
+        ++sent;
         const wxUniChar::value_type code = c.GetValue();
         bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
     }

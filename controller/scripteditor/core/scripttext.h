@@ -22,8 +22,10 @@ enum ScriptEolMode
 // turned into LF.
 wxString ScriptBytesToText(const std::string& bytes);
 
-// The editor text as a file's bytes: every line end (CRLF, LF or a lone CR) written as the
-// setting says. The text holds only ISO-8859-1 characters (the editor refuses others).
+// The editor text as a file's bytes. With the Unix setting every CRLF becomes LF; with DOS the
+// line ends stay as the text has them, so a file opened with LF line ends (the editor's own
+// typed lines end in CRLF) keeps them. The text holds only ISO-8859-1 characters (the editor
+// refuses others).
 std::string ScriptTextToBytes(const wxString& text, int eolMode);
 
 // The script as the instrument takes it: every tab a blank, every CRLF an LF.
@@ -48,7 +50,8 @@ ScriptTransferAnswer ParseScriptTransferAnswer(const wxString& answer);
 
 // The instrument counts an error's position in the sent form (LF line ends, one character per
 // byte); the editor selects by byte positions of its UTF-8 text with CRLF line ends. The
-// editor position (in bytes) of the character the instrument means; past the end: the end.
+// editor position (in bytes) of the character the instrument means (for a line end sent as
+// the LF of a CR LF pair, the pair's CR); past the end: the end.
 long FormPositionToEditor(const wxString& editorText, long formPosition);
 
 } // namespace yrk

@@ -94,10 +94,11 @@ void ScriptEditorFrame::SendScript()
                       "sent.\n"));
         return;
     }
+    // The instrument's line end, whatever the editor's own setting for typed lines is.
     if (text.empty() || text.Last() != '\n')
     {
         m_editor->DocumentEnd();
-        m_editor->NewLine();
+        m_editor->AddText("\n");
     }
     const wxString form = ScriptTextToForm(m_editor->GetText());
     m_device.FlushInput();

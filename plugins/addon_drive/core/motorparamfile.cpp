@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
+#include "platform/files/replacingfile.h"
 #include "plugins/addon_drive/core/motorfields.h"
 
 namespace yrk
@@ -36,11 +38,6 @@ std::vector<std::string> SplitAtEquals(const std::string& line)
         parts.push_back(line.substr(start, at - start));
         start = at + 1;
     }
-}
-
-std::string Reason(const char* what)
-{
-    return std::string(what) + ": " + std::strerror(errno);
 }
 
 } // namespace
@@ -116,53 +113,28 @@ ParameterFileContents ParseParameterFile(const std::string& bytes,
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& error)
 {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-    {
-        error = Reason("cannot create a file beside it");
-        return false;
-    }
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            error = Reason("cannot write");
-            ok = false;
-        }
-        else
-            done += size_t(n);
-    }
-    // Readable by others as a file opened anew would be.
-    if (ok)
-    {
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0)
-            error = Reason("cannot set the permissions"), ok = false;
-    }
-    if (ok && fsync(fd) != 0)
-        error = Reason("cannot write to the disk"), ok = false;
-    if (::close(fd) != 0 && ok)
-        error = Reason("cannot close"), ok = false;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
-        error = Reason("cannot replace the file"), ok = false;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    int why = 0;
+    if (ReplaceFileContents(path, bytes, &why))
+        return true;
+    error = std::strerror(why);
+    return false;
 }
 
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO would hold the open until some writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return ReadResult::CannotOpen;
+    struct stat st;
+    // Only a file on the disk can be a parameter file: a FIFO, a terminal or a device such as
+    // /dev/zero would be read without end.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxSize)
+    {
+        ::close(fd);
+        return ReadResult::CannotOpen;
+    }
     char buffer[4096];
     for (;;)
     {
@@ -178,6 +150,13 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes)
         if (n == 0)
             break;
         bytes.append(buffer, size_t(n));
+        // A file that grows while it is read is not taken beyond the limit either.
+        if (bytes.size() > maxSize)
+        {
+            ::close(fd);
+            bytes.clear();
+            return ReadResult::CannotOpen;
+        }
     }
     ::close(fd);
     return ReadResult::Ok;

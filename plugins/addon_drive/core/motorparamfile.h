@@ -3,6 +3,7 @@
 // it is complete; reading takes LF and CR LF line ends and the lines in any order.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,21 @@ struct ParameterFileContents
 ParameterFileContents ParseParameterFile(const std::string& bytes,
                                          const std::vector<std::string>& names);
 
-// Writes the bytes to a temporary file beside the path, flushes it to the disk and renames it
-// over the path. False, with the reason in `error`, when any step fails; an earlier file at
-// the path is then as it was and no temporary file is left.
+// The bytes as the file's new contents, saved whole (ReplaceFileContents): a link keeps
+// leading to the file, which keeps its permissions. False, with the reason in `error`, when
+// any step fails; an earlier file at the path is then as it was and no temporary file is left.
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& error);
+
+// A parameter file is nine short lines; a file far larger is not one.
+constexpr size_t MaxParameterFileSize = 16 * 1024;
 
 enum class ReadResult
 {
     Ok,
-    CannotOpen,
+    CannotOpen, // missing, not a regular file (a FIFO, a device, a folder) or too large
     CannotRead
 };
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes);
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes,
+                         size_t maxSize = MaxParameterFileSize);
 
 } // namespace yrk

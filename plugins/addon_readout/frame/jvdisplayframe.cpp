@@ -170,19 +170,10 @@ void JVDisplayFrame::OnValuesRemoved(JVRqListChangeEvent& event)
 
 void JVDisplayFrame::SaveSettings(tinyxml2::XMLElement* config)
 {
-    tinyxml2::XMLDocument* doc = config->GetDocument();
+    std::vector<JVDisplayLook> looks;
     for (const DisplayEntry& e : m_list->GetEntries())
-    {
-        tinyxml2::XMLElement* element = doc->NewElement("request_display");
-        JVWriteRequestDisplay(element, e.m_colour, e.m_font);
-        config->InsertEndChild(element);
-    }
-    tinyxml2::XMLElement* background = doc->NewElement("background");
-    JVWriteColour(background, GetBackgroundColour());
-    config->InsertEndChild(background);
-    tinyxml2::XMLElement* state = doc->NewElement("state");
-    state->SetAttribute("paused", m_paused ? 1 : 0);
-    config->InsertEndChild(state);
+        looks.push_back(JVDisplayLookOf(e.m_colour, e.m_font));
+    JVWriteDisplaySettings(config, looks, GetBackgroundColour(), m_paused);
 }
 
 void JVDisplayFrame::LoadSettings(tinyxml2::XMLElement* config)

@@ -14,6 +14,18 @@ bool Component(const tinyxml2::XMLElement* e, const char* name, int32_t* value)
 {
     return AttrInt32(e, name, value) && *value >= 0 && *value <= 255;
 }
+
+void WriteRequestDisplay(tinyxml2::XMLElement* element, const wxColour& colour,
+                         const JVFontCodes& f)
+{
+    JVWriteColour(element, colour);
+    element->SetAttribute("pt", f.m_pointSize);
+    element->SetAttribute("family", f.m_family);
+    element->SetAttribute("style", f.m_style);
+    element->SetAttribute("weight", f.m_weight);
+    element->SetAttribute("underlined", f.m_underlined ? 1 : 0);
+    SetAttrText(element, "face", f.m_face);
+}
 } // namespace
 
 JVStoredDisplay JVReadRequestDisplay(const tinyxml2::XMLElement* element)
@@ -36,14 +48,31 @@ JVStoredDisplay JVReadRequestDisplay(const tinyxml2::XMLElement* element)
 void JVWriteRequestDisplay(tinyxml2::XMLElement* element, const wxColour& colour,
                            const wxFont& font)
 {
-    JVWriteColour(element, colour);
-    const JVFontCodes f = JVFontCodes::FromFont(font.IsOk() ? font : *wxNORMAL_FONT);
-    element->SetAttribute("pt", f.m_pointSize);
-    element->SetAttribute("family", f.m_family);
-    element->SetAttribute("style", f.m_style);
-    element->SetAttribute("weight", f.m_weight);
-    element->SetAttribute("underlined", f.m_underlined ? 1 : 0);
-    SetAttrText(element, "face", f.m_face);
+    const JVDisplayLook look = JVDisplayLookOf(colour, font);
+    WriteRequestDisplay(element, look.m_colour, look.m_font);
+}
+
+JVDisplayLook JVDisplayLookOf(const wxColour& colour, const wxFont& font)
+{
+    return {colour, JVFontCodes::FromFont(font.IsOk() ? font : *wxNORMAL_FONT)};
+}
+
+void JVWriteDisplaySettings(tinyxml2::XMLElement* config, const std::vector<JVDisplayLook>& looks,
+                            const wxColour& background, bool paused)
+{
+    tinyxml2::XMLDocument* doc = config->GetDocument();
+    for (const JVDisplayLook& look : looks)
+    {
+        tinyxml2::XMLElement* element = doc->NewElement("request_display");
+        WriteRequestDisplay(element, look.m_colour, look.m_font);
+        config->InsertEndChild(element);
+    }
+    tinyxml2::XMLElement* back = doc->NewElement("background");
+    JVWriteColour(back, background);
+    config->InsertEndChild(back);
+    tinyxml2::XMLElement* state = doc->NewElement("state");
+    state->SetAttribute("paused", paused ? 1 : 0);
+    config->InsertEndChild(state);
 }
 
 void JVApplyStoredDisplay(const JVStoredDisplay& stored, const wxFont& currentFont,

@@ -6,6 +6,8 @@
 #include <wx/colour.h>
 #include <wx/font.h>
 
+#include <vector>
+
 #include "plugins/shared/frame/jvfontcodes.h"
 
 namespace tinyxml2
@@ -30,6 +32,21 @@ JVStoredDisplay JVReadRequestDisplay(const tinyxml2::XMLElement* element);
 // "red", "green", "blue", "pt", "family", "style", "weight", "underlined", "face", in this order.
 void JVWriteRequestDisplay(tinyxml2::XMLElement* element, const wxColour& colour,
                            const wxFont& font);
+
+// One entry's look as the configuration keeps it.
+struct JVDisplayLook
+{
+    wxColour m_colour;
+    JVFontCodes m_font;
+};
+
+// A font that is not set counts as the toolkit's normal font.
+JVDisplayLook JVDisplayLookOf(const wxColour& colour, const wxFont& font);
+
+// The display's part of "config": one "request_display" per entry in list order, "background",
+// "state".
+void JVWriteDisplaySettings(tinyxml2::XMLElement* config, const std::vector<JVDisplayLook>& looks,
+                            const wxColour& background, bool paused);
 // The entry's colour and font from the stored element; a missing or bad part keeps the
 // current one.
 void JVApplyStoredDisplay(const JVStoredDisplay& stored, const wxFont& currentFont,

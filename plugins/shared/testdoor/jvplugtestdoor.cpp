@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
 #include <wx/toolbar.h>
@@ -32,6 +33,19 @@ const char* Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
+}
+
+// The variable's file name with the program's name for "%n".
+wxString DoorFile(const char* variable)
+{
+    const char* value = Env(variable);
+    if (!value)
+        return wxString();
+    static const wxString program =
+        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetName();
+    wxString path = wxString::FromUTF8(value);
+    path.Replace("%n", program);
+    return path;
 }
 
 std::deque<wxString>& Answers()
@@ -223,10 +237,10 @@ bool JVPluginTestDoor::IsActive()
 
 std::unique_ptr<JVPluginTestDoor> JVPluginTestDoor::Open(JVPluginTestTarget& target)
 {
-    const char* path = Env("JUVANO_PLUGIN_TEST_CONTROL");
-    if (!path)
+    const wxString path = DoorFile("JUVANO_PLUGIN_TEST_CONTROL");
+    if (path.empty())
         return nullptr;
-    return std::make_unique<JVPluginTestDoor>(target, wxString::FromUTF8(path));
+    return std::make_unique<JVPluginTestDoor>(target, path);
 }
 
 JVPluginTestDoor::JVPluginTestDoor(JVPluginTestTarget& target, const wxString& path)
@@ -361,10 +375,10 @@ void JVPluginPopupMenu(wxWindow* window, wxMenu* menu, const wxPoint& position)
 
 void JVPluginTestNote(const wxString& line)
 {
-    const char* path = Env("JUVANO_PLUGIN_TEST_NOTES");
-    if (!path)
+    const wxString path = DoorFile("JUVANO_PLUGIN_TEST_NOTES");
+    if (path.empty())
         return;
-    if (FILE* f = std::fopen(path, "a"))
+    if (FILE* f = std::fopen(path.fn_str(), "a"))
     {
         std::fprintf(f, "%s\n", static_cast<const char*>(line.utf8_str()));
         std::fclose(f);

@@ -1,7 +1,8 @@
 // The plug-in programs' test door: tests drive a running plug-in from outside and read what it
 // did. Inert unless JUVANO_PLUGIN_TEST_CONTROL names a file: then every whole line appended to
 // it is carried out as the user's action of that name would be, and JUVANO_PLUGIN_TEST_NOTES
-// names the file the notes go to:
+// names the file the notes go to (in both names, "%n" stands for the program's name, so that
+// the plug-ins one controller starts keep apart):
 //   menu <id>                      the menu command, as a click on its item
 //   tool <id>                      the tool bar button, as a click on it
 //   key <code> [ctrl] [shift] [alt]               a key press (wx key code) on the test window

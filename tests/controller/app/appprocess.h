@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/waitscale.h"
+
 extern char** environ;
 
 namespace apptest
@@ -104,9 +106,11 @@ class AppProcess
 {
 public:
     // home: the HOME folder; shm: the shared memory's name (its semaphores get a prefix from it).
+    // errorFile: where its standard error goes (and that of the plug-ins it starts); empty: the
+    // test's own.
     AppProcess(const std::string& home, const std::string& shm, const std::string& cwd,
                const std::vector<std::string>& args, bool quitByItself,
-               const std::vector<std::string>& extraEnv = {})
+               const std::vector<std::string>& extraEnv = {}, const std::string& errorFile = "")
         : m_messages(home + "/messages_" + std::to_string(++Counter()) + ".txt")
     {
         std::vector<std::string> env = EnvironmentWithout({"HOME=", "JUVANO_"});
@@ -133,6 +137,15 @@ public:
             {
                 _exit(126);
             }
+            if (!errorFile.empty())
+            {
+                const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+                if (fd < 0 || dup2(fd, 2) < 0)
+                {
+                    _exit(126);
+                }
+                close(fd);
+            }
             execve(program.c_str(), cargv.data(), cenv.data());
             _exit(127);
         }
@@ -157,7 +170,7 @@ public:
     // Waits for the program to end; its exit code, or -1 after the time-out (then it is killed).
     int Wait(int seconds = 60)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (m_pid > 0)
         {
             int status = 0;
@@ -180,7 +193,7 @@ public:
     // Waits until the message file holds the text; false after the time-out.
     bool WaitForMessage(const std::string& text, int seconds = 60)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (std::chrono::steady_clock::now() < end)
         {
             if (Messages().find(text) != std::string::npos)
@@ -222,7 +235,7 @@ private:
 // Waits until the condition holds; false after the time-out.
 inline bool WaitUntil(const std::function<bool()>& condition, int seconds = 30)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)

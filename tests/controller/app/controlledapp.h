@@ -109,10 +109,12 @@ inline std::string Xdotool(const std::vector<std::string>& args)
 struct ControlledApp
 {
     // settings: lines of the settings file ~/.Juvano written before the start; args: the
-    // program's command line.
+    // program's command line; errorFile: where its standard error goes (the test's own when
+    // empty).
     explicit ControlledApp(const char* name, std::vector<std::string> env = {},
                            const std::string& settings = "",
-                           const std::vector<std::string>& args = {})
+                           const std::vector<std::string>& args = {},
+                           const std::string& errorFile = "")
         : home(MakeTempDir()), shm(UniqueShmName(name)), control(home + "/control")
     {
         std::ofstream(control).close();
@@ -120,7 +122,7 @@ struct ControlledApp
             std::ofstream(home + "/.Juvano") << settings;
         env.push_back("JUVANO_TEST_CONTROL=" + control);
         env.push_back("JUVANO_PLUGIN_PORTS=24500-24599");
-        app = std::make_unique<AppProcess>(home, shm, JUVANO_APP_DIR, args, false, env);
+        app = std::make_unique<AppProcess>(home, shm, JUVANO_APP_DIR, args, false, env, errorFile);
     }
     ~ControlledApp() { RemoveShm(shm); }
     void Command(const std::string& line) { std::ofstream(control, std::ios::app) << line << "\n"; }

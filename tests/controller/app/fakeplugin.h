@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/controller/app/appprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -113,7 +114,7 @@ public:
         while (done < bytes.size())
         {
             pollfd pfd{m_fd, POLLOUT, 0};
-            if (::poll(&pfd, 1, timeoutMs) <= 0)
+            if (::poll(&pfd, 1, yrk::test::ScaledMs(timeoutMs)) <= 0)
                 return false;
             const ssize_t n =
                 ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -178,7 +179,7 @@ public:
     bool WaitForClose(int timeoutMs = 20000)
     {
         RawPacket p;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
         while (std::chrono::steady_clock::now() < end)
         {
             pollfd pfd{m_fd, POLLIN, 0};
@@ -217,7 +218,7 @@ private:
         while (done < count)
         {
             pollfd pfd{m_fd, POLLIN, 0};
-            if (::poll(&pfd, 1, timeoutMs) <= 0)
+            if (::poll(&pfd, 1, yrk::test::ScaledMs(timeoutMs)) <= 0)
                 return false;
             iovec part{out + done, count - done};
             alignas(cmsghdr) char control[128];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "src/shm/jvshm.h"
+#include "tests/support/waitscale.h"
 
 #include <atomic>
 #include <chrono>
@@ -61,7 +62,7 @@ public:
     }
     bool WaitForRows(size_t count, int seconds = 30)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (Values().size() < count && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return Values().size() >= count;

@@ -1,6 +1,7 @@
 // The vxmprobe program of the demo against the simulator.
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
         EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--load-config", file}, out), 0) << out;
         EXPECT_NE(out.find("Done Upload finished. (100)"), std::string::npos) << out;
         // The program may end before the instrument has read its last lines.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = yrk::test::DeadlineIn(std::chrono::seconds(10));
         while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
             ::usleep(10000);
         EXPECT_EQ(sim.LoggedLines().back(), "GTL");

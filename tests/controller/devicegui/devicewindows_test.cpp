@@ -8,6 +8,7 @@
 #include "controller/devicegui/view/vxmhtmlwindow.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 #include "tests/support/xwindows/xwindows.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ void Keys(const std::vector<std::string>& args)
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(60));
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0)
     {

@@ -3,6 +3,7 @@
 #include "platform/io/gpib.h"
 
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,8 @@ TEST_F(GpibDoubleTest, AVanishedInstrumentGivesAnErrorNotAHang)
                                  char buf[8];
                                  return r + dev.Readv(buf, sizeof buf, -1);
                              });
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(yrk::test::Scaled(std::chrono::seconds(60))),
+              std::future_status::ready);
     EXPECT_EQ(result.get(), -2);
 }
 

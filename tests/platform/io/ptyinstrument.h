@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/waitscale.h"
+
 namespace yrk::test
 {
 
@@ -92,7 +94,7 @@ public:
     bool WaitReceived(const std::string& text)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30),
+        return m_changed.wait_for(lock, yrk::test::Scaled(std::chrono::seconds(30)),
                                   [&] { return m_received.find(text) != std::string::npos; });
     }
 

@@ -2,6 +2,7 @@
 #include "platform/io/serialport.h"
 
 #include "tests/platform/io/ptyinstrument.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,8 @@ TEST_F(SerialPortTest, AVanishedDeviceGivesErrorsNotHangs)
                                std::string text;
                                return m_port.ReadUntilEOS(text, "\n", -1, '"');
                            });
-    ASSERT_EQ(line.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(line.wait_for(yrk::test::Scaled(std::chrono::seconds(60))),
+              std::future_status::ready);
     EXPECT_LT(line.get(), 0);
 
     char buf[4];
@@ -181,7 +183,7 @@ TEST(SerialPortReopen, KeepsWhatTheLastSessionWroteAndDropsStaleAnswers)
     std::string seen;
     char buf[64];
     pollfd p{master, POLLIN, 0};
-    while (seen.find('\n') == std::string::npos && ::poll(&p, 1, 2000) > 0)
+    while (seen.find('\n') == std::string::npos && ::poll(&p, 1, yrk::test::ScaledMs(2000)) > 0)
     {
         const ssize_t n = ::read(master, buf, sizeof buf);
         if (n <= 0)

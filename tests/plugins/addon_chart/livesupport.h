@@ -23,6 +23,7 @@
 #include "tests/controller/app/road/road.h"
 #include "tests/plugins/addon_chart/charttest_support.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 #include "tests/support/xwindows/xwindows.h"
 
 namespace charttest
@@ -50,7 +51,7 @@ public:
         // Xvfb writes its display number once it accepts clients.
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(30));
         while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end)
         {
             if (poll(&p, 1, 200) <= 0)

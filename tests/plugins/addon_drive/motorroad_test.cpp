@@ -3,6 +3,8 @@
 // identity, and what it sends reaches the instrument byte for byte through the controller.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -499,6 +501,36 @@ TEST(MotorRoad, UnsavedChangesAreAskedForBeforeCloseResetAndLoad)
             EXPECT_EQ(ReadAll(saved), PythonFile(typed));
         else
             EXPECT_FALSE(std::filesystem::exists(saved));
+    }
+}
+
+TEST(MotorRoad, AParameterFileThatIsNoFileOnTheDiskIsRefusedAtOnce)
+{
+    MotorRoad road("motornofile");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    const std::string dir = road.R().Home() + "/files";
+    std::filesystem::create_directories(dir);
+    // A FIFO no one writes to, a device without end, and a file far larger than nine lines.
+    const std::string fifo = dir + "/plate.scp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string big;
+    while (big.size() < (1u << 20))
+        big += "pn=1.000000\n";
+    std::ofstream(dir + "/big.scp", std::ios::binary) << big;
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir + "/big.scp"})
+    {
+        SCOPED_TRACE(path);
+        PlotPluginProcess& motor = road.Start();
+        ASSERT_TRUE(WaitSettled(motor)) << motor.NotesText();
+        motor.Command("answer " + path);
+        // The load comes back, whatever the file is (a bound, not a measure of speed).
+        ASSERT_EQ(motor.Command("tool 6005", 10000), "done tool 6005") << motor.NotesText();
+        EXPECT_TRUE(WaitBox(motor, "An error occured", {"File could not be opened"}))
+            << motor.NotesText();
+        EXPECT_EQ(Field(motor.State(), "unsaved"), "0");
+        motor.Command("menu 6000", 5000);
+        EXPECT_TRUE(apptest::WaitUntil([&] { return Ended(motor.Pid()); }, 30))
+            << motor.NotesText();
     }
 }
 

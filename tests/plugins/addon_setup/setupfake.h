@@ -23,6 +23,7 @@
 #include "tests/plugins/shared/plotpluginprocess.h"
 #include "tests/src/plugin/fakecontroller.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 namespace setuptest
 {
@@ -54,7 +55,7 @@ inline std::string Field(const std::string& state, const std::string& key)
 // status, or -1 when it still runs after the time.
 inline int WaitForExit(pid_t pid, int seconds = 60)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
     while (std::chrono::steady_clock::now() < end)
     {
         siginfo_t info{};
@@ -157,7 +158,7 @@ public:
 private:
     static void Wait(const std::function<bool()>& condition, int seconds)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (!condition() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

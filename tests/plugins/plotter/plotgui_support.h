@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/waitscale.h"
+
 namespace plotgui
 {
 
@@ -42,7 +44,7 @@ public:
 // Handles what is pending, again and again, until the condition holds or the time is up.
 inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
     for (;;)
     {
         wxTheApp->ProcessPendingEvents();

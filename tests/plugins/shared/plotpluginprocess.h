@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/plugins/plugindoorprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -65,7 +66,7 @@ public:
     bool WaitNotes(const std::function<bool(const std::vector<std::string>&)>& done,
                    int timeoutMs = 60000) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
         for (;;)
         {
             if (done(Notes()))

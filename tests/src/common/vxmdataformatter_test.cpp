@@ -208,6 +208,47 @@ TEST(VXMDataFormatter, DefaultsAndTheLastResultIsOverwritten)
     EXPECT_EQ(result, "100000") << "every call returns the one result text";
 }
 
+int g_asserts = 0;
+void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&)
+{
+    ++g_asserts;
+}
+
+TEST(VXMDataFormatter, ASeparatorOutsideAsciiFallsBackToThePoint)
+{
+    // U+066B, the Arabic decimal separator, as a locale gives it; its UTF-8 lead byte, as the
+    // first byte of a setting's text gives it; a Latin-1 middle dot.
+    const wxUniChar arabic(0x066B);
+    const char lead = '\xD9';
+    const wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
+    g_asserts = 0;
+    std::vector<VXMDataFormatter> made;
+    made.emplace_back(6, arabic, 2, "A", true);
+    made.emplace_back(6, lead, 2, "A", true);
+    made.emplace_back(6, wxUniChar(0xB7), 2, "A", true);
+    made.emplace_back(6, ',', 2, "A", true);
+    made.back().SetSeparator(arabic);
+    made.emplace_back(6, ',', 2, "A", true);
+    made.back().SetSeparator(lead);
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        VXMDataFormatter& f = made[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.GetSeparator(), '.');
+        EXPECT_EQ(f.Format(0.012345), "12.3450E-3");
+        EXPECT_EQ(f.FormatNumber(0.012345), "12.3450 mA");
+        EXPECT_EQ(f.FormatWithPrefix(2500, "k"), "2.50000 kA");
+        std::string out;
+        f.AppendFormatted(-0.5, out);
+        EXPECT_EQ(out, "-500.000E-3");
+    }
+    // An ASCII separator is taken as it is.
+    VXMDataFormatter comma(6, wxUniChar(','), 2, "", true);
+    EXPECT_EQ(comma.Format(0.012345), "12,3450E-3");
+    EXPECT_EQ(g_asserts, 0);
+    wxSetAssertHandler(previous);
+}
+
 // The narrow text of exports must be the wide one, byte for byte: a table of the hard cases,
 // then every data type over many float cells of every size and sign.
 TEST_F(LocalZone, AppendFormattedIsFormatInUtf8)

@@ -9,6 +9,7 @@
 #include "tests/src/plugin/fakecontroller.h"
 #include "tests/src/recfile/rec_test_support.h"
 #include "tests/src/shm/shm_test_support.h"
+#include "tests/support/waitscale.h"
 
 using namespace yrk;
 using namespace yrk::test;
@@ -53,7 +54,7 @@ protected:
     // True when the program wrote a line holding the text within the time.
     bool Journal(const std::string& text, int timeoutMs = 60000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
         while (std::chrono::steady_clock::now() < end)
         {
             std::ifstream in(m_log);
@@ -68,7 +69,7 @@ protected:
 
     int WaitExit(int timeoutMs = 60000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
         while (std::chrono::steady_clock::now() < end)
         {
             int status = 0;

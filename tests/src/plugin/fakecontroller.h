@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/src/protocol/rawpeer.h"
+#include "tests/support/waitscale.h"
 
 namespace yrk::test
 {
@@ -51,7 +52,7 @@ public:
     bool Accept(int timeoutMs = 20000)
     {
         pollfd pfd{m_listen, POLLIN, 0};
-        if (poll(&pfd, 1, timeoutMs) <= 0)
+        if (poll(&pfd, 1, yrk::test::ScaledMs(timeoutMs)) <= 0)
             return false;
         m_fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         return m_fd >= 0;

@@ -12,6 +12,7 @@
 #include "src/shm/jvshm.h"
 #include "src/threads/jvevent.h"
 #include "tests/src/plugin/plugtest_support.h"
+#include "tests/support/waitscale.h"
 
 using namespace yrk;
 using namespace yrk::test;
@@ -196,7 +197,7 @@ TEST_F(PlugLinkTest, RandomPacketsLeaveThePluginWorking)
     std::mt19937 random(12345);
     const uint32_t codes[] = {1,  2,  3,  6,  7,  8,  9,  11, 12, 13,
                               14, 15, 16, 21, 22, 23, 24, 0,  25, 99};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(10));
     for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < end; ++i)
     {
         const uint32_t code = codes[random() % std::size(codes)];

@@ -16,6 +16,7 @@
 #include "tests/src/plugin/fakecontroller.h"
 #include "tests/src/recfile/rec_test_support.h"
 #include "tests/src/shm/shm_test_support.h"
+#include "tests/support/waitscale.h"
 
 namespace yrk::test
 {
@@ -36,7 +37,7 @@ inline ::testing::Environment* const g_wxEnvironment =
 // Plays the event loop until the condition holds; false when it did not within the time.
 inline bool Pump(JVPlugApp& app, const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
     while (!done())
     {
         if (std::chrono::steady_clock::now() > end)

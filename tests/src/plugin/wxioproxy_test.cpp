@@ -5,6 +5,7 @@
 
 #include "src/plugin/wxioproxy.h"
 #include "tests/src/plugin/plugtest_support.h"
+#include "tests/support/waitscale.h"
 
 using namespace yrk;
 using namespace yrk::test;
@@ -25,7 +26,7 @@ protected:
     // Waits until the bytes sent last are on the plug-in's socket (not yet read).
     bool Arrived()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(20));
         while (!m_app->GetSocket()->IsDataAvailable())
         {
             if (std::chrono::steady_clock::now() > end)

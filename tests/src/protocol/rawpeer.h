@@ -15,6 +15,7 @@
 #include <string>
 
 #include "src/protocol/jvsocket.h"
+#include "tests/support/waitscale.h"
 
 namespace rawpeer
 {
@@ -51,7 +52,7 @@ inline bool Write(int fd, const std::string& bytes)
 inline std::string Read(int fd, size_t count, int timeoutMs = 20000)
 {
     std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
     while (out.size() < count && std::chrono::steady_clock::now() < deadline)
     {
         pollfd pfd{fd, POLLIN, 0};
@@ -70,7 +71,7 @@ inline std::string Read(int fd, size_t count, int timeoutMs = 20000)
 // before the end are dropped.
 inline bool WaitForEnd(int fd, int timeoutMs = 20000)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
     while (std::chrono::steady_clock::now() < deadline)
     {
         pollfd pfd{fd, POLLIN, 0};

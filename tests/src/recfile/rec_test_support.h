@@ -3,12 +3,14 @@
 // (and the benchmark) of recording files and their headers.
 
 #include "src/common/jvcommon.h"
+#include "src/recfile/jvrec.h"
 
 #include <tinyxml2.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +86,47 @@ inline JVRq ColumnRq(const char* name, int channel, int type, int first = -1, in
     rq.SetDataType(type);
     rq.SetList(first, last);
     return rq;
+}
+
+// A continuous recording of UTRMS1 and UHARM1 (2:10), three rows, whose header was then damaged
+// in place: the list of UHARM1 reads (2:0), so that it ends before it begins. Everything else
+// in the file is as the writer left it.
+inline bool WriteRecordingWithBackwardList(const std::string& path)
+{
+    JVRq harmonics = ColumnRq("UHARM", 1, 2, 2, 10);
+    harmonics.SetUnit("V");
+    {
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("UTRMS", 1, 2), harmonics}));
+        rec.GetHeader()->SetDeviceIdn("YRK,VXM240,1234,1.230");
+        if (!rec.Create(path))
+        {
+            return false;
+        }
+        for (uint32_t r = 0; r < 3; ++r)
+        {
+            std::vector<double> values(rec.GetNumCols(), 230.0 + r);
+            if (!rec.AppendRow(1000ull * r, values))
+            {
+                return false;
+            }
+        }
+        if (!rec.Flush())
+        {
+            return false;
+        }
+    }
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    std::string text(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 30000));
+    const std::string range = "minlist=\"2\" maxlist=\"10\"";
+    const size_t at = text.find(range);
+    if (at == std::string::npos)
+    {
+        return false;
+    }
+    const std::string damaged = "minlist=\"2\" maxlist=\"0\" ";
+    std::copy(damaged.begin(), damaged.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    WriteBytes(path, bytes);
+    return true;
 }
 
 // The attribute names of an element in the order they stand.

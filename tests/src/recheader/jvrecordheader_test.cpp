@@ -253,6 +253,49 @@ TEST_F(RecordHeaderTest, ReaderFailures)
     EXPECT_EQ(partial.GetRequests()[1].GetDataType(), 3);
 }
 
+TEST_F(RecordHeaderTest, AListThatEndsBeforeItBeginsIsDamaged)
+{
+    // Such a list counts back over the values before it, so every later column would be read
+    // from another value's cells: the header is refused and says which value it is.
+    const struct
+    {
+        const char* what;
+        const char* range; // the attributes of the second request
+        bool ok;
+        const char* damage;
+    } cases[] = {
+        {"maxlist below minlist", "minlist=\"2\" maxlist=\"0\"", false, "I2 (2:0)"},
+        {"a list of no value", "minlist=\"2\" maxlist=\"1\"", false, "I2 (2:1)"},
+        {"maxlist missing", "minlist=\"1\"", false, "I2 (1:-1)"},
+        {"far below", "minlist=\"40\" maxlist=\"-2000000000\"", false, "I2 (40:-2000000000)"},
+        {"no list", "minlist=\"-1\" maxlist=\"-1\"", true, ""},
+        {"one element", "minlist=\"3\" maxlist=\"3\"", true, ""},
+        {"from the first element", "minlist=\"0\" maxlist=\"40\"", true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JVRecordHeader h;
+        EXPECT_EQ(h.FromXml(HeaderText("minlist=\"1\" maxlist=\"3\"", c.range)), c.ok);
+        EXPECT_EQ(h.GetDamage(), c.damage);
+        // What the reader took in is never a column map out of step with the requests.
+        int64_t counted = 0;
+        for (const JVRq& rq : h.GetRequests())
+            counted += rq.GetValueCount();
+        EXPECT_EQ(counted, int64_t(h.GetNumCols()));
+    }
+    // A header that is not damaged but unreadable names no value; a later good read forgets an
+    // earlier damage.
+    JVRecordHeader h;
+    EXPECT_FALSE(
+        h.FromXml(HeaderText("minlist=\"1\" maxlist=\"3\"", "minlist=\"2\" maxlist=\"0\"")));
+    EXPECT_FALSE(h.GetDamage().empty());
+    EXPECT_FALSE(h.FromXml(HeaderText("</head>", "</hed>")));
+    EXPECT_TRUE(h.GetDamage().empty());
+    EXPECT_TRUE(h.FromXml(HeaderText()));
+    EXPECT_TRUE(h.GetDamage().empty());
+}
+
 TEST_F(RecordHeaderTest, WaveHeader)
 {
     JVWaveRecordHeader h(

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/waitscale.h"
+
 extern char** environ;
 
 namespace yrk::test
@@ -95,7 +97,7 @@ struct Peer
     std::string ReadLine(int timeoutMs = 60000) const
     {
         std::string line;
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
         while (std::chrono::steady_clock::now() < end)
         {
             pollfd pfd = {out, POLLIN, 0};
@@ -114,7 +116,7 @@ struct Peer
     // The exit status (as waitpid gives it), or -1 when it did not end in time.
     int WaitExit(int timeoutMs = 240000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
         while (pid > 0)
         {
             int status = 0;

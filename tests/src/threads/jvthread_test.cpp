@@ -8,6 +8,7 @@
 #include "src/shm/jvshm.h"
 #include "src/threads/jvthread.h"
 #include "tests/src/shm/shm_test_support.h"
+#include "tests/support/waitscale.h"
 
 namespace yrk
 {
@@ -16,7 +17,7 @@ namespace
 
 template <typename F> bool Eventually(F condition)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto end = yrk::test::DeadlineIn(std::chrono::seconds(30));
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)

@@ -1,6 +1,7 @@
 #include "tests/support/xwindows/xwindows.h"
 
 #include "platform/desktop/windowtitle.h"
+#include "tests/support/waitscale.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -142,7 +143,7 @@ std::string WaitForXWindow(const std::string& pattern, int timeoutMs, bool onlyV
     const XDisplay connection(display);
     if (!connection.Ok())
         return "";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end = DeadlineIn(std::chrono::milliseconds(timeoutMs));
     for (;;)
     {
         const std::vector<XWindowInfo> found = connection.Find(pattern, onlyViewable);

@@ -44,11 +44,16 @@ struct SettingRange
     const char* name;
     double min, max;
     std::vector<double> steps = {};
+    // Only for the form of the command that addresses channels ("TSRC1" .. "TSRC8").
+    bool perChannel = false;
 };
 
-const SettingRange* RangeOf(const std::string& name)
+const SettingRange* RangeOf(const DbCommand& row)
 {
     static const SettingRange kRanges[] = {
+        // The VXM360 names a trigger source by its signal and channel: 100 + channel index
+        // a current, 200 + a voltage, 300 + a power, 400 and above no signal of a channel.
+        {"TSRC", 0, 499, {}, true},
         {"AVER", 1, 1000},
         {"URNG", 0, 0, {1.5, 3, 6, 10, 15, 30, 60, 100, 150, 300, 600, 1000}},
         {"IRNG", 0, 0, {0.01, 0.03, 0.1, 0.3, 1, 3, 10, 30}},
@@ -72,14 +77,14 @@ const SettingRange* RangeOf(const std::string& name)
         {"TFUN", 0, 7},
     };
     for (const auto& range : kRanges)
-        if (name == range.name)
+        if (row.shortName == range.name && (!range.perChannel || row.suffix > 0))
             return &range;
     return nullptr;
 }
 
 void CheckRange(const DbCommand& row, const std::string& value)
 {
-    const SettingRange* range = RangeOf(row.shortName);
+    const SettingRange* range = RangeOf(row);
     if (!range)
         return;
     const double v = std::strtod(value.c_str(), nullptr);

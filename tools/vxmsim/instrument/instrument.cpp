@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -15,6 +16,43 @@ Instrument::Instrument(InstrumentConfig config, CommandTable commands)
     if (!m_model)
         throw std::invalid_argument("unknown model " + m_config.model);
     ApplyPresetSettings();
+    const auto failing = m_config.presets.find("failquery");
+    if (failing != m_config.presets.end())
+    {
+        const std::string& list = failing->second;
+        size_t start = 0;
+        while (start < list.size())
+        {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            const std::string item = list.substr(start, comma - start);
+            start = comma + 1;
+            const size_t colon = item.find(':');
+            const std::string name = Trim(item.substr(0, colon));
+            long times = -1;
+            char* end = nullptr;
+            if (colon != std::string::npos)
+                times = std::strtol(item.c_str() + colon + 1, &end, 10);
+            // A malformed preset is reported and left out, as the model's presets are.
+            if (name.empty() || (colon != std::string::npos &&
+                                 (end == item.c_str() + colon + 1 || *end != '\0' || times < 0)))
+            {
+                std::fprintf(stderr, "vxmsim: --set failquery: \"%s\" is not CMD or CMD:N\n",
+                             item.c_str());
+                continue;
+            }
+            m_failingQueries[ToUpper(name)] = times;
+        }
+    }
+}
+
+bool Instrument::QueryFailsNow(const std::string& name)
+{
+    const auto it = m_failingQueries.find(ToUpper(name));
+    if (it == m_failingQueries.end() || it->second == 0)
+        return false;
+    if (it->second > 0)
+        --it->second;
+    return true;
 }
 
 void Instrument::ApplyPresetSettings()
@@ -102,6 +140,11 @@ size_t Instrument::Execute(const std::vector<std::string>& commands, size_t inde
     {
         call.rest.assign(commands.begin() + long(index) + 1, commands.end());
         taken = call.rest.size();
+    }
+    if (command.query && QueryFailsNow(def->name))
+    {
+        m_errors.Push(kExecutionError);
+        return taken;
     }
     try
     {

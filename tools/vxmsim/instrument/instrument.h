@@ -56,6 +56,9 @@ public:
     void SetKept(const std::string& key, const std::string& value);
     // The settings that "--set" presets (the measuring mode).
     void ApplyPresetSettings();
+    // "--set failquery=FILT:1,TSRC": a query of such a command is refused (-200, no answer),
+    // the given number of times or, without a number, every time; *RST keeps the count.
+    bool QueryFailsNow(const std::string& name);
 
     // The instant the current line (or output record) is answered for, in
     // microseconds since 1970 on the instrument's clock; all time answers of one
@@ -128,6 +131,8 @@ private:
     int m_outputSource = 0;
     int64_t m_nextRecordMs = 0;
     int64_t m_recordsMade = 0;
+    // Queries still to refuse per command (upper case); -1: every one.
+    std::map<std::string, long> m_failingQueries;
 };
 
 // Argument helpers for handlers; each throws CommandError with the standard code

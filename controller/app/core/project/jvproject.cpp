@@ -1,6 +1,7 @@
 #include "controller/app/core/project/jvproject.h"
 
 #include <wx/datetime.h>
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -9,16 +10,14 @@
 
 #include <tinyxml2.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <unistd.h>
 
 #include "controller/app/core/plugins/jvpluginscan.h"
 #include "controller/app/core/project/jvprojectxml.h"
+#include "platform/files/replacingfile.h"
 #include "src/common/jvcommon.h"
 
 namespace yrk
@@ -34,31 +33,19 @@ namespace
 
 using Entries = std::vector<std::pair<wxString, std::string>>;
 
-// Writes the archive into a new file of the target's folder, makes sure it is on the disk, and
-// only then lets it take the target's name: a failure at any step leaves the old file as it
-// was and removes the new one.
+// Writes the archive into a new file beside the target (ReplacingFile), makes sure it is on the
+// disk, and only then lets it take the target's name: a failure at any step leaves the old file
+// as it was and removes the new one.
 bool WriteArchive(const wxString& target, const Entries& entries)
 {
     // The library would report write errors in boxes of its own; the caller reports them.
     wxLogNull quiet;
-    const wxFileName name(target);
-    const wxString folder = name.GetPath().empty() ? wxString(".") : name.GetPath();
-    static unsigned counter = 0;
-    wxString temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-    {
-        temp = wxString::Format("%s/.%s.%ld.%u.tmp", folder, name.GetFullName(), long(getpid()),
-                                ++counter);
-        fd = ::open(temp.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
+    ReplacingFile replacing;
+    if (!replacing.Begin(std::string(target.fn_str())))
         return false;
     bool ok = true;
     {
-        wxFile file(fd);
+        wxFile file(replacing.TakeDescriptor());
         {
             wxFileOutputStream out(file);
             wxZipOutputStream zip(out, -1);
@@ -77,22 +64,10 @@ bool WriteArchive(const wxString& target, const Entries& entries)
             ok = zip.Close() && ok;
             ok = ok && out.IsOk() && out.GetLastError() == wxSTREAM_NO_ERROR;
         }
-        ok = ok && ::fsync(fd) == 0;
+        ok = ok && ::fsync(file.fd()) == 0;
         ok = file.Close() && ok;
     }
-    if (ok && std::rename(temp.fn_str(), target.fn_str()) == 0)
-    {
-        // The new name itself reaches the disk with its folder.
-        const int dir = ::open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0)
-        {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        return true;
-    }
-    ::unlink(temp.fn_str());
-    return false;
+    return ok && replacing.Commit(true);
 }
 
 // Every entry of the archive, each read through to its end (so that its checksum is checked);

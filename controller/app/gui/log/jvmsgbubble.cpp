@@ -56,6 +56,7 @@ JVMsgBubble::JVMsgBubble(wxWindow* parent, int level, const wxString& text)
     m_gauge->SetBackgroundColour(face);
     SetBackgroundColour(face);
     m_gauge->SetValue(DisplayMs);
+    Bind(wxEVT_SIZE, &JVMsgBubble::OnSize, this);
     Bind(wxEVT_TIMER, &JVMsgBubble::OnTimer, this);
     m_timer.Start(TickMs);
     Show();
@@ -64,6 +65,15 @@ JVMsgBubble::JVMsgBubble(wxWindow* parent, int level, const wxString& text)
 JVMsgBubble::~JVMsgBubble()
 {
     m_timer.Stop();
+}
+
+void JVMsgBubble::OnSize(wxSizeEvent& event)
+{
+    // While the bubble opens, its page and gauge keep their full size and the frame shows a
+    // part of them: laid out to the few pixels of an opening step, the page's scroll bar would
+    // get less than its least height, which GTK reports as a critical fault at every step.
+    if (m_height >= FullHeight)
+        event.Skip();
 }
 
 void JVMsgBubble::OnTimer(wxTimerEvent&)

@@ -35,6 +35,7 @@ public:
     void Tick();
 
 private:
+    void OnSize(wxSizeEvent& event);
     void OnTimer(wxTimerEvent& event);
 
     wxString m_text;

@@ -219,9 +219,14 @@ public:
     {
         m_triggerProgrammer = programmer;
     }
-    // The spectra of a sampling-value recording, written beside it as a ".jvh" (asked first
-    // when one is there); none when refused or not wanted (jvctrl_sampling.cpp).
+    // The spectra of a sampling-value recording, written beside it as a ".jvh"; none when they
+    // cannot be (jvctrl_sampling.cpp).
     std::unique_ptr<JVRec> WriteSpectrumRecording(const JVRec& sampling);
+    // Whether the file may be written: there is none, or the user agreed to replace it
+    // (jvctrl_sampling.cpp).
+    bool MayReplaceFile(const wxString& path);
+    // The same for the ".jvh" beside the recording.
+    bool MayWriteSpectrumBeside(const JVRec& sampling);
     // Command 1016: the instrument's sampling memory into a recording, with the choices last
     // given, then viewed (jvctrl_capture.cpp). Only in configuration mode.
     void CaptureSamplingValues();
@@ -436,6 +441,10 @@ private:
     // The sampling dialog shown over the set-up; on a start its kind, quantities, counts and
     // analysis go into the choices, and the file is asked for. false: nothing to capture.
     bool ChooseSamplingValues(SamplingSetup& setup, JVCaptureChoices& choices);
+    // The door's capture line in place of the dialog: the start its button makes, with the
+    // line's choices entered on the page of their kind; then as ChooseSamplingValues, the file
+    // being the line's.
+    bool StartSamplingAsChosen(SamplingSetup& setup, JVCaptureChoices& choices);
     // The dialog belongs to the instrument it was made for.
     void DestroySamplingDialog();
     void StartFetchThread();
@@ -544,8 +553,8 @@ private:
     // last capture; while one runs, its progress dialog and the door lines held for its end.
     std::unique_ptr<SamplingSetup> m_sampling;
     JVCaptureChoices m_captureChoices;
-    // Set by the door's "capture" line: that capture takes the choices as given, without the
-    // sampling dialog.
+    // Set by the door's "capture" line: that capture starts with the choices as given, without
+    // showing the sampling dialog.
     bool m_captureChoicesGiven = false;
     JVSamplingDialog* m_samplingDialog = nullptr;
     bool m_capturing = false;

@@ -159,15 +159,13 @@ void JVCtrl::CaptureSamplingValues()
               "because every change of the range will clear the sampling value memory."));
     }
 
-    if (!choicesGiven)
+    if (!(choicesGiven ? StartSamplingAsChosen(setup, choices)
+                       : ChooseSamplingValues(setup, choices)))
     {
-        if (!ChooseSamplingValues(setup, choices))
-        {
-            JVTestNote("capture ended");
-            return;
-        }
-        m_captureChoices = choices;
+        JVTestNote("capture ended");
+        return;
     }
+    m_captureChoices = choices;
 
     // What the sampling dialog decides.
     JVWaveformParams& params = setup.GetWaveformParams();
@@ -194,18 +192,6 @@ void JVCtrl::CaptureSamplingValues()
     if (choices.kind == JVCaptureKind::Spectrum)
     {
         params.m_spectrumRequests = choices.spectra;
-        if (params.m_spectrumRequests.empty())
-        {
-            for (const JVSamplingRq& q : choices.quantities)
-            {
-                const char letter = static_cast<char>(std::toupper(q.GetLetter()));
-                if (letter == 'U' || letter == 'I')
-                {
-                    params.m_spectrumRequests.emplace_back(letter, 'A', q.GetChannel());
-                    params.m_spectrumRequests.emplace_back(letter, 'P', q.GetChannel());
-                }
-            }
-        }
         params.m_fundamentalFrequency = choices.fundamentalFrequency;
         params.m_maximumHarmonic = choices.maximumHarmonic;
         params.m_numberOfInterharmonics = choices.interharmonics;
@@ -219,7 +205,7 @@ void JVCtrl::CaptureSamplingValues()
         return;
     }
     std::unique_ptr<JVRec> current;
-    if (!params.m_spectrumRequests.empty())
+    if (!params.m_spectrumRequests.empty() && MayWriteSpectrumBeside(*captured))
     {
         JVBusyMessage busy(_("Computing spectrum for harmonic or frequency analysis..."), this);
         current = WriteSpectrumRecording(*captured);
@@ -227,6 +213,8 @@ void JVCtrl::CaptureSamplingValues()
     }
     else
     {
+        // A spectrum file the user keeps is no failure: the capture itself, saved already, is
+        // viewed instead.
         current = std::move(captured);
     }
     if (!current)
@@ -252,14 +240,8 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
     job.SetOverwriteQuestion(
         [this, &refused](const wxString& path)
         {
-            const bool replace =
-                JVMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to "
-                                                "replace it?"),
-                                              path),
-                             _("Confirm"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
-                             this) == wxID_YES;
-            refused = !replace;
-            return replace;
+            refused = !MayReplaceFile(path);
+            return !refused;
         });
     int result = job.RunTransient();
     while (choices.continuedSearch && result == 0)
@@ -302,6 +284,16 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
     if (!first->LoadFile(job.MakeFileName(0)))
     {
         return nullptr;
+    }
+    // The file keeps no frequency analysis's start, step and end: read back, its spectrum
+    // would begin at 0 Hz. They come from the set-up, as they do for the latest samples.
+    if (auto* header = dynamic_cast<JVWaveRecordHeader*>(first->GetHeader()))
+    {
+        JVWaveformParams& read = header->GetWaveformParams();
+        const JVWaveformParams& made = setup.GetWaveformParams();
+        read.m_stepSize = made.m_stepSize;
+        read.m_startFrequency = made.m_startFrequency;
+        read.m_endFrequency = made.m_endFrequency;
     }
     return first;
 }

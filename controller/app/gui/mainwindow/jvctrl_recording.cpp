@@ -501,6 +501,16 @@ bool JVCtrl::OpenRecording(const wxString& path)
     auto recording = std::make_unique<JVRec>();
     if (!recording->LoadFile(file))
     {
+        // A damaged header is told as such, before any repair could rewrite the file.
+        if (!recording->GetDamage().empty())
+        {
+            JVLog::Error(wxString::Format(
+                _("The recording <i>%s</i> is damaged: in its header the list of <i>%s</i> ends "
+                  "before it begins, so its columns cannot be told apart. The file was not opened "
+                  "and is left as it is."),
+                JVHtmlEscape(path), JVHtmlEscape(recording->GetDamage())));
+            return goBack();
+        }
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(file)));

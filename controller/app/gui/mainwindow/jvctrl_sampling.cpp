@@ -15,6 +15,21 @@
 namespace yrk
 {
 
+bool JVCtrl::MayReplaceFile(const wxString& path)
+{
+    return !wxFileName::FileExists(path) ||
+           JVMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to "
+                                           "replace it?"),
+                                         path),
+                        _("Confirm"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxID_YES;
+}
+
+bool JVCtrl::MayWriteSpectrumBeside(const JVRec& sampling)
+{
+    // The file beside the capture may be an earlier analysis the user keeps.
+    return MayReplaceFile(SpectrumPathFor(sampling.GetPath()));
+}
+
 std::unique_ptr<JVRec> JVCtrl::WriteSpectrumRecording(const JVRec& sampling)
 {
     const auto* header = dynamic_cast<const JVWaveRecordHeader*>(sampling.GetHeader());
@@ -23,15 +38,6 @@ std::unique_ptr<JVRec> JVCtrl::WriteSpectrumRecording(const JVRec& sampling)
         return nullptr;
     }
     const wxString path = SpectrumPathFor(sampling.GetPath());
-    // The file beside the capture may be an earlier analysis the user keeps.
-    if (wxFileName::FileExists(path) &&
-        JVMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to replace "
-                                        "it?"),
-                                      path),
-                     _("Confirm"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxID_YES)
-    {
-        return nullptr;
-    }
     SpectrumFileResult result =
         WriteSpectrumFile(sampling, path, SpectrumFirstBin(header->GetWaveformParams()));
     for (const wxString& warning : result.warnings)

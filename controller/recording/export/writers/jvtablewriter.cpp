@@ -8,38 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace yrk
 {
-
-namespace
-{
-
-// A name no one else uses, beside the final one and hidden, created with the permissions a new
-// file gets, so that the rename at the end leaves an ordinary file.
-int CreateTemporary(const std::string& final, std::string* temporary)
-{
-    const size_t slash = final.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : final.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? final : final.substr(slash + 1);
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        *temporary = dir + "." + base + ".part-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(++counter);
-        const int fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-        {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-} // namespace
 
 JVTableWriterBase::~JVTableWriterBase()
 {
@@ -62,7 +32,6 @@ bool JVTableWriterBase::Open(const std::string& path)
     {
         if (m_parts[i].final == path)
         {
-            ::unlink(m_parts[i].temporary.c_str());
             m_parts.erase(m_parts.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
@@ -71,24 +40,22 @@ bool JVTableWriterBase::Open(const std::string& path)
     m_filePos = 0;
     Part part;
     part.final = path;
-    const int fd = CreateTemporary(path, &part.temporary);
-    if (fd < 0)
+    if (!part.file.Begin(path))
+    {
+        SetError(_("Cannot create the file"), path, part.file.Error());
+        return false;
+    }
+    m_file = ::fdopen(part.file.Descriptor(), "wb");
+    if (!m_file)
     {
         SetError(_("Cannot create the file"), path, errno);
         return false;
     }
-    m_file = ::fdopen(fd, "wb");
-    if (!m_file)
-    {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(part.temporary.c_str());
-        SetError(_("Cannot create the file"), path, error);
-        return false;
-    }
+    // The stream closes the descriptor from now on.
+    part.file.TakeDescriptor();
     m_streamBuffer.resize(StreamBufferSize);
     std::setvbuf(m_file, m_streamBuffer.data(), _IOFBF, m_streamBuffer.size());
-    m_parts.push_back(part);
+    m_parts.push_back(std::move(part));
     if (std::find(m_partNames.begin(), m_partNames.end(), path) == m_partNames.end())
     {
         m_partNames.push_back(path);
@@ -126,17 +93,14 @@ int JVTableWriterBase::Close()
         Discard();
         return Failed;
     }
-    for (size_t i = 0; i < m_parts.size(); ++i)
+    for (Part& part : m_parts)
     {
-        if (::rename(m_parts[i].temporary.c_str(), m_parts[i].final.c_str()) != 0)
+        // An export can be made again: its files are not waited for on the disk.
+        if (!part.file.Commit(false))
         {
             m_failed = true;
-            SetError(_("Cannot write the file"), m_parts[i].final, errno);
-            // The parts renamed before are whole files; the rest go.
-            for (size_t k = i; k < m_parts.size(); ++k)
-            {
-                ::unlink(m_parts[k].temporary.c_str());
-            }
+            SetError(_("Cannot write the file"), part.final, part.file.Error());
+            // The parts that took their names before are whole files; the rest go.
             m_parts.clear();
             return Failed;
         }
@@ -152,10 +116,7 @@ void JVTableWriterBase::Discard()
         std::fclose(m_file);
         m_file = nullptr;
     }
-    for (const Part& part : m_parts)
-    {
-        ::unlink(part.temporary.c_str());
-    }
+    // Each part's temporary file goes with it.
     m_parts.clear();
 }
 

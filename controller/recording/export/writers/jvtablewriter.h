@@ -1,11 +1,13 @@
 // Table writers: they receive the rows of an export as texts and write them to files. The base
 // owns the output file, counts the rows of the current part and tells when a part is full, by
 // rows or by file size. Every part is written under a temporary name beside its final one and
-// renamed only when the whole export is closed, so a cancelled or failed export leaves nothing
-// under the chosen names and an earlier file of that name unchanged.
+// takes that name (ReplacingFile) only when the whole export is closed, so a cancelled or
+// failed export leaves nothing under the chosen names and an earlier file of that name
+// unchanged; a chosen name that is a link keeps leading to the file it names.
 #pragma once
 
 #include "controller/recording/export/writers/jvtextrow.h"
+#include "platform/files/replacingfile.h"
 
 #include <wx/string.h>
 
@@ -100,7 +102,7 @@ protected:
 private:
     struct Part
     {
-        std::string temporary;
+        ReplacingFile file;
         std::string final;
     };
 

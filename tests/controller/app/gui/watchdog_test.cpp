@@ -16,6 +16,7 @@
 #include "controller/app/core/state/jvwatchdog.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
 #include "tests/controller/app/guisupport.h"
+#include "tests/support/waitscale.h"
 
 using namespace yrk;
 
@@ -337,7 +338,8 @@ TEST_F(WatchdogTest, StopEndsTheWaitForAnUnansweredReport)
     ASSERT_TRUE(RunUntil([&] { return window.heldReports.size() == 1; }));
 
     auto stopped = std::async(std::launch::async, [&] { watchdog->Stop(); });
-    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+    ASSERT_EQ(stopped.wait_for(yrk::test::Scaled(std::chrono::seconds(60))),
+              std::future_status::ready)
         << "the watchdog kept waiting for the report";
     EXPECT_TRUE(watchdog->HasFinished());
     EXPECT_FALSE(watchdog->IsSerialValid(window.heldReports[0]->GetInt()))

@@ -12,9 +12,12 @@
 #include "tests/controller/app/recordingcheck.h"
 #include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 
 using namespace yrk;
 using apptest::CheckedRecording;
@@ -53,6 +56,13 @@ bool Has(const std::vector<std::string>& list, const std::string& item)
 wxDateTime SecondsFromNow(int seconds)
 {
     return wxDateTime(static_cast<time_t>(std::time(nullptr) + seconds));
+}
+
+// How far ahead a time trigger's start is programmed: the recording's start and its first rows
+// come before it.
+int StartLead()
+{
+    return yrk::test::ScaledSeconds(2);
 }
 
 struct TriggerCase
@@ -139,27 +149,31 @@ std::vector<TriggerCase> Cases()
              out += Within("last phase", f.records.back() % 8, 0, 1);
              return out + Within("rows", f.rows, 2, 5);
          }});
-    // Time: rows from the start second on, none after the stop second's row.
-    const wxDateTime start = SecondsFromNow(2), stop = SecondsFromNow(4);
+    // Time: rows from the start second on, none after the stop second's row. The start is set
+    // as the triggers are programmed, with the instrument connected, and far enough ahead for
+    // the recording to be running by then (a slow run's connection may take seconds).
+    auto window = std::make_shared<std::pair<long long, long long>>();
     cases.push_back({"time", "VXM240",
-                     [start, stop](RecordingTriggerList& t)
+                     [window](RecordingTriggerList& t)
                      {
+                         const wxDateTime start = SecondsFromNow(StartLead());
+                         const wxDateTime stop = start + wxTimeSpan::Seconds(2);
+                         *window = {start.GetTicks(), stop.GetTicks()};
                          t.SetTimeTrigger(start, TRIGGER_RECORD_START);
                          t.SetTimeTrigger(stop, TRIGGER_RECORD_STOP);
                      },
-                     [start, stop](const CheckedRecording& f)
+                     [window](const CheckedRecording& f)
                      {
-                         const long long from = start.GetTicks(), to = stop.GetTicks();
+                         const auto [from, to] = *window;
                          std::string out = Within("first date", f.dates.front(), from, from + 1);
                          out += Within("last date", f.dates.back(), to, to + 1);
                          return out + Within("rows", f.rows, 4, 20);
                      }});
     // Duration: started by time, stopped once a second has passed since the start.
-    const wxDateTime soon = SecondsFromNow(2);
     cases.push_back({"duration", "VXM240",
-                     [soon](RecordingTriggerList& t)
+                     [](RecordingTriggerList& t)
                      {
-                         t.SetTimeTrigger(soon, TRIGGER_RECORD_START);
+                         t.SetTimeTrigger(SecondsFromNow(StartLead()), TRIGGER_RECORD_START);
                          t.SetDurationTrigger(wxTimeSpan::Milliseconds(1000), TRIGGER_RECORD_STOP);
                      },
                      [](const CheckedRecording& f)

@@ -29,6 +29,7 @@
 #include "tests/controller/app/mainwindow/ctrlfixture.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 using namespace guitest;
 using namespace yrk;
@@ -62,7 +63,7 @@ template <typename F> bool LoopUntil(F condition, int seconds)
 {
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)

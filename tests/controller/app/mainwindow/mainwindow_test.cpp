@@ -23,6 +23,7 @@
 #include "tests/controller/app/mainwindow/ctrlsimfixture.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 
 using namespace guitest;
 using namespace yrk;
@@ -119,7 +120,7 @@ template <typename F> bool LoopUntil(F condition, int seconds)
 {
     wxGUIEventLoop loop;
     wxEventLoopActivator active(&loop);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > end)

@@ -5,6 +5,7 @@
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/fakeplugin.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,7 +19,7 @@ const std::string AppDir = JUVANO_APP_DIR;
 
 bool WaitForLine(const yrk::test::SimProcess& sim, const std::string& line, int seconds = 30)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
     while (std::chrono::steady_clock::now() < end)
     {
         const auto lines = sim.LoggedLines();
@@ -94,7 +95,7 @@ TEST(Acquisition, ConnectStartAndEndWhenAPluginStopsTakingRows)
         return start != after.end() &&
                std::search(start, after.end(), expected.begin(), expected.end()) != after.end();
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(30));
     while (!stopSequenceLogged() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(stopSequenceLogged()) << yrk::test::JoinedLines(sim.LoggedLines());

@@ -14,6 +14,7 @@
 
 #include "tests/controller/app/controlledapp.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
 
 using apptest::ControlledApp;
@@ -49,7 +50,7 @@ std::string ShowUntil(ControlledApp& run, const std::function<bool(const std::st
     {
         const size_t before = Count(run.app->Messages(), "programming list");
         run.Command("programming show");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(10));
         while (Count(run.app->Messages(), "programming list") == before &&
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -150,9 +151,7 @@ TEST(RecordProgrammingRoad, ClockAndProgrammingThroughTheDialogSurviveAProject)
 
         run.Command("saveproject " + project);
         ASSERT_TRUE(run.app->WaitForMessage("command saveproject")) << run.app->Messages();
-        for (int i = 0; i < 100 && !std::filesystem::exists(project); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(std::filesystem::exists(project));
+        ASSERT_TRUE(apptest::WaitUntil([&] { return std::filesystem::exists(project); }, 10));
         run.Command("quit");
         EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
     }

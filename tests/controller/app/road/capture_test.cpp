@@ -1,9 +1,11 @@
 // Sampling values captured by the real controller from the simulator (--deterministic) through
 // its test door: the blocks it asks for, the file read back byte by byte with Python's struct
 // and every checked cell against the simulator's signal model, transient windows, a continued
-// search ended by the abort button, answers lost on the way, a memory cleared too often, and
-// files of the user's that are only replaced after asking.
+// search ended by the abort button, answers lost on the way, a memory cleared too often, files
+// of the user's that are only replaced after asking, and the instrument's trigger settings in
+// the header, also after another model was connected to the same window.
 #include "tests/controller/app/road/road.h"
+#include "tests/controller/app/road/spectrumback.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/controller/device/sampling/triggersettings.h"
 #include "tests/support/runprogram.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
 #include "tools/vxmsim/model/signalmodel.h"
 
 using namespace apptest;
@@ -156,8 +160,10 @@ class CaptureRoad
 {
 public:
     CaptureRoad(const std::string& tag, const std::vector<std::string>& simArgs,
-                const std::string& model)
-        : m_road(tag, {}, simArgs, model, "[paths]\nplugins=" + m_noPlugins.path + "\n")
+                const std::string& model,
+                const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {})
+        : m_road(tag, {}, simArgs, model, "[paths]\nplugins=" + m_noPlugins.path + "\n",
+                 beforeConnect)
     {
     }
     Road& operator*() { return m_road; }
@@ -184,6 +190,77 @@ struct ModelCase
 
 class CaptureOnSim : public ::testing::TestWithParam<ModelCase>
 {
+};
+
+// The instrument's trigger set as its user set it, before the controller connects.
+void SetTrigger(yrk::test::SimProcess& sim, const std::string& model)
+{
+    yrk::test::TtyClient tty(sim.Link());
+    const std::string line = yrk::test::TriggerSetLine(model);
+    tty.Write(line + "\n");
+    EXPECT_EQ(tty.Query("ERRALL?\n"), "0,\"No error\"\n") << line;
+}
+
+// The "transientparams" of a sampling-value recording's header, as an outside program reads
+// it: every list by its item name, every attribute.
+const char* kTriggerBack = R"(
+import sys, xml.etree.ElementTree as ET
+data = open(sys.argv[1], "rb").read()
+root = ET.fromstring(data[:30000].split(b"\0", 1)[0])
+t = root.find("waveformparams/transientparams")
+for group in t:
+    key = group.tag[5:] if group.tag.startswith("group") else "signalsource"
+    print("field", key, *[item.text for item in group])
+for name, value in t.attrib.items():
+    print("field", name, value)
+print("ok")
+)";
+
+// The fields `wanted` names, as the file holds them; a problem in "problem".
+yrk::test::TriggerFields TriggerOf(const std::string& path, const yrk::test::TriggerFields& wanted,
+                                   std::string& problem)
+{
+    const auto run = yrk::test::RunProgram({"/usr/bin/python3", "-c", kTriggerBack, path});
+    yrk::test::TriggerFields all;
+    if (run.out.find("\nok\n") == std::string::npos)
+    {
+        problem = run.All();
+        return all;
+    }
+    std::istringstream in(run.out);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream words(line);
+        std::string field, key;
+        if (!(words >> field >> key) || field != "field")
+            continue;
+        std::vector<double>& values = all[key];
+        std::string word;
+        while (words >> word)
+            values.push_back(std::stod(word));
+    }
+    yrk::test::TriggerFields fields;
+    for (const auto& [key, values] : wanted)
+        fields[key] = all.count(key) ? all[key] : std::vector<double>{-1.0};
+    return fields;
+}
+
+// Whether the lines hold `run` one after the other.
+bool HoldsInARow(const std::vector<std::string>& lines, const std::vector<std::string>& run)
+{
+    return std::search(lines.begin(), lines.end(), run.begin(), run.end()) != lines.end();
+}
+
+struct TempFolder
+{
+    explicit TempFolder(const std::string& tag) : path(yrk::test::MakeTempDir(tag)) {}
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
 };
 
 } // namespace
@@ -371,17 +448,20 @@ TEST(CaptureFaults, LostAnswersAndClearedMemoriesUpToALimit)
 }
 
 // The ".jvh" beside a captured ".jvs" and the numbered files of an earlier search are the
-// user's: the controller asks, and a No keeps them as they were.
+// user's: the controller asks, and a No keeps them as they were. A kept spectrum file is the
+// user's choice, no error: the capture itself is viewed.
 TEST(CaptureFiles, FilesOfTheUserAreReplacedOnlyAfterAsking)
 {
     const struct
     {
         const char* name;
-        std::string line; // with %s for the home folder
-        std::string kept; // the file that is there before
+        std::string line;   // with %s for the home folder
+        std::string kept;   // the file that is there before
+        std::string viewed; // the file viewed afterwards; empty: none
     } cases[] = {
-        {"spectrum beside the capture", "capture spectrum %s/w.jvs 9000 u1,i1", "w.jvh"},
-        {"file of an earlier search", "capture transient %s/t.jvs 0 u1 100 200 1", "t_00000.jvs"},
+        {"spectrum beside the capture", "capture spectrum %s/w.jvs 9000 u1,i1", "w.jvh", "w.jvs"},
+        {"file of an earlier search", "capture transient %s/t.jvs 0 u1 100 200 1", "t_00000.jvs",
+         ""},
     };
     for (const auto& c : cases)
     {
@@ -403,5 +483,134 @@ TEST(CaptureFiles, FilesOfTheUserAreReplacedOnlyAfterAsking)
         EXPECT_EQ(Contents(kept), "the user's own");
         // Keeping a file is no failed transfer.
         EXPECT_EQ(messages.find("Error while transferring"), std::string::npos) << road.Report();
+        if (c.viewed.empty())
+        {
+            EXPECT_EQ(messages.find("\ncaptured "), std::string::npos) << road.Report();
+            continue;
+        }
+        ASSERT_NE(messages.find("\ncaptured " + road.Home() + "/" + c.viewed), std::string::npos)
+            << road.Report();
+        ASSERT_TRUE(road.App().WaitForMessage("all stopped mode=4")) << road.Report();
+        EXPECT_EQ(road.App().Messages().find("Error opening the recorded file."), std::string::npos)
+            << road.Report();
+        const ReadBack back = ReadRecording(road.Home() + "/" + c.viewed, 997);
+        EXPECT_TRUE(back.problem.empty()) << back.problem;
+        EXPECT_GT(back.rows, 0);
     }
+}
+
+// What the instrument's transient trigger was set to reaches the header of every capture,
+// each model's settings asked as its command set has them.
+TEST(CaptureTrigger, TheFileCarriesTheTriggerTheInstrumentWasSetTo)
+{
+    for (const std::string model : {"VXM12", "VXM240", "VXM360"})
+    {
+        SCOPED_TRACE(model);
+        CaptureRoad run("trigger", {}, model,
+                        [&model](yrk::test::SimProcess& sim) { SetTrigger(sim, model); });
+        Road& road = *run;
+        ASSERT_TRUE(road.Ok()) << road.Report();
+        const std::string path = road.Home() + "/w.jvs";
+        ASSERT_TRUE(road.Command("capture samples " + path + " 1000 u1")) << road.Report();
+        ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();
+        ASSERT_NE(road.App().Messages().find("\ncaptured " + path), std::string::npos)
+            << road.Report();
+        EXPECT_TRUE(HoldsInARow(road.Sim().LoggedLines(), yrk::test::TriggerSetupLines(model)))
+            << yrk::test::JoinedLines(road.Sim().LoggedLines());
+        const yrk::test::TriggerFields wanted = yrk::test::ExpectedTriggerFields(model);
+        std::string problem;
+        EXPECT_EQ(TriggerOf(path, wanted, problem), wanted);
+        EXPECT_EQ(problem, "");
+    }
+}
+
+// One main window, first connected to a VXM360, then reconnected to a VXM240 that took its
+// port: the VXM240's capture carries nothing of the VXM360's trigger (its eight signal
+// sources, its event function).
+TEST(CaptureTrigger, AVXM240ConnectedAfterAVXM360CarriesNothingOfItsTrigger)
+{
+    yrk::test::SimOptions options;
+    options.args = {"--deterministic"};
+    options.model = "VXM360";
+    yrk::test::SimProcess vxm360(options);
+    options.model = "VXM240";
+    yrk::test::SimProcess vxm240(options);
+    SetTrigger(vxm360, "VXM360");
+    SetTrigger(vxm240, "VXM240");
+    TempFolder port("trigport");
+    TempFolder plugins("noplugins");
+    const std::string tty = port.path + "/ttyVXM";
+    std::filesystem::create_symlink(vxm360.Link(), tty);
+    ControlledApp app("trigswap", {"JUVANO_TEST_DEVICE=" + tty},
+                      "[paths]\nplugins=" + plugins.path + "\n");
+    struct Cleanup
+    {
+        ControlledApp& app;
+        ~Cleanup()
+        {
+            app.app.reset();
+            RemoveSemaphoresOf(app.shm);
+            std::error_code ignored;
+            std::filesystem::remove_all(app.home, ignored);
+        }
+    } cleanup{app};
+    auto capture = [&app](const std::string& path)
+    {
+        const size_t before = app.app->Messages().size();
+        app.Command("capture samples " + path + " 1000 u1");
+        return WaitUntil(
+                   [&]
+                   {
+                       const std::string m = app.app->Messages().substr(before);
+                       return m.find("\ncaptured ") != std::string::npos ||
+                              m.find("\ncapture ended") != std::string::npos;
+                   },
+                   120) &&
+               app.app->Messages().find("\ncaptured " + path, before) != std::string::npos;
+    };
+    ASSERT_TRUE(app.app->WaitForMessage("connected VXM360")) << app.app->Messages();
+    const std::string first = app.home + "/first.jvs";
+    ASSERT_TRUE(capture(first)) << app.app->Messages();
+    std::string problem;
+    const auto wanted360 = yrk::test::ExpectedTriggerFields("VXM360");
+    ASSERT_EQ(TriggerOf(first, wanted360, problem), wanted360) << problem;
+
+    // "Disconnect", the VXM240 on the same port, and "Reconnect to last device" finds it there.
+    app.Command("menu 1020");
+    ASSERT_TRUE(vxm360.WaitForLogged("GTL")) << app.app->Messages();
+    std::filesystem::remove(tty);
+    std::filesystem::create_symlink(vxm240.Link(), tty);
+    app.Command("menu 1019");
+    ASSERT_TRUE(app.app->WaitForMessage("connected VXM240")) << app.app->Messages();
+    const std::string second = app.home + "/second.jvs";
+    ASSERT_TRUE(capture(second)) << app.app->Messages();
+    const auto wanted240 = yrk::test::ExpectedTriggerFields("VXM240");
+    EXPECT_EQ(TriggerOf(second, wanted240, problem), wanted240) << problem;
+    EXPECT_TRUE(HoldsInARow(vxm240.LoggedLines(), yrk::test::TriggerSetupLines("VXM240")));
+}
+
+// The door's spectrum capture is started as the dialog's start button starts one: the
+// recording's first column is the frequency of each line, the spectra of the chosen voltage
+// and current after it.
+TEST(CaptureSpectrum, TheDoorsSpectrumStartsAsTheDialogsWithTheFrequencyFirst)
+{
+    CaptureRoad run("capspectrum", {}, "VXM240");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string path = road.Home() + "/s.jvs";
+    ASSERT_TRUE(road.Command("capture spectrum " + path + " 9000 u1,i1")) << road.Report();
+    ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();
+    const std::string jvh = road.Home() + "/s.jvh";
+    ASSERT_NE(road.App().Messages().find("\ncaptured " + jvh), std::string::npos) << road.Report();
+    const SpectrumBack back = ReadSpectrum(jvh);
+    ASSERT_EQ(back.problem, "");
+    EXPECT_EQ(back.columns, (std::vector<std::string>{"FF1", "UA1", "UP1", "IA1", "IP1"}));
+    // 50 Hz and its harmonics up to the 40th.
+    EXPECT_EQ(back.rows, 41);
+    EXPECT_EQ(back.firstColumn, (std::vector<double>{0.0, 50.0, 2000.0}));
+    // The start the dialog makes: the values, the mode, the filter for 2 kHz on both groups.
+    const auto sent = road.Sim().LoggedLines();
+    const auto ssam = std::find(sent.begin(), sent.end(), "SSAM 24");
+    EXPECT_NE(std::find(ssam, sent.end(), "FILT 2;FILT 2,1"), sent.end())
+        << yrk::test::JoinedLines(sent);
 }

@@ -4,6 +4,7 @@
 // python3 as an outside program reads it.
 #include "tests/controller/app/recordingcheck.h"
 #include "tests/controller/app/road/road.h"
+#include "tests/support/waitscale.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
 
 #include <gtest/gtest.h>
@@ -287,10 +288,12 @@ TEST(EventRecordingProject, TheSavedStartTimeStartsTheRecordingInAFreshControlle
             },
             30))
             << road.Report();
-        // Far enough ahead for a restart of the controller and its connection.
-        Program(road,
-                {"programming check starttimecheck 1", "programming time startdatetimectrl 45",
-                 "programming check durationcheck 1"});
+        // Far enough ahead for a restart of the controller and its connection, which a slow
+        // run takes longer for.
+        Program(road, {"programming check starttimecheck 1",
+                       "programming time startdatetimectrl " +
+                           std::to_string(yrk::test::ScaledSeconds(45)),
+                       "programming check durationcheck 1"});
         ASSERT_TRUE(WaitUntil(
             [&]
             {

@@ -230,6 +230,10 @@ private:
     static std::vector<std::string> WithDevice(std::vector<std::string> env, const std::string& tty)
     {
         env.push_back("JUVANO_TEST_DEVICE=" + tty);
+        // A plug-in that is slow to acknowledge on a loaded machine (its first window built under
+        // a sanitizer takes seconds) is waited for, as a user who declines to detach it would:
+        // the road tests are about what it does once it runs.
+        env.push_back("JUVANO_TEST_CHOICE=cancel");
         return env;
     }
     static yrk::test::SimOptions SimOpts(const std::vector<std::string>& more,

@@ -3,12 +3,15 @@
 // lines), what each start sends to the instrument in order, what the controller reads back,
 // the instrument's error queue at the end, and the capture that follows the dialog.
 #include "tests/controller/app/road/road.h"
+#include "tests/controller/app/road/spectrumback.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -179,6 +182,8 @@ head = data[:30000].split(b"\0", 1)[0].decode("latin-1")
 root = ET.fromstring(head[head.index("<", 1) if head.startswith("<?") else 0:])
 w = root.find(".//waveformparams")
 requests = root.find("recordset").findall("request")
+# The frequency of each line comes first.
+assert (requests[0].get("name"), requests[0].get("type")) == ("F", "F"), requests[0].attrib
 rows = int(root.find("recordset").get("rows"))
 size = 8 + 4 * len(requests)
 body = data[30000:30000 + rows * size]
@@ -348,6 +353,17 @@ TEST_P(SamplingDialogRoad, ASpectrumStartEndsInTheSpectrumOfTheFundamental)
         EXPECT_TRUE(NoErrors(run.Errors())) << run->Report();
         const std::vector<std::string> sent = run.SinceErrors(mark);
         EXPECT_EQ(InOrder(sent, wanted), "");
+        // Without "always record with maximum recording rate" no maximum is asked for (the
+        // VXM360 would read the filters of its groups for it) before the filter is set.
+        const auto filter =
+            std::find_if(sent.begin(), sent.end(),
+                         [](const std::string& l) { return l.rfind("FILT ", 0) == 0; });
+        EXPECT_TRUE(std::none_of(sent.begin(), filter,
+                                 [](const std::string& l) {
+                                     return l.find("WIRE?") != std::string::npos ||
+                                            l.find("FILT?") != std::string::npos;
+                                 }))
+            << Joined(sent);
         std::string output;
         const double fundamental = FundamentalOf(jvh, output);
         EXPECT_NEAR(fundamental, 230.0, 0.23) << output;
@@ -511,6 +527,138 @@ TEST_P(SamplingDialogRoad, FreeSamplingTakesTheChoiceTheEnteredRateAndTheDuratio
     EXPECT_EQ(RowsOf(file), samples);
 }
 
+// A frequency analysis from 50 to 100 Hz in steps of 1 Hz: its lines begin at the start
+// frequency, whether the samples are the latest or those after a transient (whose file is read
+// back, and keeps no start frequency).
+TEST_P(SamplingDialogRoad, AFrequencyAnalysisBeginsAtItsStartFrequencyAfterEitherStart)
+{
+    for (const char* button : {"startsampling", "starttransient"})
+    {
+        SCOPED_TRACE(button);
+        DialogRoad run("sdband", GetParam());
+        ASSERT_TRUE(run->Ok()) << run->Report();
+        ASSERT_TRUE(run.Open(run->Home() + "/band.jvs")) << run->Report();
+        ASSERT_TRUE(run.Do("select HUAM1")) << run->Report();
+        ASSERT_TRUE(run.Do("pick tabs 1")) << run->Report();
+        EXPECT_EQ(run.Read("fromfrequency"), "50.0");
+        EXPECT_EQ(run.Read("stepsize"), "1.0");
+        EXPECT_EQ(run.Read("tofrequency"), "100.0");
+        ASSERT_TRUE(run.Do(std::string("press ") + button)) << run->Report();
+        ASSERT_TRUE(run.Ended(5100)) << run->Report();
+        ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+        const std::string jvh = run->Home() + "/band.jvh";
+        ASSERT_NE(run->App().Messages().find("\ncaptured " + jvh), std::string::npos)
+            << run->Report();
+        const SpectrumBack back = ReadSpectrum(jvh);
+        ASSERT_EQ(back.problem, "");
+        EXPECT_EQ(back.columns, (std::vector<std::string>{"FF1", "UA1"}));
+        EXPECT_EQ(back.rows, 51);
+        EXPECT_EQ(back.firstColumn, (std::vector<double>{50.0, 51.0, 100.0}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, SamplingDialogRoad, ::testing::Values("VXM240", "VXM360"));
+
+// A VXM360 whose filter query fails once, at the first one a spectrum start could ask: a start
+// at the rate of its harmonics needs no maximum rate, so it goes on to the filter and the
+// spectrum; only the start that is to record at the maximum, which the filters in use decide,
+// stops at the failed query and keeps the dialog open.
+TEST(SamplingDialogRoadVXM360, AFailingFilterQueryStopsOnlyTheStartAtTheMaximumRate)
+{
+    // The filter queries before the start: the capture's memory set-up reads the four groups',
+    // the pages' refresh the filter of each group the wiring uses (one).
+    const size_t kBefore = 6;
+    const std::vector<std::string> failing{"--set",
+                                           "failquery=FILT:" + std::to_string(kBefore + 1)};
+    auto filterQueries = [](const std::vector<std::string>& lines)
+    {
+        size_t n = 0;
+        for (const std::string& line : lines)
+            n += Count(line, "FILT?");
+        return n;
+    };
+    for (const bool maximum : {false, true})
+    {
+        SCOPED_TRACE(maximum);
+        DialogRoad run("sdfiltfail", "VXM360", failing);
+        ASSERT_TRUE(run->Ok()) << run->Report();
+        ASSERT_TRUE(run.Open(run->Home() + "/spectrum.jvs")) << run->Report();
+        ASSERT_TRUE(run.Do("select HUAM1")) << run->Report();
+        ASSERT_TRUE(run.Do("check autocheck 0"));
+        ASSERT_TRUE(run.Do("type fundamental 50"));
+        ASSERT_TRUE(run.Do(std::string("check maximumrate ") + (maximum ? "1" : "0")));
+        const size_t mark = run.Mark();
+        ASSERT_EQ(filterQueries(run.Since(0)), kBefore) << Joined(run.Since(0));
+        ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
+        if (maximum)
+        {
+            EXPECT_NE(run->App().Messages().find("box Error: Error communicating with VXM."),
+                      std::string::npos)
+                << run->Report();
+            EXPECT_NE(run.Shown().find("modal=1"), std::string::npos) << run.Shown();
+            continue;
+        }
+        ASSERT_TRUE(run.Ended(5100)) << run->Report();
+        ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+        ASSERT_NE(run->App().Messages().find("\ncaptured " + run->Home() + "/spectrum.jvh"),
+                  std::string::npos)
+            << run->Report();
+        EXPECT_EQ(InOrder(run.Since(mark), {"FILT 16;FILT 16,1;FILT 16,2;FILT 16,3"}), "");
+    }
+}
+
+// The save dialog's default extension: a name typed without ".jvs" gets it (a recording's kind
+// goes by its extension), and a ".jvs" of the user's that it names is only replaced after
+// asking (the dialog asked about the name as typed).
+TEST(SamplingDialogFile, ANameWithoutTheExtensionGetsItAndReplacesNothingUnasked)
+{
+    const struct
+    {
+        const char* typed;
+        const char* kept;    // a file of the user's there before; empty: none
+        const char* written; // the capture's file; empty: none
+    } cases[] = {
+        {"w", "w.jvs", ""},
+        {"fresh", "", "fresh.jvs"},
+        {"w.dat", "", "w.dat.jvs"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        DialogRoad run("sdfile", "VXM240");
+        ASSERT_TRUE(run->Ok()) << run->Report();
+        const std::string home = run->Home() + "/";
+        if (*c.kept)
+            std::ofstream(home + c.kept) << "the user's own";
+        ASSERT_TRUE(run.Open(home + c.typed)) << run->Report();
+        ASSERT_TRUE(run.Do("page 2"));
+        ASSERT_TRUE(run.Do("select u1"));
+        ASSERT_TRUE(run.Do("type duration 0.01"));
+        ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
+        ASSERT_TRUE(run.Ended(5100)) << run->Report();
+        ASSERT_TRUE(run.CaptureEnded()) << run->Report();
+        const std::string messages = run->App().Messages();
+        EXPECT_NE(messages.find("\nfile dialog Please select a filename for the record file: "
+                                "folder= file= ext=.jvs style=0x"),
+                  std::string::npos)
+            << run->Report();
+        if (*c.kept)
+        {
+            EXPECT_NE(messages.find("box Confirm: The file '" + home + c.kept +
+                                    "' already exists.\\nDo you want to replace it?"),
+                      std::string::npos)
+                << run->Report();
+            std::ifstream in(home + c.kept);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 40),
+                      "the user's own");
+            EXPECT_EQ(messages.find("\ncaptured "), std::string::npos) << run->Report();
+            continue;
+        }
+        EXPECT_EQ(messages.find("box Confirm:"), std::string::npos) << run->Report();
+        EXPECT_NE(messages.find("\ncaptured " + home + c.written + "\n"), std::string::npos)
+            << run->Report();
+        EXPECT_GT(RowsOf(home + c.written), 0);
+    }
+}
 
 } // namespace

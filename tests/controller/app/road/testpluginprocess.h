@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/controller/app/appprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -146,7 +147,7 @@ public:
     // The wait status once the program ended, -1 after the time-out.
     int WaitExit(int seconds = 60)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (m_pid > 0)
         {
             int status = 0;

@@ -6,6 +6,7 @@
 #include "controller/device/config/vxmtoolthreads.h"
 #include "controller/device/tools/yrkeventqueue.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ public:
     // worker ends. True once the instrument's last received line is this one.
     bool LastLineBecomes(const std::string& line)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = yrk::test::DeadlineIn(std::chrono::seconds(10));
         while (true)
         {
             const std::vector<std::string> lines = Received();

@@ -10,6 +10,7 @@
 #include "src/recfile/jvrec.h"
 #include "src/shm/jvshm.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ protected:
 
     bool Logged(const std::string& line) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(30));
         while (std::chrono::steady_clock::now() < end)
         {
             const auto lines = m_sim->LoggedLines();

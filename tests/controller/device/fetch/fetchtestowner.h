@@ -8,6 +8,7 @@
 #include "src/common/jvcommon.h"
 #include "src/threads/jvevent.h"
 #include "tests/support/timezone.h"
+#include "tests/support/waitscale.h"
 
 #include <wx/event.h>
 
@@ -96,7 +97,7 @@ public:
     bool WaitFor(wxEventType type, std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, limit,
+        return m_changed.wait_for(lock, yrk::test::Scaled(limit),
                                   [&]
                                   {
                                       for (const Seen& s : m_seen)
@@ -174,12 +175,12 @@ public:
     bool WaitRows(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, limit, [&] { return rows.size() >= n; });
+        return m_changed.wait_for(lock, yrk::test::Scaled(limit), [&] { return rows.size() >= n; });
     }
     bool WaitForwarded(const std::string& text)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30),
+        return m_changed.wait_for(lock, yrk::test::Scaled(std::chrono::seconds(30)),
                                   [&] { return forwarded.find(text) != std::string::npos; });
     }
 

@@ -1,5 +1,6 @@
 // The buffered GPIB transport over scripted device reads.
 #include "controller/device/link/gpibbuffered.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,8 @@ TEST(GpibBuffered, AFailingDeviceEndsAnUnlimitedWait)
                                  io.m_fail = true;
                                  return r + io.ReadUntilEOS(line, "\n", -1, '"');
                              });
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(yrk::test::Scaled(std::chrono::seconds(60))),
+              std::future_status::ready);
     EXPECT_EQ(result.get(), -1);
     EXPECT_EQ(line, "");
     EXPECT_EQ(io.ReadAheadSize(), 6u);

@@ -4,6 +4,7 @@
 #include "controller/device/link/vxmdevice.h"
 
 #include "tests/platform/io/ptyinstrument.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
@@ -230,7 +231,8 @@ TEST(VXMDeviceProtocol, AVanishedInstrumentGivesErrors)
                                   r.push_back(dev.Write("*CLS"));
                                   return r;
                               });
-    ASSERT_EQ(results.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(results.wait_for(yrk::test::Scaled(std::chrono::seconds(60))),
+              std::future_status::ready);
     for (int r : results.get())
         EXPECT_EQ(r, -1);
     EXPECT_EQ(dev.GetModel(), "invalid");

@@ -3,6 +3,7 @@
 #include "controller/device/link/vxmdevice.h"
 
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ public:
     // Waits (up to 30 s) for the simulator to log a received line.
     bool Logged(const std::string& line) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(30));
         for (;;)
         {
             const auto lines = m_sim->LoggedLines();
@@ -167,7 +168,8 @@ TEST_P(VXMDeviceSim, AKilledInstrumentGivesErrorsNotHangs)
                                  wxString answer;
                                  return dev.Query("*IDN?", answer);
                              });
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(yrk::test::Scaled(std::chrono::seconds(120))),
+              std::future_status::ready);
     EXPECT_EQ(result.get(), -1);
     dev.Close();
 }
@@ -246,7 +248,8 @@ TEST(VXMDeviceSimDrop, ContinuousOutputThatStopsEndsInAnError)
                                      ++blocks;
                                  return blocks;
                              });
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(yrk::test::Scaled(std::chrono::seconds(120))),
+              std::future_status::ready);
     EXPECT_LT(result.get(), 1000);
     wxString answer;
     EXPECT_EQ(dev.Query("*IDN?", answer), -1);

@@ -2,6 +2,7 @@
 // they send (as the instrument's log has them) and their results.
 #include "controller/device/models/jvvxm240.h"
 #include "tests/controller/device/modelsim.h"
+#include "tests/support/waitscale.h"
 
 #include <gmock/gmock.h>
 
@@ -395,7 +396,7 @@ TEST(ModelSampling, ModeStartStopAndStateOfEachModel)
         EXPECT_EQ(m.Sent(), c.start);
         // The simulated event comes a moment after the search was armed.
         int state = -1;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = yrk::test::DeadlineIn(std::chrono::seconds(20));
         while ((state = m.Dev().QuerySamplingState()) != 3 &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -16,6 +16,7 @@
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvwaverecordheader.h"
 #include "tests/controller/device/modelsim.h"
+#include "tests/controller/device/sampling/triggersettings.h"
 #include "tools/vxmsim/model/signalmodel.h"
 
 namespace yrk::test
@@ -131,6 +132,78 @@ INSTANTIATE_TEST_SUITE_P(Models, SamplingOnSim,
                                            ModelCase{"VXM240", {"--set", "memory=90000"}},
                                            ModelCase{"VXM360", {}}),
                          [](const auto& info) { return info.param.model; });
+
+// What the transient parameters hold, keyed as a recording's "transientparams" names it.
+TriggerFields FieldsOf(const JVTransientParams& t, const TriggerFields& wanted)
+{
+    const std::map<std::string, std::vector<double>> all = {
+        {"andconditions", {t.m_andConditions.begin(), t.m_andConditions.end()}},
+        {"orconditions", {t.m_orConditions.begin(), t.m_orConditions.end()}},
+        {"limita", {t.m_limitA.begin(), t.m_limitA.end()}},
+        {"limitb", {t.m_limitB.begin(), t.m_limitB.end()}},
+        {"transientduration", {t.m_transientDuration.begin(), t.m_transientDuration.end()}},
+        {"dt", {t.m_dt.begin(), t.m_dt.end()}},
+        {"dy", {t.m_dy.begin(), t.m_dy.end()}},
+        {"overx", {t.m_overX.begin(), t.m_overX.end()}},
+        {"signalsource", {t.m_signalSource.begin(), t.m_signalSource.end()}},
+        {"transientchannels", {double(t.m_transientChannels)}},
+        {"eventfunction", {double(t.m_eventFunction)}},
+        {"pretrigger", {double(t.m_pretrigger)}},
+        {"recordingduration", {double(t.m_recordingDuration)}},
+    };
+    TriggerFields fields;
+    for (const auto& [key, values] : wanted)
+        fields[key] = all.at(key);
+    return fields;
+}
+
+// Set the simulator's trigger first: the set-up asks each setting of its model, per query group
+// or per channel, and keeps what the instrument answered.
+TEST_P(SamplingOnSim, TheTriggerSetUpReadsEveryTriggerSettingOfTheModel)
+{
+    const std::string model = GetParam().model;
+    ModelOnSim sim(model, true, GetParam().args);
+    sim.Dev().Send(TriggerSetLine(model));
+    wxString errors;
+    sim.Dev().QueryErrors(errors);
+    // Binary answers come as a block: "#212" and the text.
+    ASSERT_TRUE(errors.EndsWith("#2120,\"No error\"")) << errors << "\n" << TriggerSetLine(model);
+    SamplingSetup setup(&sim.Dev());
+    sim.Mark();
+    ASSERT_TRUE(setup.SetupTrigger());
+    EXPECT_EQ(JoinedLines(sim.Sent()), JoinedLines(TriggerSetupLines(model)));
+    const TriggerFields wanted = ExpectedTriggerFields(model);
+    EXPECT_EQ(FieldsOf(setup.GetWaveformParams().m_transientParams, wanted), wanted);
+}
+
+// One set-up serves every instrument the window connects: a VXM240 after a VXM360 carries
+// nothing of the VXM360's trigger, not even where one of its own queries fails.
+TEST(SamplingTrigger, AnotherModelsTriggerLeavesNothingBehind)
+{
+    ModelOnSim first("VXM360");
+    first.Dev().Send(TriggerSetLine("VXM360"));
+    SamplingSetup setup(&first.Dev());
+    ASSERT_TRUE(setup.SetupTrigger());
+    ASSERT_EQ(setup.GetWaveformParams().m_transientParams.m_signalSource.size(), 8u);
+    for (const bool sourcesFail : {false, true})
+    {
+        SCOPED_TRACE(sourcesFail ? "its sources not answered" : "all answered");
+        std::vector<std::string> args;
+        if (sourcesFail)
+            args = {"--set", "failquery=TSRC:1"};
+        ModelOnSim next("VXM240", true, args);
+        next.Dev().Send(TriggerSetLine("VXM240"));
+        setup.SetDevice(&next.Dev());
+        ASSERT_TRUE(setup.SetupTrigger());
+        TriggerFields wanted = ExpectedTriggerFields("VXM240");
+        if (sourcesFail)
+            wanted["signalsource"].clear();
+        EXPECT_EQ(FieldsOf(setup.GetWaveformParams().m_transientParams, wanted), wanted);
+        // Back to the VXM360 before the next case.
+        setup.SetDevice(&first.Dev());
+        ASSERT_TRUE(setup.SetupTrigger());
+    }
+}
 
 TEST(SamplingTransfer, ABlockMissingBytesIsRetriedAndTooManyFailTheTransfer)
 {

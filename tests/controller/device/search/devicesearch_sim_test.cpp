@@ -9,6 +9,7 @@
 #include "platform/io/gpiblib.h"
 #include "platform/io/serialport.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <atomic>
 #include <cerrno>
@@ -315,7 +316,7 @@ TEST(DeviceSearchSim, StartBeforeTheLastSearchWasCollected)
     EXPECT_EQ(run.Search().StartAll(sim.Link(), "115200"), -1) << "while it runs";
     ASSERT_TRUE(run.Collect());
     // The exit event comes just before the thread is gone.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(10));
     while (run.Search().IsRunning() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(run.Search().IsRunning());

@@ -4,6 +4,7 @@
 
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkeventqueue.h"
+#include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ public:
     // `seconds`; false when it did not come.
     bool Collect(int seconds = 90)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (std::chrono::steady_clock::now() < end)
         {
             if (TakeOne(200) && m_ended)
@@ -44,7 +45,7 @@ public:
     // Takes events until one of this type came (kept like the others); false after `seconds`.
     bool WaitFor(wxEventType type, int seconds = 30)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (std::chrono::steady_clock::now() < end)
         {
             if (auto* e = TakeOne(200); e && e->GetEventType() == type)
@@ -57,7 +58,7 @@ public:
     // `seconds`.
     bool WaitForProgressOf(size_t probes, int seconds = 30)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (std::chrono::steady_clock::now() < end)
         {
             std::set<decltype(m_events.front()->GetThreadId())> reporting;

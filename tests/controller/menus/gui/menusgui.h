@@ -8,6 +8,7 @@
 #include "controller/menus/gui/controls/vxmremoteevent.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 #include "tests/support/wxpump.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,8 @@ public:
         std::string number;
         pollfd wait{fds[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&wait, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+        while (::poll(&wait, 1, yrk::test::ScaledMs(10000)) > 0 && ::read(fds[0], &c, 1) == 1 &&
+               c != '\n')
             number.push_back(c);
         ::close(fds[0]);
         if (m_pid < 0 || number.empty())
@@ -113,10 +115,7 @@ public:
         ::unsetenv("XAUTHORITY");
         return true;
     }
-    ~OwnXServer()
-    {
-        yrk::test::EndChild(m_pid);
-    }
+    ~OwnXServer() { yrk::test::EndChild(m_pid); }
 
 private:
     pid_t m_pid = -1;

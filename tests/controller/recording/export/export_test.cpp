@@ -531,6 +531,28 @@ TEST_F(ExportTest, RecordingsThatCannotBeExported)
     EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"cut.jvr", "empty.jvr", "rec.jvr"}));
 }
 
+TEST_F(ExportTest, AHeaderWhoseListEndsBeforeItBeginsIsRefusedAsDamaged)
+{
+    // Read as it stands, its list would count back one column and every later value would be
+    // read from its neighbour's cells (the dialog's column count would wrap to 1.8e19).
+    const std::string path = m_dir.File("damaged.jvr");
+    ASSERT_TRUE(WriteRecordingWithBackwardList(path));
+    const std::vector<uint8_t> before = ReadBytes(path);
+    auto exporter = CreateExporter(0);
+    EXPECT_FALSE(exporter->OpenRecording(path));
+    for (const char* out : {"damaged.csv", "damaged.xml"})
+    {
+        Settings s({-1, 0, 1, 2});
+        s.Set("filename", m_dir.File(out));
+        EXPECT_EQ(exporter->Export(s), JVExportBase::NotOpen);
+        EXPECT_TRUE(exporter->GetErrorText().Contains("damaged")) << exporter->GetErrorText();
+        EXPECT_TRUE(exporter->GetErrorText().Contains("UHARM1 (2:0)")) << exporter->GetErrorText();
+    }
+    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"damaged.jvr"}))
+        << "nothing written";
+    EXPECT_EQ(ReadBytes(path), before) << "the recording is left as it is";
+}
+
 TEST_F(ExportTest, AnUncreatableTargetFailsWithItsReason)
 {
     for (const char* name : {"no/such/folder/out.csv", "no/such/folder/out.xml"})

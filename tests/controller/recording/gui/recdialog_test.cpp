@@ -11,6 +11,7 @@
 
 #include "controller/recording/gui/jvrecdlg.h"
 #include "tests/src/recfile/rec_test_support.h"
+#include "tests/support/waitscale.h"
 #include "tests/support/wxtestapp.h"
 
 using namespace yrk;
@@ -90,7 +91,7 @@ TEST(StartRecordingDialog, ACancelledSelectorKeepsItOpenAndOkOffersTheSelectorAg
     bool openAfterCancel = false;
     wxTimer guard;
     guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog.EndModal(wxID_ABORT); });
-    guard.StartOnce(10000);
+    guard.StartOnce(yrk::test::ScaledMs(10000));
     wxTheApp->CallAfter(
         [&]
         {
@@ -119,7 +120,7 @@ TEST(StartRecordingDialog, CancelEndsWithoutAFile)
         });
     wxTimer guard;
     guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { dialog.EndModal(wxID_ABORT); });
-    guard.StartOnce(10000);
+    guard.StartOnce(yrk::test::ScaledMs(10000));
     wxTheApp->CallAfter([&] { Press(dialog, wxID_CANCEL); });
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_FALSE(asked);

@@ -32,6 +32,7 @@
 #include "controller/recording/programming/startstoppanel.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 #include "tests/support/wxtestapp.h"
 
 using namespace yrk;
@@ -174,7 +175,7 @@ protected:
                        if (m_dialog->IsModal())
                            m_dialog->EndModal(-99);
                    });
-        guard.StartOnce(20000);
+        guard.StartOnce(yrk::test::ScaledMs(20000));
         m_dialog->Hide();
         m_dialog->CallAfter(inside);
         const int result = m_dialog->ShowModal();
@@ -511,7 +512,7 @@ TEST_F(ProgrammingDialogTest, TheClockChoiceIsReadFromAnotherThread)
         wxYield();
     }
     // Ends on "use PC clock": the thread must see it.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = yrk::test::DeadlineIn(std::chrono::seconds(10));
     const int seen = pcRows;
     while (pcRows == seen && std::chrono::steady_clock::now() < end)
         std::this_thread::yield();

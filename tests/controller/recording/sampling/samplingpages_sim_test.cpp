@@ -263,6 +263,52 @@ TEST(PagesOnVXM360, ARateAboveWhatTheFilterAllowsAsksForAWiderFilter)
     EXPECT_EQ(ErrorQueue(sim), "0,\"No error\"");
 }
 
+// The VXM360 reads every filter in use to tell its maximum rate: a spectrum set-up asks it
+// before programming the filter only when it is to record at that rate, so that a filter query
+// that fails once does not refuse a start that needs no maximum.
+TEST(PagesOnVXM360, TheMaximumRateIsAskedOnlyForARecordingAtIt)
+{
+    const struct
+    {
+        const char* what;
+        bool maximum;
+        std::vector<std::string> simArgs;
+        bool ok;
+    } cases[] = {
+        {"the rate of the harmonics", false, {}, true},
+        {"the first filter query fails", false, {"--set", "failquery=FILT:1"}, true},
+        {"the maximum rate", true, {}, true},
+        {"the maximum rate, its filter query fails", true, {"--set", "failquery=FILT:1"}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ModelOnSim sim("VXM360", true, c.simArgs);
+        SpectrumSettings s;
+        s.chosen = {JVSpectrumRq('U', 'A', 1)};
+        s.useMaximumRate = c.maximum;
+        JVWaveformParams params;
+        Door door;
+        const SpectrumSetupResult r =
+            ApplySpectrumSettings(&sim.Dev(), params, s, false, door.Messages());
+        EXPECT_EQ(r.ok, c.ok) << (door.errors.empty() ? wxString() : door.errors[0]);
+        EXPECT_EQ(door.errors, c.ok ? std::vector<wxString>{}
+                                    : std::vector<wxString>{"Error communicating with VXM."});
+        // What was asked before the filter line (or before the set-up gave up).
+        const std::vector<std::string> sent = sim.Sent();
+        const auto filter =
+            std::find_if(sent.begin(), sent.end(),
+                         [](const std::string& l) { return l.rfind("FILT ", 0) == 0; });
+        EXPECT_EQ(filter == sent.end(), !c.ok) << Joined(sent);
+        const bool asked = std::any_of(sent.begin(), filter,
+                                       [](const std::string& l) {
+                                           return l.find("WIRE?") != std::string::npos ||
+                                                  l.find("FILT?") != std::string::npos;
+                                       });
+        EXPECT_EQ(asked, c.maximum) << Joined(sent);
+    }
+}
+
 TEST(PagesOnSim, TransientSpansComeFromTheTriggerSetUpOfEachModel)
 {
     {

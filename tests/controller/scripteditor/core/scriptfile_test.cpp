@@ -45,8 +45,10 @@ protected:
 
 } // namespace
 
-TEST_F(ScriptFiles, OpenAndSaveGiveTheSameBytesPerSetting)
+TEST_F(ScriptFiles, OpenAndSaveKeepLineFeedsWhateverTheSetting)
 {
+    // A file is read with LF line ends; with DOS the text is written as it stands, so a DOS
+    // file opened and saved again has LF line ends too.
     const struct
     {
         int eol;
@@ -55,11 +57,15 @@ TEST_F(ScriptFiles, OpenAndSaveGiveTheSameBytesPerSetting)
     } cases[] = {
         {SCRIPT_EOL_DOS,
          "# 20\xB0"
-         "C\r\nx=1;\r\n",
-         "b'# 20\\xb0C\\r\\nx=1;\\r\\n'"},
+         "C\nx=1;\n",
+         "b'# 20\\xb0C\\nx=1;\\n'"},
         {SCRIPT_EOL_UNIX,
          "# 20\xB0"
          "C\nx=1;\n",
+         "b'# 20\\xb0C\\nx=1;\\n'"},
+        {SCRIPT_EOL_DOS,
+         "# 20\xB0"
+         "C\r\nx=1;\r\n",
          "b'# 20\\xb0C\\nx=1;\\n'"},
     };
     for (const auto& c : cases)
@@ -72,14 +78,15 @@ TEST_F(ScriptFiles, OpenAndSaveGiveTheSameBytesPerSetting)
     }
 }
 
-TEST_F(ScriptFiles, EveryLineEndAsTheSettingSays)
+TEST_F(ScriptFiles, LineEndsAsTheSettingSays)
 {
-    // Lines opened from a file end in LF, lines typed afterwards in CR LF.
+    // Lines opened from a file end in LF, lines typed afterwards in CR LF: DOS keeps both, Unix
+    // makes every line end LF.
     const wxString text = "a=1;\nb=2;\r\nc=3;\r\n";
     wxString error;
     ASSERT_TRUE(WriteScriptFile(Path("dos.scp"), text, SCRIPT_EOL_DOS, error));
     ASSERT_TRUE(WriteScriptFile(Path("unix.scp"), text, SCRIPT_EOL_UNIX, error));
-    EXPECT_EQ(PythonBytes(Path("dos.scp")), "b'a=1;\\r\\nb=2;\\r\\nc=3;\\r\\n'");
+    EXPECT_EQ(PythonBytes(Path("dos.scp")), "b'a=1;\\nb=2;\\r\\nc=3;\\r\\n'");
     EXPECT_EQ(PythonBytes(Path("unix.scp")), "b'a=1;\\nb=2;\\nc=3;\\n'");
     struct stat st;
     ASSERT_EQ(stat(Path("dos.scp").c_str(), &st), 0);

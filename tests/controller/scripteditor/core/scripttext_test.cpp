@@ -24,19 +24,25 @@ TEST(ScriptText, FileBytesAreLatin1)
     EXPECT_EQ(ScriptBytesToText(""), "");
 }
 
-TEST(ScriptText, FileBytesTakeOneLineEndEverywhere)
+TEST(ScriptText, FileBytesKeepTheLineEndsUnderDosAndLoseTheCrUnderUnix)
 {
-    // Lines from a file (LF), typed lines (CR LF) and a lone CR all get the setting's end.
+    // Lines from a file (LF), typed lines (CR LF) and a lone CR: with DOS the text is written as
+    // it stands; with Unix only a CR LF pair becomes LF.
     const wxString mixed = "a\nb\r\nc\rd" + kDegree;
-    EXPECT_EQ(ScriptTextToBytes(mixed, SCRIPT_EOL_DOS), "a\r\nb\r\nc\r\nd\xB0");
-    EXPECT_EQ(ScriptTextToBytes(mixed, SCRIPT_EOL_UNIX), "a\nb\nc\nd\xB0");
+    EXPECT_EQ(ScriptTextToBytes(mixed, SCRIPT_EOL_DOS), "a\nb\r\nc\rd\xB0");
+    EXPECT_EQ(ScriptTextToBytes(mixed, SCRIPT_EOL_UNIX), "a\nb\nc\rd\xB0");
     EXPECT_EQ(ScriptTextToBytes("\r\n\r\n", SCRIPT_EOL_UNIX), "\n\n");
+    EXPECT_EQ(ScriptTextToBytes("\r\r\n", SCRIPT_EOL_UNIX), "\r\n");
     EXPECT_EQ(ScriptTextToBytes("", SCRIPT_EOL_DOS), "");
-    // Open and save give the same bytes back for a file of the setting's line ends.
-    for (const std::string bytes : {"x=1;\r\ny=2;\r\n# \xB0\r\n"})
-        EXPECT_EQ(ScriptTextToBytes(ScriptBytesToText(bytes), SCRIPT_EOL_DOS), bytes);
-    for (const std::string bytes : {"x=1;\ny=2;\n# \xB0\n"})
-        EXPECT_EQ(ScriptTextToBytes(ScriptBytesToText(bytes), SCRIPT_EOL_UNIX), bytes);
+    // Open and save give the same bytes back for a file of LF line ends, whatever the setting.
+    for (const int eol : {SCRIPT_EOL_DOS, SCRIPT_EOL_UNIX})
+    {
+        const std::string bytes = "x=1;\ny=2;\n# \xB0\n";
+        EXPECT_EQ(ScriptTextToBytes(ScriptBytesToText(bytes), eol), bytes) << eol;
+    }
+    // A DOS file is read with LF line ends, and so written again.
+    EXPECT_EQ(ScriptTextToBytes(ScriptBytesToText("x=1;\r\ny=2;\r\n"), SCRIPT_EOL_DOS),
+              "x=1;\ny=2;\n");
 }
 
 TEST(ScriptText, FormAndReceivedText)
@@ -88,11 +94,19 @@ TEST(ScriptText, ErrorPositionFindsTheSameCharacter)
         const long at = FormPositionToEditor(editor, p);
         ASSERT_GE(at, 0);
         ASSERT_LT(at, long(utf8.size()));
-        // The character at the editor position is the one the form has at p.
+        // The character at the editor position is the one the form has at p; a line end sent
+        // as the LF of a CR LF pair is the pair, found at its CR.
         const wxString here = wxString::FromUTF8(utf8.substr(at));
-        EXPECT_EQ(here[0], form[p]) << "form position " << p;
+        if (here.StartsWith("\r\n"))
+            EXPECT_EQ(form[p], '\n') << "form position " << p;
+        else
+            EXPECT_EQ(here[0], form[p]) << "form position " << p;
+        EXPECT_FALSE(at > 0 && utf8[at - 1] == '\r' && utf8[at] == '\n')
+            << "never between CR and LF: form position " << p;
     }
     EXPECT_EQ(FormPositionToEditor(editor, long(form.find("99"))), long(utf8.find("99")));
+    EXPECT_EQ(FormPositionToEditor(editor, long(form.find("1;\n") + 2)),
+              long(utf8.find("1;\r\n") + 2));
     EXPECT_EQ(FormPositionToEditor(editor, 1000), long(utf8.size())) << "past the end: the end";
     EXPECT_EQ(FormPositionToEditor("", 0), 0);
 }

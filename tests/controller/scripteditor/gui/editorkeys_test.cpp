@@ -4,6 +4,7 @@
 
 #include "controller/scripteditor/gui/stcprintout.h"
 #include "tests/support/pdftools.h"
+#include "tests/support/waitscale.h"
 #include "tests/support/xwindows/xwindows.h"
 
 #include <wx/cmndata.h>
@@ -82,7 +83,7 @@ public:
     // Its exit code, once it ended (killed after the deadline).
     int Wait(int seconds = 60)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         int status = 0;
         while (waitpid(m_pid, &status, WNOHANG) == 0)
         {

@@ -4,6 +4,7 @@
 #include "tests/controller/scripteditor/gui/editorsupport.h"
 
 #include "controller/scripteditor/core/scriptfile.h"
+#include "tests/controller/menus/scriptedio.h"
 
 #include <fstream>
 
@@ -127,18 +128,27 @@ TEST(EditorTransferEdges, BlanksAndTabsAndAnEmptyScript)
     MyStyledTextCtrl* editor = frame->GetEditor();
     frame->ReceiveScript();
     EXPECT_EQ(editor->GetText(), "a=1;\tb=a;");
-    // Sent again: blanks for the tabs, a line end added (and the text now changed).
+    // Sent again: blanks for the tabs, the instrument's line end "\n" added (and the text now
+    // changed), whatever the editor's own line ends are.
     frame->SendScript();
     EXPECT_TRUE(sim.WaitForLogged("FORM \"a=1; b=a;\\n\""));
-    EXPECT_EQ(editor->GetText(), "a=1;\tb=a;\r\n");
+    EXPECT_EQ(editor->GetText(), "a=1;\tb=a;\n");
     EXPECT_TRUE(editor->GetModify());
 
     // An empty text goes as a line end.
     editor->ClearAll();
     frame->SendScript();
     EXPECT_TRUE(sim.WaitForLogged("FORM \"\\n\""));
-    EXPECT_EQ(editor->GetText(), "\r\n");
-    EXPECT_EQ(StateText(frame), "script transfer successful\nscript transfer successful\n");
+    EXPECT_EQ(editor->GetText(), "\n");
+
+    // A text that ends in a lone CR (a file of old Mac line ends): the "\n" added makes the CR
+    // and it one line end, which goes as "\n"; a CR LF added would have sent the CR.
+    editor->SetText("x=1;\r");
+    frame->SendScript();
+    EXPECT_TRUE(sim.WaitForLogged("FORM \"x=1;\\n\"")) << test::JoinedLines(sim.LoggedLines());
+    EXPECT_EQ(editor->GetText(), "x=1;\r\n");
+    EXPECT_EQ(StateText(frame), "script transfer successful\nscript transfer successful\n"
+                                "script transfer successful\n");
 
     // Clearing the pane: the next result starts on its first line.
     wxCommandEvent clear(wxEVT_MENU, ScriptEditorFrame::ID_CLEAR_STATE);
@@ -169,6 +179,42 @@ TEST(EditorTransferEdges, ADoubleQuoteIsNotSent)
     Pump();
     EXPECT_EQ(sim.LoggedLines().size(), before) << "nothing sent";
     CloseEditor(frame, device.get());
+}
+
+TEST(EditorTransferEdges, AnErrorAtALineEndSelectsTheWholeLineEnd)
+{
+    // An instrument that finds the error at the line end after "y=2" (its ninth character in
+    // the sent form, where every line ends in LF); the editor's lines end in CR LF.
+    auto io = std::make_unique<menustest::ScriptedIO>();
+    io->onWrite = [](menustest::ScriptedIO& line)
+    {
+        if (line.written.find("*TST? 5;*TST? 4\n") != std::string::npos)
+        {
+            line.written.clear();
+            line.input += "8;\"Missing ;\"\n";
+        }
+    };
+    auto* frame =
+        new ScriptEditorFrame(DeviceData("YRK,VXM240,123456,1.180"), "dist/vxmcommands.db",
+                              ScriptEditorHelpBook(0), "dist/scripteditor.rsc", nullptr,
+                              "Script editor", wxDefaultPosition, wxDefaultSize, std::move(io));
+    frame->Show();
+    Pump();
+    MyStyledTextCtrl* editor = frame->GetEditor();
+    const wxString text = "x=1;\r\ny=2\r\nz=3;\r\n";
+    editor->SetText(text);
+    wxCommandEvent send(wxEVT_MENU, ScriptEditorFrame::ID_SEND);
+    frame->ProcessWindowEvent(send);
+    EXPECT_EQ(StateText(frame), "!\"Missing ;\"\n");
+    // The line end, CR and LF together, with the caret on the CR: never between the two,
+    // where a typed character would split the line end.
+    const int cr = int(text.find("2\r\n")) + 1;
+    EXPECT_EQ(editor->GetSelectionStart(), cr);
+    EXPECT_EQ(editor->GetSelectionEnd(), cr + 2);
+    EXPECT_EQ(editor->GetCurrentPos(), cr);
+    EXPECT_EQ(editor->GetSelectedText(), "\r\n");
+    frame->Destroy();
+    Pump();
 }
 
 TEST(EditorTransferEdges, AnUnansweredQueryIsAFailure)

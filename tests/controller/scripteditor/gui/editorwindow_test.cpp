@@ -197,14 +197,15 @@ TEST(EditorWindow, OpenAndSaveWithTheirQuestions)
     EXPECT_EQ(frame->GetTitle(), dir.Path("in.scp") + "  - Vxmsed");
     EXPECT_FALSE(editor->GetModify());
 
-    // Save writes under the file's name, every line end as the setting says.
+    // Save writes under the file's name; with DOS line ends the text as it stands (the lines
+    // read from the file end in LF, the typed one in CR LF).
     editor->DocumentEnd();
     editor->AddText("y=2;");
     editor->NewLine();
     EXPECT_EQ(frame->GetTitle(), dir.Path("in.scp") + " [changed] - Vxmsed");
     Command(frame, ScriptEditorFrame::ID_SAVE);
     EXPECT_EQ(answers.chosen, 1) << "no dialog for a file that has a name";
-    EXPECT_EQ(Bytes(dir.Path("in.scp").utf8_string()), "# \xB0\r\nx=1;\r\ny=2;\r\n");
+    EXPECT_EQ(Bytes(dir.Path("in.scp").utf8_string()), "# \xB0\nx=1;\ny=2;\r\n");
     EXPECT_EQ(frame->GetTitle(), dir.Path("in.scp") + "  - Vxmsed");
     EditorSettings::Get().m_eolMode = SCRIPT_EOL_UNIX;
     answers.path = dir.Path("unix.scp");
@@ -221,11 +222,11 @@ TEST(EditorWindow, OpenAndSaveWithTheirQuestions)
     ASSERT_EQ(answers.boxes.size(), 1u);
     EXPECT_NE(answers.boxes[0].text.find("already exists"), wxString::npos);
     EXPECT_TRUE(answers.boxes[0].style & wxNO_DEFAULT);
-    EXPECT_EQ(Bytes(dir.Path("in.scp").utf8_string()), "# \xB0\r\nx=1;\r\ny=2;\r\n");
+    EXPECT_EQ(Bytes(dir.Path("in.scp").utf8_string()), "# \xB0\nx=1;\ny=2;\r\n");
     EXPECT_TRUE(editor->GetModify());
     answers.answer = wxID_YES;
     Command(frame, ScriptEditorFrame::ID_SAVE_AS);
-    EXPECT_EQ(Bytes(dir.Path("in.scp").utf8_string()), "# \xB0\r\nx=1;\r\ny=2;\r\nz=3;");
+    EXPECT_EQ(Bytes(dir.Path("in.scp").utf8_string()), "# \xB0\nx=1;\ny=2;\r\nz=3;");
     EXPECT_FALSE(editor->GetModify());
 
     // A save that fails (a file size limit stops root too): reported, still changed, the old
@@ -244,7 +245,7 @@ TEST(EditorWindow, OpenAndSaveWithTheirQuestions)
     EXPECT_NE(answers.boxes[0].text.find("in.scp"), wxString::npos);
     EXPECT_TRUE(editor->GetModify());
     EXPECT_EQ(frame->GetTitle(), dir.Path("in.scp") + " [changed] - Vxmsed");
-    EXPECT_EQ(Bytes(dir.Path("in.scp").utf8_string()), "# \xB0\r\nx=1;\r\ny=2;\r\nz=3;");
+    EXPECT_EQ(Bytes(dir.Path("in.scp").utf8_string()), "# \xB0\nx=1;\ny=2;\r\nz=3;");
 
     // A file that cannot be read leaves the text and its name.
     answers.boxes.clear();
@@ -280,6 +281,52 @@ TEST(EditorWindow, OpenAndSaveWithTheirQuestions)
     EXPECT_EQ(again->GetTitle(), dir.Path("unix.scp") + "  - Vxmsed");
     again->Destroy();
     Pump();
+}
+
+TEST(EditorWindow, AScriptOpenedAndSavedAgainKeepsItsLineEnds)
+{
+    // Opened, a line typed or not, saved with Ctrl-S's command: with DOS the text is written as
+    // it stands, so a file of LF lines stays byte for byte; with Unix every CR LF becomes LF.
+    const struct
+    {
+        const char* file;
+        int eol;
+        const char* typed; // appended as the user types it (Enter gives CR LF), or none
+        const char* saved;
+    } cases[] = {
+        {"x=1;\ny=2;\n# \xB0\n", SCRIPT_EOL_DOS, nullptr, "x=1;\ny=2;\n# \xB0\n"},
+        {"x=1;\ny=2;\n# \xB0\n", SCRIPT_EOL_UNIX, nullptr, "x=1;\ny=2;\n# \xB0\n"},
+        {"x=1;\r\ny=2;\r\n", SCRIPT_EOL_DOS, nullptr, "x=1;\ny=2;\n"},
+        {"x=1;\r\ny=2;\r\n", SCRIPT_EOL_UNIX, nullptr, "x=1;\ny=2;\n"},
+        {"x=1;\n", SCRIPT_EOL_DOS, "z=3;", "x=1;\nz=3;\r\n"},
+        {"x=1;\n", SCRIPT_EOL_UNIX, "z=3;", "x=1;\nz=3;\n"},
+        {"x=1;\r", SCRIPT_EOL_DOS, nullptr, "x=1;\r"},
+    };
+    TempFolder dir;
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(n);
+        const wxString path = dir.Path(("s" + std::to_string(n++) + ".scp").c_str());
+        std::ofstream(path.utf8_string(), std::ios::binary) << c.file;
+        Answers answers;
+        answers.path = path;
+        ScriptEditorFrame* frame = OpenOffline(&answers);
+        Command(frame, ScriptEditorFrame::ID_OPEN);
+        if (c.typed)
+        {
+            frame->GetEditor()->DocumentEnd();
+            frame->GetEditor()->AddText(c.typed);
+            frame->GetEditor()->NewLine();
+        }
+        EditorSettings::Get().m_eolMode = c.eol;
+        Command(frame, ScriptEditorFrame::ID_SAVE);
+        EditorSettings::Get().m_eolMode = SCRIPT_EOL_DOS;
+        EXPECT_EQ(Bytes(path.utf8_string()), c.saved);
+        EXPECT_FALSE(frame->GetEditor()->GetModify());
+        frame->Destroy();
+        Pump();
+    }
 }
 
 TEST(EditorWindow, ClosingAsksAndKeepsTheConnection)

@@ -200,7 +200,7 @@ TEST(MotorParamFile, AWriteReplacesTheFileWhole)
     EXPECT_EQ(ReadWholeFile(path, bytes), ReadResult::Ok);
     EXPECT_EQ(bytes, "pn=2.000000\n");
     EXPECT_EQ(ReadWholeFile(dir + "/missing.scp", bytes), ReadResult::CannotOpen);
-    EXPECT_EQ(ReadWholeFile(dir, bytes), ReadResult::CannotRead) << "a folder reads nothing";
+    EXPECT_EQ(ReadWholeFile(dir, bytes), ReadResult::CannotOpen) << "a folder is no parameter file";
     std::filesystem::remove_all(dir);
 }
 

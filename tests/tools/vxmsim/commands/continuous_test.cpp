@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
 
 using yrk::test::SimOptions;
@@ -97,7 +98,7 @@ TEST(ContinuousOutput, DropAfterClosesTheLine)
     // Then the line is gone: reads end (hang-up), and the link is removed.
     char c;
     pollfd p{tty.Fd(), POLLIN, 0};
-    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    ASSERT_EQ(::poll(&p, 1, yrk::test::ScaledMs(10000)), 1);
     EXPECT_LE(::read(tty.Fd(), &c, 1), 0);
     struct stat st
     {

@@ -135,3 +135,20 @@ TEST(ModelCommands, APresetMeasuringModeHoldsAtStartAndAfterAReset)
     Instrument other = Make("VXM240", {{"mode", "9"}});
     EXPECT_EQ(other.ExecuteLine("MODE?"), "0\n");
 }
+
+// A query the instrument refuses: queued -200 and not answered, the given number of times (or
+// every time), whatever else the line asks; *RST keeps the count.
+TEST(ModelCommands, AFailingQueryIsRefusedAsOftenAsThePresetSays)
+{
+    Instrument inst = Make("VXM360", {{"failquery", "FILT:2,gmem"}});
+    EXPECT_EQ(inst.ExecuteLine("FILT? 0;FILT? 1;WIRE? 0"), "0\n");
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "-200,\"Execution error\",-200,\"Execution error\"\n");
+    inst.ExecuteLine("*RST");
+    EXPECT_EQ(inst.ExecuteLine("FILT? 0;FILT? 1"), "0;0\n");
+    EXPECT_EQ(inst.ExecuteLine("GMEM?"), "");
+    EXPECT_EQ(inst.ExecuteLine("GMEM?;WIRE? 0"), "0\n");
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?").substr(0, 4), "-200");
+    // Its set form is no query.
+    inst.ExecuteLine("FRMT 0;FILT 3");
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
+}

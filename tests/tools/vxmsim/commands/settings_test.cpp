@@ -24,6 +24,9 @@ const std::map<std::string, std::string> kOutOfRange = {
     {"TSRC", "16"},   {"TDT", "4000"}, {"TDU", "2e9"},  {"TDX", "-2e9"},  {"TPRE", "101"},
     {"TREC", "3601"}, {"TRCH", "16"},  {"TFUN", "8"},
 };
+// Where a model's form of a setting takes other values: the VXM360's trigger sources per
+// channel (a current 100 to 199, a voltage 200 to 299, ...).
+const std::map<std::string, std::string> kOutOfRangeVXM360 = {{"TSRC", "500"}};
 
 // The query text of a setting as the controller builds it, and its item count.
 std::string QueryOf(const DbCommand& row, size_t& items)
@@ -129,7 +132,9 @@ TEST(SimSettings, EverySettingOfEachModelReadsBackWhatItWasSentAndRefusesWhatDoe
             EXPECT_EQ(Line(inst, query), answer);
 
             // A wrong type and a value out of range in the last item: refused, not stored.
-            const auto bad = kOutOfRange.find(row.shortName);
+            auto bad = kOutOfRange.find(row.shortName);
+            if (std::string(model) == "VXM360" && kOutOfRangeVXM360.count(row.shortName))
+                bad = kOutOfRangeVXM360.find(row.shortName);
             ASSERT_NE(bad, kOutOfRange.end()) << "no out-of-range value for " << row.shortName;
             for (const auto& [value, code] :
                  {std::pair<std::string, std::string>{"high", "-104"}, {bad->second, "-222"}})
@@ -188,5 +193,40 @@ TEST(SimSettings, TheTransientRecordingTimeEndsAtAMinuteAndThePretriggerIsAShare
                 << c.line;
         }
         EXPECT_EQ(Line(inst, "TREC?;TPRE?"), "0.01;100");
+    }
+}
+
+// The VXM360 names the source of its trigger per channel by signal and channel (a current
+// 100 on, a voltage 200 on, a power 300 on); the other models' sources per group are small
+// codes.
+TEST(SimSettings, EachModelTakesTheTriggerSourcesItsTriggerKnows)
+{
+    const std::string db = JUVANO_APP_DIR "/dist/vxmcommands.db";
+    const struct
+    {
+        const char* model;
+        const char* line;
+        const char* query;
+        const char* answer;
+        const char* error;
+    } cases[] = {
+        {"VXM360", "TSRC1 107;TSRC4 209;TSRC8 499", "TSRC1?;TSRC4?;TSRC8?", "107;209;499", "0,"},
+        {"VXM360", "TSRC2 500", "TSRC2?", "0", "-222"},
+        {"VXM240", "TSRC 7 0;TSRC 3 1", "TSRC? 0;TSRC? 1", "7;3", "0,"},
+        {"VXM240", "TSRC 107 1", "TSRC? 1", "0", "-222"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        CommandSetOptions options;
+        std::string error;
+        ASSERT_TRUE(LoadCommandDatabase(db, c.model, options.database, error)) << error;
+        InstrumentConfig config;
+        config.model = c.model;
+        Instrument inst(config, BuildCommandTable(options));
+        Line(inst, ":SYST:LANG YRK");
+        Line(inst, c.line);
+        EXPECT_EQ(Line(inst, "ERRALL?").substr(0, std::string(c.error).size()), c.error);
+        EXPECT_EQ(Line(inst, c.query), c.answer);
     }
 }

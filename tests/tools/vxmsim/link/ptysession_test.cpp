@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
 
@@ -212,6 +213,9 @@ TEST(PtySession, BadCommandLinesAreRefused)
                {"VXM240", {"--address", "7"}}, // without --gpib-socket
                {"VXM240", {"--serial", "abc"}},
                {"VXM240", {"--unknown"}},
+               // A mistyped preset would pass unseen and leave the instrument as it was.
+               {"VXM240", {"--set", "memroy=90000"}},
+               {"VXM240", {"--set", "=5"}},
                {"VXM240", {"--db", "/nonexistent/vxmcommands.db"}}};
     for (const auto& c : bad)
     {
@@ -252,4 +256,40 @@ TEST(PtySession, WithoutDbTheDatabaseBesideTheProgramIsRead)
         EXPECT_EQ(commands(tty), withDb) << cwd;
     }
     ::rmdir(empty.c_str());
+}
+
+// Every preset the tests and scripts use is listed by the usage text and taken; none other is.
+TEST(PtySession, TheUsageListsEveryPresetItTakes)
+{
+    const auto usage = yrk::test::RunProgram({JUVANO_APP_DIR "/vxmsim"});
+    EXPECT_NE(usage.exitCode, 0);
+    const size_t set = usage.err.find("[--set ");
+    ASSERT_NE(set, std::string::npos) << usage.err;
+    const std::string text = usage.err.substr(set);
+    const struct
+    {
+        const char* name;
+        const char* value;
+    } presets[] = {
+        {"channels", "1,3"},       {"options", "0"},        {"memory", "90000"},
+        {"wiring", "3,-1"},        {"mode", "3"},           {"menus", "0"},
+        {"memclear", "1"},         {"lostwave", "1"},       {"transients", "1"},
+        {"overrange", "I2:105.3"}, {"failquery", "FILT:1"},
+    };
+    for (const auto& p : presets)
+    {
+        SCOPED_TRACE(p.name);
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("(--set |\\|)") + p.name + "=")))
+            << text;
+        SimOptions opts;
+        opts.model = "VXM360";
+        opts.args = {"--set", std::string(p.name) + "=" + p.value};
+        EXPECT_NO_THROW(SimProcess{opts});
+    }
+    const std::regex listed(R"((--set |\|)([a-z]+)=)");
+    size_t names = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), listed);
+         it != std::sregex_iterator(); ++it)
+        ++names;
+    EXPECT_EQ(names, std::size(presets)) << "a preset listed but not tried here";
 }

@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/support/waitscale.h"
+
 namespace yrk::test
 {
 
@@ -57,7 +59,7 @@ public:
     std::string ReadBytes(size_t count, int ms = 10000)
     {
         std::string out;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(ms));
         while (out.size() < count)
         {
             if (!WaitReadable(deadline))
@@ -76,7 +78,7 @@ public:
     {
         std::string out;
         bool quoted = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(ms));
         while (true)
         {
             if (!WaitReadable(deadline))
@@ -98,7 +100,8 @@ public:
         return ReadLine(ms);
     }
 
-    // Whether anything arrives within `ms`.
+    // Whether anything arrives within `ms`. It shows that nothing comes, so its time is not
+    // stretched on a slow run (see waitscale.h).
     bool Readable(int ms)
     {
         pollfd p{m_fd, POLLIN, 0};

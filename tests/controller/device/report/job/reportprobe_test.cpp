@@ -3,6 +3,7 @@
 #include "tests/support/pdftools.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 #include <algorithm>
 #include <chrono>
@@ -288,7 +289,7 @@ TEST_F(ReportProbe, BadArchivesGiveTheErrorAndNoFile)
     }
     // Every end of the action gives the instrument back. The probe may have ended before the
     // simulator logged its last line.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::seconds(10));
     while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(sim.LoggedLines().back(), "GTL");

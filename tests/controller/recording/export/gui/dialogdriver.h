@@ -18,6 +18,7 @@
 #include <wx/spinctrl.h>
 #include <wx/timer.h>
 
+#include "tests/support/waitscale.h"
 #include "tests/support/wxtestapp.h"
 #include <functional>
 #include <string>
@@ -137,7 +138,7 @@ inline int RunModal(wxDialog& dialog, const std::function<void(wxDialog&)>& driv
                        dialog.EndModal(wxID_CANCEL);
                    }
                });
-    guard.StartOnce(60000);
+    guard.StartOnce(yrk::test::ScaledMs(60000));
     dialog.CallAfter([&dialog, driver] { driver(dialog); });
     const int result = dialog.ShowModal();
     guard.Stop();

@@ -19,6 +19,7 @@
 #include "tests/controller/device/modelsim.h"
 #include "tests/controller/recording/sampling/samplingsim.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/waitscale.h"
 #include "tests/support/wxpump.h"
 #include "tests/support/wxtestapp.h"
 #include "tests/support/xwindows/xwindows.h"
@@ -109,7 +110,7 @@ protected:
         page->Refresh(true, nullptr);
         const auto run = [&](std::chrono::milliseconds limit, const std::function<bool()>& done)
         {
-            const auto end = std::chrono::steady_clock::now() + limit;
+            const auto end = yrk::test::DeadlineIn(limit);
             while (std::chrono::steady_clock::now() < end && !done())
             {
                 loop.DispatchTimeout(20);

@@ -1,0 +1,240 @@
+#include "platform/files/replacingfile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace yrk
+{
+
+namespace
+{
+
+// As many links as the system itself follows before it gives up with ELOOP.
+constexpr int kMaxLinks = 40;
+
+std::string FolderPrefix(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file that path leads to through its symbolic links (it need not exist yet); 0 or an
+// errno value.
+int FollowLinks(const std::string& path, std::string* target)
+{
+    std::string at = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops)
+    {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0)
+        {
+            if (errno != ENOENT)
+                return errno;
+            *target = at; // a new file, or the missing end of a link
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode))
+        {
+            *target = at;
+            return 0;
+        }
+        std::vector<char> link(size_t(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+        if (n < 0)
+            return errno;
+        if (size_t(n) >= link.size())
+            return ENAMETOOLONG; // the link changed while it was read
+        const std::string next(link.data(), size_t(n));
+        at = !next.empty() && next[0] == '/' ? next : FolderPrefix(at) + next;
+    }
+    return ELOOP;
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+ReplacingFile::~ReplacingFile()
+{
+    Discard();
+}
+
+ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
+    : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
+      m_fd(other.m_fd), m_error(other.m_error)
+{
+    other.m_temporary.clear();
+    other.m_fd = -1;
+}
+
+ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept
+{
+    if (this != &other)
+    {
+        Discard();
+        m_target = std::move(other.m_target);
+        m_temporary = std::move(other.m_temporary);
+        m_fd = other.m_fd;
+        m_error = other.m_error;
+        other.m_temporary.clear();
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool ReplacingFile::Fail(int error)
+{
+    m_error = error != 0 ? error : EIO;
+    Discard();
+    return false;
+}
+
+bool ReplacingFile::Begin(const std::string& path)
+{
+    Discard();
+    m_error = 0;
+    if (path.empty())
+        return Fail(ENOENT);
+    if (const int error = FollowLinks(path, &m_target))
+        return Fail(error);
+    struct stat old;
+    const bool replaces = ::stat(m_target.c_str(), &old) == 0;
+    if (replaces && S_ISDIR(old.st_mode))
+        return Fail(EISDIR);
+    const std::string folder = FolderPrefix(m_target);
+    const std::string base = m_target.substr(folder.size());
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt)
+    {
+        m_temporary = folder + "." + base + "." + std::to_string(::getpid()) + "." +
+                      std::to_string(++counter) + ".part";
+        // Created as any new file is, so that a new file gets the usual permissions.
+        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+        {
+            const int error = errno;
+            m_temporary.clear();
+            return Fail(error);
+        }
+    }
+    if (m_fd < 0)
+    {
+        m_temporary.clear();
+        return Fail(EEXIST);
+    }
+    if (replaces && S_ISREG(old.st_mode))
+    {
+        struct stat made;
+        // The group first: changing it may clear the set-id bits that the mode then restores.
+        // Only the owner's own groups are allowed to an ordinary user; another stays ours.
+        if (::fstat(m_fd, &made) == 0 && made.st_gid != old.st_gid &&
+            ::fchown(m_fd, uid_t(-1), old.st_gid) != 0)
+        {
+            // Not one of our groups: the new file stays in ours.
+        }
+        if (::fchmod(m_fd, old.st_mode & 07777) != 0)
+            return Fail(errno);
+    }
+    return true;
+}
+
+int ReplacingFile::TakeDescriptor()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+bool ReplacingFile::Commit(bool sync)
+{
+    if (m_temporary.empty())
+        return Fail(m_error != 0 ? m_error : EBADF);
+    if (m_fd >= 0)
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (sync && ::fsync(fd) != 0)
+        {
+            const int error = errno;
+            ::close(fd);
+            return Fail(error);
+        }
+        if (::close(fd) != 0)
+            return Fail(errno);
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return Fail(errno);
+    m_temporary.clear();
+    if (sync)
+    {
+        // The new name reaches the disk with its folder.
+        const std::string folder = FolderPrefix(m_target);
+        const int dir =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0)
+        {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return true;
+}
+
+void ReplacingFile::Discard()
+{
+    if (m_fd >= 0)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty())
+    {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+bool ReplaceFileContents(const std::string& path, const std::string& bytes, int* error)
+{
+    ReplacingFile file;
+    bool ok = file.Begin(path);
+    int why = file.Error();
+    if (ok && !WriteAll(file.Descriptor(), bytes))
+    {
+        why = errno;
+        ok = false;
+    }
+    if (ok && !file.Commit(true))
+    {
+        why = file.Error();
+        ok = false;
+    }
+    if (!ok && error != nullptr)
+        *error = why != 0 ? why : EIO;
+    return ok;
+}
+
+} // namespace yrk

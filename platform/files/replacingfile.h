@@ -1,0 +1,59 @@
+// Saving a file so that a failed save leaves the old one whole: the new contents go into a
+// temporary file beside the file being replaced and take its name only when they are complete.
+// A symbolic link stays a link: the file it leads to is the one replaced, so every other name
+// of that file sees the new contents. The replaced file keeps its permission bits (and its
+// group where the system lets us); a new file gets those of any new file (0666 less the
+// process's mask).
+#pragma once
+
+#include <string>
+
+namespace yrk
+{
+
+class ReplacingFile
+{
+public:
+    ReplacingFile() = default;
+    // Not committed: the temporary file goes, the old file stays as it was.
+    ~ReplacingFile();
+    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile& operator=(ReplacingFile&& other) noexcept;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Follows the links of path to the file to replace and creates the temporary file beside
+    // it, open for writing. False with the reason in Error() (an errno value).
+    bool Begin(const std::string& path);
+    // The temporary file's descriptor; -1 after TakeDescriptor or Commit.
+    int Descriptor() const { return m_fd; }
+    // The caller owns the descriptor from now on (a stream over it) and closes it before Commit.
+    int TakeDescriptor();
+    // The new contents take the file's name: a descriptor still held here is closed (synced to
+    // the disk first when sync is set), then the temporary file is renamed over the target and,
+    // with sync, the new name itself is put on the disk. False with the reason in Error(); the
+    // old file is then as it was and the temporary file gone.
+    bool Commit(bool sync = true);
+    // The temporary file goes; the old file stays as it was.
+    void Discard();
+
+    // The file replaced: the path given with its symbolic links followed.
+    const std::string& Target() const { return m_target; }
+    const std::string& Temporary() const { return m_temporary; }
+    int Error() const { return m_error; }
+
+private:
+    bool Fail(int error);
+
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// bytes as the whole new contents of path, on the disk before they take the name. False with
+// the reason (an errno value) in error; the old file then stays as it was and no temporary
+// file is left.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes, int* error);
+
+} // namespace yrk

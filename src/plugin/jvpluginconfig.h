@@ -1,0 +1,32 @@
+// The plug-in configuration document as every plug-in program writes it for the controller's
+// project: the declaration, "config" with its "geometry" and one "request" per request, to which
+// the program adds its own elements; and the document's text as it travels in packet code 1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "src/common/jvcommon.h"
+
+namespace tinyxml2
+{
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
+
+namespace yrk
+{
+
+// The frame's position and size in screen pixels.
+struct JVPluginGeometry
+{
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Fills the empty document; the "config" element, to which the program's own settings go.
+tinyxml2::XMLElement* JVWritePluginConfig(tinyxml2::XMLDocument& doc,
+                                          const JVPluginGeometry& geometry,
+                                          const std::vector<JVRq>& requests);
+std::string JVPluginConfigText(const tinyxml2::XMLDocument& doc);
+
+} // namespace yrk
