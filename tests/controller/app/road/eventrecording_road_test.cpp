@@ -104,10 +104,14 @@ void StartOnEvent(Road& road, const std::vector<std::string>& programming, const
             << road.Report();
     }
     if (!question.empty())
+    {
         ASSERT_TRUE(road.Command("answer yes")) << road.Report();
+    }
     ASSERT_TRUE(road.Command("programming press ok")) << road.Report();
     if (!question.empty())
+    {
         ASSERT_TRUE(road.App().WaitForMessage("box Warning: " + question)) << road.Report();
+    }
     ASSERT_TRUE(road.App().WaitForMessage("dialog Start recording mode")) << road.Report();
 }
 
