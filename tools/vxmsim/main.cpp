@@ -19,7 +19,14 @@ int g_stopPipe[2] = {-1, -1};
 
 void OnStopSignal(int)
 {
-    const char byte = 1;
+    const char byte = yrk::sim::Server::kStopByte;
+    [[maybe_unused]] ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+}
+
+// SIGUSR1, from a test: the failing queries are armed once more.
+void OnFailNextSignal(int)
+{
+    const char byte = yrk::sim::Server::kFailNextByte;
     [[maybe_unused]] ssize_t n = ::write(g_stopPipe[1], &byte, 1);
 }
 
@@ -59,6 +66,8 @@ int main(int argc, char** argv)
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = OnFailNextSignal;
+    sigaction(SIGUSR1, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     CommandLog log;

@@ -55,6 +55,13 @@ bool Instrument::QueryFailsNow(const std::string& name)
     return true;
 }
 
+void Instrument::FailNextQueries()
+{
+    for (auto& failing : m_failingQueries)
+        if (failing.second >= 0)
+            ++failing.second;
+}
+
 void Instrument::ApplyPresetSettings()
 {
     // "--set mode=N": the measuring mode the instrument is in at power-on and after a reset.

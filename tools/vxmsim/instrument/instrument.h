@@ -59,6 +59,10 @@ public:
     // "--set failquery=FILT:1,TSRC": a query of such a command is refused (-200, no answer),
     // the given number of times or, without a number, every time; *RST keeps the count.
     bool QueryFailsNow(const std::string& name);
+    // SIGUSR1: every command the preset names refuses its next query once more, so that
+    // "failquery=FILT:0" and the signal refuse the first query after it, however many came
+    // before.
+    void FailNextQueries();
 
     // The instant the current line (or output record) is answered for, in
     // microseconds since 1970 on the instrument's clock; all time answers of one

@@ -125,7 +125,15 @@ void Server::Run(int stopFd)
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[0].revents)
-            return;
+        {
+            char byte = kStopByte;
+            if (::read(stopFd, &byte, 1) != 1 || byte == kStopByte)
+                return;
+            m_instrument.FailNextQueries();
+            // Logged once armed, so that a test waits for it before the query it means.
+            if (m_log)
+                m_log->Write("<failing queries armed>");
+        }
         const int64_t now = SteadyNowMs();
         if (ptyOpen && (fds[1].revents & POLLIN))
             ServePty(now);

@@ -23,7 +23,11 @@ public:
     // Opens the pseudo-terminal and the GPIB socket.
     bool Open(std::string& error);
     // Serves until `stopFd` becomes readable.
+    // Serves until kStopByte arrives on `stopFd` (or it closes); kFailNextByte there arms the
+    // failing queries once more (Instrument::FailNextQueries).
     void Run(int stopFd);
+    static constexpr char kStopByte = 1;
+    static constexpr char kFailNextByte = 2;
 
 private:
     struct GpibClient

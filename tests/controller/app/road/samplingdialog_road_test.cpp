@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -565,18 +566,9 @@ INSTANTIATE_TEST_SUITE_P(Models, SamplingDialogRoad, ::testing::Values("VXM240",
 // stops at the failed query and keeps the dialog open.
 TEST(SamplingDialogRoadVXM360, AFailingFilterQueryStopsOnlyTheStartAtTheMaximumRate)
 {
-    // The filter queries before the start: the capture's memory set-up reads the four groups',
-    // the pages' refresh the filter of each group the wiring uses (one).
-    const size_t kBefore = 6;
-    const std::vector<std::string> failing{"--set",
-                                           "failquery=FILT:" + std::to_string(kBefore + 1)};
-    auto filterQueries = [](const std::vector<std::string>& lines)
-    {
-        size_t n = 0;
-        for (const std::string& line : lines)
-            n += Count(line, "FILT?");
-        return n;
-    };
+    // No filter query fails until the simulator is armed just before the start: how many the
+    // dialog asks while it opens is its own affair.
+    const std::vector<std::string> failing{"--set", "failquery=FILT:0"};
     for (const bool maximum : {false, true})
     {
         SCOPED_TRACE(maximum);
@@ -587,8 +579,11 @@ TEST(SamplingDialogRoadVXM360, AFailingFilterQueryStopsOnlyTheStartAtTheMaximumR
         ASSERT_TRUE(run.Do("check autocheck 0"));
         ASSERT_TRUE(run.Do("type fundamental 50"));
         ASSERT_TRUE(run.Do(std::string("check maximumrate ") + (maximum ? "1" : "0")));
+        ASSERT_EQ(run->App().Messages().find("Error communicating with VXM."), std::string::npos)
+            << run->Report();
         const size_t mark = run.Mark();
-        ASSERT_EQ(filterQueries(run.Since(0)), kBefore) << Joined(run.Since(0));
+        run->Sim().Kill(SIGUSR1);
+        ASSERT_TRUE(run->Sim().WaitForLogged("<failing queries armed>")) << run->Report();
         ASSERT_TRUE(run.Do("press startsampling")) << run->Report();
         if (maximum)
         {

@@ -152,3 +152,15 @@ TEST(ModelCommands, AFailingQueryIsRefusedAsOftenAsThePresetSays)
     inst.ExecuteLine("FRMT 0;FILT 3");
     EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
 }
+
+// Armed at run time (SIGUSR1): each named command refuses its next query once more, whatever
+// came before; one refused every time stays so.
+TEST(ModelCommands, AFailingQueryArmedLaterRefusesOnlyTheNextOne)
+{
+    Instrument inst = Make("VXM360", {{"failquery", "FILT:0,gmem"}});
+    EXPECT_EQ(inst.ExecuteLine("FILT? 0;FILT? 1"), "0;0\n");
+    inst.FailNextQueries();
+    EXPECT_EQ(inst.ExecuteLine("FILT? 0;FILT? 1"), "0\n");
+    EXPECT_EQ(inst.ExecuteLine("FILT? 0"), "0\n");
+    EXPECT_EQ(inst.ExecuteLine("GMEM?"), "");
+}
