@@ -382,14 +382,18 @@ TEST(GridRoad, AMillionRowRecordingIsViewedInTheMemoryOfAThousand)
     // Started as the controller starts a viewing plug-in: it asks for the recording's values.
     auto grid = StartOnRoad(road, "addon_grid", "grid", {"-c", "-1"});
     ASSERT_TRUE(grid) << road.Report();
-    std::string state = grid->WaitState([](const std::string& s) { return Rows(s) == 1000; });
+    // The view goes to the newest row once the rows are in: both are waited for.
+    const auto atEnd = [](const std::string& s)
+    { return ValuePluginProcess::Field(s, "atend") == "1"; };
+    std::string state =
+        grid->WaitState([&](const std::string& s) { return Rows(s) == 1000 && atEnd(s); });
     ASSERT_EQ(Rows(state), 1000) << state << "\n" << road.Report();
     EXPECT_EQ(LastLabel(state), "1000") << state;
     EXPECT_EQ(CheckAgainstFile(state, small), "") << state;
     const long thousand = ResidentKb(grid->Pid());
 
     ASSERT_TRUE(road.Command("view " + large)) << road.Report();
-    state = grid->WaitState([](const std::string& s) { return Rows(s) == 1000000; });
+    state = grid->WaitState([&](const std::string& s) { return Rows(s) == 1000000 && atEnd(s); });
     ASSERT_EQ(Rows(state), 1000000) << state << "\n" << road.Report();
     EXPECT_EQ(LastLabel(state), "1000000") << state;
     EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
@@ -406,9 +410,12 @@ TEST(GridRoad, AMillionRowRecordingIsViewedInTheMemoryOfAThousand)
     state = grid->State();
     EXPECT_EQ(CheckAgainstFile(state, large), "") << state;
     const long million = ResidentKb(grid->Pid());
-    // The file is 16 MB: the table holds none of it.
+    // The file is 16 MB: the table holds none of it. Under the address sanitizer the resident
+    // size is mostly its own (shadow memory, freed blocks held back) and tells nothing of it.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(million - thousand, 4000)
         << thousand << " kB with 1000 rows, " << million << " kB with a million";
+#endif
     RecordProperty("resident_kb_thousand", int(thousand));
     RecordProperty("resident_kb_million", int(million));
 }
