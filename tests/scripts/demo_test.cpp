@@ -21,6 +21,7 @@
 
 #include "tests/controller/app/appprocess.h"
 #include "tests/plugins/valuepluginprocess.h"
+#include "tests/support/privatedisplay.h"
 
 using apptest::ReadFile;
 using valuetest::ValuePluginProcess;
@@ -160,8 +161,12 @@ TEST(Demo, TheControllerFindsTheSimulatorOpensTheProjectAndThreeProgramsShowChan
     // The programs the controller starts find their door files by their own names.
     ValuePluginProcess chart("addon_chart", dir), table("addon_grid", dir),
         display("addon_readout", dir);
-    std::vector<std::string> env = apptest::EnvironmentWithout({"HOME=", "JUVANO_", "TMPDIR="});
-    env.insert(env.end(), {"HOME=" + dir, "TMPDIR=" + tmp, "JUVANO_SHM_NAME=" + shm,
+    // The demo presses keys on the window titled as the controller's: on the shared server of a
+    // parallel run that could be another test's controller, so it gets a server of its own.
+    yrk::test::PrivateDisplay xserver;
+    std::vector<std::string> env =
+        apptest::EnvironmentWithout({"HOME=", "JUVANO_", "TMPDIR=", "DISPLAY="});
+    env.insert(env.end(), {"DISPLAY=" + xserver.Name(), "HOME=" + dir, "TMPDIR=" + tmp, "JUVANO_SHM_NAME=" + shm,
                            "JUVANO_SEM_PREFIX=" + shm + "_sem_", "JUVANO_PLUGIN_PORTS=24500-24599",
                            "JUVANO_PLUGIN_TEST_CONTROL=" + dir + "/control_%n",
                            "JUVANO_PLUGIN_TEST_NOTES=" + dir + "/notes_%n"});
