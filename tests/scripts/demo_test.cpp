@@ -166,8 +166,9 @@ TEST(Demo, TheControllerFindsTheSimulatorOpensTheProjectAndThreeProgramsShowChan
     yrk::test::PrivateDisplay xserver;
     std::vector<std::string> env =
         apptest::EnvironmentWithout({"HOME=", "JUVANO_", "TMPDIR=", "DISPLAY="});
-    env.insert(env.end(), {"DISPLAY=" + xserver.Name(), "HOME=" + dir, "TMPDIR=" + tmp, "JUVANO_SHM_NAME=" + shm,
-                           "JUVANO_SEM_PREFIX=" + shm + "_sem_", "JUVANO_PLUGIN_PORTS=24500-24599",
+    env.insert(env.end(), {"DISPLAY=" + xserver.Name(), "HOME=" + dir, "TMPDIR=" + tmp,
+                           "JUVANO_SHM_NAME=" + shm, "JUVANO_SEM_PREFIX=" + shm + "_sem_",
+                           "JUVANO_PLUGIN_PORTS=24500-24599",
                            "JUVANO_PLUGIN_TEST_CONTROL=" + dir + "/control_%n",
                            "JUVANO_PLUGIN_TEST_NOTES=" + dir + "/notes_%n"});
     constexpr int Seconds = 40;
