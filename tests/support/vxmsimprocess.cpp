@@ -3,6 +3,7 @@
 #include "tests/support/runprogram.h"
 #include "tests/support/waitscale.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -49,10 +50,87 @@ std::string JoinedLines(const std::vector<std::string>& lines)
     return all;
 }
 
-std::string MakeTempDir(const std::string& tag)
+namespace
+{
+
+const char* TempBase()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/juvano-" + tag + "-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+bool Running(long pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// The test program's process id in a name "<prefix><digits><rest>"; 0 when it has none there.
+long PidAfter(const std::string& name, const std::string& prefix)
+{
+    if (name.rfind(prefix, 0) != 0)
+        return 0;
+    size_t end = prefix.size();
+    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+        ++end;
+    return end > prefix.size() ? std::atol(name.substr(prefix.size(), end - prefix.size()).c_str())
+                               : 0;
+}
+
+// "juvano-<tag>-<pid>-XXXXXX": the process id stands before the six characters of mkdtemp.
+long FolderPid(const std::string& name)
+{
+    if (name.rfind("juvano-", 0) != 0 || name.size() < 16 || name[name.size() - 7] != '-')
+        return 0;
+    const size_t dash = name.rfind('-', name.size() - 8);
+    if (dash == std::string::npos)
+        return 0;
+    return PidAfter(name.substr(0, name.size() - 7), name.substr(0, dash + 1));
+}
+
+void RemoveEndedIn(const std::string& folder, long (*pidOf)(const std::string&))
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+    {
+        const long pid = pidOf(entry.path().filename().string());
+        if (pid > 0 && !Running(pid))
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+// The controller's shared memory and its semaphores, named after the test program's process id
+// by the road helpers ("jvapp_<pid>_<tag>") and the window tests ("jvgui_<pid>").
+long ShmPid(const std::string& name)
+{
+    const std::string bare = name.rfind("sem.", 0) == 0 ? name.substr(4) : name;
+    for (const char* prefix : {"jvapp_", "jvgui_"})
+        if (const long pid = PidAfter(bare, prefix))
+            return pid;
+    return 0;
+}
+
+} // namespace
+
+void SweepEndedRuns()
+{
+    // Once a process: what a run left is gone after the first look.
+    static const bool swept = []
+    {
+        RemoveEndedIn(TempBase(), FolderPid);
+        if (std::string(TempBase()) != "/tmp")
+            RemoveEndedIn("/tmp", FolderPid);
+        RemoveEndedIn("/dev/shm", ShmPid);
+        return true;
+    }();
+    (void)swept;
+}
+
+std::string MakeTempDir(const std::string& tag)
+{
+    SweepEndedRuns();
+    // The process id in the name lets a later run remove the folder when this one was killed.
+    std::string pattern =
+        std::string(TempBase()) + "/juvano-" + tag + "-" + std::to_string(::getpid()) + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data()))

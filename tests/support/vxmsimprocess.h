@@ -53,7 +53,12 @@ private:
 // for this process.
 void UseGpibDouble(const std::vector<std::string>& sockets);
 
-std::string MakeTempDir(const std::string& tag); // unique folder under $TMPDIR or /tmp
+// A unique folder under $TMPDIR or /tmp, "juvano-<tag>-<pid>-XXXXXX". A test program killed on
+// its time-out (its destructors never run) leaves such folders, and the controller it drove its
+// shared memory: the first call of a later program removes what a program no longer running
+// left (SweepEndedRuns).
+std::string MakeTempDir(const std::string& tag);
+void SweepEndedRuns();
 
 // The lines as one text, each ending in a line end: a log shown in a failure message.
 std::string JoinedLines(const std::vector<std::string>& lines);

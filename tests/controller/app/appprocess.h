@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/vxmsimprocess.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -51,9 +53,12 @@ inline TempDirs& MadeTempDirs()
 
 inline std::string MakeTempDir()
 {
-    char pattern[] = "/tmp/juvano_app_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir)
+    std::string dir;
+    try
+    {
+        dir = yrk::test::MakeTempDir("app");
+    }
+    catch (const std::exception&)
     {
         return "";
     }
@@ -248,6 +253,7 @@ inline bool WaitUntil(const std::function<bool()>& condition, int seconds = 30)
 // A name no other run uses.
 inline std::string UniqueShmName(const char* what)
 {
+    yrk::test::SweepEndedRuns();
     return "/jvapp_" + std::to_string(getpid()) + "_" + what;
 }
 

@@ -3,6 +3,7 @@
 // message boxes switched to recording.
 #pragma once
 
+#include "tests/support/vxmsimprocess.h"
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -99,11 +100,8 @@ class GuiEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/juvano_gui_XXXXXX";
-        const char* home = mkdtemp(pattern);
-        ASSERT_NE(home, nullptr);
-        m_home = home;
-        setenv("HOME", home, 1);
+        m_home = yrk::test::MakeTempDir("gui");
+        setenv("HOME", m_home.c_str(), 1);
         const std::string shm = "/jvgui_" + std::to_string(getpid());
         m_shm = shm.substr(1);
         setenv("JUVANO_SHM_NAME", shm.c_str(), 1);
