@@ -8,6 +8,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <thread>
@@ -189,6 +190,21 @@ int VXMDevice::FlushInput()
     Deadline deadline(kAnswerTimeoutMs);
     char buf[kFlushReadSize];
     while (m_io->Read(buf, sizeof buf) > 0 && !deadline.Expired())
+    {
+    }
+    return 0;
+}
+
+int VXMDevice::DrainStream(long quietMs)
+{
+    if (!m_connected || !m_io)
+        return -1;
+    if (m_silent || m_data.GetInterfaceType() != INTERFACE_SERIAL)
+        return 0;
+    Deadline deadline(kAnswerTimeoutMs);
+    char buf[kFlushReadSize];
+    while (!deadline.Expired() &&
+           m_io->Readv(buf, sizeof buf, std::min(quietMs, deadline.RemainingMs())) > 0)
     {
     }
     return 0;

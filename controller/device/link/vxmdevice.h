@@ -25,6 +25,8 @@ public:
     static constexpr size_t kFlushReadSize = 4096;
     // A serial instrument needs this long after its port opened before it listens.
     static constexpr long kSerialSettleMs = 500;
+    // A line quiet this long carries no more of a record: even at 9600 baud a byte takes ~1 ms.
+    static constexpr long kStreamQuietMs = 100;
     // 100 ms per GPIB transfer.
     static constexpr int kGpibTimeoutCode = 9;
     // Command language 1: the instrument's short commands (":SYST:LANG YRK").
@@ -55,6 +57,11 @@ public:
     void AttachIO(std::unique_ptr<wxIOBase> io);
 
     int FlushInput();
+    // After the continuous output was switched off: a serial line still carries the rest of the
+    // record that was under way, which would be read as the answers of the next queries. Reads
+    // until the line was quiet for quietMs (within one answer time-out). Over GPIB nothing comes
+    // unasked. 0; -1 not connected.
+    int DrainStream(long quietMs = kStreamQuietMs);
     int Reset();
     int Write(const wxString& line);
     int Send(const wxString& line);

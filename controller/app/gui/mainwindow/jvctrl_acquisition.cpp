@@ -210,6 +210,13 @@ void JVCtrl::StopContinuousOutput()
     // The thread stops in any case: the end of the acquisition that a failed write leads to
     // must not find it still reading.
     StopAcquisitionThread();
+    if (!failed && g_device)
+    {
+        // The record under way at "CONT OFF" still comes; left on the line, the next queries
+        // (the checks before a recording) would read it as their answers and their own answers
+        // would reach the next fetch as records.
+        g_device->DrainStream();
+    }
     if (!m_state.IsRestricted())
     {
         m_shm->FreeAllSemaphores();

@@ -23,11 +23,7 @@ size_t CountLogged(const yrk::test::SimProcess& sim, const std::string& line)
 
 } // namespace
 
-// Off until the switch into recording waits for the tail of the record that was on the line at
-// "CONT OFF": over a slow link, on a loaded machine, the start checks' queries read that tail as
-// their answers, their real answers reach the recording's fetch as stray blocks, and every record
-// after them is decoded shifted. Run it with --gtest_also_run_disabled_tests.
-TEST(RoadIntervalCommands, DISABLED_TwentyStartsDuringARecordingOverASlowLinkLoseNoRow)
+TEST(RoadIntervalCommands, TwentyStartsDuringARecordingOverASlowLinkLoseNoRow)
 {
     Road road("interval", {"JUVANO_TEST_AUTOSTART=1"}, {"--paced"});
     ASSERT_TRUE(road.Ok()) << road.Report();
