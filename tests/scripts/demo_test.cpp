@@ -22,6 +22,7 @@
 #include "tests/controller/app/appprocess.h"
 #include "tests/plugins/valuepluginprocess.h"
 #include "tests/support/privatedisplay.h"
+#include "tests/support/waitscale.h"
 
 using apptest::ReadFile;
 using valuetest::ValuePluginProcess;
@@ -69,7 +70,7 @@ public:
     // Its exit code once it ended by itself; -1 after the time (it is then killed).
     int Wait(int seconds)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(seconds));
         while (m_pid > 0 && std::chrono::steady_clock::now() < end)
         {
             int status = 0;
@@ -158,6 +159,12 @@ TEST(Demo, TheControllerFindsTheSimulatorOpensTheProjectAndThreeProgramsShowChan
     const std::string tmp = dir + "/tmp";
     std::filesystem::create_directories(tmp);
     const std::string shm = apptest::UniqueShmName("demo");
+    // Declared before the demo, so removed after its process group was killed on every path.
+    struct ShmGone
+    {
+        std::string name;
+        ~ShmGone() { apptest::RemoveShm(name); }
+    } shmGone{shm};
     // The programs the controller starts find their door files by their own names.
     ValuePluginProcess chart("addon_chart", dir), table("addon_grid", dir),
         display("addon_readout", dir);
@@ -208,5 +215,4 @@ TEST(Demo, TheControllerFindsTheSimulatorOpensTheProjectAndThreeProgramsShowChan
     const std::string err = demo.Err();
     EXPECT_TRUE(Lines(err, "Gtk-CRITICAL").empty()) << err;
     EXPECT_TRUE(Lines(err, "Gtk-WARNING").empty()) << err;
-    apptest::RemoveShm(shm);
 }

@@ -250,6 +250,15 @@ inline bool WaitUntil(const std::function<bool()>& condition, int seconds = 30)
     return true;
 }
 
+// How often the text holds `what` (a note the controller wrote once per command, say).
+inline size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // A name no other run uses.
 inline std::string UniqueShmName(const char* what)
 {

@@ -41,11 +41,11 @@ public:
                         m_codes.push_back(p.code);
                     }
                     if (p.code == 15)
-                        m_plugin.Send(17);
+                        SendWhole(17, {});
                     else if (p.code == 19)
                     {
                         m_closeArrival = m_plugin.LastArrival();
-                        m_plugin.Send(20);
+                        SendWhole(20, {});
                     }
                     else if (p.code == 20)
                         m_closed = true;
@@ -60,7 +60,7 @@ public:
     // A packet from the plug-in, sent beside the thread that answers.
     bool Send(uint32_t code, const std::vector<uint8_t>& data = {})
     {
-        return m_plugin.Send(code, data);
+        return SendWhole(code, data);
     }
     bool Closed() const { return m_closed; }
     // When the kernel received the controller's CLOSE (real-time clock, ns; -1: none came).
@@ -85,7 +85,16 @@ public:
     }
 
 private:
+    // One packet at a time on the socket: a send that the controller takes in parts must not
+    // have the other thread's packet between its parts.
+    bool SendWhole(uint32_t code, const std::vector<uint8_t>& data)
+    {
+        std::lock_guard<std::mutex> lock(m_sendLock);
+        return m_plugin.Send(code, data);
+    }
+
     FakePlugin m_plugin;
+    std::mutex m_sendLock;
     std::atomic<bool> m_stop{false}, m_closed{false};
     std::atomic<long long> m_closeArrival{-1};
     mutable std::mutex m_lock;

@@ -160,11 +160,19 @@ TEST(BarsLive, ASpectrumRecordingViewedThroughTheControllerHasABarPerBin)
     // An ordinary recording of the orders 0 to 4 afterwards: one bar per column again.
     const std::string ordinary = road.R().Home() + "/orders.jvr";
     ASSERT_TRUE(harmtest::WriteHarmonics(ordinary, 4, {0.0, -1.5, 2.0, 3.0, 4.0}));
+    const std::string stopped = "all stopped mode=0";
+    const size_t stops = apptest::Occurrences(road.R().App().Messages(), stopped);
     ASSERT_TRUE(road.R().Command("view " + ordinary)) << road.R().Report();
     // The controller refuses a selection request while the plug-ins are being stopped for the
-    // new view: ask only once the chart has the ordinary recording's layout.
+    // new view (the chart leaves the spectrum layout already then, at the mode none): ask only
+    // once the controller views the new recording and the chart has its layout.
     ASSERT_TRUE(apptest::WaitUntil(
-        [&] { return PlotPluginProcess::Field(p.State(), "spectrum") == "0"; }, 60))
+        [&]
+        {
+            return apptest::Occurrences(road.R().App().Messages(), stopped) > stops &&
+                   PlotPluginProcess::Field(p.State(), "spectrum") == "0";
+        },
+        60))
         << road.R().Report() << p.State();
     ASSERT_TRUE(road.Request(p, serial, "UHARM", "UHARM1 (0:4)")) << road.R().Report() << p.State();
     ASSERT_TRUE(apptest::WaitUntil(

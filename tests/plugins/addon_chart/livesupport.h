@@ -165,12 +165,14 @@ public:
     bool Request(PlotPluginProcess& p, const std::string& serial, const std::string& name,
                  const std::string& label, const std::string& then = "Return")
     {
-        const size_t before = Count(m_road.App().Messages(), "select values " + serial);
+        const size_t before =
+            apptest::Occurrences(m_road.App().Messages(), "select values " + serial);
         if (p.Command("tool 6001") != "done tool 6001" ||
             !apptest::WaitUntil(
-                [&] {
-                    return Count(m_road.App().Messages(), "select values " + serial + " max=1") >
-                           before;
+                [&]
+                {
+                    return apptest::Occurrences(m_road.App().Messages(),
+                                                "select values " + serial + " max=1") > before;
                 },
                 60) ||
             !PickValue(name, then))
@@ -187,14 +189,6 @@ public:
         if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
             std::system(
                 ("import -window root '" + std::string(dir) + "/" + name + ".png'").c_str());
-    }
-
-    static size_t Count(const std::string& text, const std::string& what)
-    {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
     }
 
 private:

@@ -20,6 +20,7 @@ struct KilledRun
 {
     std::string folder;
     pid_t pid = -1;
+    bool made = false;
 };
 
 KilledRun MakeAndKill()
@@ -52,6 +53,9 @@ KilledRun MakeAndKill()
         read.append(buffer, size_t(n));
     close(fds[0]);
     run.folder = read.substr(0, read.find('\n'));
+    // Looked at while the child runs: once it is gone, any test program that starts may sweep.
+    run.made = std::filesystem::exists(run.folder + "/file") &&
+               std::filesystem::exists("/dev/shm/jvapp_" + std::to_string(run.pid) + "_leftover");
     kill(run.pid, SIGKILL);
     waitpid(run.pid, nullptr, 0);
     return run;
@@ -63,9 +67,8 @@ TEST(Leftovers, AKilledRunsFoldersAndSharedMemoryGoAndARunningOnesStay)
 {
     const KilledRun killed = MakeAndKill();
     ASSERT_GT(killed.pid, 0);
-    ASSERT_TRUE(std::filesystem::exists(killed.folder + "/file")) << killed.folder;
+    ASSERT_TRUE(killed.made) << killed.folder;
     const std::string tag = "jvapp_" + std::to_string(killed.pid) + "_leftover";
-    ASSERT_TRUE(std::filesystem::exists("/dev/shm/" + tag));
     // This program's own, made by hand so that no sweep has run yet.
     const std::string mine = "/dev/shm/jvapp_" + std::to_string(getpid()) + "_mine";
     std::ofstream(mine) << "memory";

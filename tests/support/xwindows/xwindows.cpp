@@ -77,7 +77,8 @@ XDisplay::~XDisplay()
         XCloseDisplay(m_display);
 }
 
-void XDisplay::Walk(unsigned long parent, std::vector<XWindowInfo>& out, bool deep) const
+void XDisplay::Walk(unsigned long parent, std::vector<XWindowInfo>& out, bool deep,
+                    bool onlyViewable) const
 {
     Window root = 0, up = 0;
     Window* children = nullptr;
@@ -89,6 +90,10 @@ void XDisplay::Walk(unsigned long parent, std::vector<XWindowInfo>& out, bool de
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(m_display, children[i], &attributes))
             continue;
+        // A window that is not viewable has no viewable child: neither its title nor its
+        // subtree is read (GTK keeps many such windows).
+        if (onlyViewable && attributes.map_state != IsViewable)
+            continue;
         XWindowInfo info;
         info.id = children[i];
         info.parent = parent;
@@ -97,7 +102,7 @@ void XDisplay::Walk(unsigned long parent, std::vector<XWindowInfo>& out, bool de
         info.overrideRedirect = attributes.override_redirect;
         out.push_back(info);
         if (deep)
-            Walk(children[i], out, true);
+            Walk(children[i], out, true, onlyViewable);
     }
     if (children)
         XFree(children);
@@ -109,17 +114,17 @@ std::vector<XWindowInfo> XDisplay::Children(unsigned long parent) const
     if (!m_display)
         return out;
     VanishedWindowTrap trap(m_display);
-    Walk(parent ? parent : DefaultRootWindow(m_display), out, false);
+    Walk(parent ? parent : DefaultRootWindow(m_display), out, false, false);
     return out;
 }
 
-std::vector<XWindowInfo> XDisplay::Tree() const
+std::vector<XWindowInfo> XDisplay::Tree(bool onlyViewable) const
 {
     std::vector<XWindowInfo> out;
     if (!m_display)
         return out;
     VanishedWindowTrap trap(m_display);
-    Walk(DefaultRootWindow(m_display), out, true);
+    Walk(DefaultRootWindow(m_display), out, true, onlyViewable);
     return out;
 }
 
@@ -129,7 +134,7 @@ std::vector<XWindowInfo> XDisplay::Find(const std::string& pattern, bool onlyVie
     regex_t expression;
     if (regcomp(&expression, pattern.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0)
         return found;
-    for (const XWindowInfo& window : Tree())
+    for (const XWindowInfo& window : Tree(onlyViewable))
         if ((window.viewable || !onlyViewable) && !window.title.empty() &&
             regexec(&expression, window.title.c_str(), 0, nullptr, 0) == 0)
             found.push_back(window);

@@ -42,14 +42,16 @@ public:
     // The children of a window (0: the root), bottom to top as the server stacks them; windows
     // that go while they are read are left out, and a parent that has gone has none.
     std::vector<XWindowInfo> Children(unsigned long parent = 0) const;
-    // Every window below the root, each before its children.
-    std::vector<XWindowInfo> Tree() const;
+    // Every window below the root, each before its children; with onlyViewable none that is not
+    // viewable, nor anything below one (its children cannot be viewable).
+    std::vector<XWindowInfo> Tree(bool onlyViewable = false) const;
     // The windows of the tree whose title the pattern finds (an extended regular expression,
     // letter case ignored, as xdotool's "search --name" takes it), viewable ones only when asked.
     std::vector<XWindowInfo> Find(const std::string& pattern, bool onlyViewable = true) const;
 
 private:
-    void Walk(unsigned long parent, std::vector<XWindowInfo>& out, bool deep) const;
+    void Walk(unsigned long parent, std::vector<XWindowInfo>& out, bool deep,
+              bool onlyViewable) const;
 
     _XDisplay* m_display = nullptr;
 };

@@ -59,14 +59,6 @@ std::string Journals(const std::string& journals)
     return all;
 }
 
-size_t Occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 size_t IndexOf(const std::vector<std::string>& lines, const std::string& line, size_t from)
 {
     for (size_t i = from; i < lines.size(); ++i)

@@ -18,6 +18,7 @@
 #include "tests/tools/vxmsim/link/ttyclient.h"
 
 using apptest::ControlledApp;
+using apptest::Occurrences;
 using yrk::test::SimOptions;
 using yrk::test::SimProcess;
 
@@ -33,14 +34,6 @@ std::string Shown(const std::string& messages)
     return messages.substr(at, messages.find('\n', at) - at);
 }
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // Asks the door to show the dialog until what it shows holds `want`: the pages hand their
 // changes to the list through the event queue, so one look may come before the list follows.
 std::string ShowUntil(ControlledApp& run, const std::function<bool(const std::string&)>& want)
@@ -48,10 +41,10 @@ std::string ShowUntil(ControlledApp& run, const std::function<bool(const std::st
     std::string shown;
     for (int attempt = 0; attempt < 20; ++attempt)
     {
-        const size_t before = Count(run.app->Messages(), "programming list");
+        const size_t before = Occurrences(run.app->Messages(), "programming list");
         run.Command("programming show");
         const auto end = yrk::test::DeadlineIn(std::chrono::seconds(10));
-        while (Count(run.app->Messages(), "programming list") == before &&
+        while (Occurrences(run.app->Messages(), "programming list") == before &&
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         shown = Shown(run.app->Messages());

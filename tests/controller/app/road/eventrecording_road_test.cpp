@@ -26,14 +26,6 @@ using namespace apptest;
 namespace
 {
 
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 std::string Problems(const CheckedRecording& file)
 {
     std::string all;
@@ -128,7 +120,7 @@ void RecordOnEvent(Road& road, const std::vector<std::string>& programming, cons
 // What the start page's device view says now, as the door reads its text.
 std::string DeviceView(Road& road)
 {
-    const auto count = [&road] { return Count(road.App().Messages(), "\ndeviceview "); };
+    const auto count = [&road] { return Occurrences(road.App().Messages(), "\ndeviceview "); };
     const size_t before = count();
     if (!road.Command("deviceview") || !WaitUntil([&] { return count() > before; }, 10))
         return {};

@@ -27,15 +27,6 @@ struct RoadColumn
     int index = -1;
 };
 
-// How often the text holds `what` (a note the controller wrote once per command, say).
-inline size_t Occurrences(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 // The columns of the last request list the journal names ("requests added <n>: U:1 H:1:0:3").
 inline std::vector<RoadColumn> ColumnsOf(const std::vector<std::string>& lines)
 {

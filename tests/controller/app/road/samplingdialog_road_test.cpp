@@ -23,14 +23,6 @@ using namespace apptest;
 namespace
 {
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // The simulator, the controller connected to it, and the controller's empty plug-in folder (a
 // capture ends viewed, and viewing starts the folder's plug-ins).
 class DialogRoad
@@ -47,11 +39,12 @@ public:
     // "menu 1016" with the file the capture is to write; true once the dialog's loop runs.
     bool Open(const std::string& file)
     {
-        const size_t shown = Count(m_road.App().Messages(), "\nsampling shown");
+        const size_t shown = Occurrences(m_road.App().Messages(), "\nsampling shown");
         if (!Line("file " + file) || !m_road.Command("menu 1016"))
             return false;
-        return WaitUntil([&] { return Count(m_road.App().Messages(), "\nsampling shown") > shown; },
-                         60) &&
+        return WaitUntil(
+                   [&] { return Occurrences(m_road.App().Messages(), "\nsampling shown") > shown; },
+                   60) &&
                Shown().find("modal=1") != std::string::npos;
     }
     // One door line; true when the door carried it out (not "refused").
@@ -59,16 +52,16 @@ public:
     {
         const std::string done = "sampling done " + line;
         const std::string refused = "sampling refused " + line;
-        const size_t before = Count(m_road.App().Messages(), done);
-        const size_t refusedBefore = Count(m_road.App().Messages(), refused);
+        const size_t before = Occurrences(m_road.App().Messages(), done);
+        const size_t refusedBefore = Occurrences(m_road.App().Messages(), refused);
         m_road.Command("sampling " + line);
         bool ok = false;
         WaitUntil(
             [&]
             {
                 const std::string m = m_road.App().Messages();
-                ok = Count(m, done) > before;
-                return ok || Count(m, refused) > refusedBefore;
+                ok = Occurrences(m, done) > before;
+                return ok || Occurrences(m, refused) > refusedBefore;
             },
             60);
         return ok;
@@ -76,14 +69,14 @@ public:
     // A line answered by a note that begins with `answer`: that note's rest.
     std::string Ask(const std::string& line, const std::string& answer)
     {
-        const size_t before = Count(m_road.App().Messages(), "\n" + answer);
+        const size_t before = Occurrences(m_road.App().Messages(), "\n" + answer);
         m_road.Command("sampling " + line);
         std::string found;
         WaitUntil(
             [&]
             {
                 const std::string m = m_road.App().Messages();
-                if (Count(m, "\n" + answer) <= before)
+                if (Occurrences(m, "\n" + answer) <= before)
                     return false;
                 const size_t at = m.rfind("\n" + answer) + 1 + answer.size();
                 found = m.substr(at, m.find('\n', at) - at);
@@ -239,11 +232,11 @@ TEST_P(SamplingDialogRoad, NothingChosenIsRefusedThePagesSetTheModeAndEscapeAbor
     size_t mark = run.Mark();
     for (const char* button : {"startsampling", "starttransient"})
     {
-        const size_t boxes = Count(run->App().Messages(),
-                                   "box Error: You must select at least one sampling value type.");
+        const size_t boxes = Occurrences(
+            run->App().Messages(), "box Error: You must select at least one sampling value type.");
         EXPECT_TRUE(run.Do(std::string("press ") + button)) << run->Report();
-        EXPECT_EQ(Count(run->App().Messages(),
-                        "box Error: You must select at least one sampling value type."),
+        EXPECT_EQ(Occurrences(run->App().Messages(),
+                              "box Error: You must select at least one sampling value type."),
                   boxes + 1)
             << button;
     }
@@ -296,7 +289,8 @@ TEST_P(SamplingDialogRoad, NothingChosenIsRefusedThePagesSetTheModeAndEscapeAbor
     ASSERT_TRUE(run.Open(run->Home() + "/none.jvs")) << run->Report();
     EXPECT_NE(run.Shown().find("page=0"), std::string::npos);
     ASSERT_TRUE(run.Do("close"));
-    EXPECT_TRUE(WaitUntil([&] { return Count(run->App().Messages(), "sampling ended 5101") == 2; }))
+    EXPECT_TRUE(
+        WaitUntil([&] { return Occurrences(run->App().Messages(), "sampling ended 5101") == 2; }))
         << run->Report();
 }
 
