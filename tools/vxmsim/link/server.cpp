@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,14 +24,6 @@ constexpr int kDropPollMs = 10;
 // Bytes written to the master side reach the controller's input queue a little
 // later, so that queue is not trusted to be empty before this.
 constexpr int64_t kDropSettleMs = 200;
-
-// The clock of SteadyNowMs, finer: a byte at 115200 baud takes 87 microseconds.
-int64_t SteadyNowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 } // namespace
 
 Server::Server(const Options& options, Instrument& instrument, CommandLog* log)
