@@ -17,6 +17,8 @@ namespace
 
 // As many links as the system itself follows before it gives up with ELOOP.
 constexpr int kMaxLinks = 40;
+// Of a file's name, the bytes that its temporary file's name takes.
+constexpr size_t kTemporaryBaseBytes = 200;
 
 std::string FolderPrefix(const std::string& path)
 {
@@ -125,7 +127,16 @@ bool ReplacingFile::Begin(const std::string& path)
     if (replaces && S_ISDIR(old.st_mode))
         return Fail(EISDIR);
     const std::string folder = FolderPrefix(m_target);
-    const std::string base = m_target.substr(folder.size());
+    // The temporary name adds some 25 bytes to the file's own; a name near the system's limit
+    // of 255 bytes lends only its start to it (not cut inside a UTF-8 character).
+    std::string base = m_target.substr(folder.size());
+    if (base.size() > kTemporaryBaseBytes)
+    {
+        size_t cut = kTemporaryBaseBytes;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt)
     {

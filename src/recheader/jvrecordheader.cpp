@@ -2,7 +2,6 @@
 
 #include <tinyxml2.h>
 
-#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -162,7 +161,9 @@ bool JVRecordHeader::LoadXml(const tinyxml2::XMLElement* head)
     }
     // A list that ends before it begins holds no value, yet counts back over the values before
     // it: every later column would be read from another value's cells. No writer makes one,
-    // so the header is damaged.
+    // so the header is damaged. A damaged list range must not make a column map of billions
+    // of entries either.
+    int64_t columns = 0;
     for (const JVRq& rq : list)
     {
         if (rq.GetMaxList() < rq.GetMinList())
@@ -174,12 +175,7 @@ bool JVRecordHeader::LoadXml(const tinyxml2::XMLElement* head)
             }
             return false;
         }
-    }
-    // A damaged list range must not make a column map of billions of entries.
-    int64_t columns = 0;
-    for (const JVRq& rq : list)
-    {
-        columns += std::max(0, rq.GetValueCount());
+        columns += rq.GetValueCount();
     }
     if (columns > MaxColumns)
     {

@@ -1,16 +1,13 @@
 #include "controller/scripteditor/core/scriptfile.h"
 
 #include "controller/scripteditor/core/scripttext.h"
+#include "platform/files/readfile.h"
 #include "platform/files/replacingfile.h"
 
 #include <wx/intl.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace yrk
 {
@@ -27,34 +24,28 @@ wxString Reason(int code)
 
 bool ReadScriptFile(const wxString& path, wxString& text, wxString& error)
 {
-    const std::string name = path.utf8_string();
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        error = wxString::Format(_("Cannot open the file '%s': %s"), path, Reason(errno));
-        return false;
-    }
     std::string bytes;
-    char buffer[65536];
-    for (;;)
+    int code = 0;
+    switch (ReadFileContents(path.utf8_string(), MaxScriptFileSize, bytes, &code))
     {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            const int code = errno;
-            ::close(fd);
-            error = wxString::Format(_("Cannot read the file '%s': %s"), path, Reason(code));
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, size_t(n));
+    case ReadFileResult::Ok:
+        text = ScriptBytesToText(bytes);
+        return true;
+    case ReadFileResult::CannotOpen:
+        error = wxString::Format(_("Cannot open the file '%s': %s"), path, Reason(code));
+        return false;
+    case ReadFileResult::NotAFile:
+        error = wxString::Format(_("Cannot open '%s': it is not a regular file."), path);
+        return false;
+    case ReadFileResult::TooLarge:
+        error = wxString::Format(_("Cannot open the file '%s': it is larger than %d MB."), path,
+                                 int(MaxScriptFileSize / (1024 * 1024)));
+        return false;
+    case ReadFileResult::CannotRead:
+        break;
     }
-    ::close(fd);
-    text = ScriptBytesToText(bytes);
-    return true;
+    error = wxString::Format(_("Cannot read the file '%s': %s"), path, Reason(code));
+    return false;
 }
 
 bool WriteScriptFile(const wxString& path, const wxString& text, int eolMode, wxString& error)

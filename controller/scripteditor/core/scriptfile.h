@@ -4,10 +4,19 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
+
 namespace yrk
 {
 
-// The whole file as editor text (ScriptBytesToText). False with the system's reason.
+// The instrument's script is a few kilobytes; the bound only keeps a file that is no script
+// from filling the memory and the editor.
+constexpr size_t MaxScriptFileSize = 16 * 1024 * 1024;
+
+// The whole file as editor text (ScriptBytesToText). False with the reason, the text as it
+// was, for a file that cannot be opened or read, for what is no file on the disk (a FIFO is
+// refused at once, not waited on; a device is not read without end) and for a file larger
+// than MaxScriptFileSize.
 bool ReadScriptFile(const wxString& path, wxString& text, wxString& error);
 
 // Writes the text with the line ends of eolMode (ScriptTextToBytes), saved whole

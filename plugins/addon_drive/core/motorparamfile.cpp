@@ -1,13 +1,6 @@
 #include "plugins/addon_drive/core/motorparamfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -118,48 +111,6 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
         return true;
     error = std::strerror(why);
     return false;
-}
-
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
-{
-    bytes.clear();
-    // Without O_NONBLOCK a FIFO would hold the open until some writer came.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return ReadResult::CannotOpen;
-    struct stat st;
-    // Only a file on the disk can be a parameter file: a FIFO, a terminal or a device such as
-    // /dev/zero would be read without end.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxSize)
-    {
-        ::close(fd);
-        return ReadResult::CannotOpen;
-    }
-    char buffer[4096];
-    for (;;)
-    {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            ::close(fd);
-            bytes.clear();
-            return ReadResult::CannotRead;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, size_t(n));
-        // A file that grows while it is read is not taken beyond the limit either.
-        if (bytes.size() > maxSize)
-        {
-            ::close(fd);
-            bytes.clear();
-            return ReadResult::CannotOpen;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
 }
 
 } // namespace yrk

@@ -40,16 +40,7 @@ ParameterFileContents ParseParameterFile(const std::string& bytes,
 // any step fails; an earlier file at the path is then as it was and no temporary file is left.
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& error);
 
-// A parameter file is nine short lines; a file far larger is not one.
+// A parameter file is nine short lines; a file far larger is not one (ReadFileContents's limit).
 constexpr size_t MaxParameterFileSize = 16 * 1024;
-
-enum class ReadResult
-{
-    Ok,
-    CannotOpen, // missing, not a regular file (a FIFO, a device, a folder) or too large
-    CannotRead
-};
-ReadResult ReadWholeFile(const std::string& path, std::string& bytes,
-                         size_t maxSize = MaxParameterFileSize);
 
 } // namespace yrk

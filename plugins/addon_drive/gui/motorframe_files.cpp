@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "platform/files/readfile.h"
 #include "plugins/addon_drive/core/motorparamfile.h"
 #include "plugins/addon_drive/gui/motorframe.h"
 
@@ -54,15 +55,17 @@ void MotorFrame::LoadFromFile()
         return;
     m_loadDir = wxFileName(path).GetPath();
     std::string bytes;
-    switch (ReadWholeFile(std::string(path.fn_str()), bytes))
+    switch (ReadFileContents(std::string(path.fn_str()), MaxParameterFileSize, bytes))
     {
-    case ReadResult::CannotOpen:
+    case ReadFileResult::CannotOpen:
+    case ReadFileResult::NotAFile:
+    case ReadFileResult::TooLarge:
         ShowError(_("File could not be opened"));
         return;
-    case ReadResult::CannotRead:
+    case ReadFileResult::CannotRead:
         ShowError(_("The file seems to be empty"));
         return;
-    case ReadResult::Ok:
+    case ReadFileResult::Ok:
         break;
     }
     const ParameterFileContents contents = ParseParameterFile(bytes, MotorFieldNames());

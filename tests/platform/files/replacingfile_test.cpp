@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -211,6 +212,34 @@ TEST(ReplacingFile, EveryFailureLeavesTheOldFileWhole)
     EXPECT_EQ(NamesIn(dir.Path()),
               (std::set<std::string>{"keep.txt", "folder.txt", "loop1", "loop2"}))
         << "no temporary file is left";
+}
+
+TEST(ReplacingFile, ANameNearTheSystemsLimitIsSavedToo)
+{
+    // The temporary file's name is longer than the file's own; a name of 250 bytes (the system
+    // allows 255) is still saved, new and replaced alike.
+    Folder dir;
+    const std::string name = std::string(246, 'm') + ".scp";
+    for (const char* contents : {"first\n", "second\n"})
+    {
+        int error = 0;
+        ASSERT_TRUE(ReplaceFileContents(dir / name, contents, &error)) << std::strerror(error);
+        EXPECT_EQ(ReadAll(dir / name), contents);
+        EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{name});
+    }
+
+    // A name of two-byte characters lends its temporary file whole characters only.
+    std::string umlauts = "x";
+    for (int i = 0; i < 123; ++i)
+        umlauts += "\xC3\xA4";
+    umlauts += ".scp";
+    ReplacingFile file;
+    ASSERT_TRUE(file.Begin(dir / umlauts)) << std::strerror(file.Error());
+    const std::string temporary = fs::path(file.Temporary()).filename().string();
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_EQ(temporary.find("\xC3."), std::string::npos) << "no character cut in two";
+    ASSERT_TRUE(file.Commit(false));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{name, umlauts}));
 }
 
 TEST(ReplacingFile, AStreamOverTheDescriptorAndACommitLater)

@@ -47,6 +47,9 @@ Instrument::Instrument(InstrumentConfig config, CommandTable commands)
 
 bool Instrument::QueryFailsNow(const std::string& name)
 {
+    // Asked of every query: without a failing query preset, no name is made upper case.
+    if (m_failingQueries.empty())
+        return false;
     const auto it = m_failingQueries.find(ToUpper(name));
     if (it == m_failingQueries.end() || it->second == 0)
         return false;

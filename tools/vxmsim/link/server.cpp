@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,14 +24,7 @@ constexpr int kDropPollMs = 10;
 // Bytes written to the master side reach the controller's input queue a little
 // later, so that queue is not trusted to be empty before this.
 constexpr int64_t kDropSettleMs = 200;
-
-// The clock of SteadyNowMs, finer: a byte at 115200 baud takes 87 microseconds.
-int64_t SteadyNowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+constexpr int64_t kNsPerMs = 1000000;
 } // namespace
 
 Server::Server(const Options& options, Instrument& instrument, CommandLog* log)
@@ -80,8 +72,9 @@ bool Server::Open(std::string& error)
     return true;
 }
 
-int Server::PollTimeoutMs(int64_t now) const
+int Server::PollTimeoutMs(int64_t nowNs) const
 {
+    const int64_t now = nowNs / kNsPerMs;
     int64_t next = -1;
     auto consider = [&](int64_t due)
     {
@@ -93,9 +86,12 @@ int Server::PollTimeoutMs(int64_t now) const
     consider(m_instrument.NextRecordDueMs());
     if (m_dropAtMs >= 0)
         consider(now + kDropPollMs);
-    // The next byte of a paced line, rounded up to the millisecond poll() counts in.
-    if (m_paced && !m_ptyPending.empty())
-        consider((m_paced->NextNs() + 999999) / 1000000);
+    // The next byte of a paced line, rounded up to the millisecond poll() counts in, but only
+    // while the pace holds the pending bytes back. Bytes it lets go wait for the pseudo-terminal
+    // to take them (POLLOUT): a controller that stops reading fills the line, and a time-out of
+    // a byte already due would have the loop spin until it reads again.
+    if (m_paced && !m_ptyPending.empty() && !PtyMayWrite(nowNs))
+        consider((m_paced->NextNs() + kNsPerMs - 1) / kNsPerMs);
     if (next < 0)
         return 1000;
     return int(std::max<int64_t>(0, std::min<int64_t>(next - now, 1000)));
@@ -105,13 +101,16 @@ void Server::Run(int stopFd)
 {
     while (true)
     {
+        // One moment for the pace's POLLOUT and the time-out alike: taken apart, a byte that
+        // falls due between them would be waited for by neither.
+        const int64_t pollNs = SteadyNowNs();
         std::vector<pollfd> fds;
         fds.push_back({stopFd, POLLIN, 0});
         const bool ptyOpen = m_pty.IsOpen();
         if (ptyOpen)
         {
             short events = POLLIN;
-            if (!m_ptyPending.empty() && PtyMayWrite())
+            if (!m_ptyPending.empty() && PtyMayWrite(pollNs))
                 events |= POLLOUT;
             fds.push_back({m_pty.MasterFd(), events, 0});
         }
@@ -121,7 +120,7 @@ void Server::Run(int stopFd)
         for (const auto& client : m_gpibClients)
             fds.push_back({client.fd, POLLIN, 0});
 
-        const int ready = ::poll(fds.data(), fds.size(), PollTimeoutMs(SteadyNowMs()));
+        const int ready = ::poll(fds.data(), fds.size(), PollTimeoutMs(pollNs));
         if (ready < 0 && errno != EINTR)
             return;
         if (fds[0].revents)
@@ -228,9 +227,9 @@ void Server::ServePty(int64_t now)
     }
 }
 
-bool Server::PtyMayWrite() const
+bool Server::PtyMayWrite(int64_t nowNs) const
 {
-    return !m_paced || m_paced->Ready(SteadyNowNs()) > 0;
+    return !m_paced || m_paced->Ready(nowNs) > 0;
 }
 
 void Server::FlushPty(int64_t now)

@@ -40,12 +40,12 @@ private:
 
     void ServePty(int64_t now);
     void FlushPty(int64_t now);
-    // Whether pending bytes may go to the pseudo-terminal now (--paced holds them back).
-    bool PtyMayWrite() const;
+    // Whether pending bytes may go to the pseudo-terminal at nowNs (--paced holds them back).
+    bool PtyMayWrite(int64_t nowNs) const;
     void AcceptGpib();
     bool ServeGpib(GpibClient& client, int64_t now); // false: connection closed
     bool HandleGpibFrame(GpibClient& client, char type, const std::string& payload, int64_t now);
-    int PollTimeoutMs(int64_t now) const;
+    int PollTimeoutMs(int64_t nowNs) const;
     // Sends the continuous-output records that are due to the connection that
     // started the output; applies drop-after.
     void ServeOutput(int64_t now);

@@ -38,11 +38,16 @@ constexpr int64_t kMsPerDay = 86400000;
 
 } // namespace
 
-int64_t SteadyNowMs()
+int64_t SteadyNowNs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+int64_t SteadyNowMs()
+{
+    return SteadyNowNs() / 1000000;
 }
 
 bool InstrumentClock::IsValidDate(int year, int month, int day)

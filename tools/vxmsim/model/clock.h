@@ -37,6 +37,8 @@ private:
 
 // The machine's steady clock in milliseconds: for cycles and delays.
 int64_t SteadyNowMs();
+// The same clock in nanoseconds: a byte of a paced line at 115200 baud takes 87 microseconds.
+int64_t SteadyNowNs();
 
 // "2026,12,15" and "13,05,09": the forms of the date and time answers.
 std::string FormatDate(const CivilTime& t);

@@ -23,6 +23,7 @@
 #include "controller/device/settings/vxmconfiguration.h"
 #include "controller/scripteditor/core/scriptfile.h"
 #include "controller/scripteditor/core/scripttext.h"
+#include "platform/files/readfile.h"
 #include "plugins/addon_drive/core/motorfields.h"
 #include "plugins/addon_drive/core/motorparamfile.h"
 #include "tests/controller/app/guisupport.h"
@@ -89,7 +90,7 @@ std::vector<Saver> Savers(const std::string& recording)
          [](const std::string& path)
          {
              std::string bytes;
-             return ReadWholeFile(path, bytes) == ReadResult::Ok &&
+             return ReadFileContents(path, MaxParameterFileSize, bytes) == ReadFileResult::Ok &&
                     ParseParameterFile(bytes, MotorFieldNames()).status ==
                         ParameterFileContents::Ok;
          }},

@@ -4,6 +4,7 @@
 
 #include "controller/scripteditor/core/scriptfile.h"
 #include "controller/scripteditor/core/scripttext.h"
+#include "tests/support/guardedfifo.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 
@@ -136,6 +137,34 @@ TEST_F(ScriptFiles, AFailedSaveLeavesTheOldFile)
     EXPECT_FALSE(ReadScriptFile(Path("missing.scp"), text, error));
     EXPECT_EQ(text, "kept");
     EXPECT_NE(error.find("missing.scp"), wxString::npos);
+}
+
+TEST_F(ScriptFiles, WhatIsNoScriptIsRefusedWithItsReason)
+{
+    // A FIFO named as a script is refused at once (it would wait for a writer), a file larger
+    // than any script before its bytes are read; the text stays as it was.
+    test::GuardedFifo fifo(Path("fifo.scp"));
+    // Sparse: it takes no room on the disk.
+    Put(Path("huge.scp"), "");
+    std::filesystem::resize_file(Path("huge.scp"), MaxScriptFileSize + 1);
+    const struct
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {fifo.Path(), "not a regular file"},
+        {Path("huge.scp"), "larger than 16 MB"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        wxString text = "kept", error;
+        EXPECT_FALSE(ReadScriptFile(c.path, text, error));
+        EXPECT_EQ(text, "kept");
+        EXPECT_NE(error.find(c.path), wxString::npos) << error;
+        EXPECT_NE(error.find(c.reason), wxString::npos) << error;
+    }
+    EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on until the guard wrote to it";
 }
 
 TEST_F(ScriptFiles, ALinkStaysALink)

@@ -6,6 +6,7 @@
 #include "controller/scripteditor/core/scripttoken.h"
 #include "controller/scripteditor/gui/stcprintout.h"
 #include "controller/scripteditor/gui/vxmsedpreferencedialog.h"
+#include "tests/support/guardedfifo.h"
 
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -280,6 +281,32 @@ TEST(EditorWindow, OpenAndSaveWithTheirQuestions)
     Command(again, ScriptEditorFrame::ID_OPEN);
     EXPECT_EQ(again->GetTitle(), dir.Path("unix.scp") + "  - Vxmsed");
     again->Destroy();
+    Pump();
+}
+
+TEST(EditorWindow, OpeningAFifoGivesItsErrorAtOnce)
+{
+    // A FIFO chosen in the open dialog: the editor says so and keeps its text and file name,
+    // it does not wait for a writer.
+    TempFolder dir;
+    std::ofstream(dir.Path("in.scp").utf8_string(), std::ios::binary) << "x=1;\n";
+    Answers answers;
+    answers.path = dir.Path("in.scp");
+    ScriptEditorFrame* frame = OpenOffline(&answers);
+    Command(frame, ScriptEditorFrame::ID_OPEN);
+    ASSERT_EQ(frame->GetEditor()->GetText(), "x=1;\n");
+
+    test::GuardedFifo fifo(dir.Path("fifo.scp").utf8_string());
+    answers.path = wxString::FromUTF8(fifo.Path());
+    Command(frame, ScriptEditorFrame::ID_OPEN);
+    EXPECT_FALSE(fifo.Released()) << "the open waited on the FIFO until the guard wrote to it";
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_NE(answers.boxes[0].text.find(answers.path), wxString::npos) << answers.boxes[0].text;
+    EXPECT_NE(answers.boxes[0].text.find("not a regular file"), wxString::npos);
+    EXPECT_TRUE(answers.boxes[0].style & wxICON_ERROR);
+    EXPECT_EQ(frame->GetEditor()->GetText(), "x=1;\n");
+    EXPECT_EQ(frame->GetFileName(), dir.Path("in.scp"));
+    frame->Destroy();
     Pump();
 }
 

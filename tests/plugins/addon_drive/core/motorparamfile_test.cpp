@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files/readfile.h"
 #include "plugins/addon_drive/core/motorfields.h"
 #include "plugins/addon_drive/core/motorparamfile.h"
 #include "tests/support/runprogram.h"
@@ -197,10 +198,8 @@ TEST(MotorParamFile, AWriteReplacesTheFileWhole)
     EXPECT_EQ(files, 1u);
 
     std::string bytes;
-    EXPECT_EQ(ReadWholeFile(path, bytes), ReadResult::Ok);
+    EXPECT_EQ(ReadFileContents(path, MaxParameterFileSize, bytes), ReadFileResult::Ok);
     EXPECT_EQ(bytes, "pn=2.000000\n");
-    EXPECT_EQ(ReadWholeFile(dir + "/missing.scp", bytes), ReadResult::CannotOpen);
-    EXPECT_EQ(ReadWholeFile(dir, bytes), ReadResult::CannotOpen) << "a folder is no parameter file";
     std::filesystem::remove_all(dir);
 }
 

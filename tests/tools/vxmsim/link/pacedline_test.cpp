@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "tests/support/vxmsimprocess.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
@@ -44,6 +49,23 @@ Arrival ReadAnswer(TtyClient& tty, const std::string& query, size_t size)
     arrival.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return arrival;
+}
+
+// The processor time (user and system) the process has used so far, in seconds.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // The name in parentheses may hold blanks; utime and stime are the 12th and 13th fields
+    // after it.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12)
+            ticks += std::stol(field);
+    return double(ticks) / double(::sysconf(_SC_CLK_TCK));
 }
 
 } // namespace
@@ -129,4 +151,30 @@ TEST(PacedLink, ALongAnswerArrivesAtTheBaudRate)
             EXPECT_GT(arrival.first.size(), size / 2) << arrival.first.size();
         }
     }
+}
+
+// A controller that stops reading fills the paced line; the simulator then waits for it to
+// read, as over the plain link, and does not spin. Nothing of the answers is lost meanwhile.
+TEST(PacedLink, ALineTheControllerDoesNotReadLeavesTheSimulatorIdle)
+{
+    SimProcess sim(SimOptions{"VXM240", {"--deterministic", "--paced", "--baud", "921600"}});
+    TtyClient tty(sim.Link(), B921600);
+    const std::string query = "UHARM1?\n";
+    const size_t size = tty.Query(query).size();
+    ASSERT_GE(size, 700u);
+    // Some 280 kB of answers: far more than the pseudo-terminal holds, which at 92 kB/s is
+    // full within a second.
+    constexpr int kQueries = 400;
+    std::string queries;
+    for (int i = 0; i < kQueries; ++i)
+        queries += query;
+    const double before = CpuSeconds(sim.Pid());
+    tty.Write(queries);
+    // The interval over which the simulator's processor time is measured.
+    const auto interval = std::chrono::milliseconds(2500);
+    std::this_thread::sleep_for(interval);
+    const double used = CpuSeconds(sim.Pid()) - before;
+    EXPECT_LT(used, 0.25 * std::chrono::duration<double>(interval).count())
+        << "seconds of processor time while the line was full";
+    EXPECT_EQ(tty.ReadBytes(size * kQueries, 30000).size(), size * kQueries);
 }
