@@ -178,23 +178,11 @@ void JVCtrl::CaptureSamplingValues()
         return;
     }
     setup.SetRequests(choices.quantities);
-    JVTransientParams& trigger = params.m_transientParams;
-    if (choices.preCount)
+    // The start wrote the counts, the search and a spectrum's analysis into the parameters
+    // already; spectra an earlier spectrum capture left there are none of this one.
+    if (choices.kind != JVCaptureKind::Spectrum)
     {
-        trigger.m_preCount = *choices.preCount;
-    }
-    if (choices.postCount)
-    {
-        trigger.m_postCount = *choices.postCount;
-    }
-    trigger.m_continuedSearch = choices.continuedSearch;
-    params.m_spectrumRequests.clear();
-    if (choices.kind == JVCaptureKind::Spectrum)
-    {
-        params.m_spectrumRequests = choices.spectra;
-        params.m_fundamentalFrequency = choices.fundamentalFrequency;
-        params.m_maximumHarmonic = choices.maximumHarmonic;
-        params.m_numberOfInterharmonics = choices.interharmonics;
+        params.m_spectrumRequests.clear();
     }
 
     std::unique_ptr<JVRec> captured =
