@@ -252,4 +252,33 @@ private:
     std::vector<std::unique_ptr<TestPlugin>> m_plugins;
 };
 
+// The road of a capture. A capture ends viewed, and viewing starts the plug-ins of the
+// controller's folder: an empty one here, so that no plug-in outlives the test.
+class CaptureRoad
+{
+public:
+    CaptureRoad(const std::string& tag, const std::vector<std::string>& simArgs,
+                const std::string& model,
+                const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {},
+                const std::vector<std::string>& extraEnv = {})
+        : m_road(tag, extraEnv, simArgs, model, "[paths]\nplugins=" + m_noPlugins.path + "\n",
+                 beforeConnect)
+    {
+    }
+    Road& operator*() { return m_road; }
+    Road* operator->() { return &m_road; }
+
+private:
+    struct EmptyFolder
+    {
+        std::string path = yrk::test::MakeTempDir("noplugins");
+        ~EmptyFolder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } m_noPlugins;
+    Road m_road;
+};
+
 } // namespace apptest
