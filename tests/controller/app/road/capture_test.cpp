@@ -338,13 +338,7 @@ TEST(CaptureTransient, AContinuedSearchNumbersItsFilesUntilAborted)
     Road& road = *run;
     ASSERT_TRUE(road.Ok()) << road.Report();
     const std::string base = road.Home() + "/t.jvs";
-    ASSERT_TRUE(road.Command("capture transient " + base + " 0 u1,i1 100 200 1")) << road.Report();
-    // The fourth search finds nothing (the simulator has only three events): it waits.
-    ASSERT_TRUE(road.App().WaitForMessage(
-        "progress Waiting for transient events...: -1 Searching for transient events...\\n3 "
-        "transient events recorded till now.",
-        120))
-        << road.Report();
+    ASSERT_TRUE(StartContinuedSearchOfThree(road, base)) << road.Report();
     EXPECT_FALSE(road.App().Messages().find("\ncaptured ") != std::string::npos);
     ASSERT_TRUE(road.Command("abort")) << road.Report();
     ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();

@@ -278,13 +278,7 @@ TEST(RoadSignalCapture, EndsAContinuedTransientSearch)
     Road& road = *run;
     ASSERT_TRUE(road.Ok()) << road.Report();
     const std::string base = road.Home() + "/t.jvs";
-    ASSERT_TRUE(road.Command("capture transient " + base + " 0 u1,i1 100 200 1")) << road.Report();
-    // The fourth search finds nothing (the simulator has only three events): it waits.
-    ASSERT_TRUE(road.App().WaitForMessage(
-        "progress Waiting for transient events...: -1 Searching for transient events...\\n3 "
-        "transient events recorded till now.",
-        120))
-        << road.Report();
+    ASSERT_TRUE(StartContinuedSearchOfThree(road, base)) << road.Report();
     ASSERT_FALSE(yrk::test::WaitForXWindow("^Waiting for transient events\\.\\.\\.$", 30000, true,
                                            display.Name())
                      .empty())
