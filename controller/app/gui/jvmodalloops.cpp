@@ -153,11 +153,6 @@ void JVModalLoops::Install()
     }
 }
 
-int JVModalLoops::Open()
-{
-    return static_cast<int>(Loops().size());
-}
-
 bool JVModalLoops::IsQuitting()
 {
     return g_quitting;

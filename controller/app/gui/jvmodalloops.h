@@ -19,8 +19,6 @@ public:
     // Watches the modal loop of every dialog and box the program shows; once per process, from
     // the GUI thread.
     static void Install();
-    // The modal loops running now (nested ones each count).
-    static int Open();
     // True from the first quit on: no modal loop opens any more.
     static bool IsQuitting();
     // Ends every open modal loop and runs `action` from the event loop once none is open any

@@ -13,7 +13,6 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 #include "controller/app/core/plugins/jvpluginscan.h"
 #include "controller/app/core/project/jvprojectxml.h"
@@ -45,7 +44,8 @@ bool WriteArchive(const wxString& target, const Entries& entries)
         return false;
     bool ok = true;
     {
-        wxFile file(replacing.TakeDescriptor());
+        // The descriptor stays the replacing file's: Commit puts it on the disk and closes it.
+        wxFile file(replacing.Descriptor());
         {
             wxFileOutputStream out(file);
             wxZipOutputStream zip(out, -1);
@@ -64,8 +64,7 @@ bool WriteArchive(const wxString& target, const Entries& entries)
             ok = zip.Close() && ok;
             ok = ok && out.IsOk() && out.GetLastError() == wxSTREAM_NO_ERROR;
         }
-        ok = ok && ::fsync(file.fd()) == 0;
-        ok = file.Close() && ok;
+        file.Detach();
     }
     return ok && replacing.Commit(true);
 }

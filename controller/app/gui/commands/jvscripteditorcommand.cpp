@@ -10,6 +10,7 @@
 
 #include <wx/busyinfo.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <optional>
 
@@ -68,9 +69,19 @@ void JVRunScriptEditor(wxWindow* parent, ValueCatalogue& catalogue)
     run.readScriptVariables = [parent, &catalogue] { ReadScriptVariables(parent, catalogue); };
     // A quit closes the editor as a close that cannot be refused does (its changes are not
     // asked about); the connection comes back and the quit goes on once its loop has returned.
+    // The editor may be gone by then (destroyed from elsewhere, its loop ended) while the loop
+    // is still known here, until the script variables have been read.
     std::optional<JVModalLoops::Own> loop;
     run.shown = [&loop](ScriptEditorFrame& frame)
-    { loop.emplace([&frame] { frame.Close(true); }); };
+    {
+        wxWeakRef<ScriptEditorFrame> editor(&frame);
+        loop.emplace(
+            [editor]
+            {
+                if (editor)
+                    editor->Close(true);
+            });
+    };
     RunScriptEditor(run);
 }
 

@@ -34,7 +34,13 @@ bool Record(const wxString& title, int value, const wxString& text, bool& record
     if (Recorder())
         return Recorder()(title, value, text);
     if (JVDialogsRecorded())
-        return NoteProgress(title, value, text);
+    {
+        const bool goOn = NoteProgress(title, value, text);
+        // "show": noted, then the dialog is really shown, for a test that acts while it runs.
+        const char* answer = std::getenv("JUVANO_TEST_PROGRESS");
+        recorded = !(answer && std::strcmp(answer, "show") == 0);
+        return goOn;
+    }
     recorded = false;
     return true;
 }

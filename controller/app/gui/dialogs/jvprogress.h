@@ -4,7 +4,7 @@
 // and the recorder answers whether to go on. While message boxes are recorded (the program's
 // JUVANO_TEST_MESSAGES) and no recorder is set, both are noted in that file ("progress <title>:
 // <value> <text>", "busy <text>") and the action goes on, unless JUVANO_TEST_PROGRESS is
-// "cancel": then the first update is cancelled.
+// "cancel": then the first update is cancelled, or "show": then the dialog is also shown.
 #pragma once
 
 #include <wx/string.h>

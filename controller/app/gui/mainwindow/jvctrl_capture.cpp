@@ -14,6 +14,7 @@
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
+#include "controller/app/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
@@ -84,12 +85,25 @@ SamplingProgress JVCtrl::MakeSamplingProgress()
             m_captureAbort = false;
             return false;
         }
-        return !m_captureProgress || m_captureProgress->Update(value, wxString());
+        const bool goOn = !m_captureProgress || m_captureProgress->Update(value, wxString());
+        // A quit (read while the dialog let events through) presses its abort button: a
+        // continued search would otherwise wait on, and the quit with it.
+        return goOn && !JVModalLoops::IsQuitting();
     };
     progress.close = [this] { m_captureProgress.reset(); };
     progress.confirm = [this](const wxString& text, const wxString& caption)
     {
+        // A quit is not asked about; one that came while the question was open answered it No,
+        // which here would mean to go on.
+        if (JVModalLoops::IsQuitting())
+        {
+            return true;
+        }
         const bool yes = JVMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, this) == wxID_YES;
+        if (JVModalLoops::IsQuitting())
+        {
+            return true;
+        }
         if (!yes && m_captureProgress)
         {
             // A cancelled dialog stays cancelled: the search goes on under a fresh one.
@@ -178,27 +192,22 @@ void JVCtrl::CaptureSamplingValues()
         return;
     }
     setup.SetRequests(choices.quantities);
-    JVTransientParams& trigger = params.m_transientParams;
-    if (choices.preCount)
+    // The start wrote the counts, the search and a spectrum's analysis into the parameters
+    // already; spectra an earlier spectrum capture left there are none of this one.
+    if (choices.kind != JVCaptureKind::Spectrum)
     {
-        trigger.m_preCount = *choices.preCount;
-    }
-    if (choices.postCount)
-    {
-        trigger.m_postCount = *choices.postCount;
-    }
-    trigger.m_continuedSearch = choices.continuedSearch;
-    params.m_spectrumRequests.clear();
-    if (choices.kind == JVCaptureKind::Spectrum)
-    {
-        params.m_spectrumRequests = choices.spectra;
-        params.m_fundamentalFrequency = choices.fundamentalFrequency;
-        params.m_maximumHarmonic = choices.maximumHarmonic;
-        params.m_numberOfInterharmonics = choices.interharmonics;
+        params.m_spectrumRequests.clear();
     }
 
     std::unique_ptr<JVRec> captured =
         transient ? CaptureTransients(setup, choices) : CaptureLatestSamples(setup, choices);
+    // The files written so far stay; nothing is viewed (and no plug-in started) for a program
+    // that is about to end.
+    if (captured && JVModalLoops::IsQuitting())
+    {
+        captured->Close();
+        captured.reset();
+    }
     if (!captured)
     {
         JVTestNote("capture ended");

@@ -51,7 +51,9 @@ bool GetXmlAttribute(const tinyxml2::XMLElement* element, const char* name, bool
 bool GetXmlAttribute(const tinyxml2::XMLElement* element, const char* name, char* value)
 {
     const char* text = element ? element->Attribute(name) : nullptr;
-    if (!text || *text == '\0')
+    // A separator is written into UTF-8 text as one byte: the first byte of a longer character
+    // (0xC2 of a middle dot) would stand alone there, no character at all.
+    if (!text || *text == '\0' || static_cast<unsigned char>(*text) >= 0x80)
     {
         return false;
     }

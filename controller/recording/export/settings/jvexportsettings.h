@@ -57,7 +57,8 @@ void SetXmlAttribute(tinyxml2::XMLElement* element, const char* name, const char
 // Reading: false when the attribute is missing or its text is not of the type; the caller then
 // applies its default. Numbers are read by the project's C-locale readers (a sign only where
 // the type has one); bools only from "0" and "1"; a character is the first one of the text
-// taken unchanged, so a blank or a tabulator is a separator like any other.
+// taken unchanged, so a blank or a tabulator is a separator like any other, but only an ASCII
+// one (a character of several bytes is refused).
 bool GetXmlAttribute(const tinyxml2::XMLElement* element, const char* name, int32_t* value);
 bool GetXmlAttribute(const tinyxml2::XMLElement* element, const char* name, uint32_t* value);
 bool GetXmlAttribute(const tinyxml2::XMLElement* element, const char* name, uint64_t* value);

@@ -154,34 +154,6 @@ bool WaitForCaptureEnd(Road& road, int seconds = 120)
         seconds);
 }
 
-// The road of a capture. A capture ends viewed, and viewing starts the plug-ins of the
-// controller's folder: an empty one here, so that no plug-in outlives the test.
-class CaptureRoad
-{
-public:
-    CaptureRoad(const std::string& tag, const std::vector<std::string>& simArgs,
-                const std::string& model,
-                const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {})
-        : m_road(tag, {}, simArgs, model, "[paths]\nplugins=" + m_noPlugins.path + "\n",
-                 beforeConnect)
-    {
-    }
-    Road& operator*() { return m_road; }
-    Road* operator->() { return &m_road; }
-
-private:
-    struct EmptyFolder
-    {
-        std::string path = yrk::test::MakeTempDir("noplugins");
-        ~EmptyFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } m_noPlugins;
-    Road m_road;
-};
-
 struct ModelCase
 {
     std::string model;
@@ -366,13 +338,7 @@ TEST(CaptureTransient, AContinuedSearchNumbersItsFilesUntilAborted)
     Road& road = *run;
     ASSERT_TRUE(road.Ok()) << road.Report();
     const std::string base = road.Home() + "/t.jvs";
-    ASSERT_TRUE(road.Command("capture transient " + base + " 0 u1,i1 100 200 1")) << road.Report();
-    // The fourth search finds nothing (the simulator has only three events): it waits.
-    ASSERT_TRUE(road.App().WaitForMessage(
-        "progress Waiting for transient events...: -1 Searching for transient events...\\n3 "
-        "transient events recorded till now.",
-        120))
-        << road.Report();
+    ASSERT_TRUE(StartContinuedSearchOfThree(road, base)) << road.Report();
     EXPECT_FALSE(road.App().Messages().find("\ncaptured ") != std::string::npos);
     ASSERT_TRUE(road.Command("abort")) << road.Report();
     ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();

@@ -243,4 +243,49 @@ private:
     std::vector<std::unique_ptr<TestPlugin>> m_plugins;
 };
 
+// A plug-in folder with nothing in it, removed with the object. A capture ends viewed, and
+// viewing starts the plug-ins of the controller's folder: with this one none outlives the test.
+struct EmptyPluginFolder
+{
+    std::string path = yrk::test::MakeTempDir("noplugins");
+    ~EmptyPluginFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    // The controller's settings that name it as the plug-in folder.
+    std::string Settings() const { return "[paths]\nplugins=" + path + "\n"; }
+};
+
+// The road of a capture, with an empty plug-in folder.
+class CaptureRoad
+{
+public:
+    CaptureRoad(const std::string& tag, const std::vector<std::string>& simArgs,
+                const std::string& model,
+                const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {},
+                const std::vector<std::string>& extraEnv = {})
+        : m_road(tag, extraEnv, simArgs, model, m_noPlugins.Settings(), beforeConnect)
+    {
+    }
+    Road& operator*() { return m_road; }
+    Road* operator->() { return &m_road; }
+
+private:
+    EmptyPluginFolder m_noPlugins;
+    Road m_road;
+};
+
+// A continued transient search through the door, its files numbered beside `base`, on a
+// simulator with three events (`--set transients=3`); true once the fourth search, which finds
+// nothing, waits.
+inline bool StartContinuedSearchOfThree(Road& road, const std::string& base)
+{
+    return road.Command("capture transient " + base + " 0 u1,i1 100 200 1") &&
+           road.App().WaitForMessage(
+               "progress Waiting for transient events...: -1 Searching for transient events...\\n3 "
+               "transient events recorded till now.",
+               120);
+}
+
 } // namespace apptest

@@ -3,7 +3,8 @@
 // although a close would be refused during a recording: the recording is finished and complete,
 // both plug-ins are closed, and none of its shared memory or semaphores is left in /dev/shm.
 // The same with a modal box, dialog or the script editor open on a display of the test's own:
-// the window is answered as cancelled and the program ends in order within 10 s.
+// the window is answered as cancelled and the program ends in order within 10 s. A continued
+// transient search under the real progress dialog ends too, keeping the files it found.
 #include "tests/controller/app/road/road.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/xwindows/xwindows.h"
@@ -262,3 +263,48 @@ INSTANTIATE_TEST_SUITE_P(
                     ModalCase{"refusal_recording_sigterm", Opened::ExclusiveRefusal, SIGTERM},
                     ModalCase{"refusal_recording_sigint", Opened::ExclusiveRefusal, SIGINT}),
     [](const testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
+
+// A quit signal while a continued transient search waits for its next event under the real
+// progress dialog: the search ends as its abort does, without a question, the capture is not
+// viewed (no plug-in starts), the files found so far stay, and the program ends in order.
+TEST(RoadSignalCapture, EndsAContinuedTransientSearch)
+{
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    CaptureRoad run("capsignal", {"--set", "transients=3"}, "VXM240", {},
+                    {"JUVANO_TEST_PROGRESS=show"});
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string base = road.Home() + "/t.jvs";
+    ASSERT_TRUE(StartContinuedSearchOfThree(road, base)) << road.Report();
+    ASSERT_FALSE(yrk::test::WaitForXWindow("^Waiting for transient events\\.\\.\\.$", 30000, true,
+                                           display.Name())
+                     .empty())
+        << road.Report();
+
+    ASSERT_EQ(::kill(road.App().Pid(), SIGTERM), 0);
+    EXPECT_EQ(road.App().Wait(10), 0) << road.Report();
+    const std::string messages = road.App().Messages();
+    EXPECT_NE(messages.find("quit on signal " + std::to_string(SIGTERM)), std::string::npos)
+        << road.Report();
+    // The window goes only once the capture's code has returned.
+    EXPECT_LT(messages.find("\ncapture ended"), messages.find("quit on signal")) << road.Report();
+    for (const char* never : {"\ncaptured ", "box Abort transient search?", "start plugin"})
+        EXPECT_EQ(messages.find(never), std::string::npos) << never << "\n" << road.Report();
+    const std::vector<std::string> logged = road.Sim().LoggedLines();
+    ASSERT_GE(logged.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(logged.end() - 3, logged.end()),
+              (std::vector<std::string>{"FRMT 0", "LANG SCPI", "GTL"}))
+        << yrk::test::JoinedLines(logged);
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(k);
+        yrk::JVRec rec;
+        ASSERT_TRUE(
+            rec.LoadFile(wxString::FromUTF8(road.Home() + "/t_0000" + std::to_string(k) + ".jvs")));
+        EXPECT_TRUE(rec.CheckNumRows());
+        EXPECT_EQ(rec.GetNumRows(), 301u);
+    }
+}

@@ -30,7 +30,7 @@ class DialogRoad
 public:
     DialogRoad(const std::string& tag, const std::string& model,
                const std::vector<std::string>& simArgs = {})
-        : m_road(tag, {}, simArgs, model, "[paths]\nplugins=" + m_noPlugins.path + "\n")
+        : m_road(tag, {}, simArgs, model, m_noPlugins.Settings())
     {
     }
     Road& operator*() { return m_road; }
@@ -131,15 +131,7 @@ public:
 
 private:
     bool Line(const std::string& line) { return m_road.Command("sampling " + line); }
-    struct EmptyFolder
-    {
-        std::string path = yrk::test::MakeTempDir("noplugins");
-        ~EmptyFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } m_noPlugins;
+    EmptyPluginFolder m_noPlugins;
     Road m_road;
 };
 

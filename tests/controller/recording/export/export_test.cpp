@@ -5,6 +5,8 @@
 #include "tests/controller/recording/export/export_test_support.h"
 #include "tests/support/timezone.h"
 
+#include <wx/strconv.h>
+
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -211,6 +213,8 @@ TEST_F(ExportTest, TimeColumnFromRowFivePerKind)
         {spectrum, 2, ".", {"5", "6", "7", "8", "9"}},
         {wave, 1, ".", {"0.000000", "0.250000", "0.500000", "0.750000", "1.000000"}},
         {wave, 1, ",", {"0,000000", "0,250000", "0,500000", "0,750000", "1,000000"}},
+        // A separator of more than one byte (a middle dot) is refused: the default stands.
+        {wave, 1, "\xC2\xB7", {"0.000000", "0.250000", "0.500000", "0.750000", "1.000000"}},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -222,7 +226,10 @@ TEST_F(ExportTest, TimeColumnFromRowFivePerKind)
         Settings s = Bare(out, {-1, 0});
         s.Set("startidx", "5").Set("endidx", "9").Set("decimalseparator", c.separator);
         ASSERT_EQ(exporter->Export(s), JVExportBase::Done) << exporter->GetErrorText();
-        EXPECT_EQ(FirstFields(Lines(ReadText(out))), c.stamps);
+        const std::string text = ReadText(out);
+        EXPECT_EQ(FirstFields(Lines(text)), c.stamps);
+        EXPECT_NE(wxConvUTF8.ToWChar(nullptr, 0, text.data(), text.size()), wxCONV_FAILED)
+            << "not UTF-8";
     }
     // A recording rate of 0 gives no time step: the column says so.
     const std::string still = m_dir.File("still.jvs");

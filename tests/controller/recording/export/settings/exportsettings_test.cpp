@@ -71,6 +71,9 @@ TEST(ExportSettingsTest, AttributeFamilyWritesCLocaleTextsAndReadsStrictly)
     EXPECT_EQ(ch, ' ');
     e->SetAttribute("k", "");
     EXPECT_FALSE(GetXmlAttribute(e, "k", &ch));
+    // Only an ASCII character: one of several bytes (a middle dot) would be cut to its first.
+    e->SetAttribute("k", "\xC2\xB7");
+    EXPECT_FALSE(GetXmlAttribute(e, "k", &ch));
     EXPECT_FALSE(GetXmlAttribute(e, "missing", &ch));
     uint64_t big = 0;
     ASSERT_TRUE(GetXmlAttribute(e, "u", &big));
