@@ -213,6 +213,9 @@ TEST_F(RecRepairTest, DateTimeOfARow)
     JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("DATE_MS", -1, 0)}));
     ASSERT_TRUE(rec.Create(path));
     ASSERT_TRUE(rec.AppendRow(345, {86400}));
+    // A row without its date (an old file's, repaired, holds -1) or before 1970: no date.
+    ASSERT_TRUE(rec.AppendRow(346, {-1}));
+    ASSERT_TRUE(rec.AppendRow(347, {-2}));
     ASSERT_TRUE(rec.Flush());
     JVRec in;
     ASSERT_TRUE(in.LoadFile(path));
@@ -221,6 +224,13 @@ TEST_F(RecRepairTest, DateTimeOfARow)
     EXPECT_EQ(when.GetMillisecond(wxDateTime::UTC), 345);
     EXPECT_EQ(when.GetDay(wxDateTime::UTC), 2);
     EXPECT_EQ(when.GetHour(wxDateTime::UTC), 0);
+    for (uint32_t row : {1u, 2u})
+    {
+        const wxDateTime none = in.GetDateTime(row);
+        ASSERT_TRUE(none.IsValid()) << row;
+        EXPECT_EQ(none.GetTicks(), 0) << row;
+        EXPECT_EQ(none.GetMillisecond(wxDateTime::UTC), 345 + row) << row;
+    }
 }
 
 TEST_F(RecRepairTest, KilledWriterLeavesEveryFlushedRow)
