@@ -93,6 +93,7 @@ void StartOnEvent(Road& road, const std::vector<std::string>& programming, const
                 return LastList(road.App().Messages()).find(listed) != std::string::npos;
             },
             30))
+            << "looked for: " << listed << "\n"
             << road.Report();
     }
     if (!question.empty())
