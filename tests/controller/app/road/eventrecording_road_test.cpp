@@ -287,17 +287,23 @@ TEST(EventRecordingProject, TheSavedStartTimeStartsTheRecordingInAFreshControlle
             << road.Report();
         // Far enough ahead for a restart of the controller and its connection, which a slow
         // run takes longer for.
+        const int ahead = yrk::test::ScaledSeconds(45);
+        const long long setFrom = std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
         Program(road, {"programming check starttimecheck 1",
-                       "programming time startdatetimectrl " +
-                           std::to_string(yrk::test::ScaledSeconds(45)),
+                       "programming time startdatetimectrl " + std::to_string(ahead),
                        "programming check durationcheck 1"});
+        // The check lists the picker's first time at once; the time set reaches the list
+        // through the event queue, later on a slow run.
         ASSERT_TRUE(WaitUntil(
             [&]
             {
                 road.Command("programming show");
                 programmed = LastList(road.App().Messages());
                 return programmed.find("start recording]") != std::string::npos &&
-                       programmed.find("stop recording]") != std::string::npos;
+                       programmed.find("stop recording]") != std::string::npos &&
+                       ProgrammedStartMs(programmed) >= (setFrom + ahead) * 1000;
             },
             30))
             << road.Report();
