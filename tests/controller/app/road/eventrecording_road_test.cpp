@@ -295,15 +295,20 @@ TEST(EventRecordingProject, TheSavedStartTimeStartsTheRecordingInAFreshControlle
                        "programming time startdatetimectrl " + std::to_string(ahead),
                        "programming check durationcheck 1"});
         // The check lists the picker's first time at once; the time set reaches the list
-        // through the event queue, later on a slow run.
+        // through the event queue, later on a slow run: saved once the list shows the picker's.
         ASSERT_TRUE(WaitUntil(
             [&]
             {
                 road.Command("programming show");
                 programmed = LastList(road.App().Messages());
-                return programmed.find("start recording]") != std::string::npos &&
-                       programmed.find("stop recording]") != std::string::npos &&
-                       ProgrammedStartMs(programmed) >= (setFrom + ahead) * 1000;
+                const size_t at = programmed.find(" start=1 ");
+                if (at == std::string::npos ||
+                    ProgrammedStartMs(programmed) < (setFrom + ahead) * 1000)
+                    return false;
+                const std::string picked = programmed.substr(at + 9, 19);
+                return programmed.find("[at time " + picked + " start recording]") !=
+                           std::string::npos &&
+                       programmed.find("stop recording]") != std::string::npos;
             },
             30))
             << road.Report();
