@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/vxmsimprocess.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,9 +61,7 @@ public:
     // The folder's own name ends with `suffix` (which may hold blanks, ";", "#").
     explicit PluginDir(const std::string& suffix = "plugins")
     {
-        char pattern[] = "/tmp/juvano_plugins_XXXXXX";
-        const char* base = mkdtemp(pattern);
-        m_base = base ? base : "";
+        m_base = yrk::test::MakeTempDir("plugins");
         m_dir = m_base + "/" + suffix;
         std::filesystem::create_directories(m_dir);
     }

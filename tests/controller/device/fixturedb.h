@@ -1,6 +1,8 @@
 // Small command databases made by the tests themselves, in a folder of their own.
 #pragma once
 
+#include "tests/support/vxmsimprocess.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -16,14 +18,7 @@ namespace yrk::test
 class TempFolder
 {
 public:
-    explicit TempFolder(const std::string& tag)
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/jv_" + tag + "_XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
+    explicit TempFolder(const std::string& tag) { m_path = MakeTempDir(tag); }
     ~TempFolder()
     {
         std::error_code ec;

@@ -1,21 +1,18 @@
 // The test doors' command reader: a line counts only once its end is written, each line once,
 // whatever the file's chunks.
 #include "src/common/jvlinetail.h"
+#include "tests/support/vxmsimprocess.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 using yrk::JVLineTail;
 
 TEST(JVLineTail, HandsOnWholeLinesOnceAndWaitsForAnUnfinishedOne)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("jvlinetail_" + std::to_string(::getpid())))
-            .string();
-    std::remove(path.c_str());
+    const std::string folder = yrk::test::MakeTempDir("linetail");
+    const std::string path = folder + "/control";
     JVLineTail tail{wxString::FromUTF8(path)};
     EXPECT_TRUE(tail.TakeLines().empty()) << "no file yet";
 
@@ -32,5 +29,5 @@ TEST(JVLineTail, HandsOnWholeLinesOnceAndWaitsForAnUnfinishedOne)
     append("precord\n\xC3\xA4nderung\n");
     EXPECT_EQ(tail.TakeLines(),
               (std::vector<wxString>{"stoprecord", wxString::FromUTF8("\xC3\xA4nderung")}));
-    std::remove(path.c_str());
+    std::filesystem::remove_all(folder);
 }

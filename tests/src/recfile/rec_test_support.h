@@ -4,6 +4,7 @@
 
 #include "src/common/jvcommon.h"
 #include "src/recfile/jvrec.h"
+#include "tests/support/vxmsimprocess.h"
 
 #include <tinyxml2.h>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,13 +30,13 @@ class TempDir
 public:
     TempDir()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/jvrec_XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()))
+        try
         {
-            m_path = buf.data();
+            m_path = MakeTempDir("rec");
+        }
+        catch (const std::exception&)
+        {
+            // No folder: the tests' files fail to open and say so.
         }
     }
     ~TempDir()

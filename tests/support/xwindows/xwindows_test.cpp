@@ -5,6 +5,7 @@
 
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/vxmsimprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -134,14 +135,14 @@ TEST(XWindows, LookupsSurviveWindowsThatGoWhileTheyWalk)
     EXPECT_EQ(none.exitCode, 1) << none.All();
 
     // ImageMagick's import keeps its own handler for windows that go while it reads the screen.
-    const std::string shot = std::filesystem::temp_directory_path() /
-                             ("xwindows_" + std::to_string(::getpid()) + ".png");
+    const std::string shots = yrk::test::MakeTempDir("xwindows");
+    const std::string shot = shots + "/root.png";
     for (int run = 0; run < 10; ++run)
     {
         const ProgramRun taken = RunProgram(
             {"/usr/bin/import", "-display", server.Name(), "-window", "root", shot}, "", 30000);
         EXPECT_EQ(taken.exitCode, 0) << taken.All();
     }
-    std::filesystem::remove(shot);
+    std::filesystem::remove_all(shots);
     XCloseDisplay(own);
 }

@@ -19,6 +19,7 @@
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/controller/app/projectfiletestdata.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/vxmsimprocess.h"
 
 using namespace yrk;
 using apptest::FillProject;
@@ -40,8 +41,7 @@ class ProjectFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/juvano_project_XXXXXX";
-        m_base = mkdtemp(pattern);
+        m_base = yrk::test::MakeTempDir("project");
         m_dir = m_base + "/bench #2";
         std::filesystem::create_directories(m_dir);
     }

@@ -13,6 +13,7 @@
 #include "controller/app/gui/dialogs/jvaboutdialog.h"
 #include "tests/controller/app/guisupport.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/vxmsimprocess.h"
 
 using namespace yrk;
 
@@ -69,8 +70,7 @@ TEST_F(AboutDialog, WebAndMailLinksGoToTheDesktopOthersLoadInPlace)
     EXPECT_EQ(launched[2], (std::vector<wxString>{"xdg-open", "http://www.yrk.example/old"}));
 
     // A relative link names a page beside the working folder: it replaces the about page.
-    char pattern[] = "/tmp/juvano_about_XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const std::string folder = yrk::test::MakeTempDir("about");
     std::ofstream(folder + "/licence.html") << "<html><body>Licence page</body></html>";
     const wxString old = wxGetCwd();
     ASSERT_TRUE(wxSetWorkingDirectory(folder));

@@ -14,6 +14,7 @@
 
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "tests/controller/app/guisupport.h"
+#include "tests/support/vxmsimprocess.h"
 
 using namespace yrk;
 
@@ -103,9 +104,8 @@ TEST_F(MessageBoxChoice, AnInProcessRecorderAnswersInsteadOfTheDialog)
 
 TEST_F(MessageBoxChoice, TheTestFileGetsTheChoiceAndTheFirstEntryOrACancel)
 {
-    char pattern[] = "/tmp/juvano_choice_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/messages.txt";
+    const std::string folder = yrk::test::MakeTempDir("choice");
+    const std::string file = folder + "/messages.txt";
     setenv("JUVANO_TEST_MESSAGES", file.c_str(), 1);
     JVInstallTestRecorderFromEnvironment();
 
@@ -130,7 +130,7 @@ TEST_F(MessageBoxChoice, TheTestFileGetsTheChoiceAndTheFirstEntryOrACancel)
                          "choice Cap: Again [1003]", "box Info: Done"}));
     JVSetMessageBoxRecorder({});
     std::remove(file.c_str());
-    rmdir(pattern);
+    rmdir(folder.c_str());
 }
 
 } // namespace

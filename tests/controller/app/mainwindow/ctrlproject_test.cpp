@@ -12,6 +12,7 @@
 #include "tests/controller/app/mainwindow/ctrlfixture.h"
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/controller/app/projectfiletestdata.h"
+#include "tests/support/vxmsimprocess.h"
 
 using namespace yrk;
 using guitest::Pump;
@@ -44,8 +45,7 @@ class CtrlProject : public guitest::CtrlFixture
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/juvano_ctrlproject_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        m_dir = yrk::test::MakeTempDir("ctrlproject");
         RecordedBoxes().shown.clear();
         RecordedBoxes().answer = 0;
     }

@@ -17,11 +17,7 @@ namespace guitest
 class CtrlSim : public CtrlFixture
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/juvano_rec_XXXXXX";
-        m_dir = mkdtemp(pattern);
-    }
+    void SetUp() override { m_dir = yrk::test::MakeTempDir("rec"); }
     void TearDown() override
     {
         CtrlFixture::TearDown();

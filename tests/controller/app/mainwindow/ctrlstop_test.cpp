@@ -12,6 +12,7 @@
 #include "tests/controller/app/mainwindow/ctrlfixture.h"
 #include "tests/controller/app/testvalues.h"
 #include "tests/src/recfile/rec_test_support.h"
+#include "tests/support/vxmsimprocess.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,8 +48,7 @@ protected:
     bool Has(uint32_t flag) const { return m_ctrl->GetState().HasFlags(flag); }
     std::string MakeRecording(const wxString& name)
     {
-        char pattern[] = "/tmp/juvano_stop_XXXXXX";
-        m_dir = mkdtemp(pattern);
+        m_dir = yrk::test::MakeTempDir("stop");
         const std::string path = m_dir + "/" + name.ToStdString();
         JVRec rec(JVREC_NORMAL, NewRecordHeader({apptest::Voltage()}));
         EXPECT_TRUE(rec.Create(path));

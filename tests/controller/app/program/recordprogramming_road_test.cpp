@@ -78,9 +78,7 @@ TEST(RecordProgrammingRoad, ClockAndProgrammingThroughTheDialogSurviveAProject)
         tty.Write(behind.Format("DATE %Y,%m,%d\nTIME %H,%M,%S\n").ToStdString());
         ASSERT_TRUE(sim.WaitForLogged(behind.Format("TIME %H,%M,%S").ToStdString()));
     }
-    const std::string folder =
-        std::filesystem::temp_directory_path() / ("juvano_prog_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const std::string folder = yrk::test::MakeTempDir("prog");
     // Removed however the test ends.
     struct Remove
     {

@@ -4,6 +4,7 @@
 // python3 as an outside program reads it.
 #include "tests/controller/app/recordingcheck.h"
 #include "tests/controller/app/road/road.h"
+#include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
 
@@ -258,9 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 // starts the recording at the saved time, not at once.
 TEST(EventRecordingProject, TheSavedStartTimeStartsTheRecordingInAFreshController)
 {
-    const std::string folder =
-        std::filesystem::temp_directory_path() / ("juvano_evproj_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const std::string folder = yrk::test::MakeTempDir("evproj");
     // Removed however the test ends.
     struct Remove
     {

@@ -41,11 +41,8 @@ class EditorEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/juvano_sed_XXXXXX";
-        const char* home = mkdtemp(pattern);
-        ASSERT_NE(home, nullptr);
-        m_home = home;
-        setenv("HOME", home, 1);
+        m_home = yrk::test::MakeTempDir("sed");
+        setenv("HOME", m_home.c_str(), 1);
         // The editor finds its database, archive and help books relative to the working folder.
         ASSERT_EQ(chdir(JUVANO_APP_DIR), 0);
         static int argc = 1;

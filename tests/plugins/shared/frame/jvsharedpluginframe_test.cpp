@@ -20,6 +20,7 @@
 #include "plugins/shared/frame/jvtoolpicture.h"
 #include "src/plugin/jvplugin.h"
 #include "tests/plugins/plotter/plotgui_support.h"
+#include "tests/support/vxmsimprocess.h"
 
 using namespace yrk;
 using namespace plotgui;
@@ -212,9 +213,8 @@ std::string ReadAll(const std::string& path)
 
 TEST(SharedPluginFrame, TheTestDoorDrivesTheFrameAndStandsInForBoxesAndSelectors)
 {
-    char pattern[] = "/tmp/juvano_door_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern, control = dir + "/control", notes = dir + "/notes";
+    const std::string dir = yrk::test::MakeTempDir("door"), control = dir + "/control",
+                      notes = dir + "/notes";
     std::ofstream(control).close();
     EXPECT_FALSE(JVPluginTestDoor::IsActive());
     setenv("JUVANO_PLUGIN_TEST_CONTROL", control.c_str(), 1);
@@ -271,9 +271,7 @@ TEST(SharedPluginFrame, TheToolBarPicturesAreOursAt22By22)
 
 TEST(SharedPluginFrame, AToolPictureIsTheFileAsItIsOrTheThemesSymbol)
 {
-    char pattern[] = "/tmp/juvano_toolpicture_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const std::string dir = yrk::test::MakeTempDir("toolpicture");
     // Removed also when a check below fails.
     struct Remove
     {
