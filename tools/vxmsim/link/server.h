@@ -22,7 +22,6 @@ public:
     ~Server();
     // Opens the pseudo-terminal and the GPIB socket.
     bool Open(std::string& error);
-    // Serves until `stopFd` becomes readable.
     // Serves until kStopByte arrives on `stopFd` (or it closes); kFailNextByte there arms the
     // failing queries once more (Instrument::FailNextQueries).
     void Run(int stopFd);
