@@ -69,6 +69,17 @@ inline std::vector<double> ListField(const std::string& state, const std::string
     return out;
 }
 
+// The plot area's width and height in pixels.
+inline int PlotWidth(const std::string& state)
+{
+    return std::atoi(PlotPluginProcess::Field(state, "plot").c_str());
+}
+inline int PlotHeight(const std::string& state)
+{
+    const std::string plot = PlotPluginProcess::Field(state, "plot");
+    return std::atoi(plot.substr(plot.find('x') + 1).c_str());
+}
+
 // What kind of picture a file holds by its first bytes: "BMP", "PNG", "JPEG" or "".
 inline std::string ImageMagic(const std::string& path)
 {
