@@ -269,6 +269,48 @@ TEST(ChartProgram, ASidewaysDragWithTheMouseEndsAutoscaleAsTheContextMenuShows)
     EXPECT_TRUE(NotedPopup(p, UntickedPopup)) << p.NotesText();
 }
 
+// Zoomed in and moved by hand (which ends autoscale), the curve's ends are off the screen: one
+// "Zoom to window", the tool or the double-click, shows all points and fits the value axis to
+// all of them, from the first point's -315.5 to the last one's +315.5.
+TEST(ChartProgram, OneZoomToWindowAfterZoomingInShowsTheWholeCurve)
+{
+    FakeRoad road("addon_chart");
+    ASSERT_TRUE(road.Start(11));
+    PlotPluginProcess& p = road.Plugin();
+    ASSERT_TRUE(road.Share(RawRecord("UTRMS", -1, -1, 1), 1, 1));
+    const int points = 1500;
+    for (int i = 0; i < points; ++i)
+        ASSERT_TRUE(road.WriteRow({-315.5 + 631.0 * i / (points - 1)}));
+    ASSERT_TRUE(road.WaitPoints(points)) << p.NotesText();
+    road.Stop();
+    std::string state = p.State();
+    const int fitted = int(std::ceil(double(points) / PlotWidth(state)));
+    for (const std::string fit : {"tool 6019", "mouse leftdclick 200 100"})
+    {
+        SCOPED_TRACE(fit);
+        // A drag to the left and up, then the wheel into the plot until a point takes several
+        // pixels.
+        p.Command("mouse leftdown 300 100");
+        p.Command("mouse drag 260 80");
+        p.Command("mouse leftup 260 80");
+        for (int turn = 0; turn < 2 || (IntField(state, "xzoom") > 0 && turn < 6); ++turn)
+            state = After(p, "wheel -120");
+        ASSERT_EQ(IntField(state, "flags") & 6, 0) << state;
+        ASSERT_LT(IntField(state, "xzoom"), 0) << state;
+        const AxisRange zoomed = ValueAxis(state);
+        ASSERT_TRUE(zoomed.top < 315.5 || zoomed.bottom > -315.5) << state;
+
+        state = After(p, fit);
+        EXPECT_EQ(IntField(state, "xzoom"), fitted) << state;
+        EXPECT_EQ(IntField(state, "start"), 0) << state;
+        EXPECT_DOUBLE_EQ(DoubleField(state, "max"), 315.5) << state;
+        EXPECT_DOUBLE_EQ(DoubleField(state, "min"), -315.5) << state;
+        const AxisRange axis = ValueAxis(state);
+        EXPECT_NEAR(axis.top, 315.5, axis.pixel) << state;
+        EXPECT_NEAR(axis.bottom, -315.5, axis.pixel) << state;
+    }
+}
+
 // With 4 pixels per point the mouse between two points names the nearer one: 3 pixels right of
 // a point the hint shows the next one, 1 pixel right of it the point itself.
 TEST(ChartProgram, TheHintShowsThePointNearestToTheMouse)
