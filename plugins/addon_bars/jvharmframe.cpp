@@ -224,8 +224,10 @@ void JVHarmFrame::UpdateHint()
     const wxSize client = m_plot->GetClientSize();
     const wxPlotterColumn* column = nullptr;
     wxPoint point;
+    // The bar under the mouse: a bar spans the pixels from its point to the right, so over its
+    // right half the nearest point would already be the next bar's.
     if (columns.empty() || mouse.x < 0 || mouse.y < 0 || mouse.x >= client.x ||
-        mouse.y >= client.y || !m_plot->GetColumnAt(mouse.x, &column, point) || !column ||
+        mouse.y >= client.y || !m_plot->GetColumnOfPixel(mouse.x, &column, point) || !column ||
         column->m_empty)
     {
         if (hint->IsShown())

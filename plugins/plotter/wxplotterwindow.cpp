@@ -91,6 +91,11 @@ bool wxPlotterWindow::GetColumnAt(int x, const wxPlotterColumn** column, wxPoint
     return m_model.GetColumnAt(x, column, point.x, point.y);
 }
 
+bool wxPlotterWindow::GetColumnOfPixel(int x, const wxPlotterColumn** column, wxPoint& point) const
+{
+    return m_model.GetColumnOfPixel(x, column, point.x, point.y);
+}
+
 void wxPlotterWindow::SetBrush(int index, const wxBrush& brush)
 {
     if (index < 0 || index > 3)

@@ -81,8 +81,10 @@ public:
     double PixelToValue(double row) const { return m_model.PixelToValue(row); }
     wxRect GetPlotRect() const;
     int GetYRulerWidth() const { return m_model.GetYRulerWidth(); }
-    // The column under client column x and where its point lies.
+    // The column whose point lies nearest to client column x, and where its point lies.
     bool GetColumnAt(int x, const wxPlotterColumn** column, wxPoint& point) const;
+    // The column whose pixels client column x belongs to (a bar), and where its point lies.
+    bool GetColumnOfPixel(int x, const wxPlotterColumn** column, wxPoint& point) const;
     int GetXZoom() const { return m_model.GetXZoom(); }
     void SetXZoom(int zoom) { m_model.SetXZoom(zoom); }
     unsigned GetStartIndex() const { return m_model.GetStartIndex(); }

@@ -197,8 +197,11 @@ bool JVPlotFrame::IsFollowToolOn() const
 
 void JVPlotFrame::FitAll()
 {
-    m_plot->AutoScale();
+    // The width first: the values are fitted to the columns of every point, not to those a
+    // zoom left on the screen.
     m_plot->FitToWidth();
+    m_plot->UpdateColumns(true);
+    m_plot->AutoScale();
     m_plot->Redraw(wxPLOTTER_REDRAW_ALL);
     if (IsFollowToolOn())
         m_plot->SetFlags(wxPLOTTER_FOLLOW);

@@ -18,6 +18,25 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Digits, an optional decimal point and optional digits after it, from `from` to the end: at
+// least one digit before the point.
+bool IsUnsignedNumber(const std::string& text, size_t from)
+{
+    if (text.size() > MotorFieldRules::MaxValidLength)
+        return false;
+    size_t i = from;
+    const size_t n = text.size();
+    while (i < n && IsDigit(text[i]))
+        ++i;
+    if (i == from)
+        return false;
+    if (i < n && text[i] == '.')
+        ++i;
+    while (i < n && IsDigit(text[i]))
+        ++i;
+    return i == n;
+}
+
 } // namespace
 
 const std::vector<std::string>& MotorFieldNames()
@@ -27,20 +46,14 @@ const std::vector<std::string>& MotorFieldNames()
     return names;
 }
 
-MotorFieldRules::MotorFieldRules()
-    : m_unsigned("^([0-9]+)([.]?)([0-9]*)$", std::regex::extended),
-      m_signed("^([-]?)([0-9]+)([.]?)([0-9]*)$", std::regex::extended)
-{
-}
-
 bool MotorFieldRules::MatchesUnsigned(const std::string& text) const
 {
-    return std::regex_search(text, m_unsigned);
+    return IsUnsignedNumber(text, 0);
 }
 
 bool MotorFieldRules::MatchesSigned(const std::string& text) const
 {
-    return std::regex_search(text, m_signed);
+    return IsUnsignedNumber(text, !text.empty() && text[0] == '-' ? 1 : 0);
 }
 
 bool MotorFieldRules::IsValid(const std::string& name, const std::string& text) const

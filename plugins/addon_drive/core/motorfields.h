@@ -3,7 +3,6 @@
 // the conversion of a text to the number the script and the files use. No windows here.
 #pragma once
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,17 @@ const std::vector<std::string>& MotorFieldNames();
 
 // The colour rule: a field is white when its whole text is digits with at most one decimal
 // point after the first digit; "mk" also admits a leading minus sign. No blanks, no exponent.
+// A text longer than the longest number the form writes itself is no value of the form and is
+// not read at all: a paste of any length is judged at once, in a fixed stack.
 class MotorFieldRules
 {
 public:
-    MotorFieldRules();
+    // "-" with the 309 digits of the largest double and six decimals.
+    static constexpr size_t MaxValidLength = 317;
+
     bool IsValid(const std::string& name, const std::string& text) const;
     bool MatchesUnsigned(const std::string& text) const;
     bool MatchesSigned(const std::string& text) const;
-
-private:
-    std::regex m_unsigned;
-    std::regex m_signed;
 };
 
 // The whole text as a finite decimal number, as the C locale reads one: leading blanks, a sign,

@@ -48,11 +48,6 @@ void ExpectConsecutive(const std::vector<double>& values)
     }
 }
 
-int Width(const std::string& state)
-{
-    return std::atoi(PlotPluginProcess::Field(state, "plot").c_str());
-}
-
 } // namespace
 
 TEST(ChartLive, AValuePickedInTheControllersSelectionIsPlottedAsTheFormulaGivesIt)
@@ -192,7 +187,7 @@ TEST(ChartLive, AValuePickedInTheControllersSelectionIsPlottedAsTheFormulaGivesI
     }();
     const int fitted = IntField(state, "xzoom");
     // Zoomed in as far as the points fill the width: ceil(-width / points) pixels per point.
-    EXPECT_EQ(fitted, int(std::ceil(-double(Width(state)) / points))) << state;
+    EXPECT_EQ(fitted, int(std::ceil(-double(PlotWidth(state)) / points))) << state;
     p.Command("wheel -120");
     p.Command("wheel -120");
     state = p.State();
@@ -223,7 +218,7 @@ TEST(ChartLive, AValuePickedInTheControllersSelectionIsPlottedAsTheFormulaGivesI
     }();
     const double scale = DoubleField(state, "scale");
     const int zoom = IntField(state, "xzoom");
-    const int w = Width(state);
+    const int w = PlotWidth(state);
     p.Command("mouse leftdown " + std::to_string(w / 3) + " 30");
     p.Command("mouse drag " + std::to_string(2 * w / 3) + " 90");
     state = [&]
@@ -305,8 +300,11 @@ TEST(ChartLive, ARecordingMadeThroughTheControllerIsViewedWithTheFilesCells)
 
 // A sampling recording captured from the simulator is viewed as the controller starts the
 // plot for it ("-c -1", its default configuration without plot settings): the follow tool is
-// on, and a real double-click on the plot fits it and keeps following.
-TEST(ChartLive, ASamplingRecordingViewedAfterItsCaptureKeepsFollowingThroughADoubleClick)
+// on. Moved with the mouse (which ends autoscale and following) and zoomed in with the wheel,
+// one real double-click on the plot fits it whole, the value axis from the curve's minimum to
+// its maximum, and keeps following once the user switched following on again; so does one
+// "Zoom to window" after zooming in again.
+TEST(ChartLive, ASamplingRecordingViewedAfterItsCaptureIsFittedWholeByOneFitAndKeepsFollowing)
 {
     OwnDisplay display;
     ASSERT_TRUE(display.Ok());
@@ -330,15 +328,50 @@ TEST(ChartLive, ASamplingRecordingViewedAfterItsCaptureKeepsFollowingThroughADou
     EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "1") << state;
     EXPECT_NE(IntField(state, "flags") & 1, 0) << state;
 
-    // Zoomed in first, so that the fit has something to do.
-    p.Command("wheel -120");
-    p.Command("wheel -120");
     const std::string at = PlotPluginProcess::Field(state, "plotscreen");
-    const std::string plot = PlotPluginProcess::Field(state, "plot");
-    const int x = std::atoi(at.c_str()) + IntField(state, "yruler") + Width(state) / 2;
-    const int y = std::atoi(at.substr(at.find(',') + 1).c_str()) +
-                  std::atoi(plot.substr(plot.find('x') + 1).c_str()) / 2;
-    const int fitted = int(std::ceil(3000.0 / Width(state)));
+    const int x = std::atoi(at.c_str()) + IntField(state, "yruler") + PlotWidth(state) / 2;
+    const int y = std::atoi(at.substr(at.find(',') + 1).c_str()) + PlotHeight(state) / 2;
+    const int fitted = int(std::ceil(3000.0 / PlotWidth(state)));
+    // The plot shows all points, its value axis from their minimum to their maximum (the
+    // columns of a fit hold every point).
+    const auto expectWhole = [&](const std::string& s)
+    {
+        EXPECT_EQ(IntField(s, "xzoom"), fitted) << s;
+        EXPECT_EQ(IntField(s, "start"), 0) << s;
+        const double max = DoubleField(s, "max"), min = DoubleField(s, "min");
+        EXPECT_GT(max, min) << s;
+        const AxisRange axis = ValueAxis(s);
+        EXPECT_NEAR(axis.top, max, axis.pixel) << s;
+        EXPECT_NEAR(axis.bottom, min, axis.pixel) << s;
+    };
+    // Moved with the real mouse, up and to the left (on in time), and zoomed in with the wheel
+    // until a point takes several pixels.
+    const auto moveAndZoomIn = [&]
+    {
+        ASSERT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+        ASSERT_EQ(Xdo("mousedown 1"), 0);
+        ASSERT_EQ(Xdo("mousemove " + std::to_string(x - 60) + " " + std::to_string(y - 30)), 0);
+        ASSERT_EQ(Xdo("mouseup 1"), 0);
+        ASSERT_TRUE(apptest::WaitUntil(
+            [&]
+            {
+                state = p.State();
+                return PlotPluginProcess::Field(state, "followtool") == "0";
+            },
+            30))
+            << state;
+        EXPECT_EQ(IntField(state, "flags") & 7, 0) << state;
+        for (int turn = 0; turn < 2 || (IntField(state, "xzoom") > 0 && turn < 10); ++turn)
+        {
+            p.Command("wheel -120");
+            state = p.State();
+        }
+        ASSERT_LT(IntField(state, "xzoom"), 0) << state;
+    };
+
+    moveAndZoomIn();
+    // Following again, as the user switches it on.
+    EXPECT_EQ(p.Command("tool 6004"), "done tool 6004");
     // On a loaded machine the server can take the two presses too far apart for a double
     // click; the user would click again, and so does the test (a few times at most).
     bool fit = false;
@@ -355,7 +388,12 @@ TEST(ChartLive, ASamplingRecordingViewedAfterItsCaptureKeepsFollowingThroughADou
             10);
     }
     ASSERT_TRUE(fit) << state;
+    expectWhole(state);
     EXPECT_NE(IntField(state, "flags") & 1, 0) << state;
     EXPECT_EQ(PlotPluginProcess::Field(state, "followtool"), "1") << state;
     LiveRoad::Screenshot("chart_view_sampling");
+
+    moveAndZoomIn();
+    EXPECT_EQ(p.Command("tool 6019"), "done tool 6019");
+    expectWhole(p.State());
 }

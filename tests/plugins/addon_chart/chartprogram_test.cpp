@@ -1,8 +1,8 @@
 // The time plot program against the fake controller: what a new user sees before a value
 // comes, the keypad keys and the context menu, rows drawn from the shared memory with the
 // strip counting them, the wheel, the zoom commands, panning, the zoom rectangle and the fit,
-// a sideways drag with the real mouse, and the settings loaded and saved through the
-// configuration.
+// a sideways drag and the hint with the real mouse, and the settings loaded and saved through
+// the configuration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -267,6 +267,97 @@ TEST(ChartProgram, ASidewaysDragWithTheMouseEndsAutoscaleAsTheContextMenuShows)
     // The context menu, opened with the right button, ticks neither.
     ASSERT_EQ(Xdo("click 3"), 0);
     EXPECT_TRUE(NotedPopup(p, UntickedPopup)) << p.NotesText();
+}
+
+// Zoomed in and moved by hand (which ends autoscale), the curve's ends are off the screen: one
+// "Zoom to window", the tool or the double-click, shows all points and fits the value axis to
+// all of them, from the first point's -315.5 to the last one's +315.5.
+TEST(ChartProgram, OneZoomToWindowAfterZoomingInShowsTheWholeCurve)
+{
+    FakeRoad road("addon_chart");
+    ASSERT_TRUE(road.Start(11));
+    PlotPluginProcess& p = road.Plugin();
+    ASSERT_TRUE(road.Share(RawRecord("UTRMS", -1, -1, 1), 1, 1));
+    const int points = 1500;
+    for (int i = 0; i < points; ++i)
+        ASSERT_TRUE(road.WriteRow({-315.5 + 631.0 * i / (points - 1)}));
+    ASSERT_TRUE(road.WaitPoints(points)) << p.NotesText();
+    road.Stop();
+    std::string state = p.State();
+    const int fitted = int(std::ceil(double(points) / PlotWidth(state)));
+    for (const std::string fit : {"tool 6019", "mouse leftdclick 200 100"})
+    {
+        SCOPED_TRACE(fit);
+        // A drag to the left and up, then the wheel into the plot until a point takes several
+        // pixels.
+        p.Command("mouse leftdown 300 100");
+        p.Command("mouse drag 260 80");
+        p.Command("mouse leftup 260 80");
+        for (int turn = 0; turn < 2 || (IntField(state, "xzoom") > 0 && turn < 6); ++turn)
+            state = After(p, "wheel -120");
+        ASSERT_EQ(IntField(state, "flags") & 6, 0) << state;
+        ASSERT_LT(IntField(state, "xzoom"), 0) << state;
+        const AxisRange zoomed = ValueAxis(state);
+        ASSERT_TRUE(zoomed.top < 315.5 || zoomed.bottom > -315.5) << state;
+
+        state = After(p, fit);
+        EXPECT_EQ(IntField(state, "xzoom"), fitted) << state;
+        EXPECT_EQ(IntField(state, "start"), 0) << state;
+        EXPECT_DOUBLE_EQ(DoubleField(state, "max"), 315.5) << state;
+        EXPECT_DOUBLE_EQ(DoubleField(state, "min"), -315.5) << state;
+        const AxisRange axis = ValueAxis(state);
+        EXPECT_NEAR(axis.top, 315.5, axis.pixel) << state;
+        EXPECT_NEAR(axis.bottom, -315.5, axis.pixel) << state;
+    }
+}
+
+// With 4 pixels per point the mouse between two points names the nearer one: 3 pixels right of
+// a point the hint shows the next one, 1 pixel right of it the point itself.
+TEST(ChartProgram, TheHintShowsThePointNearestToTheMouse)
+{
+    // The real mouse: on an X server of the test's own.
+    OwnDisplay display;
+    ASSERT_TRUE(display.Ok());
+    FakeRoad road("addon_chart");
+    ASSERT_TRUE(road.Start(12));
+    PlotPluginProcess& p = road.Plugin();
+    ASSERT_TRUE(road.Share(RawRecord("UTRMS", -1, -1, 1), 1, 1));
+    // Alternately 0 and 1: the autoscaled curve runs along the top and the bottom edge, where
+    // the hint goes, away from the mouse in the middle.
+    for (int i = 0; i < 600; ++i)
+        ASSERT_TRUE(road.WriteRow({double(i % 2)}));
+    // Not stopped: the hint shows the values of a running acquisition (no row comes unless
+    // the test writes one).
+    ASSERT_TRUE(road.WaitPoints(600)) << p.NotesText();
+    for (int i = 0; i < 3; ++i)
+        p.Command("wheel -120");
+    std::string state = p.State();
+    ASSERT_EQ(IntField(state, "xzoom"), -4) << state;
+    const int start = IntField(state, "start");
+    const std::string at = PlotPluginProcess::Field(state, "plotscreen");
+    const int left = std::atoi(at.c_str()) + IntField(state, "yruler");
+    const int y = std::atoi(at.substr(at.find(',') + 1).c_str()) + PlotHeight(state) / 2;
+    const int column = 40;
+    const struct
+    {
+        int dx; // pixels right of the column's point
+        int point;
+    } cases[] = {{3, column + 1}, {1, column}, {2, column + 1}, {-1, column}, {-2, column}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dx);
+        const int x = left + 4 * column + c.dx;
+        ASSERT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+        const std::string want = "(x = " + std::to_string(start + c.point) + " y = ";
+        EXPECT_TRUE(p.WaitNotes(
+            [&](const auto&)
+            {
+                state = p.State();
+                return Quoted(state, "hint").rfind(want, 0) == 0 &&
+                       PlotPluginProcess::Field(state, "hintshown") == "1";
+            }))
+            << want << " | " << state;
+    }
 }
 
 TEST(ChartProgram, SettingsComeBackAndHostileValuesChangeNothing)

@@ -69,6 +69,29 @@ inline std::vector<double> ListField(const std::string& state, const std::string
     return out;
 }
 
+// The plot area's width and height in pixels.
+inline int PlotWidth(const std::string& state)
+{
+    return std::atoi(PlotPluginProcess::Field(state, "plot").c_str());
+}
+inline int PlotHeight(const std::string& state)
+{
+    const std::string plot = PlotPluginProcess::Field(state, "plot");
+    return std::atoi(plot.substr(plot.find('x') + 1).c_str());
+}
+
+// The values the linear value axis shows at the top and at the bottom edge of the plot area.
+struct AxisRange
+{
+    double top, bottom, pixel; // pixel: the value of one pixel's height
+};
+inline AxisRange ValueAxis(const std::string& state)
+{
+    const double scale = DoubleField(state, "scale");
+    const double origin = DoubleField(state, "origin");
+    return {origin / scale, (origin - PlotHeight(state)) / scale, 1.0 / scale};
+}
+
 // What kind of picture a file holds by its first bytes: "BMP", "PNG", "JPEG" or "".
 inline std::string ImageMagic(const std::string& path)
 {

@@ -407,6 +407,83 @@ std::string PythonFile(const std::vector<std::string>& values)
 
 } // namespace
 
+namespace
+{
+
+// xdotool on the display: keys and clicks through the X server's test extension, as a user's.
+bool Xdo(const yrk::test::PrivateDisplay& display, const std::vector<std::string>& args)
+{
+    std::vector<std::string> all = {"/usr/bin/env", "DISPLAY=" + display.Name(),
+                                    "/usr/bin/xdotool"};
+    all.insert(all.end(), args.begin(), args.end());
+    return yrk::test::RunProgram(all, "", 30000).exitCode == 0;
+}
+
+// A click into the middle of the field whose screen rectangle the state gives.
+bool ClickInto(const yrk::test::PrivateDisplay& display, const std::string& state,
+               const std::string& field)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(Field(state, field + ".rect").c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
+        return false;
+    return Xdo(display,
+               {"mousemove", std::to_string(x + w / 2), std::to_string(y + h / 2), "click", "1"});
+}
+
+} // namespace
+
+// Any characters and no length limit: a paste of 100 000 digits is judged like any text (the
+// matcher used to recurse once per character until the stack ran out, near 27 000 digits).
+// The digits go into "pn" as a paste would (the selection replaced), then with the keyboard
+// from there into "mk", through the clipboard: both stay yellow, no longer a number the form
+// writes, and the plug-in goes on answering.
+TEST(MotorRoad, AHundredThousandDigitsPastedIntoAFieldLeaveThePluginRunningWithTheFieldYellow)
+{
+    yrk::test::PrivateDisplay display;
+    MotorRoad road("motorpaste");
+    ASSERT_TRUE(road.Ok()) << road.R().Report();
+    PlotPluginProcess& motor = road.Start(56, {"DISPLAY=" + display.Name()});
+    std::string state = MotorRoad::WaitExclusive(motor);
+    ASSERT_EQ(Field(state, "mk"), "0") << state;
+
+    const std::string digits(100000, '7');
+    ASSERT_TRUE(motor.Command("type pn " + digits) == "done type pn " + digits)
+        << "the plug-in ended: " << Ended(motor.Pid());
+    state = motor.State();
+    const size_t held = Field(state, "pn").size();
+    // The toolkit's entry holds what it can of it, far more than any number the form writes.
+    EXPECT_GT(held, 20000u) << held;
+    EXPECT_EQ(Field(state, "pn"), digits.substr(0, held));
+    EXPECT_EQ(Field(state, "pn.colour"), "ffff00");
+    // The unsaved-changes check reads the texts by the same rule: a text that is no value of
+    // the form is nothing to save.
+    EXPECT_EQ(Field(state, "unsaved"), "0");
+
+    // Select all, copy, and paste over the "0" of "mk".
+    ASSERT_TRUE(ClickInto(display, state, "pn"));
+    ASSERT_TRUE(Xdo(display, {"key", "ctrl+a", "ctrl+c"}));
+    ASSERT_TRUE(ClickInto(display, state, "mk"));
+    ASSERT_TRUE(Xdo(display, {"key", "ctrl+a", "ctrl+v"}));
+    ASSERT_TRUE(apptest::WaitUntil(
+        [&]
+        {
+            state = motor.State();
+            return Field(state, "mk").size() == held || Ended(motor.Pid());
+        },
+        30))
+        << "mk=" << Field(state, "mk").substr(0, 20) << " ended=" << Ended(motor.Pid());
+    EXPECT_EQ(Field(state, "mk.colour"), "ffff00");
+    EXPECT_EQ(Field(state, "mk.modified"), "1");
+    EXPECT_EQ(Field(state, "unsaved"), "0");
+
+    // Still the user's form: a number typed over the digits turns the field white.
+    ASSERT_EQ(motor.Command("type pn 5500"), "done type pn 5500");
+    state = motor.State();
+    EXPECT_EQ(Field(state, "pn.colour"), "ffffff");
+    EXPECT_EQ(Field(state, "unsaved"), "1");
+    EXPECT_FALSE(Ended(motor.Pid()));
+}
+
 TEST(MotorRoad, UnsavedChangesAreAskedForBeforeCloseResetAndLoad)
 {
     MotorRoad road("motorunsaved");

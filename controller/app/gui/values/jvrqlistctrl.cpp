@@ -2,6 +2,8 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
+
 namespace yrk
 {
 
@@ -16,6 +18,10 @@ int CountOf(const std::vector<JVRq>* requests)
 // The header draws its text 5 pixels in from either edge (the renderer's label margin) and puts
 // an ellipsis in place of what does not fit; a few pixels more for a heavier header font.
 constexpr int kHeadingMargin = 2 * 5 + 6;
+
+// A cell's text stands 4 pixels in from either edge, and the toolkit's own sizing by contents
+// adds a little slack to that.
+constexpr int kCellMargin = 10;
 
 } // namespace
 
@@ -50,10 +56,16 @@ JVRqListCtrl::JVRqListCtrl(wxWindow* parent, wxWindowID id, const std::vector<JV
 
 void JVRqListCtrl::SizeColumns()
 {
-    JVFitListColumn(*this, ValueColumn, wxLIST_AUTOSIZE);
-    for (int column = ChannelColumn; column < ColumnCount; ++column)
+    // Measured here from the rows' own texts: the toolkit's sizing by contents does not see the
+    // rows of a virtual list, and "UTRMS" was left at the heading's width as "UTR...".
+    for (int column = ValueColumn; column < ColumnCount; ++column)
     {
-        JVFitListColumn(*this, column, wxLIST_AUTOSIZE_USEHEADER);
+        int widest = 0;
+        for (long row = 0; row < m_count; ++row)
+        {
+            widest = std::max(widest, GetTextExtent(OnGetItemText(row, column)).GetWidth());
+        }
+        JVFitListColumn(*this, column, widest + kCellMargin);
     }
 }
 

@@ -12,8 +12,8 @@ namespace yrk
 {
 
 // Sizes a report list's column as asked (wxLIST_AUTOSIZE by its contents,
-// wxLIST_AUTOSIZE_USEHEADER by its heading), and then never narrower than its heading: an empty
-// list sized by its contents cut "Value" to "Va".
+// wxLIST_AUTOSIZE_USEHEADER by its heading, or a width in pixels), and then never narrower than
+// its heading: an empty list sized by its contents cut "Value" to "Va".
 void JVFitListColumn(wxListCtrl& list, int column, int autosize);
 
 class JVRqListCtrl : public wxListCtrl

@@ -134,15 +134,29 @@ bool wxPlotterModel::GetColumnAt(int x, const wxPlotterColumn** column, int& poi
     const int left = GetYRulerWidth();
     if (x < left)
         return false;
-    // Rounded down: with 4 pixels per point, the last pixels of a point still belong to it.
-    const int pixels = GetPixelsPerColumn();
-    const unsigned c = unsigned((x - left) / pixels);
-    if (c >= m_used)
+    // The nearest point: with 4 pixels per point, the last two pixels before a point are its.
+    const int64_t pixels = GetPixelsPerColumn();
+    return ColumnResult((2 * (int64_t(x) - left) + pixels) / (2 * pixels), column, pointX, pointY);
+}
+
+bool wxPlotterModel::GetColumnOfPixel(int x, const wxPlotterColumn** column, int& pointX,
+                                      int& pointY) const
+{
+    const int left = GetYRulerWidth();
+    if (x < left)
         return false;
-    const wxPlotterColumn& found = m_columns[c];
+    return ColumnResult((int64_t(x) - left) / GetPixelsPerColumn(), column, pointX, pointY);
+}
+
+bool wxPlotterModel::ColumnResult(int64_t c, const wxPlotterColumn** column, int& pointX,
+                                  int& pointY) const
+{
+    if (c < 0 || c >= int64_t(m_used))
+        return false;
+    const wxPlotterColumn& found = m_columns[size_t(c)];
     if (column)
         *column = &found;
-    pointX = ClampInt(int64_t(c) * pixels + left);
+    pointX = ClampInt(c * GetPixelsPerColumn() + GetYRulerWidth());
     pointY = ClampInt(GetOrigin() - (found.m_top + found.m_bottom) / 2);
     return true;
 }

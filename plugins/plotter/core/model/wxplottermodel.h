@@ -146,8 +146,12 @@ public:
     int64_t GetBottomPixel() const { return m_bottomPixel; }
     // An exceeded event waits after a fill: its top and bottom pixel; false when none.
     bool TakeExceeded(int64_t& top, int64_t& bottom);
-    // The column under client column x, and where its point is.
+    // The column whose point lies nearest to client column x, and where its point is: with
+    // several pixels per point, the pointer between two points names the nearer one (the hint).
     bool GetColumnAt(int x, const wxPlotterColumn** column, int& pointX, int& pointY) const;
+    // The column whose pixels client column x belongs to (a bar drawn from its point to the
+    // right), and where its point is.
+    bool GetColumnOfPixel(int x, const wxPlotterColumn** column, int& pointX, int& pointY) const;
     // Throws away what the envelope knows (after the source's values changed in place).
     void InvalidateCache() { m_envelope.Invalidate(); }
     const wxPlotterEnvelope& GetEnvelope() const { return m_envelope; }
@@ -206,6 +210,8 @@ private:
     void FillColumn(wxPlotterColumn& column, unsigned first, unsigned end, bool useEnvelope);
     int MaxLinearTicks() const;
     int64_t PlotHeight() const { return GetPlotRect().height; }
+    // Column c of the cache and where its point is; false beyond the used columns.
+    bool ColumnResult(int64_t c, const wxPlotterColumn** column, int& pointX, int& pointY) const;
 
     std::vector<wxPlotterColumn> m_columns;
     unsigned m_used = 0;

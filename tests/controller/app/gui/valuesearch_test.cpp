@@ -319,4 +319,46 @@ TEST_F(ValueDialog, AtItsOpeningSizeTheSearchListShowsEightRowsAndEveryHeadingWh
     }
 }
 
+// The list of chosen values is a virtual list: the toolkit's sizing by contents saw no rows and
+// gave "Value" only its heading's width, so "UTRMS1" read "UTR...". At the dialog's opening size
+// every chosen value's name and channel are shown whole, the longest name the instrument has
+// among them, each cell as wide as its text and the renderer's margins (4 pixels either side).
+TEST_F(ValueDialog, AtItsOpeningSizeTheChosenValuesShowEveryNameAndChannelWhole)
+{
+    m_dialog->Show();
+    guitest::Pump();
+    ASSERT_EQ(m_dialog->GetSize(), wxSize(800, 500));
+    JVRqListCtrl* list = m_dialog->GetSelectedList();
+    wxString longest;
+    for (const auto& value : m_host.catalogue.GetOfferedValues())
+        if (list->GetTextExtent(value.GetShortName()).GetWidth() >
+            list->GetTextExtent(longest).GetWidth())
+            longest = value.GetShortName();
+    ASSERT_FALSE(longest.empty());
+    for (const wxString& name : {wxString("UTRMS"), longest})
+    {
+        SCOPED_TRACE(name);
+        Add(name);
+        guitest::Pump();
+        const long row = list->GetItemCount() - 1;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(m_dialog->GetSelectedRequests().back().GetName(), name);
+        for (int column : {JVRqListCtrl::ValueColumn, JVRqListCtrl::ChannelColumn,
+                           JVRqListCtrl::ListColumn, JVRqListCtrl::UnitColumn})
+        {
+            const wxString text = list->GetItemText(row, column);
+            EXPECT_GE(list->GetColumnWidth(column), list->GetTextExtent(text).GetWidth() + 2 * 4)
+                << "column " << column << " '" << text << "'";
+        }
+        EXPECT_LE(list->GetColumnWidth(JVRqListCtrl::ValueColumn) +
+                      list->GetColumnWidth(JVRqListCtrl::ChannelColumn),
+                  list->GetClientSize().GetWidth());
+    }
+    EXPECT_EQ(list->GetItemText(0, JVRqListCtrl::ValueColumn), "UTRMS");
+    EXPECT_EQ(list->GetItemText(0, JVRqListCtrl::ChannelColumn), "1");
+    ExpectWholeHeadings(list);
+    guitest::Screenshot(m_dialog, "valueselection_chosen");
+    m_dialog->Hide();
+}
+
 } // namespace

@@ -44,6 +44,43 @@ TEST(MotorFields, ColourRuleOfEveryKindOfText)
     }
 }
 
+// A paste has no length limit: every length is judged, at once and in a fixed stack (100 000
+// digits used to recurse through the matcher until the stack ran out). The longest number the
+// form writes itself, the largest double with six decimals and a sign, is still a value.
+TEST(MotorFields, TextsOfAnyLengthAreJudgedAndTheLongestWrittenNumberIsStillValid)
+{
+    const MotorFieldRules rules;
+    const std::string largest = FormatSixDecimals(std::numeric_limits<double>::max());
+    const std::string digits(100000, '7');
+    const struct
+    {
+        std::string text;
+        bool unsignedValid;
+        bool signedValid;
+    } cases[] = {
+        {largest, true, true},
+        {"-" + largest, false, true},
+        {"-" + largest + "0", false, false}, // one character more than the form ever writes
+        {largest + "0", true, true},
+        {largest + "00", false, false},
+        {digits, false, false},
+        {"-" + digits, false, false},
+        {digits + ".5", false, false},
+        {digits + "a", false, false},
+    };
+    ASSERT_EQ(("-" + largest).size(), MotorFieldRules::MaxValidLength);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.text.size() << " characters: " << c.text.substr(0, 12) << "...");
+        EXPECT_EQ(rules.MatchesUnsigned(c.text), c.unsignedValid);
+        EXPECT_EQ(rules.MatchesSigned(c.text), c.signedValid);
+        for (const std::string& name : MotorFieldNames())
+            EXPECT_EQ(rules.IsValid(name, c.text), name == "mk" ? c.signedValid : c.unsignedValid)
+                << name;
+    }
+}
+
 TEST(MotorFields, OnlyFiniteDecimalsConvert)
 {
     const struct

@@ -130,32 +130,77 @@ TEST(PlotterColumns, FitToWidthTable)
     }
 }
 
-TEST(PlotterColumns, TheColumnUnderTheMouseIsRoundedDown)
+// With several pixels per point the hint names the point nearest to the mouse, a bar the one
+// whose pixels the mouse is over; with one pixel per point or fewer both are the column there.
+TEST(PlotterColumns, TheColumnUnderTheMouseIsTheNearestPointOrTheBarItsPixelsBelongTo)
 {
     VectorSource source(Ramp(1000));
-    wxPlotterModel model;
-    model.SetSource(&source);
-    LayOut(model, 500, 200);
-    model.SetXZoom(-4);
-    model.UpdateColumns(true);
     struct Case
     {
-        int x;
-        bool found;
-        unsigned label;
-        int pointX;
-    } cases[] = {{0, true, 0, 0}, {3, true, 0, 0},       {4, true, 1, 4},    {6, true, 1, 4},
-                 {7, true, 1, 4}, {503, true, 125, 500}, {504, false, 0, 0}, {-1, false, 0, 0}};
+        int zoom;
+        bool ruler;
+        int x;       // from the plot area's left edge
+        int nearest; // label of GetColumnAt, -1 for none
+        int owner;   // label of GetColumnOfPixel, -1 for none
+    } cases[] = {
+        // 4 pixels per point: points at 0, 4, 8, ...; the first of 126 columns.
+        {-4, false, 0, 0, 0},
+        {-4, false, 1, 0, 0},
+        {-4, false, 2, 1, 0}, // half-way: the point to the right
+        {-4, false, 3, 1, 0},
+        {-4, false, 4, 1, 1},
+        {-4, false, 5, 1, 1},
+        {-4, false, 7, 2, 1},
+        {-4, false, 501, 125, 125},
+        {-4, false, 502, -1, 125}, // nearer to a point that is not shown
+        {-4, false, 504, -1, -1},
+        {-4, false, -1, -1, -1},
+        // Left of the plot area the Y ruler is; a point's pixels start at the ruler's edge.
+        {-4, true, -1, -1, -1},
+        {-4, true, 0, 0, 0},
+        {-4, true, 3, 1, 0},
+        {-3, true, 1, 0, 0},
+        {-3, true, 2, 1, 0},
+        {-2, true, 1, 1, 0},
+        {-2, true, 2, 1, 1},
+        // A column per pixel or more points per column: the column there.
+        {1, true, 7, 7, 7},
+        {2, true, 7, 15, 15},
+        {-1, true, 7, 7, 7},
+    };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.x);
-        const wxPlotterColumn* column = nullptr;
-        int px = 0, py = 0;
-        ASSERT_EQ(model.GetColumnAt(c.x, &column, px, py), c.found);
-        if (!c.found)
-            continue;
-        EXPECT_EQ(column->m_lastLabel, std::to_string(c.label));
-        EXPECT_EQ(px, c.pointX);
+        SCOPED_TRACE(::testing::Message()
+                     << "zoom " << c.zoom << (c.ruler ? " ruler" : "") << " x " << c.x);
+        wxPlotterModel model;
+        model.SetSource(&source);
+        if (c.ruler)
+            model.AttachYRuler();
+        LayOut(model, 500, 200);
+        model.SetXZoom(c.zoom);
+        model.UpdateColumns(true);
+        const int left = model.GetYRulerWidth();
+        ASSERT_EQ(left > 0, c.ruler);
+        const int pixels = model.GetPixelsPerColumn();
+        for (const bool nearest : {true, false})
+        {
+            SCOPED_TRACE(nearest ? "nearest point" : "pixel's bar");
+            const int label = nearest ? c.nearest : c.owner;
+            const wxPlotterColumn* column = nullptr;
+            int px = 0, py = 0;
+            const bool found = nearest ? model.GetColumnAt(left + c.x, &column, px, py)
+                                       : model.GetColumnOfPixel(left + c.x, &column, px, py);
+            ASSERT_EQ(found, label >= 0);
+            if (!found)
+                continue;
+            ASSERT_NE(column, nullptr);
+            const unsigned points = c.zoom > 0 ? unsigned(c.zoom) : 1u;
+            EXPECT_EQ(column->m_lastLabel, std::to_string(unsigned(label)));
+            // The point: its column's left pixel, at the middle of its extremes.
+            const unsigned index = (unsigned(label) + 1) / points - 1;
+            EXPECT_EQ(px, left + int(index) * pixels);
+            EXPECT_EQ(py, int(model.GetOrigin() - (column->m_top + column->m_bottom) / 2));
+        }
     }
 }
 
