@@ -75,4 +75,9 @@ int ReadNumDigits(wxConfigBase& config)
     return static_cast<int>(std::clamp(digits, 3L, 9L));
 }
 
+int ReadCurrentNumDigits()
+{
+    return ReadNumDigits(*OpenJuvanoConfig());
+}
+
 } // namespace yrk

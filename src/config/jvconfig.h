@@ -51,5 +51,8 @@ long ReadLanguageNumber(wxConfigBase& config);
 wxString ReadDevicePorts(wxConfigBase& config);
 // "/settings/numdigits" within 3 to 9, 6 when missing.
 int ReadNumDigits(wxConfigBase& config);
+// The same from the store as its files hold it now: an open store keeps what it read when it
+// was opened, and the controller's options change the files meanwhile.
+int ReadCurrentNumDigits();
 
 } // namespace yrk

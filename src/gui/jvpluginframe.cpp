@@ -110,8 +110,18 @@ void JVPluginFrame::LoadConfig(JVLoadSaveEvent& event)
     // The controller always sends the geometry; a document without it keeps the window as is.
     if (const tinyxml2::XMLElement* geometry = config->FirstChildElement("geometry"))
     {
-        SetSize(IntAttribute(geometry, "x", -1), IntAttribute(geometry, "y", -1),
-                IntAttribute(geometry, "w", -1), IntAttribute(geometry, "h", -1), wxSIZE_AUTO);
+        // A width or height of -1 is the frame's best size. The toolkit's automatic size does
+        // not do that for a top-level window on GTK (it keeps the current one): taken here.
+        int width = IntAttribute(geometry, "w", -1), height = IntAttribute(geometry, "h", -1);
+        if (width == -1 || height == -1)
+        {
+            InvalidateBestSize();
+            const wxSize best = GetBestSize();
+            width = width == -1 ? best.x : width;
+            height = height == -1 ? best.y : height;
+        }
+        SetSize(IntAttribute(geometry, "x", -1), IntAttribute(geometry, "y", -1), width, height,
+                wxSIZE_AUTO);
     }
     std::vector<JVRq> requests;
     for (const tinyxml2::XMLElement* e = config->FirstChildElement("request"); e;

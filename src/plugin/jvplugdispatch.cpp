@@ -370,7 +370,9 @@ void JVPlugApp::SetRequests(const std::vector<JVRq>& requests)
 
 void JVPlugApp::RebuildColumns()
 {
-    const int digits = m_config ? ReadNumDigits(*m_config) : 6;
+    // Read anew each time: the user may have changed the digits in the controller's options
+    // since this program started.
+    const int digits = m_config ? ReadCurrentNumDigits() : 6;
     // A fetch thread appends rows as long as the column list: not while it changes.
     auto* fifo = dynamic_cast<JVPlugFifoSrc*>(m_source.get());
     if (fifo)

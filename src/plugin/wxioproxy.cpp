@@ -68,8 +68,11 @@ int wxIOProxy::Write(const char* buf, size_t len)
 {
     if (!m_app.IsExclusive())
         return -1;
+    // A zero byte ends the text that goes out, but the whole count is taken: a caller that
+    // writes until every byte went would otherwise send the rest, from the zero byte on, as
+    // empty packets again and again.
     const std::string text(buf, strnlen(buf, len));
-    return m_app.SendText(text) ? static_cast<int>(text.size()) : -1;
+    return m_app.SendText(text) ? static_cast<int>(len) : -1;
 }
 
 int wxIOProxy::ReadLine(std::string& line, long timeoutMs)

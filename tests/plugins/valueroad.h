@@ -103,23 +103,31 @@ inline bool MoveProject(const std::string& from, const std::string& to, const st
     return status == 0;
 }
 
-// The text a value column of type 2 with this unit shows for the formula's value of record n.
-inline std::string FormulaText(const std::string& name, int channel, int n, int index = -1)
+// The text a value column of type 2 with this unit shows for the formula's value of record n,
+// with that many digits.
+inline std::string FormulaText(const std::string& name, int channel, int n, int index = -1,
+                               int digits = Digits)
 {
-    yrk::VXMDataFormatter formatter(Digits, ',', 2, "", true);
+    yrk::VXMDataFormatter formatter(digits, ',', 2, "", true);
     return std::string(formatter.Format(apptest::Expected(name, channel, n, index)).utf8_str());
 }
 
-// The plug-in on the road, registered with the controller.
+// The plug-in on the road, registered with the controller. Its HOME is a folder of its own
+// whose settings show nine digits, or the one given (the controller's, whose settings the
+// controller's options change while the plug-in runs).
 inline std::unique_ptr<ValuePluginProcess>
 StartOnRoad(apptest::Road& road, const std::string& program, const std::string& tag,
-            std::vector<std::string> args = {}, bool place = true)
+            std::vector<std::string> args = {}, bool place = true, std::string home = "")
 {
-    const std::string home = road.Home() + "/" + tag;
-    std::filesystem::create_directories(home);
-    std::ofstream(home + "/.Juvano") << DigitsSettings();
+    const std::string doors = road.Home() + "/" + tag;
+    std::filesystem::create_directories(doors);
+    if (home.empty())
+    {
+        home = doors;
+        std::ofstream(home + "/.Juvano") << DigitsSettings();
+    }
     auto plugin = std::make_unique<ValuePluginProcess>(
-        program, home, road.Port(), args,
+        program, doors, road.Port(), args,
         std::vector<std::string>{"HOME=" + home, "JUVANO_SHM_NAME=" + road.Shm(),
                                  "JUVANO_SEM_PREFIX=" + road.Shm() + "_sem_"});
     if (!plugin->Started())

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <tinyxml2.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -156,6 +157,11 @@ public:
         // The newest row as text, so that a person watching sees the values arrive.
         m_latest =
             new wxStaticText(this, wxID_ANY, "no rows yet", wxPoint(10, 10), wxSize(280, 120));
+        // In a sizer, so that the frame's best size is its own (the text's with a border), not
+        // whatever size the frame has.
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_latest, 1, wxEXPAND | wxALL, 10);
+        SetSizer(sizer);
         m_timer.Start(50);
         GetJournal().Line(wxString::Format("created shown=%d title=%s", IsShown(), GetTitle()));
     }
@@ -175,10 +181,11 @@ public:
         const tinyxml2::XMLElement* own = config->FirstChildElement("testplugin");
         const tinyxml2::XMLElement* owner = config->FirstChildElement("testpluginowner");
         const wxRect r = GetRect();
+        const wxSize best = GetBestSize();
         GetJournal().Line(wxString::Format(
-            "loaded note=%s size=%dx%d owner=%s",
-            own && own->Attribute("note") ? own->Attribute("note") : "", r.width, r.height,
-            owner && owner->Attribute("serial") ? owner->Attribute("serial") : ""));
+            "loaded note=%s size=%dx%d best=%dx%d owner=%s",
+            own && own->Attribute("note") ? own->Attribute("note") : "", r.width, r.height, best.x,
+            best.y, owner && owner->Attribute("serial") ? owner->Attribute("serial") : ""));
     }
     void SaveSettings(tinyxml2::XMLElement* config) override
     {

@@ -5,22 +5,6 @@
 namespace yrk
 {
 
-int ScreenLineHeight(int clientHeight, int linesOnScreen, int fontLineHeight)
-{
-    const int height = linesOnScreen > 0 ? clientHeight / linesOnScreen - 1 : fontLineHeight;
-    return std::max(1, height);
-}
-
-int LinesPerPage(int pageHeight, int lineHeight, double scale)
-{
-    if (lineHeight < 1)
-        lineHeight = 1;
-    if (!(scale > 0))
-        scale = 1.0;
-    const double lines = (pageHeight / lineHeight) / scale;
-    return lines >= 1 ? int(std::min(lines, 1e6)) : 1;
-}
-
 int PageCount(int lineCount, int linesPerPage)
 {
     linesPerPage = std::max(1, linesPerPage);
@@ -28,11 +12,24 @@ int PageCount(int lineCount, int linesPerPage)
     return std::max(1, pages);
 }
 
-void PageLines(int page, int linesPerPage, int lineCount, int& first, int& end)
+std::vector<int> PageStarts(int length, const std::function<int(int from)>& fill,
+                            const std::function<int(int from)>& lineAfter)
 {
-    linesPerPage = std::max(1, linesPerPage);
-    first = (page - 1) * linesPerPage;
-    end = std::min(first + linesPerPage, lineCount);
+    std::vector<int> starts{0};
+    if (length <= 0)
+        return starts;
+    for (int from = 0;;)
+    {
+        int next = fill(from);
+        if (next <= from)
+            next = lineAfter(from);
+        // Every page moves on by at least one position, so there are at most length pages.
+        next = std::max(next, from + 1);
+        if (next >= length)
+            return starts;
+        starts.push_back(next);
+        from = next;
+    }
 }
 
 } // namespace yrk

@@ -1,23 +1,23 @@
-// How many script lines go on one printed page, and how many pages a script needs. Both are
-// counted from one computation, so the page count and the pages drawn always agree, and every
-// quantity that divides is at least 1.
+// Where the printed pages of a script begin, and how many pages it needs. The pages are laid out
+// once over the whole text, each starting where the one before it ended, so the page count and
+// the pages drawn always agree and every character of the text is on exactly one page.
 #pragma once
+
+#include <functional>
+#include <vector>
 
 namespace yrk
 {
 
-// The height of one line on screen: the editor's client height shared among the lines it
-// shows, less one pixel; an editor that shows no whole line uses the font's line height.
-// At least 1.
-int ScreenLineHeight(int clientHeight, int linesOnScreen, int fontLineHeight);
-
-// Lines of a page of pageHeight pixels drawn at the scale; at least 1.
-int LinesPerPage(int pageHeight, int lineHeight, double scale);
-
-// Pages for lineCount lines; an empty text has one page.
+// Pages for lineCount lines at linesPerPage lines each (a printout that has not yet seen its
+// page); an empty text has one page.
 int PageCount(int lineCount, int linesPerPage);
 
-// The lines of a page, [first, end): page counts from 1, end limited to the line count.
-void PageLines(int page, int linesPerPage, int lineCount, int& first, int& end);
+// The first text position of each page of a text of length positions. fill(from) lays out one
+// page from that position and gives the first position that did not fit on it; a page that
+// takes nothing (lower than one line) is given the rest of its line, lineAfter(from), so that
+// the pages always end. An empty text has one page, at 0.
+std::vector<int> PageStarts(int length, const std::function<int(int from)>& fill,
+                            const std::function<int(int from)>& lineAfter);
 
 } // namespace yrk

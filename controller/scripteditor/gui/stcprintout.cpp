@@ -29,11 +29,16 @@ int wxStyledTextCtrlPrintout::LineCount() const
     return m_editor->GetLength() == 0 ? 0 : m_editor->GetLineCount();
 }
 
+int wxStyledTextCtrlPrintout::PageTotal() const
+{
+    return m_measured ? int(m_pageStarts.size()) : PageCount(LineCount(), m_linesPerPage);
+}
+
 bool wxStyledTextCtrlPrintout::HasPage(int page)
 {
     if (!m_editor)
         return false;
-    return page == 1 || (page - 1) * m_linesPerPage < LineCount();
+    return page >= 1 && page <= PageTotal();
 }
 
 void wxStyledTextCtrlPrintout::OnPreparePrinting()
@@ -49,7 +54,7 @@ void wxStyledTextCtrlPrintout::GetPageInfo(int* minPage, int* maxPage, int* selP
         if (wxDC* dc = GetDC())
             Measure(dc);
     *minPage = 1;
-    *maxPage = PageCount(LineCount(), m_linesPerPage);
+    *maxPage = PageTotal();
     *selPageFrom = *minPage;
     *selPageTo = *maxPage;
 }
@@ -62,53 +67,61 @@ void wxStyledTextCtrlPrintout::Measure(wxDC* dc)
     const double ratio = screenX > 0 && printerX > 0 ? double(printerX) / screenX : 1.0;
     int dcWidth = 0, dcHeight = 0;
     dc->GetSize(&dcWidth, &dcHeight);
-    int pageWidth = 0, pageHeight = 0;
-    GetPageSizePixels(&pageWidth, &pageHeight);
-    if (pageWidth <= 0 || pageHeight <= 0)
+    // The page at the printer's resolution, from its millimetres where they are known: the
+    // preview and the printer agree on those, while their pixel sizes differ by the library's
+    // rounding of the paper (a few pixels, enough to move a line to another page).
+    double pageWidth = 0, pageHeight = 0;
+    int mmWidth = 0, mmHeight = 0, pixelWidth = 0, pixelHeight = 0;
+    GetPageSizeMM(&mmWidth, &mmHeight);
+    GetPageSizePixels(&pixelWidth, &pixelHeight);
+    if (mmWidth > 0 && mmHeight > 0 && printerX > 0 && printerY > 0)
+    {
+        pageWidth = mmWidth / 25.4 * printerX;
+        pageHeight = mmHeight / 25.4 * printerY;
+    }
+    else if (pixelWidth > 0 && pixelHeight > 0)
+    {
+        pageWidth = pixelWidth;
+        pageHeight = pixelHeight;
+    }
+    else
     {
         pageWidth = dcWidth;
         pageHeight = dcHeight;
     }
-    m_scale =
-        pageWidth > 0 && dcWidth > kMargin ? double(dcWidth - kMargin) / pageWidth * ratio : ratio;
+    // The page in the screen's units, its width less the margin at the printer's resolution.
+    // The context shows the whole page (on paper the two are one; in a preview the context is
+    // the page drawn at the preview's zoom), so a preview lays out and shows the very pages that
+    // printing gives: a margin taken from the preview's own pixels made its pages longer.
+    double pageScale = pageWidth > kMargin ? (pageWidth - kMargin) / pageWidth * ratio : ratio;
+    if (!(pageScale > 0))
+        pageScale = 1.0;
+    const double unitsWide = pageWidth / pageScale;
+    m_scale = unitsWide > 0 && dcWidth > 0 ? dcWidth / unitsWide : pageScale;
     if (!(m_scale > 0))
         m_scale = 1.0;
     if (m_measured || !m_editor)
         return;
-    // The lines a page holds, found by laying the text out on this context: a count from the
-    // screen's line height does not know the printer's fonts or the page's margins, and lines
-    // beyond what the page holds would be lost between two pages.
-    m_page = PageRect(dc);
-    const int lines = LineCount();
-    if (lines > 0)
-    {
-        dc->SetUserScale(m_scale, m_scale);
-        const int end =
-            m_editor->FormatRange(false, 0, m_editor->GetLength(), dc, dc, m_page, m_page);
-        dc->SetUserScale(1.0, 1.0);
-        m_linesPerPage = end >= m_editor->GetLength() ? lines : m_editor->LineFromPosition(end);
-    }
-    else
-    {
-        const int lineHeight = ScreenLineHeight(m_editor->GetClientSize().y,
-                                                m_editor->LinesOnScreen(), m_editor->TextHeight(0));
-        m_linesPerPage = LinesPerPage(m_page.height, lineHeight, 1.0);
-    }
-    m_linesPerPage = std::max(1, m_linesPerPage);
+    // Where the text goes, in the page's units within the margin on every side.
+    m_page = wxRect(kMargin, kMargin, std::max(1, int(unitsWide) - 2 * kMargin),
+                    std::max(1, int(pageHeight / pageScale) - 2 * kMargin));
+    // The pages are laid out over the whole text: with printing's line wrap a line can take
+    // several lines of the page, so a fixed count of lines per page would lose what a page with
+    // wrapped lines cannot hold. Each page begins where laying out the one before it stopped.
+    const int length = m_editor->GetLength();
+    dc->SetUserScale(m_scale, m_scale);
+    m_pageStarts = PageStarts(
+        length,
+        [&](int from)
+        { return m_editor->FormatRange(false, from, length, dc, dc, m_page, m_page); },
+        [&](int from)
+        {
+            const int line = m_editor->LineFromPosition(from);
+            return line + 1 < m_editor->GetLineCount() ? m_editor->PositionFromLine(line + 1)
+                                                       : length;
+        });
+    dc->SetUserScale(1.0, 1.0);
     m_measured = true;
-}
-
-wxRect wxStyledTextCtrlPrintout::PageRect(wxDC* dc) const
-{
-    int width = 0, height = 0;
-    if (IsPreview())
-        dc->GetSize(&width, &height);
-    else
-        GetPageSizePixels(&width, &height);
-    // In the context's units at the page's scale, within the margin on every side.
-    width = int(width / m_scale) - 2 * kMargin;
-    height = int(height / m_scale) - 2 * kMargin;
-    return wxRect(kMargin, kMargin, std::max(1, width), std::max(1, height));
 }
 
 bool wxStyledTextCtrlPrintout::OnPrintPage(int page)
@@ -126,18 +139,22 @@ bool wxStyledTextCtrlPrintout::OnPrintPage(int page)
 
 void wxStyledTextCtrlPrintout::DrawPage(wxDC* dc, int page)
 {
-    if (!m_editor)
+    if (!m_editor || page < 1 || page > int(m_pageStarts.size()))
         return;
-    int first = 0, end = 0;
-    PageLines(page, m_linesPerPage, LineCount(), first, end);
-    if (end <= first)
+    // The text may have changed under a preview since its pages were laid out.
+    const int length = m_editor->GetLength();
+    const int start = std::min(m_pageStarts[size_t(page - 1)], length);
+    int stop =
+        page < int(m_pageStarts.size()) ? std::min(m_pageStarts[size_t(page)], length) : length;
+    if (stop <= start)
         return;
-    const int start = m_editor->PositionFromLine(first);
-    const int stop =
-        end < m_editor->GetLineCount() ? m_editor->PositionFromLine(end) : m_editor->GetLength();
-    const wxRect rect = PageRect(dc);
-    m_editor->FormatRange(true, start, stop, dc, dc, rect, rect);
-    m_linesDrawn += end - first;
+    // The control draws whole lines up to the one holding the end position: ending before the
+    // next page's first position keeps a line that begins the next page off this one.
+    if (stop < length)
+        --stop;
+    // The rectangle the pages were laid out in, so that a preview at another zoom draws the
+    // same lines on each page.
+    m_editor->FormatRange(true, start, stop, dc, dc, m_page, m_page);
 }
 
 } // namespace yrk

@@ -5,6 +5,8 @@
 #include <wx/print.h>
 #include <wx/weakref.h>
 
+#include <vector>
+
 class wxStyledTextCtrl;
 
 namespace yrk
@@ -23,24 +25,25 @@ public:
 
     void DrawPage(wxDC* dc, int page);
 
-    int GetLinesPerPage() const { return m_linesPerPage; }
-    // The pages drawn so far and the lines they held, for a look from outside.
-    int GetLinesDrawn() const { return m_linesDrawn; }
+    // The text position each page begins at, once the pages are laid out (empty before), for a
+    // look from outside.
+    const std::vector<int>& GetPageStarts() const { return m_pageStarts; }
 
 private:
-    // The user scale of the context and the lines per page that follow from it. The count is
-    // made once, before the pages are counted, and every page uses it.
+    // The user scale of the context, and once per printout the pages: laid out over the whole
+    // text on the printing context, each page beginning where the one before it ended.
     void Measure(wxDC* dc);
-    // Where the text goes on a page, in the context's units at the page's scale.
-    wxRect PageRect(wxDC* dc) const;
     int LineCount() const;
+    int PageTotal() const;
 
     wxWeakRef<wxStyledTextCtrl> m_editor;
+    // Lines per page of a printout whose pages are not laid out yet.
     int m_linesPerPage = 50;
     double m_scale = 1.0;
+    // Where the text goes on every page, in the units the pages were laid out in.
     wxRect m_page;
     bool m_measured = false;
-    int m_linesDrawn = 0;
+    std::vector<int> m_pageStarts;
 };
 
 } // namespace yrk

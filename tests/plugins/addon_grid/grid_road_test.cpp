@@ -2,7 +2,8 @@
 // the simulator's values, following and the user's scrolling (the scroll bar, and the keys
 // pressed on an X server of the test's own), selections kept while rows arrive, a value added
 // while running; a recording of a million rows, spectrum recordings and a recording named on the
-// controller's command line viewed.
+// controller's command line viewed; the digits set in the controller's options taken by a table
+// that runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -289,6 +290,93 @@ TEST(GridRoad, KeysMoveTheViewAndFollowingGoesWithIt)
     EXPECT_EQ(ValuePluginProcess::Field(state, "atend"), "1") << state;
     EXPECT_GT(First(state), paged) << state;
     grid->Screenshot("grid_keys_end");
+}
+
+namespace
+{
+
+// What is wrong with the cells in view for values shown with that many digits: a cell that is
+// none of the texts the formula's records give its column. Empty when nothing is.
+std::string CheckDigitsInView(const std::string& state, const std::vector<Column>& columns,
+                              int digits)
+{
+    std::string problems;
+    for (const std::string& row : Split(ValuePluginProcess::Field(state, "cells"), ';'))
+    {
+        const std::vector<std::string> cells = Split(row, '|');
+        if (cells.size() != columns.size())
+        {
+            problems += row + ": not a cell for each column\n";
+            continue;
+        }
+        for (size_t c = 0; c < cells.size(); ++c)
+        {
+            bool known = false;
+            for (int n = 0; n < 8 && !known; ++n)
+                known = cells[c] == FormulaText(columns[c].name, columns[c].channel, n,
+                                                columns[c].index, digits);
+            if (!known)
+                problems += cells[c] + " is not shown with " + std::to_string(digits) + " digits\n";
+        }
+    }
+    return problems;
+}
+
+} // namespace
+
+// The user sets three digits in the controller's options while a table runs: once the table is
+// built anew (a value added), it shows three digits.
+TEST(GridRoad, AnOpenTableTakesTheDigitsSetInTheControllersOptions)
+{
+    // Keys and clicks go to the window under the pointer: not on a shared server.
+    yrk::test::PrivateDisplay display;
+    DisplayFor shown(display.Name());
+    SemaphoreSweep sweep;
+    Road road("griddigits", {"JUVANO_TEST_AUTOSTART=1"});
+    sweep.For(road);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    // In the controller's home, as the controller starts its plug-ins; its store names no
+    // digits yet: six.
+    auto grid = StartOnRoad(road, "addon_grid", "grid", {}, true, road.Home());
+    ASSERT_TRUE(grid) << road.Report();
+    ASSERT_EQ(grid->Command("addvalue UTRMS:1/V"), "done addvalue UTRMS:1/V");
+    std::vector<Column> columns{{"UTRMS", 1, -1}};
+    std::string state = grid->WaitState([](const std::string& s) { return Rows(s) >= 5; }, 120000);
+    ASSERT_GE(Rows(state), 5) << state << "\n" << road.Report();
+    EXPECT_EQ(CheckDigitsInView(state, columns, 6), "") << state;
+
+    // "Options": the digits' spin control three steps down with the arrow key, then "Close".
+    ASSERT_TRUE(road.Command("menu 1011")) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("options dialog")) << road.Report();
+    const apptest::Spot spin = apptest::Where(road, "numdigits");
+    ASSERT_GE(spin.x, 0) << road.Report();
+    const auto into = spin.Point(10);
+    ASSERT_TRUE(Xdotool({"mousemove", into[0], into[1], "click", "1"}));
+    ASSERT_TRUE(Xdotool({"key", "--delay", "100", "Down", "Down", "Down"}));
+    const auto stored = [&]
+    {
+        std::ifstream in(road.Home() + "/.Juvano");
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.find("numdigits=3") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil(stored, 30)) << road.Report();
+    const apptest::Spot close = apptest::Where(road, "ok");
+    ASSERT_GE(close.x, 0) << road.Report();
+    const auto button = close.Point(close.width / 2);
+    ASSERT_TRUE(Xdotool({"mousemove", button[0], button[1], "click", "1"}));
+    EXPECT_TRUE(WaitUntil([&] { return apptest::Where(road, "numdigits").x < 0; }, 30))
+        << road.Report();
+
+    // A value added: the table is built anew with the digits the store holds now.
+    ASSERT_EQ(grid->Command("addvalue ITRMS:1/A"), "done addvalue ITRMS:1/A");
+    columns.push_back({"ITRMS", 1, -1});
+    state =
+        grid->WaitState([](const std::string& s)
+                        { return ValuePluginProcess::Number(s, "gridcols") == 2 && Rows(s) >= 5; },
+                        120000);
+    ASSERT_EQ(ValuePluginProcess::Number(state, "gridcols"), 2) << state << "\n" << road.Report();
+    EXPECT_EQ(CheckDigitsInView(state, columns, 3), "") << state;
+    grid->Screenshot("grid_three_digits");
 }
 
 namespace

@@ -3,6 +3,7 @@
 // saw.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "src/shm/jvshm.h"
@@ -67,6 +68,28 @@ protected:
         return false;
     }
 
+    // The newest line that begins with the text, once there are more than `seen` of them (then
+    // `seen` counts them); empty when no new one came within the time.
+    std::string NextLine(const std::string& start, size_t& seen, int timeoutMs = 60000)
+    {
+        const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::ifstream in(m_log);
+            std::vector<std::string> found;
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind(start, 0) == 0)
+                    found.push_back(line);
+            if (found.size() > seen)
+            {
+                seen = found.size();
+                return found.back();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::string();
+    }
+
     int WaitExit(int timeoutMs = 60000)
     {
         const auto end = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
@@ -125,6 +148,28 @@ TEST_F(TestPluginProcess, RegistersConfiguresFetchesSavesAndClosesOnRequest)
     EXPECT_EQ(f.data.substr(0, 4), U32(0));
     EXPECT_EQ(f.data.substr(4, 2), std::string("U\0", 2));
     EXPECT_TRUE(Journal("loaded note=hi size=400x300"));
+
+    // A width or height of -1 is the frame's best size; the other stays as given.
+    const struct
+    {
+        const char* w;
+        const char* h;
+    } automatic[] = {{"-1", "-1"}, {"-1", "250"}, {"350", "-1"}};
+    size_t seen = 0;
+    for (const auto& a : automatic)
+    {
+        m_ctrl.Send(1,
+                    FakeController::Text(std::string("<config><geometry x=\"-1\" y=\"-1\" w=\"") +
+                                         a.w + "\" h=\"" + a.h + "\"/></config>"));
+        const std::string line = NextLine("loaded note= ", seen);
+        int width = 0, height = 0, bestWidth = 0, bestHeight = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "loaded note= size=%dx%d best=%dx%d", &width, &height,
+                              &bestWidth, &bestHeight),
+                  4)
+            << line;
+        EXPECT_EQ(width, std::string(a.w) == "-1" ? bestWidth : std::atoi(a.w)) << line;
+        EXPECT_EQ(height, std::string(a.h) == "-1" ? bestHeight : std::atoi(a.h)) << line;
+    }
 
     // Interactive mode with one value at position 1 of the shared row.
     m_ctrl.Send(8);

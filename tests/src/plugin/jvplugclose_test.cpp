@@ -135,7 +135,8 @@ TEST_F(PlugLinkTest, ProxyTalksToTheInstrumentOnlyWhileExclusive)
     RawFrame f = m_ctrl.Read();
     EXPECT_EQ(f.code, 18u);
     EXPECT_EQ(f.data.size(), 7u);
-    EXPECT_EQ(proxy->Write("AB\0CD", 5), 2); // the text ends at the zero byte
+    // The text ends at the zero byte; every byte given counts as written.
+    EXPECT_EQ(proxy->Write("AB\0CD", 5), 5);
     EXPECT_EQ(m_ctrl.Read().data, std::string("AB", 3));
 
     // Four bytes for a read of ten: the rest of the buffer is cleared.

@@ -283,6 +283,26 @@ TEST_F(PlugLinkTest, AListRangeNoRecordCouldCarryGetsNoColumns)
     EXPECT_EQ(m_app->GetColumns()[0].m_requestIndex, 1);
 }
 
+TEST_F(PlugLinkTest, EveryRebuildOfTheColumnsTakesTheDigitsTheStoreHoldsNow)
+{
+    const std::string store = m_dir.File("home") + "/.Juvano";
+    std::ofstream(store) << "[misc]\nlanguage=56\n[settings]\nnumdigits=6\n";
+    ASSERT_TRUE(Start());
+    const auto digits = [&] { return m_app->GetColumns().at(0).m_formatter.GetDigits(); };
+    ASSERT_TRUE(SendAndPump(11, U32(0) + U32(0) + RawRecord("U"),
+                            [&] { return m_app->GetColumns().size() == 1; }));
+    EXPECT_EQ(digits(), 6);
+    // The controller's options write the store while the plug-in runs.
+    std::ofstream(store) << "[misc]\nlanguage=56\n[settings]\nnumdigits=3\n";
+    ASSERT_TRUE(SendAndPump(11, U32(0) + U32(0) + RawRecord("U") + RawRecord("I"),
+                            [&] { return m_app->GetColumns().size() == 2; }));
+    EXPECT_EQ(digits(), 3);
+    std::ofstream(store) << "[misc]\nlanguage=56\n[settings]\nnumdigits=8\n";
+    ASSERT_TRUE(SendAndPump(12, U32(1) + RawRecord("I") + RawRecord("I") + RawRecord("U"),
+                            [&] { return m_app->GetColumns().size() == 1; }));
+    EXPECT_EQ(digits(), 8) << "a value removed rebuilds the columns too";
+}
+
 TEST_F(PlugLinkTest, MissingLanguageIsWrittenAsEnglishAndStoredNumbersMapToTheToolkits)
 {
     ASSERT_TRUE(Start());

@@ -93,3 +93,29 @@ TEST_F(ProxyTest, WithoutExclusiveAccessNothingIsRead)
     EXPECT_EQ(Proxy().ReadLine(line, 5000), -1);
     EXPECT_EQ(line, "");
 }
+
+TEST_F(ProxyTest, AWriteSendsOnePacketAndTakesTheWholeCount)
+{
+    ASSERT_TRUE(StartExclusive());
+    // What goes out is the text up to its first zero byte, and one zero byte; every byte given
+    // counts as written, so the caller's loop of writes ends after one packet.
+    const struct
+    {
+        std::string bytes;
+        std::string sent;
+    } cases[] = {
+        {"FRMT 0", std::string("FRMT 0\0", 7)},
+        {std::string("A\0B", 3), std::string("A\0", 2)},
+        {std::string("\0rest", 5), std::string("\0", 1)},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Proxy().Writev(c.bytes.data(), c.bytes.size(), 300), int(c.bytes.size()));
+        const RawFrame frame = m_ctrl.Read();
+        EXPECT_EQ(frame.code, 18u);
+        EXPECT_EQ(frame.data, c.sent);
+        EXPECT_TRUE(m_ctrl.Silent(100)) << "one packet only";
+        EXPECT_EQ(Proxy().Write(c.bytes.data(), c.bytes.size()), int(c.bytes.size()));
+        EXPECT_EQ(m_ctrl.Read().data, c.sent);
+    }
+}

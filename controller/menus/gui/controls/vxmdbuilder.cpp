@@ -323,9 +323,10 @@ void VXMDControlBuilder::Connect(wxWindow* parent, const VXMDHandler& element, w
 
 void VXMDControlBuilder::KeepEnterOf(const VXMDHandler& element, wxWindow* entry)
 {
-    // The Enter of an entry that sends nothing is still the entry's: left unhandled, the toolkit
-    // hands it on to the default button, and the remote menu dialog's "Close" ends the dialog.
-    if (element.GetId() == 0)
+    // The Enter of a one-line entry that sends nothing is still the entry's: left unhandled, the
+    // toolkit hands it on to the default button, and the remote menu dialog's "Close" ends the
+    // dialog. A multi-line entry takes Enter as a line end, unless the enter event is handled.
+    if (element.GetId() == 0 && !entry->HasFlag(wxTE_MULTILINE))
         entry->Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {});
 }
 

@@ -50,7 +50,7 @@ private:
     wxWindow* CreateNBPage(VXMDHNBPage& element, wxWindow* parent);
     wxWindow* CreateWindow(VXMDHandler& element, wxWindow* parent);
     void Connect(wxWindow* parent, const VXMDHandler& element, wxWindowID id, wxEventType type);
-    // An entry whose element has no ID keeps its Enter key to itself.
+    // A one-line entry whose element has no ID keeps its Enter key to itself.
     void KeepEnterOf(const VXMDHandler& element, wxWindow* entry);
     void Fail(const std::string& message) { m_desc.Messages().push_back(message); }
 

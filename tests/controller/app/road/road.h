@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace apptest
 {
@@ -242,6 +243,45 @@ private:
     uint16_t m_port = 0;
     std::vector<std::unique_ptr<TestPlugin>> m_plugins;
 };
+
+// "where <what>: x y w h text" from the controller's notes: the rectangle (x -1 when the
+// controller has no such control shown) and the text.
+struct Spot
+{
+    int x = -1, y = -1, width = 0, height = 0;
+    std::string text;
+    // A point `into` pixels from the left edge (at most halfway), at half the height.
+    std::vector<std::string> Point(int into) const
+    {
+        return {std::to_string(x + std::min(into, width / 2)), std::to_string(y + height / 2)};
+    }
+};
+
+inline Spot Where(Road& road, const std::string& what)
+{
+    road.Command("where " + what);
+    const std::string head = "where " + what + ": ";
+    Spot spot;
+    WaitUntil(
+        [&]
+        {
+            const std::string all = road.App().Messages();
+            const size_t at = all.rfind(head);
+            if (at == std::string::npos)
+                return false;
+            std::istringstream in(
+                all.substr(at + head.size(), all.find('\n', at) - at - head.size()));
+            Spot read;
+            if (!(in >> read.x >> read.y >> read.width >> read.height))
+                return true; // "none"
+            spot = read;
+            in >> std::ws;
+            std::getline(in, spot.text);
+            return true;
+        },
+        30);
+    return spot;
+}
 
 // A plug-in folder with nothing in it, removed with the object. A capture ends viewed, and
 // viewing starts the plug-ins of the controller's folder: with this one none outlives the test.

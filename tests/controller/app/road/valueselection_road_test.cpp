@@ -109,45 +109,6 @@ private:
     Display* m_display;
 };
 
-// "where <what>: x y w h text" from the controller's notes: the rectangle (x -1 when the
-// controller has no such control shown) and the text.
-struct Spot
-{
-    int x = -1, y = -1, width = 0, height = 0;
-    std::string text;
-    // A point `into` pixels from the left edge (at most halfway), at half the height.
-    std::vector<std::string> Point(int into) const
-    {
-        return {std::to_string(x + std::min(into, width / 2)), std::to_string(y + height / 2)};
-    }
-};
-
-Spot Where(Road& road, const std::string& what)
-{
-    road.Command("where " + what);
-    const std::string head = "where " + what + ": ";
-    Spot spot;
-    WaitUntil(
-        [&]
-        {
-            const std::string all = road.App().Messages();
-            const size_t at = all.rfind(head);
-            if (at == std::string::npos)
-                return false;
-            std::istringstream in(
-                all.substr(at + head.size(), all.find('\n', at) - at - head.size()));
-            Spot read;
-            if (!(in >> read.x >> read.y >> read.width >> read.height))
-                return true; // "none"
-            spot = read;
-            in >> std::ws;
-            std::getline(in, spot.text);
-            return true;
-        },
-        30);
-    return spot;
-}
-
 // The names of the values the plug-in holds after the last change it was told of.
 std::set<std::string> HeldNames(const TestPlugin& plugin)
 {

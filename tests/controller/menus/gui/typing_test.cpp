@@ -1,12 +1,14 @@
 // Real typing through the X server's test extension, on an X server of this program's own: the
 // bounded entry takes only digits and "-" and clamps on Enter, a text entry takes every key, on
 // the remote menu dialog with the simulator "1;*RST" or a double quote typed into an entry
-// never reaches the instrument, and Enter in an entry that sends nothing leaves the dialog open.
+// never reaches the instrument, and Enter in a one-line entry that sends nothing leaves the
+// dialog open while a multi-line one takes it as a line end.
 #include "controller/menus/gui/controls/vxmremoteevent.h"
 #include "controller/menus/gui/controls/vxmtextctrl.h"
 #include "controller/menus/gui/pages/wxremotevxmdialog.h"
 #include "controller/menus/gui/pages/wxvxmdialog.h"
 #include "tests/controller/menus/gui/menusgui.h"
+#include "tests/controller/menus/scriptedio.h"
 
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -48,10 +50,10 @@ void Xdotool(const std::vector<std::string>& args)
 }
 
 // The remote menu dialog on the instrument, shown at the top left of the screen.
-wxRemoteVxmDialog* ShowDialog(menustest::ConnectedInstrument& vxm)
+wxRemoteVxmDialog* ShowDialog(wxIOBase* io)
 {
-    auto* dialog = new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", vxm.IO(), 10000,
-                                         wxPoint(0, 0));
+    auto* dialog =
+        new wxRemoteVxmDialog(nullptr, wxID_ANY, "VXM Setup Dialog", io, 10000, wxPoint(0, 0));
     dialog->Show();
     Pump();
     return dialog;
@@ -115,7 +117,7 @@ TEST(Typing, EditControls)
 TEST(Typing, SmuggledCommandsTypedNeverReachTheInstrument)
 {
     menustest::ConnectedInstrument vxm("VXM240");
-    wxRemoteVxmDialog* dialog = ShowDialog(vxm);
+    wxRemoteVxmDialog* dialog = ShowDialog(vxm.IO());
     ASSERT_NE(dialog->GetNotebook(), nullptr);
     wxVXMDialog* measure = dialog->GetBook().GetPage(0);
     wxUIActionSimulator sim;
@@ -150,7 +152,7 @@ TEST(Typing, SmuggledCommandsTypedNeverReachTheInstrument)
 TEST(Typing, EnterInAnEntryWithoutAnIdSendsNothingAndLeavesTheDialogOpen)
 {
     menustest::ConnectedInstrument vxm("VXM240");
-    wxRemoteVxmDialog* dialog = ShowDialog(vxm);
+    wxRemoteVxmDialog* dialog = ShowDialog(vxm.IO());
     ASSERT_NE(dialog->GetNotebook(), nullptr);
     dialog->GetNotebook()->SetSelection(3);
     Pump();
@@ -175,6 +177,54 @@ TEST(Typing, EnterInAnEntryWithoutAnIdSendsNothingAndLeavesTheDialogOpen)
     const std::vector<std::string> lines = vxm.Sim().LoggedLines();
     for (size_t i = before; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], "*tst? 12;errall?") << "only the polls reach the instrument";
+    dialog->Destroy();
+    Pump();
+}
+
+TEST(Typing, EnterInAMultiLineEntryWithoutAnIdIsALineEnd)
+{
+    // A page with a multi-line and a one-line entry, neither with an ID, on the real dialog.
+    menustest::ScriptedIO io;
+    io.answers = {{"*tst? 12\n", "\"0\"\n"},
+                  {"*tst? 13\n", "\"BOXSIZER ORIENT=1 CHILDREN=2\n"
+                                 "INPUT MULTILINE=1 VALUE=a W=1 H=1 IFACE='NOTE @@'\n"
+                                 "INPUT VALUE=x IFACE='NAME @'\"\n"},
+                  {"*tst? 14\n", "\"\"\n"},
+                  {"*tst? 15\n", "\"\"\n"},
+                  {"*tst? 16\n", "\"\"\n"},
+                  {"*tst? 12;errall?\n", "\"0\";0,\"No error\"\n"}};
+    wxRemoteVxmDialog* dialog = ShowDialog(&io);
+    ASSERT_NE(dialog->GetNotebook(), nullptr);
+    wxWindow* page = dialog->GetBook().GetPage(0);
+    wxTextCtrl* multi = FindEntry(page, [](wxTextCtrl* e) { return e->IsMultiLine(); });
+    wxTextCtrl* single = FindEntry(page, [](wxTextCtrl* e) { return e->IsSingleLine(); });
+    ASSERT_NE(multi, nullptr);
+    ASSERT_NE(single, nullptr);
+    io.written.clear();
+    wxUIActionSimulator sim;
+
+    Focus(sim, multi);
+    multi->ChangeValue("a");
+    multi->SetInsertionPointEnd();
+    Xdotool({"type", "--delay", "30", "b"});
+    Xdotool({"key", "Return"});
+    Xdotool({"type", "--delay", "30", "c"});
+    EXPECT_TRUE(PumpUntil([&] { return multi->GetValue() == "ab\nc"; }, 5000)) << multi->GetValue();
+
+    Focus(sim, single);
+    Xdotool({"type", "--delay", "30", "y"});
+    EXPECT_TRUE(PumpUntil([&] { return single->GetValue() == "y"; }, 5000)) << single->GetValue();
+    Xdotool({"key", "Return"});
+    EXPECT_TRUE(
+        PumpUntil([&] { return single->GetBackgroundColour() == vxmcolours::Committed(); }, 5000));
+    // A few polls' time: a command would have gone by then, a closed dialog be hidden.
+    menustest::PumpFor(1000);
+    EXPECT_TRUE(dialog->IsShown()) << "Enter went on to the dialog's Close button";
+    EXPECT_EQ(multi->GetValue(), "ab\nc");
+    std::string sent = io.written;
+    for (size_t at; (at = sent.find("*tst? 12;errall?\n")) != std::string::npos;)
+        sent.erase(at, 17);
+    EXPECT_EQ(sent, "") << "only the polls reach the instrument";
     dialog->Destroy();
     Pump();
 }

@@ -12,9 +12,12 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/print.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include <sys/wait.h>
 
@@ -221,38 +224,104 @@ TEST(EditorKeys, TypedKeysAndTheCallTip)
     Pump();
 }
 
+namespace
+{
+
+// 120 lines "lineNNN=N;"; the lines named are long (152 characters): printing wraps them.
+wxString NumberedLines(const std::function<bool(int line)>& isLong)
+{
+    wxString text;
+    for (int i = 1; i <= 120; ++i)
+    {
+        wxString line = wxString::Format("line%03d=%d", i, i);
+        if (isLong(i))
+            while (line.length() < 151)
+                line += "+x";
+        text += line.Left(151) + ";\r\n";
+    }
+    text.RemoveLast(2);
+    return text;
+}
+
+// The numbers of the lines that begin on each page of the preview, from where its pages begin.
+std::vector<std::vector<int>> PreviewLines(wxStyledTextCtrl* editor, const std::vector<int>& starts)
+{
+    std::vector<std::vector<int>> pages(starts.size());
+    for (int line = 0; line < editor->GetLineCount(); ++line)
+    {
+        const int at = editor->PositionFromLine(line);
+        const size_t page =
+            size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
+        if (page < pages.size())
+            pages[page].push_back(line + 1);
+    }
+    return pages;
+}
+
+} // namespace
+
 TEST(EditorKeys, PrintingThroughTheRealDialog)
 {
     ON_PRIVATE_DISPLAY();
     ScriptEditorFrame* frame = OpenOnItsOwn();
     MyStyledTextCtrl* editor = frame->GetEditor();
-    wxString text;
-    for (int i = 1; i <= 120; ++i)
-        text += wxString::Format("line%03d=%d;\r\n", i, i);
-    text.RemoveLast(2);
-    editor->SetText(text);
-
-    // Every line once, in order; every page but the last as full as the first; as many pages as
-    // the lines per page give.
     const std::string dir = test::MakeTempDir("sedprint");
+
+    // Every line once, in order, in the print and in the preview, whether lines wrap or not;
+    // the preview has the printed pages, each beginning with the same line.
+    const struct
+    {
+        const char* name;
+        std::function<bool(int)> isLong;
+    } texts[] = {
+        {"short lines", [](int) { return false; }},
+        {"line 80 long", [](int line) { return line == 80; }},
+        {"lines 41 to 120 long", [](int line) { return line >= 41; }},
+    };
+    for (const auto& t : texts)
+    {
+        SCOPED_TRACE(t.name);
+        editor->SetText(NumberedLines(t.isLong));
+        PrintedPdf printed = PrintThroughTheDialog(frame, dir);
+        ASSERT_GT(printed.pages, 0);
+        std::vector<int> all;
+        std::vector<std::vector<int>> printedPages;
+        for (int page = 0; page < printed.pages; ++page)
+        {
+            const auto numbers = LineNumbers(printed.pageTexts[size_t(page)]);
+            EXPECT_FALSE(numbers.empty()) << "no blank page";
+            all.insert(all.end(), numbers.begin(), numbers.end());
+            printedPages.push_back(numbers);
+        }
+        std::vector<int> wanted(120);
+        for (int i = 0; i < 120; ++i)
+            wanted[size_t(i)] = i + 1;
+        EXPECT_EQ(all, wanted) << all.size() << " of 120 lines printed";
+
+        wxCommandEvent preview(wxEVT_MENU, ScriptEditorFrame::ID_PREVIEW);
+        frame->ProcessWindowEvent(preview);
+        wxPreviewFrame* shown = frame->GetPreviewFrame();
+        ASSERT_NE(shown, nullptr);
+        wxPrintPreviewBase* pages = shown->GetControlBar()->GetPrintPreview();
+        // The preview lays its pages out when it draws its first.
+        ASSERT_TRUE(pages->RenderPage(1));
+        EXPECT_EQ(pages->GetMaxPage(), printed.pages);
+        auto* printout = dynamic_cast<wxStyledTextCtrlPrintout*>(pages->GetPrintout());
+        ASSERT_NE(printout, nullptr);
+        EXPECT_EQ(PreviewLines(editor, printout->GetPageStarts()), printedPages);
+        for (int page = 2; page <= pages->GetMaxPage(); ++page)
+            EXPECT_TRUE(pages->RenderPage(page)) << page;
+        shown->Close(true);
+        Pump();
+    }
+
+    // Short lines fill every page but the last as the first.
+    editor->SetText(NumberedLines([](int) { return false; }));
     PrintedPdf printed = PrintThroughTheDialog(frame, dir);
     ASSERT_GT(printed.pages, 0);
-    std::vector<int> all;
     const size_t perPage = LineNumbers(printed.pageTexts[0]).size();
-    ASSERT_GT(perPage, 0u);
-    for (int page = 0; page < printed.pages; ++page)
-    {
-        const auto numbers = LineNumbers(printed.pageTexts[page]);
-        if (page + 1 < printed.pages)
-        {
-            EXPECT_EQ(numbers.size(), perPage) << "page " << page + 1;
-        }
-        EXPECT_FALSE(numbers.empty()) << "no blank page";
-        all.insert(all.end(), numbers.begin(), numbers.end());
-    }
-    ASSERT_EQ(all.size(), 120u);
-    for (int i = 0; i < 120; ++i)
-        EXPECT_EQ(all[i], i + 1);
+    for (int page = 0; page + 1 < printed.pages; ++page)
+        EXPECT_EQ(LineNumbers(printed.pageTexts[size_t(page)]).size(), perPage) << page + 1;
     EXPECT_EQ(printed.pages, int((120 + perPage - 1) / perPage));
 
     // An empty text prints one empty page.
@@ -263,7 +332,7 @@ TEST(EditorKeys, PrintingThroughTheRealDialog)
     EXPECT_TRUE(LineNumbers(printed.pageTexts[0]).empty());
 
     // An editor lower than one line still prints, and ends.
-    editor->SetText(text);
+    editor->SetText(NumberedLines([](int) { return false; }));
     frame->SetSize(400, 100);
     RunLoopFor(200);
     EXPECT_LT(editor->GetClientSize().y, editor->TextHeight(0));
