@@ -368,6 +368,45 @@ TEST_F(ExportDialogTest, ExportsWhatTheDialogShows)
     EXPECT_EQ(m_answers.fileDirs.back(), m_answers.storedDir);
 }
 
+namespace
+{
+
+int g_asserts = 0;
+
+void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&)
+{
+    ++g_asserts;
+}
+
+} // namespace
+
+// An old recording brought up to date holds -1 in its date column where a time stamp had no
+// date (before 1970): its rows are dated as the recording's start page shows them, 1970, and the
+// time range the dialog offers takes every one of them.
+TEST_F(ExportDialogTest, RowsWithoutADateAreExportedAllWithoutAnAssertion)
+{
+    TimeZone utc("UTC0");
+    const std::string path = m_dir.File("old.jvr");
+    ASSERT_TRUE(WriteContinuous(
+        path, {Value("DATE_MS", -1, 6), Value("TIME_MS", -1, 7), Value("U", 1, 2, "V")}, 12,
+        [](uint32_t r, uint32_t c) { return c == 0   ? -1.0
+                                            : c == 1 ? 1000.0 * r
+                                                     : 0.5 * r; }));
+    auto rec = Load(path);
+    const std::string out = m_dir.File("old.csv");
+    m_answers.file = wxString::FromUTF8(out.c_str());
+    const wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
+    g_asserts = 0;
+    Run(*rec, [](wxDialog& d) { Click(d, "export"); });
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(g_asserts, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<wxString>{"Export complete"});
+    const std::vector<std::string> lines = DataLines(out);
+    ASSERT_EQ(lines.size(), 12u) << ReadText(out);
+    for (size_t r = 0; r < lines.size(); ++r)
+        EXPECT_EQ(FirstField(lines[r]), std::to_string(1000 * r)) << lines[r];
+}
+
 TEST_F(ExportDialogTest, SamplingRowsByIndexAndABackwardRangeExportsTheWhole)
 {
     const std::string path = m_dir.File("wave.jvs");
