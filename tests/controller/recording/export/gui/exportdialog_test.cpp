@@ -17,12 +17,14 @@
 #include "controller/devicegui/time/timectrls.h"
 
 #include "tests/controller/recording/export/exportcheck.h"
+#include "tests/support/runprogram.h"
 #include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <limits>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace yrk;
 using namespace yrk::test;
@@ -405,6 +407,37 @@ TEST_F(ExportDialogTest, RowsWithoutADateAreExportedAllWithoutAnAssertion)
     ASSERT_EQ(lines.size(), 12u) << ReadText(out);
     for (size_t r = 0; r < lines.size(); ++r)
         EXPECT_EQ(FirstField(lines[r]), std::to_string(1000 * r)) << lines[r];
+}
+
+// For a look at the dialog (its date and time fields among the rest): JUVANO_SCREENSHOT_DIR
+// names the folder for its picture.
+TEST_F(ExportDialogTest, PictureWhenAsked)
+{
+    const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "no JUVANO_SCREENSHOT_DIR";
+    const std::string path = m_dir.File("rec.jvr");
+    ASSERT_TRUE(WritePlain(path, 10));
+    auto rec = Load(path);
+    Run(*rec,
+        [dir](wxDialog& d)
+        {
+            d.Raise();
+            // GTK draws from its frame clock, which only a full turn of its main loop runs.
+            for (int i = 0; i < 50; ++i)
+            {
+                wxTheApp->Yield(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const wxRect r = d.GetScreenRect();
+            const auto run = yrk::test::RunProgram(
+                {"/usr/bin/import", "-window", "root", "-crop",
+                 std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                     std::to_string(r.x) + "+" + std::to_string(r.y),
+                 std::string(dir) + "/export.png"});
+            EXPECT_EQ(run.exitCode, 0) << run.All();
+            d.EndModal(wxID_CANCEL);
+        });
 }
 
 TEST_F(ExportDialogTest, SamplingRowsByIndexAndABackwardRangeExportsTheWhole)
