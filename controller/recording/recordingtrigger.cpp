@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "src/xml/jvxml.h"
 
@@ -14,6 +16,11 @@ namespace yrk
 
 namespace
 {
+
+// The class library's time span gives its minutes, hours and days as an int: a longer duration
+// (beyond 4000 years) would be described wrongly, and from 9.2e15 seconds on its
+// milliseconds do not even fit 64 bits. Such a text is no duration, as any other bad number.
+constexpr long MaxDurationSeconds = std::numeric_limits<int32_t>::max() * 60L + 59;
 
 const char* const ActionNames[] = {"NoAction", "RecordStart", "RecordStop", "FetchSamplingValues"};
 
@@ -183,7 +190,8 @@ bool DurationTrigger::LoadXml(const tinyxml2::XMLElement* element)
     }
     const char* duration = element->Attribute("duration");
     long seconds = 0;
-    if (!duration || !StringToLong(wxString::FromUTF8(duration), &seconds))
+    if (!duration || !StringToLong(wxString::FromUTF8(duration), &seconds) ||
+        seconds > MaxDurationSeconds || seconds < -MaxDurationSeconds)
     {
         return false;
     }

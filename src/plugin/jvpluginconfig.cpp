@@ -9,8 +9,10 @@ tinyxml2::XMLElement* JVWritePluginConfig(tinyxml2::XMLDocument& doc,
                                           const JVPluginGeometry& geometry,
                                           const std::vector<JVRq>& requests)
 {
-    doc.InsertEndChild(
-        doc.NewDeclaration("xml version=\"1.0\" encoding=\"iso8859-1\" standalone=\"\""));
+    // An empty standalone is one left out: written as standalone="" it makes the declaration
+    // one that conforming XML readers refuse. Documents of older versions that have it still load
+    // (the declaration is not read here).
+    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"iso8859-1\""));
     tinyxml2::XMLElement* config = doc.NewElement("config");
     tinyxml2::XMLElement* place = doc.NewElement("geometry");
     place->SetAttribute("x", geometry.x);

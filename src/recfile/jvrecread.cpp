@@ -128,14 +128,19 @@ uint64_t JVRec::GetTimeStamp(uint32_t row) const
 
 wxDateTime JVRec::GetDateTime(uint32_t row) const
 {
-    const double value = GetValue(row, 0);
+    return RowDateTime(GetValue(row, 0), GetTimeStamp(row));
+}
+
+wxDateTime JVRec::RowDateTime(double firstCell, uint64_t timeStamp)
+{
     // Truncated to whole seconds; what no date of a recording can hold reads as 0: a row
     // without its date holds -1 (the one time_t that makes no valid date), and no recording
     // was made before 1970.
-    const double seconds =
-        std::isfinite(value) && value >= 0.0 && value < 9.0e15 ? std::trunc(value) : 0.0;
+    const double seconds = std::isfinite(firstCell) && firstCell >= 0.0 && firstCell < 9.0e15
+                               ? std::trunc(firstCell)
+                               : 0.0;
     wxDateTime when(static_cast<time_t>(seconds));
-    when.SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(GetTimeStamp(row) % 1000));
+    when.SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(timeStamp % 1000));
     return when;
 }
 

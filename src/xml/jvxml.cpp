@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <strings.h>
 
 namespace yrk
 {
@@ -138,12 +139,39 @@ bool ParseLeadingDouble(const char* text, double* value)
 bool ParseLeadingFloat(const char* text, float* value)
 {
     double v = 0.0;
-    if (!ParseLeadingDouble(text, &v) || std::fabs(v) > std::numeric_limits<float>::max())
+    if (ParseLeadingDouble(text, &v))
+    {
+        if (std::fabs(v) > std::numeric_limits<float>::max())
+        {
+            return false;
+        }
+        *value = static_cast<float>(v);
+        return true;
+    }
+    // Not a number and infinity as Fixed10 writes them, and as the C library's "%f" wrote them
+    // before ("-nan" too): an instrument reports NaN for a channel without signal.
+    if (!text)
     {
         return false;
     }
-    *value = static_cast<float>(v);
-    return true;
+    const char* p = SkipBlanks(text);
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+    {
+        ++p;
+    }
+    if (strncasecmp(p, "nan", 3) == 0)
+    {
+        *value = std::numeric_limits<float>::quiet_NaN();
+        return true;
+    }
+    if (strncasecmp(p, "inf", 3) == 0)
+    {
+        *value = negative ? -std::numeric_limits<float>::infinity()
+                          : std::numeric_limits<float>::infinity();
+        return true;
+    }
+    return false;
 }
 
 bool AttrInt32(const tinyxml2::XMLElement* e, const char* name, int32_t* value)
@@ -195,6 +223,15 @@ void SetAttrText(tinyxml2::XMLElement* e, const char* name, const wxString& valu
 
 std::string Fixed10(double value)
 {
+    // One spelling for each value that has no digits, whatever the sign bit of a NaN.
+    if (std::isnan(value))
+    {
+        return "nan";
+    }
+    if (std::isinf(value))
+    {
+        return value < 0 ? "-inf" : "inf";
+    }
     return FormatC("%.10f", value);
 }
 

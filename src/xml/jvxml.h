@@ -30,6 +30,8 @@ bool ParseLeadingUInt64(const char* text, uint64_t* value);
 // Decimal or exponent notation with an optional sign; "inf" and "nan" are
 // not numbers here.
 bool ParseLeadingDouble(const char* text, double* value);
+// As ParseLeadingDouble, within the float range; and the texts "nan", "inf" and "-inf" (any case,
+// any sign) that Fixed10 writes for a float without a value: an instrument's answer may be one.
 bool ParseLeadingFloat(const char* text, float* value);
 
 // Attribute readers: false when the attribute is missing or does not parse.
@@ -44,7 +46,7 @@ bool AttrLetter(const tinyxml2::XMLElement* e, const char* name, char* value);
 // A text attribute written as ISO-8859-1.
 void SetAttrText(tinyxml2::XMLElement* e, const char* name, const wxString& value);
 // Fixed notation with 10 decimals (a float is widened to double first, so 0.1
-// is written 0.1000000015).
+// is written 0.1000000015); "nan", "inf" or "-inf" for a value that has no digits.
 std::string Fixed10(double value);
 
 // The printed document, where a tabulator, line feed or carriage return inside an attribute

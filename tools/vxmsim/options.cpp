@@ -73,7 +73,7 @@ const struct
     {"mode", "0..4"},          {"menus", "0"},
     {"memclear", "N"},         {"lostwave", "N"},
     {"transients", "N"},       {"overrange", "I2:105.3,U1:101"},
-    {"failquery", "CMD:N,.."},
+    {"failquery", "CMD:N,.."}, {"nofrequency", "2,3,.."},
 };
 
 bool IsPresetName(const std::string& name)

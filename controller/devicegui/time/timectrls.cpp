@@ -2,6 +2,8 @@
 
 #include "controller/devicegui/time/timetyping.h"
 
+#include <algorithm>
+
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/sizer.h>
@@ -52,7 +54,9 @@ void AutoSizeTextCtrl::SetMaxLength(unsigned long n)
 {
     wxTextCtrl::SetMaxLength(n);
     const int average = GetTextExtent("ABCDEabcde").GetWidth() / 10;
-    SetMinSize(wxSize(average * int(n + 1), -1));
+    // The characters' room inside the field; GTK's entry adds its own padding and frame around
+    // it, which the toolkit tells for a text of that width.
+    SetMinSize(wxSize(GetSizeFromTextSize(average * int(n + 1)).GetWidth(), -1));
 }
 
 TimeTextCtrl::TimeTextCtrl(wxWindow* parent, wxWindowID id, const wxDateTime& time, int precision,
@@ -167,7 +171,11 @@ TimeCtrl::TimeCtrl(wxWindow* parent, wxWindowID id, const wxDateTime& value,
                               wxSP_VERTICAL | wxSP_ARROW_KEYS, "timespinbutton");
     m_spin->SetRange(-kSpinReach, kSpinReach);
     m_spin->SetValue(kSpinMiddle);
-    const int height = m_text->GetBestSize().GetHeight();
+    // As high as each other: GTK's spin button cannot be made lower than its own minimum (it
+    // warns at every layout that tries), so the text field grows to it where it is higher.
+    const int height =
+        std::max(m_text->GetBestSize().GetHeight(), m_spin->GetBestSize().GetHeight());
+    m_text->SetMinSize(wxSize(m_text->GetMinSize().GetWidth(), height));
     m_spin->SetMinSize(wxSize(m_spin->GetBestSize().GetWidth(), height));
     row->Add(m_spin, 0, wxALIGN_CENTER_VERTICAL);
     SetSizerAndFit(row);

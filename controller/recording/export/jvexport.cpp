@@ -465,8 +465,8 @@ uint32_t JVExportContOn::SetTimeRange(const wxDateTime& from, const wxDateTime& 
     {
         return 0;
     }
-    // The date and time of a row as the recording gives it: the seconds of its first cell and
-    // the milliseconds of its time stamp.
+    // The date and time of a row as the recording gives it (JVRec::GetDateTime), from the rows
+    // read here in blocks.
     const int32_t type0 = header->GetNumCols() > 0 ? header->GetColumnType(0) : 1;
     const bool hasCell = header->GetNumCols() > 0;
     m_blockCount = 0;
@@ -477,10 +477,7 @@ uint32_t JVExportContOn::SetTimeRange(const wxDateTime& from, const wxDateTime& 
             return false;
         }
         const double value = hasCell ? JVRec::FromCell(CellAt(m_row + 8), type0) : 0.0;
-        const double seconds =
-            std::isfinite(value) && std::fabs(value) < 9.0e15 ? std::trunc(value) : 0.0;
-        *when = wxDateTime(static_cast<time_t>(seconds));
-        when->SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(RowTimeStamp() % 1000));
+        *when = JVRec::RowDateTime(value, RowTimeStamp());
         return true;
     };
     wxDateTime when;

@@ -152,6 +152,14 @@ TEST_F(TriggerXml, ElementsTheReaderAcceptsOrRefuses)
         {R"(<durationtrigger action="RecordStop" duration="12a"/>)", false},
         {R"(<durationtrigger action="RecordStop" duration=""/>)", false},
         {R"(<durationtrigger action="Whatever" duration="-30"/>)", true},
+        // A duration whose milliseconds do not fit, or whose minutes the time span cannot
+        // count, is no duration: it must not wrap into another one.
+        {R"(<durationtrigger action="RecordStop" duration="9300000000000000"/>)", false},
+        {R"(<durationtrigger action="RecordStop" duration="-9300000000000000"/>)", false},
+        {R"(<durationtrigger action="RecordStop" duration="128849018880"/>)", false},
+        {R"(<durationtrigger action="RecordStop" duration="-128849018880"/>)", false},
+        {R"(<durationtrigger action="RecordStop" duration="128849018879"/>)", true},
+        {R"(<durationtrigger action="RecordStop" duration="-128849018879"/>)", true},
         {R"(<digitalinputstrigger action="RecordStop" digitalinputs="1" digitalinputsvalues="1"/>)",
          false},
         {R"(<digitalinputstrigger action="RecordStop" digitalinputs="" digitalinputsvalues="" logicoperators=""/>)",
@@ -214,6 +222,15 @@ TEST_F(TriggerXml, FieldsAsRead)
         ASSERT_TRUE(t.LoadXml(p.element));
         EXPECT_EQ(t.GetDuration(), wxTimeSpan::Seconds(-30));
         EXPECT_EQ(t.GetAction(), TRIGGER_RECORD_STOP);
+    }
+    {
+        // The longest duration read is described as it is.
+        Parsed p(R"(<durationtrigger action="RecordStop" duration="128849018879"/>)");
+        DurationTrigger t;
+        ASSERT_TRUE(t.LoadXml(p.element));
+        EXPECT_EQ(
+            t.GetDescription(),
+            "after timespan of 1491308 days, 02 hours, 07 minutes, 59 seconds stop recording");
     }
     // The C library form of other systems and the "%c" form here both read back.
     for (const char* text : {"12/18/08 10:00:00", "Thu Dec 18 10:00:00 2008"})

@@ -189,14 +189,14 @@ TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
     ASSERT_TRUE(road.App().WaitForMessage("plugin configurations 1")) << road.Report();
     ASSERT_TRUE(road.App().WaitForMessage("project saved 1")) << road.Report();
     const std::string script =
-        "import re,sys,zipfile,xml.etree.ElementTree as E\n"
+        "import sys,zipfile,xml.dom.minidom as M,xml.etree.ElementTree as E\n"
         "z=zipfile.ZipFile(sys.argv[1])\n"
         "n=[m for m in z.namelist() if m.startswith('plugin_')]\n"
         "print(' '.join(n))\n"
-        "t=z.read(n[0]).decode('iso8859-1')\n"
-        // The declaration's empty standalone attribute is the format's; strict parsers refuse
-        // it, so the body is parsed.
-        "c=E.fromstring(re.sub(r'^<[?]xml[^>]*[?]>','',t.lstrip()))\n"
+        "t=z.read(n[0])\n"
+        // The whole document, its declaration included, as any XML reader takes it.
+        "M.parseString(t)\n"
+        "c=E.fromstring(t)\n"
         "print(c.tag,' '.join(e.tag for e in c))\n"
         "for e in c.findall('request_display'):\n"
         "    print(' '.join(k+'='+v for k,v in e.attrib.items()))\n"

@@ -134,7 +134,8 @@ TEST_F(TestPluginProcess, RegistersConfiguresFetchesSavesAndClosesOnRequest)
     EXPECT_EQ(f.data, U32(3));
     EXPECT_TRUE(Journal("title shown=1 title=Test plug-in (ID: 3)"));
 
-    // The controller's configuration: the window's size and a request, which comes back.
+    // The controller's configuration: the window's size and a request, which comes back. Its
+    // declaration is the older one with an empty standalone, as projects saved before hold it.
     m_ctrl.Send(1, FakeController::Text(
                        "<?xml version=\"1.0\" encoding=\"iso8859-1\" standalone=\"\"?>"
                        "<config><geometry x=\"-1\" y=\"-1\" w=\"400\" h=\"300\"/>"

@@ -2,12 +2,16 @@
 #include "src/recheader/jvsamplingrq.h"
 #include "src/recheader/jvtransientparams.h"
 #include "src/recheader/jvwaveformparams.h"
+#include "src/recheader/jvwaverecordheader.h"
+#include "src/xml/jvxml.h"
 
 #include "tests/src/recfile/rec_test_support.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -427,6 +431,99 @@ TEST(JVWaveformParamsTest, WritesNumbersFixedWithTenDecimals)
     ASSERT_EQ(back.m_spectrumRequests.size(), 2u);
     EXPECT_EQ(back.m_spectrumRequests[1].GetName(), "HUAM1");
     EXPECT_EQ(back.m_stepSize, 0.0f); // not stored
+}
+
+// An instrument reports NaN for the frequency of a channel without signal: floats without
+// digits are written so that they read back as they were, with the texts the C library wrote
+// for them before.
+TEST(JVWaveformParamsTest, FloatsThatAreNoNumberReadBackAsTheyWere)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    JVWaveformParams w;
+    w.m_baseFrequencies = {50.0f, nan, -nan};
+    w.m_recordRate = inf;
+    w.m_timeBase = -inf;
+    w.m_fundamentalFrequency = nan;
+    w.m_transientParams.m_limitA = {nan, -inf};
+    w.m_transientParams.m_pretrigger = nan;
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* head = doc.NewElement("head");
+    doc.InsertEndChild(head);
+    w.SaveXml(head);
+    const tinyxml2::XMLElement* e = head->FirstChildElement("waveformparams");
+    EXPECT_STREQ(e->Attribute("recordrate"), "inf");
+    EXPECT_STREQ(e->Attribute("timebase"), "-inf");
+    const tinyxml2::XMLElement* f = e->FirstChildElement("basefrequencies")->FirstChildElement();
+    EXPECT_STREQ(f->NextSiblingElement()->GetText(), "nan");
+    EXPECT_STREQ(f->NextSiblingElement()->NextSiblingElement()->GetText(), "nan");
+
+    JVWaveformParams back;
+    ASSERT_TRUE(back.LoadXml(head));
+    ASSERT_EQ(back.m_baseFrequencies.size(), 3u);
+    EXPECT_EQ(back.m_baseFrequencies[0], 50.0f);
+    EXPECT_TRUE(std::isnan(back.m_baseFrequencies[1]));
+    EXPECT_TRUE(std::isnan(back.m_baseFrequencies[2]));
+    EXPECT_EQ(back.m_recordRate, inf);
+    EXPECT_EQ(back.m_timeBase, -inf);
+    EXPECT_TRUE(std::isnan(back.m_fundamentalFrequency));
+    ASSERT_EQ(back.m_transientParams.m_limitA.size(), 2u);
+    EXPECT_TRUE(std::isnan(back.m_transientParams.m_limitA[0]));
+    EXPECT_EQ(back.m_transientParams.m_limitA[1], -inf);
+    EXPECT_TRUE(std::isnan(back.m_transientParams.m_pretrigger));
+
+    // The texts read, with a sign, in any case and followed by more; a float beyond the range is
+    // still refused, and so is a word that only begins like one of them.
+    const struct
+    {
+        const char* text;
+        bool ok;
+        float value; // NaN: not a number expected
+    } cases[] = {
+        {"-nan", true, nan},   {"NaN", true, nan}, {" +inf", true, inf}, {"-Infinity", true, -inf},
+        {"inf Hz", true, inf}, {"1e39", false, 0}, {"-1e39", false, 0},  {"na", false, 0},
+        {"in", false, 0},      {"", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        float v = 7.0f;
+        EXPECT_EQ(ParseLeadingFloat(c.text, &v), c.ok);
+        if (c.ok && std::isnan(c.value))
+        {
+            EXPECT_TRUE(std::isnan(v)) << v;
+        }
+        else if (c.ok)
+        {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+}
+
+// A sampling-value recording whose header holds such floats is written and opens again.
+TEST(JVWaveformParamsTest, ARecordingWithABaseFrequencyThatIsNoNumberOpens)
+{
+    yrk::test::TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const wxString path = wxString::FromUTF8(dir.File("nan.jvs"));
+    {
+        auto* header = new JVWaveRecordHeader({JVSamplingRq('u', 1, 0, 0)});
+        header->GetWaveformParams().m_baseFrequencies = {50.0f,
+                                                         std::numeric_limits<float>::quiet_NaN()};
+        header->GetWaveformParams().m_recordRate = 1000.0f;
+        JVRec rec(JVREC_SAMPLING, header);
+        ASSERT_TRUE(rec.Create(path));
+        const double value = 1.5;
+        ASSERT_TRUE(rec.AppendRow(0, &value));
+        ASSERT_TRUE(rec.Flush());
+    }
+    JVRec rec;
+    ASSERT_TRUE(rec.LoadFile(path));
+    const auto* header = dynamic_cast<const JVWaveRecordHeader*>(rec.GetHeader());
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->GetWaveformParams().m_baseFrequencies.size(), 2u);
+    EXPECT_TRUE(std::isnan(header->GetWaveformParams().m_baseFrequencies[1]));
+    EXPECT_EQ(rec.GetNumRows(), 1u);
 }
 
 TEST(JVWaveformParamsTest, LoadFailuresAndTolerances)

@@ -28,7 +28,8 @@ int JVShowForm(wxDialog& form)
         if (JVDialogsRecorded())
         {
             JVTestNote("form " + form.GetTitle());
-            return wxID_CANCEL;
+            if (!JVTestShowsDialogs())
+                return wxID_CANCEL;
         }
         return form.ShowModal();
     }

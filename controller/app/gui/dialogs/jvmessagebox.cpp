@@ -189,7 +189,13 @@ void JVInstallTestRecorderFromEnvironment()
         [](wxDialog& dialog)
         {
             AppendLine("dialog " + dialog.GetTitle() + ": " + JVDialogTexts(dialog));
-            return static_cast<int>(wxID_CANCEL);
+            if (!JVTestShowsDialogs())
+            {
+                return static_cast<int>(wxID_CANCEL);
+            }
+            const int answer = dialog.ShowModal();
+            AppendLine(wxString::Format("dialog answered %d", answer));
+            return answer;
         });
     // A finished report is noted instead of opened in a viewer nobody looks at.
     PDFReport::SetViewerRecorder(
@@ -208,6 +214,12 @@ void JVTestNote(const wxString& line)
 bool JVDialogsRecorded()
 {
     return static_cast<bool>(Recorder());
+}
+
+bool JVTestShowsDialogs()
+{
+    const char* show = std::getenv("JUVANO_TEST_DIALOGS");
+    return TestFile() && show && std::string(show) == "show";
 }
 
 } // namespace yrk

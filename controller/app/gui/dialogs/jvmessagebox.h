@@ -55,13 +55,17 @@ wxString JVDialogTexts(wxDialog& dialog);
 // When JUVANO_TEST_MESSAGES names a file: boxes are appended to it ("box <caption>: <text>", new
 // lines as "\n") instead of shown, choices as "choice <caption>: <text> [<first>|<second>...]"
 // answered with the first one (with -1 when JUVANO_TEST_CHOICE is "cancel"), dialogs as
-// "dialog <title>: <JVDialogTexts>" answered with wxID_CANCEL, a PDF file handed
-// to the viewer as "viewer <path>" (nothing is opened), and JVTestNote appends its own lines
-// there.
+// "dialog <title>: <JVDialogTexts>" answered with wxID_CANCEL (with JUVANO_TEST_DIALOGS=show
+// really shown after the note, and "dialog answered <id>" noted when it has gone), a PDF file
+// handed to the viewer as "viewer <path>" (nothing is opened), and JVTestNote appends its own
+// lines there.
 void JVInstallTestRecorderFromEnvironment();
 void JVTestNote(const wxString& line);
 // True while message boxes go to a recorder: windows that would run a modal loop of their own
-// are then not shown either.
+// are then not shown either, unless JVTestShowsDialogs.
 bool JVDialogsRecorded();
+// JUVANO_TEST_DIALOGS=show: the program's own dialogs and forms are shown for real while boxes
+// are recorded, for a test that looks at them and closes them itself.
+bool JVTestShowsDialogs();
 
 } // namespace yrk

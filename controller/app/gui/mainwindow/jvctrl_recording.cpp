@@ -161,6 +161,15 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
     {
         recording->GetHeader()->SetDeviceIdn(g_device->GetDeviceData().GetIdnString());
     }
+    // The comment is part of the header whose fit the file's creation checks: set afterwards, a
+    // header that no longer fits would make every later write of it fail.
+    if (!recording->SetComment(comment))
+    {
+        JVLog::Error(_("Failed to start record mode. The recording's header with this comment "
+                       "does not fit the 30000 bytes a recording file keeps for it. Please "
+                       "shorten the comment or record fewer values."));
+        return AbandonRecordingStart(wasFetching);
+    }
     if (!recording->Create(path))
     {
         JVLog::Error(wxString::Format(
@@ -168,7 +177,6 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
             JVHtmlEscape(path)));
         return AbandonRecordingStart(wasFetching);
     }
-    recording->GetHeader()->SetComment(comment);
     m_recording = std::move(recording);
     if (kind == JVRecordKind::Triggered)
     {

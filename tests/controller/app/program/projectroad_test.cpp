@@ -157,11 +157,17 @@ TEST(ProjectRoad, SavedWhileAcquiringAndOpenedAgainByAFreshController)
     }
 
     const std::string script = R"py(
-import re, sys, zipfile, xml.etree.ElementTree as ET
+import re, sys, zipfile, xml.dom.minidom, xml.etree.ElementTree as ET
 path, link, program, idn = sys.argv[1:5]
 z = zipfile.ZipFile(path)
 assert z.testzip() is None
 assert z.namelist() == ["project.xml", "plugin_0.xml", "plugin_1.xml"], z.namelist()
+# Every document of the project, its declaration included, is one any XML reader takes.
+for name in z.namelist():
+    try:
+        xml.dom.minidom.parseString(z.read(name))
+    except Exception as e:
+        raise AssertionError("%s: %s" % (name, e))
 doc = z.read("project.xml")
 assert doc.startswith(b'<?xml version="1.0" encoding="iso8859-1"?>'), doc[:60]
 assert b'<project name="Pr\xfcf &#8364;" software_version="1.18">' in doc, doc[:120]

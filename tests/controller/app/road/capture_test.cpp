@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "src/recfile/jvrec.h"
+#include "src/recheader/jvwaverecordheader.h"
 #include "tests/controller/device/sampling/triggersettings.h"
 #include "tests/support/runprogram.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
@@ -463,6 +466,43 @@ TEST(CaptureFiles, FilesOfTheUserAreReplacedOnlyAfterAsking)
         EXPECT_TRUE(back.problem.empty()) << back.problem;
         EXPECT_GT(back.rows, 0);
     }
+}
+
+// A channel without a signal has no frequency: the instrument reports not a number, the header
+// keeps it so, and the file is viewed and opens again as any other.
+TEST(CaptureFiles, ABaseFrequencyThatIsNoNumberIsKeptAndTheFileOpens)
+{
+    CaptureRoad run("capnan", {"--set", "nofrequency=2"}, "VXM240");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string path = road.Home() + "/nan.jvs";
+    ASSERT_TRUE(road.Command("capture samples " + path + " 900 u1,i1")) << road.Report();
+    ASSERT_TRUE(WaitForCaptureEnd(road)) << road.Report();
+    ASSERT_NE(road.App().Messages().find("\ncaptured " + path), std::string::npos) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("all stopped mode=4")) << road.Report();
+    EXPECT_EQ(road.App().Messages().find("Error opening the recorded file."), std::string::npos)
+        << road.Report();
+
+    yrk::JVRec rec;
+    ASSERT_TRUE(rec.LoadFile(wxString::FromUTF8(path))) << Contents(path).substr(0, 3000);
+    const auto* header = dynamic_cast<const yrk::JVWaveRecordHeader*>(rec.GetHeader());
+    ASSERT_NE(header, nullptr);
+    const std::vector<float>& frequencies = header->GetWaveformParams().m_baseFrequencies;
+    ASSERT_GE(frequencies.size(), 2u);
+    EXPECT_TRUE(std::isfinite(frequencies[0])) << frequencies[0];
+    EXPECT_TRUE(std::isnan(frequencies[1])) << frequencies[1];
+    EXPECT_EQ(rec.GetNumRows(), 900u);
+    // An outside program reads the header as well.
+    const ReadBack back = ReadRecording(path, 449);
+    EXPECT_TRUE(back.problem.empty()) << back.problem;
+    EXPECT_EQ(back.rows, 900);
+
+    // The controller opens the file again as "Open recording" does; an unreadable header is
+    // told while the line is carried out.
+    const size_t mark = road.App().Messages().size();
+    ASSERT_TRUE(road.Command("view " + path)) << road.Report();
+    const std::string after = road.App().Messages().substr(mark);
+    EXPECT_EQ(after.find("box Error"), std::string::npos) << after;
 }
 
 // What the instrument's transient trigger was set to reaches the header of every capture,

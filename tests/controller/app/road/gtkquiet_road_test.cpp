@@ -5,7 +5,9 @@
 // links and end with their "Exit", and the controller quits. None of them prints a GTK warning
 // or critical fault on standard error: a widget laid out or painted at a negative size is a
 // layout fault (the controller's message bubbles while they opened, the configuration
-// plug-in's notebook painted before it was laid out).
+// plug-in's notebook painted before it was laid out). The controller's dialogs with time pickers
+// and spin buttons open and close as quietly: a spin button forced below GTK's own minimum height
+// warns at every layout.
 #include <gtest/gtest.h>
 
 #include <tinyxml2.h>
@@ -17,9 +19,20 @@
 
 #include "controller/app/core/project/jvproject.h"
 #include "src/plugin/jvpluginconfig.h"
+#include "src/recfile/jvrec.h"
 #include "tests/controller/app/controlledapp.h"
+#include "tests/controller/app/road/testpluginprocess.h"
+#include "tests/controller/app/testvalues.h"
 #include "tests/plugins/valuepluginprocess.h"
+#include "tests/support/privatedisplay.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/xwindows/xwindows.h"
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
 
 using apptest::WaitUntil;
 using valuetest::ValuePluginProcess;
@@ -155,6 +168,135 @@ TEST(GtkQuietRoad, BarsSetupAndMotorPluginsShowTheirWindowsAndEndWithoutAGtkWarn
     one.Command("quit");
     EXPECT_EQ(ctrl.Wait(120), 0) << ctrl.Messages();
     EXPECT_TRUE(WaitUntil([&] { return !Running("addon_bars", port); }, 60));
+    const std::string err = apptest::ReadFile(errors);
+    EXPECT_TRUE(GtkLines(err).empty()) << err;
+}
+
+namespace
+{
+
+// The top-level windows shown on the display (no window manager: the root's children).
+std::set<unsigned long> ShownWindows(const yrk::test::XDisplay& x)
+{
+    std::set<unsigned long> shown;
+    for (const yrk::test::XWindowInfo& w : x.Children())
+        if (w.viewable && !w.overrideRedirect)
+            shown.insert(w.id);
+    return shown;
+}
+
+// The window whose title the pattern finds (any window for an empty pattern: the options have no
+// title) that was shown after `before` was taken; 0 when none came.
+unsigned long NewWindow(const yrk::test::XDisplay& x, const std::set<unsigned long>& before,
+                        const std::string& title)
+{
+    unsigned long found = 0;
+    WaitUntil(
+        [&]
+        {
+            const std::set<unsigned long> shown = ShownWindows(x);
+            if (title.empty())
+            {
+                for (unsigned long id : shown)
+                    if (!before.count(id))
+                        found = id;
+                return found != 0;
+            }
+            for (const yrk::test::XWindowInfo& w : x.Find(title))
+                if (shown.count(w.id) && !before.count(w.id))
+                    found = w.id;
+            return found != 0;
+        },
+        60);
+    return found;
+}
+
+} // namespace
+
+// Each dialog of the controller that holds a date and time picker or a spin button, as the user
+// opens it, pictured when JUVANO_SCREENSHOT_DIR names a folder, and closed with Escape: the value
+// selection a plug-in asks for, the options, the record-programming dialog, the start-recording
+// dialog and the export of a recording.
+TEST(GtkQuietRoad, TheDialogsWithTimePickersOpenAndCloseWithoutAGtkWarning)
+{
+    if (!std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    yrk::test::XDisplay x(display.Name());
+    ASSERT_TRUE(x.Ok());
+    yrk::test::SimProcess sim;
+    const std::string dir = apptest::MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string errors = dir + "/stderr.txt";
+    const char* shotDir = std::getenv("JUVANO_SCREENSHOT_DIR");
+    const std::string shots = shotDir ? shotDir : "";
+    // A recording to export: five rows of U1, a second apart.
+    const std::string recording = dir + "/values.jvr";
+    {
+        yrk::JVRec rec(yrk::JVREC_NORMAL, yrk::NewRecordHeader({apptest::Voltage()}));
+        ASSERT_TRUE(rec.Create(wxString::FromUTF8(recording)));
+        for (uint32_t r = 0; r < 5; ++r)
+            ASSERT_TRUE(rec.AppendRow(1000 * r, {230.0 + r}));
+        ASSERT_TRUE(rec.Flush());
+    }
+    apptest::ControlledApp one("gtkdialogs",
+                               {"JUVANO_TEST_DEVICE=" + sim.Link(), "JUVANO_TEST_DIALOGS=show",
+                                "JUVANO_TEST_VALUE_SELECTION=show", "JUVANO_TEST_AUTOSTART=1"},
+                               "", {}, errors);
+    apptest::AppProcess& ctrl = *one.app;
+    ASSERT_TRUE(ctrl.WaitForMessage("connected VXM240", 120)) << ctrl.Messages();
+    const uint16_t port = apptest::ServerPort(ctrl);
+    ASSERT_NE(port, 0);
+    apptest::TestPlugin values(port, one.home, one.shm, dir + "/values.txt", {"UTRMS:1", 0});
+    ASSERT_TRUE(values.WaitForRows(1, 3, 90)) << ctrl.Messages();
+
+    // Opens a dialog with `open`, pictures it and closes it with a real Escape.
+    auto openAndClose =
+        [&](const std::string& name, const std::string& title, const std::function<void()>& open)
+    {
+        SCOPED_TRACE(name);
+        const std::set<unsigned long> before = ShownWindows(x);
+        open();
+        const unsigned long dialog = NewWindow(x, before, title);
+        ASSERT_NE(dialog, 0u) << ctrl.Messages();
+        const std::string id = std::to_string(dialog);
+        if (!shots.empty())
+        {
+            // GTK draws the window's content from its frame clock after the window was mapped.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            yrk::test::RunProgram({"/usr/bin/import", "-window", id, shots + "/" + name + ".png"});
+        }
+        apptest::Xdotool({"windowfocus", "--sync", id});
+        apptest::Xdotool({"key", "--delay", "50", "Escape"});
+        EXPECT_TRUE(WaitUntil([&] { return !ShownWindows(x).count(dialog); }, 60))
+            << ctrl.Messages();
+    };
+
+    apptest::TestPlugin::Options asking;
+    asking.select = true;
+    std::unique_ptr<apptest::TestPlugin> selecting;
+    openAndClose("valueselection", "^Select values for plugin ",
+                 [&]
+                 {
+                     selecting = std::make_unique<apptest::TestPlugin>(
+                         port, one.home, one.shm, dir + "/selecting.txt", asking);
+                 });
+    openAndClose("options", "", [&] { one.Command("menu 1011"); });
+    openAndClose("recordprogramming", "^Program recording$",
+                 [&] { one.Command("programrecording"); });
+    EXPECT_TRUE(ctrl.WaitForMessage("programming cancel", 60)) << ctrl.Messages();
+    openAndClose("startrecording", "^Start recording mode$", [&] { one.Command("menu 1012"); });
+    EXPECT_TRUE(ctrl.WaitForMessage("dialog answered 5101", 60)) << ctrl.Messages();
+    one.Command("view " + recording);
+    ASSERT_TRUE(ctrl.WaitForMessage("command view " + recording, 60)) << ctrl.Messages();
+    openAndClose("export", "^Export$", [&] { one.Command("menu 1017"); });
+
+    selecting.reset();
+    one.Command("quit");
+    EXPECT_EQ(ctrl.Wait(120), 0) << ctrl.Messages() << apptest::ReadFile(errors);
     const std::string err = apptest::ReadFile(errors);
     EXPECT_TRUE(GtkLines(err).empty()) << err;
 }

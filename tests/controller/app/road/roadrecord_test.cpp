@@ -276,3 +276,45 @@ TEST(RoadRecording, OpenRecordingAsksFirstAndACancelLeavesThePluginsRunning)
     ASSERT_TRUE(road.Command("quit")) << road.Report();
     EXPECT_EQ(road.App().Wait(60), 0) << road.Report();
 }
+
+// The comment is part of the header that must fit the file's 30000 bytes. The instrument's
+// identity is the header's other text of any length: a serial number of 26000 digits (zeros
+// before its 1) leaves room for a short comment but not for 1000 double quotes (6000 bytes as
+// written). That start is refused with its reason before a row is recorded and leaves no file;
+// one that fits keeps its comment and every row.
+TEST(RoadRecording, ACommentThatDoesNotFitTheHeaderIsRefusedAndOneThatFitsIsKept)
+{
+    const std::string serial = std::string(25999, '0') + "1";
+    Road road("reccomment", {"JUVANO_TEST_AUTOSTART=1"}, {"--serial", serial});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+
+    const std::string refused = road.Home() + "/quotes.jvr";
+    ASSERT_TRUE(road.Command("record " + refused + " " + std::string(1000, '"'))) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("record not started", 30)) << road.Report();
+    EXPECT_TRUE(road.App().WaitForMessage("log 0 Failed to start record mode. The recording's "
+                                          "header with this comment does not fit",
+                                          30))
+        << road.Report();
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    {
+        const auto lines = plugin.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "mode 3"), 0) << road.Report();
+    }
+
+    const std::string kept = road.Home() + "/kept.jvr";
+    ASSERT_TRUE(road.Command("record " + kept + " short \"note\"")) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(3, 5, 60)) << road.Report();
+    ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished", 60)) << road.Report();
+    EXPECT_EQ(road.App().Messages().find("An error occured while saving the record"),
+              std::string::npos)
+        << road.Report();
+    yrk::JVRec rec;
+    ASSERT_TRUE(rec.LoadFile(wxString::FromUTF8(kept))) << road.Report();
+    EXPECT_EQ(rec.GetHeader()->GetComment(), "short \"note\"");
+    EXPECT_GE(rec.GetNumRows(), 5u);
+    EXPECT_TRUE(rec.CheckNumRows());
+    EXPECT_GE(rec.GetNumRows(), plugin.Rows(3).size());
+}

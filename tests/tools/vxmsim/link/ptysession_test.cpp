@@ -274,7 +274,7 @@ TEST(PtySession, TheUsageListsEveryPresetItTakes)
         {"channels", "1,3"},       {"options", "0"},        {"memory", "90000"},
         {"wiring", "3,-1"},        {"mode", "3"},           {"menus", "0"},
         {"memclear", "1"},         {"lostwave", "1"},       {"transients", "1"},
-        {"overrange", "I2:105.3"}, {"failquery", "FILT:1"},
+        {"overrange", "I2:105.3"}, {"failquery", "FILT:1"}, {"nofrequency", "2"},
     };
     for (const auto& p : presets)
     {

@@ -17,12 +17,14 @@
 #include "controller/devicegui/time/timectrls.h"
 
 #include "tests/controller/recording/export/exportcheck.h"
+#include "tests/support/runprogram.h"
 #include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <limits>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace yrk;
 using namespace yrk::test;
@@ -366,6 +368,76 @@ TEST_F(ExportDialogTest, ExportsWhatTheDialogShows)
     // The folder of the last file is kept for the next export, and offered by it.
     EXPECT_EQ(m_answers.storedDir, wxString::FromUTF8(m_dir.File("").c_str()).BeforeLast('/'));
     EXPECT_EQ(m_answers.fileDirs.back(), m_answers.storedDir);
+}
+
+namespace
+{
+
+int g_asserts = 0;
+
+void CountAssert(const wxString&, int, const wxString&, const wxString&, const wxString&)
+{
+    ++g_asserts;
+}
+
+} // namespace
+
+// An old recording brought up to date holds -1 in its date column where a time stamp had no
+// date (before 1970): its rows are dated as the recording's start page shows them, 1970, and the
+// time range the dialog offers takes every one of them.
+TEST_F(ExportDialogTest, RowsWithoutADateAreExportedAllWithoutAnAssertion)
+{
+    TimeZone utc("UTC0");
+    const std::string path = m_dir.File("old.jvr");
+    ASSERT_TRUE(WriteContinuous(
+        path, {Value("DATE_MS", -1, 6), Value("TIME_MS", -1, 7), Value("U", 1, 2, "V")}, 12,
+        [](uint32_t r, uint32_t c) { return c == 0   ? -1.0
+                                            : c == 1 ? 1000.0 * r
+                                                     : 0.5 * r; }));
+    auto rec = Load(path);
+    const std::string out = m_dir.File("old.csv");
+    m_answers.file = wxString::FromUTF8(out.c_str());
+    const wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
+    g_asserts = 0;
+    Run(*rec, [](wxDialog& d) { Click(d, "export"); });
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(g_asserts, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<wxString>{"Export complete"});
+    const std::vector<std::string> lines = DataLines(out);
+    ASSERT_EQ(lines.size(), 12u) << ReadText(out);
+    for (size_t r = 0; r < lines.size(); ++r)
+        EXPECT_EQ(FirstField(lines[r]), std::to_string(1000 * r)) << lines[r];
+}
+
+// For a look at the dialog (its date and time fields among the rest): JUVANO_SCREENSHOT_DIR
+// names the folder for its picture.
+TEST_F(ExportDialogTest, PictureWhenAsked)
+{
+    const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "no JUVANO_SCREENSHOT_DIR";
+    const std::string path = m_dir.File("rec.jvr");
+    ASSERT_TRUE(WritePlain(path, 10));
+    auto rec = Load(path);
+    Run(*rec,
+        [dir](wxDialog& d)
+        {
+            d.Raise();
+            // GTK draws from its frame clock, which only a full turn of its main loop runs.
+            for (int i = 0; i < 50; ++i)
+            {
+                wxTheApp->Yield(true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const wxRect r = d.GetScreenRect();
+            const auto run = yrk::test::RunProgram(
+                {"/usr/bin/import", "-window", "root", "-crop",
+                 std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                     std::to_string(r.x) + "+" + std::to_string(r.y),
+                 std::string(dir) + "/export.png"});
+            EXPECT_EQ(run.exitCode, 0) << run.All();
+            d.EndModal(wxID_CANCEL);
+        });
 }
 
 TEST_F(ExportDialogTest, SamplingRowsByIndexAndABackwardRangeExportsTheWhole)
