@@ -234,7 +234,7 @@ void JVCtrl::AfterPluginsClosed()
         {
             m_quitTimer->Stop();
         }
-        Destroy();
+        DestroyWhenNoModalLoop();
         return;
     }
     if (m_pendingNewProject)

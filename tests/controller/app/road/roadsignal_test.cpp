@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -23,26 +22,6 @@ using namespace apptest;
 
 namespace
 {
-
-// The entries of /dev/shm that belong to the shared-memory name: the memory itself and every
-// semaphore ("sem." and the name with its prefix).
-std::vector<std::string> LeftInDevShm(const std::string& shm)
-{
-    std::vector<std::string> found;
-    const std::string memory = shm.substr(1);
-    const std::string semaphores = "sem." + memory + "_sem_";
-    if (DIR* dir = opendir("/dev/shm"))
-    {
-        while (const dirent* entry = readdir(dir))
-        {
-            const std::string name = entry->d_name;
-            if (name == memory || name.rfind(semaphores, 0) == 0)
-                found.push_back(name);
-        }
-        closedir(dir);
-    }
-    return found;
-}
 
 // What is wrong with the recording: a row count in the header that differs from the rows in the
 // file, too few rows, or rows that are not the simulator's consecutive records.
