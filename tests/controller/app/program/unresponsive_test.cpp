@@ -68,9 +68,12 @@ TEST(Unresponsive, OneAnswerDetachesEveryHungPluginAndTheWaitEnds)
     const std::string messages = run.app->Messages();
     EXPECT_NE(messages.find("from the controller? [1001|1002]"), std::string::npos) << messages;
     EXPECT_EQ(Occurrences(messages, "choice Plugin does not respond:"), 1u) << messages;
+    // The stop that both owed ends with them, and then the close.
+    const size_t stopped = messages.find("all stopped", messages.find("command closeall"));
     const size_t closed = messages.find("plugins closed");
     for (const char* detached : {"plugin detached 1001", "plugin detached 1002"})
-        EXPECT_LT(messages.find(detached), closed) << detached << "\n" << messages;
+        EXPECT_LT(messages.find(detached), stopped) << detached << "\n" << messages;
+    EXPECT_LT(stopped, closed) << messages;
     EXPECT_TRUE(first.WaitForClose());
     EXPECT_TRUE(second.WaitForClose());
 
