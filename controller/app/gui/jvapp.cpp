@@ -57,6 +57,9 @@ bool JVApp::OnInit()
     // process (the shared memory it is about to make would stay behind).
     JVQuitSignals::Install();
     JVModalLoops::Install();
+    // Watched from now on: a box of the start-up (the components not found, no plug-ins in the
+    // folder) runs an event loop, in which a quit signal ends it instead of waiting for OK.
+    WatchQuitSignals();
     // A file-size limit of the system makes the write fail, which an export or a
     // recording reports, instead of killing the program in the middle of a file.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -77,6 +80,13 @@ bool JVApp::OnInit()
     {
         JVSettings::Close();
         s_earlyExit = 1;
+        return false;
+    }
+    // A quit signal that ended a box of the locating: start-up ends before anything is made.
+    if (JVModalLoops::IsQuitting())
+    {
+        JVSettings::Close();
+        s_earlyExit = 0;
         return false;
     }
 
@@ -137,13 +147,31 @@ bool JVApp::OnInit()
     // 14.
     m_main->Show();
     SetTopWindow(m_main);
-    WatchQuitSignals();
+    // A quit signal that came while the window was being made (a box of the plug-in scan was
+    // open) reaches it now, from the main loop; nothing more is started.
+    for (int signal : m_signalsBeforeWindow)
+    {
+        CallAfter(
+            [this, signal]
+            {
+                if (m_main)
+                {
+                    m_main->QuitOnSignal(signal);
+                }
+            });
+    }
+    m_signalsBeforeWindow.clear();
+    const bool quitting = JVModalLoops::IsQuitting();
 
     JVTestNote(
         wxString::Format("started language=%ld catalogue=%d restricted=%d mode=%d status=%s",
                          JVSettings::ReadLong(key::Language, -1), IsCatalogueLoaded() ? 1 : 0,
                          m_main->GetState().IsRestricted() ? 1 : 0, m_main->GetState().GetMode(),
                          JVCtrlState::ModeText(m_main->GetState().GetMode())));
+    if (quitting)
+    {
+        return true;
+    }
     if (const char* quit = std::getenv("JUVANO_TEST_QUIT"); quit && *quit == '1')
     {
         // Tests of the start-up let the program end by itself once it runs.
@@ -178,8 +206,8 @@ void JVApp::WatchQuitSignals()
     }
     static QuitSignalHandler handler(*this);
     m_signalSource.reset(wxEventLoopBase::AddSourceForFD(fd, &handler, wxEVENT_SOURCE_INPUT));
-    // Signals that came before the window existed are in the pipe already: the source reports
-    // them as soon as the event loop runs.
+    // Signals that came before are in the pipe already: the source reports them as soon as an
+    // event loop runs.
 }
 
 void JVApp::OnQuitSignals()
@@ -194,6 +222,12 @@ void JVApp::OnQuitSignals()
                 if (m_main)
                 {
                     m_main->QuitOnSignal(signal);
+                }
+                else
+                {
+                    // The window is still being made (the box that was open is its plug-in
+                    // scan's): it gets the signal once it exists.
+                    m_signalsBeforeWindow.push_back(signal);
                 }
             });
     }

@@ -8,6 +8,7 @@
 #include <wx/weakref.h>
 
 #include <memory>
+#include <vector>
 
 #include "controller/app/core/startup/jvcommandline.h"
 
@@ -37,7 +38,8 @@ public:
 
     bool IsCatalogueLoaded() const;
     JVCtrl* GetMainWindow() const { return m_main; }
-    // The quit signals that arrived (JVQuitSignals) go to the main window while it lives.
+    // The quit signals that arrived (JVQuitSignals) go to the main window while it lives; before
+    // it exists they end the start-up's boxes, and the start-up itself.
     void OnQuitSignals();
 
     // The process's exit code when start-up ended early with one of its own; -1 otherwise.
@@ -56,6 +58,8 @@ private:
 
     wxWeakRef<JVCtrl> m_main;
     std::unique_ptr<wxEventLoopSource> m_signalSource;
+    // Quit signals whose quit ran while the main window was still being made.
+    std::vector<int> m_signalsBeforeWindow;
     static int s_earlyExit;
 };
 

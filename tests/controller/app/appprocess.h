@@ -280,6 +280,23 @@ inline void RemoveSemaphoresOf(const std::string& shm)
             std::filesystem::remove(entry.path(), ec);
 }
 
+// The entries of /dev/shm that belong to the shared-memory name: the memory itself and every
+// semaphore ("sem." and the name with its prefix). Empty once a controller ended in order.
+inline std::vector<std::string> LeftInDevShm(const std::string& shm)
+{
+    std::vector<std::string> found;
+    const std::string memory = shm.substr(shm.empty() || shm[0] != '/' ? 0 : 1);
+    const std::string semaphores = "sem." + memory + "_sem_";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name == memory || name.rfind(semaphores, 0) == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
 // The controller's shared memory and the semaphore pairs named after it.
 inline void RemoveShm(const std::string& name)
 {

@@ -48,7 +48,7 @@ inline void PutU32(std::vector<uint8_t>& out, uint32_t v)
 // One 62-byte request record: name (16 bytes), request string (16), modes u32, data type i32,
 // unit (10 bytes), channel i32, first and last list index i32 (-1: no list).
 inline std::vector<uint8_t> RequestRecord(const std::string& name, const std::string& request,
-                                          uint32_t channel = 1)
+                                          uint32_t channel = 1, int first = -1, int last = -1)
 {
     std::vector<uint8_t> r;
     auto text = [&r](const std::string& t, size_t size)
@@ -62,8 +62,8 @@ inline std::vector<uint8_t> RequestRecord(const std::string& name, const std::st
     PutU32(r, 2);  // float
     text("V", 10);
     PutU32(r, channel);
-    PutU32(r, 0xFFFFFFFFu);
-    PutU32(r, 0xFFFFFFFFu);
+    PutU32(r, uint32_t(first));
+    PutU32(r, uint32_t(last));
     return r;
 }
 

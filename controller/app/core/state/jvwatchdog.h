@@ -9,7 +9,10 @@
 //   JVEVT_PLUGIN_NOT_RESPONDING: the event holds its own copy of the overdue infos; the handler
 //     asks the user and detaches. It finds the records again in its plug-in list by serial
 //     (m_serials), never through the copied pointers, which may name records freed meanwhile.
-// Both handlers do all their work, setting the flag included, inside a guard:
+// Both handlers read or fill the list and set the flag inside a guard. No guard is held across a
+// nested event loop: the report's handler copies the infos under one guard, asks the user
+// without it, and sets the flag under a second one (a stale serial then throws as below). The
+// poll's handler does all its work in one:
 //
 //     void OnWatchdogPoll(JVWatchdogEvent& event)
 //     {
@@ -110,8 +113,9 @@ private:
     std::vector<JVAckWaitingInfo> m_infos;
     // The watchdog thread's own.
     ReportedMap m_reported;
-    // Recursive: a handler that holds a guard may run a nested event loop (a modal dialog) in
-    // which another watchdog event is handled.
+    // Recursive, so that a guard taken on the GUI thread while it holds one cannot block that
+    // thread; no guard is held across a nested event loop (the watchdog, stopping, takes the
+    // lock to move its serial on).
     mutable std::recursive_mutex m_lock;
     int m_serial = 0;
 };

@@ -107,14 +107,11 @@ JVMessageBoxRecorder JVSetMessageBoxRecorder(const JVMessageBoxRecorder& recorde
     return previous;
 }
 
-int JVSingleChoice(const wxString& text, const wxString& caption, const wxArrayString& choices,
-                   const wxSize& size, wxWindow* parent)
+namespace
 {
-    if (ChoiceRecorder())
-    {
-        const int answer = ChoiceRecorder()(text, caption, choices);
-        return (answer >= 0 && static_cast<size_t>(answer) < choices.size()) ? answer : -1;
-    }
+int ShowChoice(const wxString& text, const wxString& caption, const wxArrayString& choices,
+               const wxSize& size, wxWindow* parent)
+{
     if (choices.empty())
     {
         return -1;
@@ -122,6 +119,33 @@ int JVSingleChoice(const wxString& text, const wxString& caption, const wxArrayS
     wxSingleChoiceDialog dialog(parent, text, caption, choices);
     dialog.SetSize(size);
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
+}
+
+// The size and parent of the choice being recorded, for a recorder that shows it for real.
+struct ShownChoice
+{
+    wxSize size;
+    wxWindow* parent = nullptr;
+};
+
+ShownChoice& CurrentChoice()
+{
+    static ShownChoice current;
+    return current;
+}
+} // namespace
+
+int JVSingleChoice(const wxString& text, const wxString& caption, const wxArrayString& choices,
+                   const wxSize& size, wxWindow* parent)
+{
+    if (ChoiceRecorder())
+    {
+        CurrentChoice() = {size, parent};
+        const int answer = ChoiceRecorder()(text, caption, choices);
+        CurrentChoice() = {};
+        return (answer >= 0 && static_cast<size_t>(answer) < choices.size()) ? answer : -1;
+    }
+    return ShowChoice(text, caption, choices, size, parent);
 }
 
 void JVSetChoiceRecorder(const JVChoiceRecorder& recorder)
@@ -178,12 +202,22 @@ void JVInstallTestRecorderFromEnvironment()
             AppendLine(wxString::Format("box answered %d", answer));
             return answer;
         });
+    // JUVANO_TEST_CHOICE=show: a choice is noted and then really shown, for a test that acts
+    // while it is open; the answer is noted when it has gone.
     JVSetChoiceRecorder(
         [](const wxString& text, const wxString& caption, const wxArrayString& choices)
         {
             AppendLine("choice " + caption + ": " + text + " [" + wxJoin(choices, '|', 0) + "]");
             const char* choice = std::getenv("JUVANO_TEST_CHOICE");
-            return (choice && std::string(choice) == "cancel") ? -1 : 0;
+            const std::string how = choice ? choice : "";
+            if (how == "show")
+            {
+                const ShownChoice shown = CurrentChoice();
+                const int answer = ShowChoice(text, caption, choices, shown.size, shown.parent);
+                AppendLine(wxString::Format("choice answered %d", answer));
+                return answer;
+            }
+            return how == "cancel" ? -1 : 0;
         });
     JVSetDialogRecorder(
         [](wxDialog& dialog)

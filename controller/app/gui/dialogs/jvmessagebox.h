@@ -54,7 +54,8 @@ wxString JVDialogTexts(wxDialog& dialog);
 
 // When JUVANO_TEST_MESSAGES names a file: boxes are appended to it ("box <caption>: <text>", new
 // lines as "\n") instead of shown, choices as "choice <caption>: <text> [<first>|<second>...]"
-// answered with the first one (with -1 when JUVANO_TEST_CHOICE is "cancel"), dialogs as
+// answered with the first one (with -1 when JUVANO_TEST_CHOICE is "cancel"; shown for real and
+// then noted as "choice answered <index>" when it is "show"), dialogs as
 // "dialog <title>: <JVDialogTexts>" answered with wxID_CANCEL (with JUVANO_TEST_DIALOGS=show
 // really shown after the note, and "dialog answered <id>" noted when it has gone), a PDF file
 // handed to the viewer as "viewer <path>" (nothing is opened), and JVTestNote appends its own

@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/plugins/jvserver.h"
@@ -12,6 +13,7 @@
 #include "controller/app/gui/commands/configtoolactions.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
+#include "controller/app/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/app/gui/log/jvlogwnd.h"
@@ -341,6 +343,11 @@ void JVCtrl::BeginQuit()
 void JVCtrl::QuitOnSignal(int signal)
 {
     JVTestNote(wxString::Format("quit on signal %d", signal));
+    // The window is going already (a quit that ended meanwhile): nothing more to do.
+    if (m_shutDown)
+    {
+        return;
+    }
     // A second signal, or plug-ins that do not close in time, end the session at once.
     if (m_quitTimer)
     {
@@ -391,7 +398,24 @@ void JVCtrl::ShutDownNow()
     SendToAll(JVProtocol_Data(JVPROTOCOL_STOP), false);
     SendToAll(JVProtocol_Data(JVPROTOCOL_CLOSE), true);
     m_pendingQuit = true;
-    Destroy();
+    DestroyWhenNoModalLoop();
+}
+
+void JVCtrl::DestroyWhenNoModalLoop()
+{
+    // A box or dialog open now (About, Options, the watchdog's report, ...) runs inside code that
+    // still uses this window, and the window owns it: freed under its loop, it would be freed
+    // twice. So the quit ends every open one as its cancel button would, opens none any more,
+    // and the window goes once the last has returned to the main loop.
+    wxWeakRef<JVCtrl> self(this);
+    JVModalLoops::QuitWhenNoneOpen(
+        [self]
+        {
+            if (self)
+            {
+                self->Destroy();
+            }
+        });
 }
 
 // ---------------------------------------------------------------------------

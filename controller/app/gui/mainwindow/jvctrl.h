@@ -367,6 +367,8 @@ private:
     // A close that cannot be refused: output off, the recording flushed and closed, every
     // plug-in told, then the window goes.
     void ShutDownNow();
+    // The end of every quit: the window goes once no modal loop is open any more.
+    void DestroyWhenNoModalLoop();
     // Closes every plug-in; the window goes after the last one (AfterPluginsClosed).
     void BeginQuit();
     // Flushes and closes the recording; only while no fetch thread runs.
@@ -425,8 +427,10 @@ private:
     void StopWatchdog();
     void OnWatchdogPoll(JVWatchdogEvent& event);
     void OnPluginNotResponding(JVWatchdogEvent& event);
-    // Detaches the plug-in from every wait it was reported for that still runs.
-    void DetachUnresponsive(int serial, const std::vector<JVAckWaitingInfo>& infos);
+    // Detaches each of the plug-ins (by serial) from every wait it was reported for that still
+    // runs.
+    void DetachUnresponsive(const std::vector<int>& serials,
+                            const std::vector<JVAckWaitingInfo>& infos);
     void RunTestCommand(const wxString& line);
     // The test door's lines "configs" and "writeconfigs <folder>".
     void RunConfigTestCommand(const wxString& command, const wxString& folder);

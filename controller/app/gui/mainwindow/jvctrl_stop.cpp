@@ -234,7 +234,7 @@ void JVCtrl::AfterPluginsClosed()
         {
             m_quitTimer->Stop();
         }
-        Destroy();
+        DestroyWhenNoModalLoop();
         return;
     }
     if (m_pendingNewProject)
@@ -492,7 +492,9 @@ void JVCtrl::OfferRemovalOfInvalidValues()
     {
         return;
     }
-    const CatalogueValueList& offered = m_catalogue->GetAllValues();
+    // What the instrument delivers in its new mode; the list of every mode's values would find
+    // nothing missing.
+    const CatalogueValueList& offered = m_catalogue->GetOfferedValues();
     std::vector<JVRq> invalid;
     if (!m_requestList->CollectUnavailable(m_requestList->GetRequests(), offered, invalid))
     {

@@ -103,41 +103,61 @@ void JVCtrl::OnPluginNotResponding(JVWatchdogEvent& event)
     {
         return;
     }
+    // The report is copied under the guard and the lock is left before the user is asked: the
+    // question runs an event loop, and a watchdog that is being stopped meanwhile needs the lock
+    // to move its serial on.
+    std::vector<JVAckWaitingInfo> infos;
     try
     {
         JVWatchdogUser guard(*m_watchdog, event.GetInt());
-        std::vector<JVAckWaitingInfo>* list = event.GetAckList();
-        // The reported plug-ins that are still here, each once. Records are found again by
-        // serial: a reported one may have gone meanwhile.
-        std::vector<int> serials;
-        for (const JVAckWaitingInfo& info : list ? *list : std::vector<JVAckWaitingInfo>())
+        if (const std::vector<JVAckWaitingInfo>* list = event.GetAckList())
         {
-            for (int serial : info.m_serials)
+            infos = *list;
+        }
+    }
+    catch (const std::runtime_error&)
+    {
+        // A report the watchdog abandoned (it is stopping).
+        return;
+    }
+    // The reported plug-ins that are still here, each once. Records are found again by serial:
+    // a reported one may have gone meanwhile.
+    std::vector<int> serials;
+    for (const JVAckWaitingInfo& info : infos)
+    {
+        for (int serial : info.m_serials)
+        {
+            if (FindPlugin(serial) &&
+                std::find(serials.begin(), serials.end(), serial) == serials.end())
             {
-                if (FindPlugin(serial) &&
-                    std::find(serials.begin(), serials.end(), serial) == serials.end())
-                {
-                    serials.push_back(serial);
-                }
+                serials.push_back(serial);
             }
         }
-        if (!serials.empty())
+    }
+    if (!serials.empty())
+    {
+        wxArrayString choices;
+        for (int serial : serials)
         {
-            wxArrayString choices;
-            for (int serial : serials)
-            {
-                choices.Add(wxString::Format("%d", serial));
-            }
-            const int chosen =
-                JVSingleChoice(_("The following plugins do not respond. Do you "
-                                 "want to detach them from the controller?"),
-                               _("Plugin does not respond"), choices, wxSize(200, 150), this);
-            // Only the plug-in the user chose is detached; cancel detaches none.
-            if (chosen >= 0 && static_cast<size_t>(chosen) < serials.size())
-            {
-                DetachUnresponsive(serials[static_cast<size_t>(chosen)], *list);
-            }
+            choices.Add(wxString::Format("%d", serial));
         }
+        const int chosen =
+            JVSingleChoice(_("The following plugins do not respond. Do you "
+                             "want to detach them from the controller?"),
+                           _("Plugin does not respond"), choices, wxSize(200, 150), this);
+        // OK detaches every plug-in listed, whichever row is chosen; cancel detaches none.
+        if (chosen >= 0)
+        {
+            DetachUnresponsive(serials, infos);
+        }
+    }
+    if (!m_watchdog)
+    {
+        return;
+    }
+    try
+    {
+        JVWatchdogUser guard(*m_watchdog, event.GetInt());
         if (std::atomic<bool>* done = event.GetDoneFlag())
         {
             *done = true;
@@ -145,37 +165,43 @@ void JVCtrl::OnPluginNotResponding(JVWatchdogEvent& event)
     }
     catch (const std::runtime_error&)
     {
-        // A report the watchdog abandoned (it is stopping).
+        // The watchdog gave the report up while the user was asked: the flag is no longer ours.
     }
 }
 
-void JVCtrl::DetachUnresponsive(int serial, const std::vector<JVAckWaitingInfo>& infos)
+void JVCtrl::DetachUnresponsive(const std::vector<int>& serials,
+                                const std::vector<JVAckWaitingInfo>& infos)
 {
     for (const JVAckWaitingInfo& info : infos)
     {
         const int kind = info.m_kind;
-        if (!m_state.HasFlags(static_cast<uint32_t>(kind)) ||
-            std::find(info.m_serials.begin(), info.m_serials.end(), serial) == info.m_serials.end())
+        for (int serial : info.m_serials)
         {
-            continue;
-        }
-        // Already gone through an earlier kind, or it has answered meanwhile: nothing to do.
-        JVPluginRecord* record = FindPlugin(serial);
-        if (!record || !Owes(*record, kind))
-        {
-            continue;
-        }
-        JVLog::Trace(wxString::Format("plug-in %s detached", record->GetName()));
-        JVTestNote(wxString::Format("plugin detached %d", serial));
-        record->SetRemovePending(true);
-        if (kind == JVSTATE_STOP_ACK)
-        {
-            // Its stop counts as answered: it is removed, and the last one's switch happens.
-            OnStopAck(*record);
-        }
-        else
-        {
-            DetachPlugin(*record);
+            // Each detachment may end a wait or begin the switch after it: the kind is looked at
+            // again for every plug-in.
+            if (!m_state.HasFlags(static_cast<uint32_t>(kind)) ||
+                std::find(serials.begin(), serials.end(), serial) == serials.end())
+            {
+                continue;
+            }
+            // Already gone through an earlier kind, or it has answered meanwhile: nothing to do.
+            JVPluginRecord* record = FindPlugin(serial);
+            if (!record || !Owes(*record, kind))
+            {
+                continue;
+            }
+            JVLog::Trace(wxString::Format("plug-in %s detached", record->GetName()));
+            JVTestNote(wxString::Format("plugin detached %d", serial));
+            record->SetRemovePending(true);
+            if (kind == JVSTATE_STOP_ACK)
+            {
+                // Its stop counts as answered: it is removed, and the last one's switch happens.
+                OnStopAck(*record);
+            }
+            else
+            {
+                DetachPlugin(*record);
+            }
         }
     }
 }

@@ -1,8 +1,10 @@
 // The real controller connected to the simulated instrument: the connect sequence, a plug-in's
 // value accepted with code 11, the shared-memory layout (3, 21) and START (16), the query and
 // "CONT ON" in the instrument's log, and a plug-in that stops taking rows ending the acquisition
-// with the stop sequence.
+// with the stop sequence; exclusive mode, and the values a changed measuring mode no longer
+// delivers taken away when it ends.
 #include "tests/controller/app/appprocess.h"
+#include "tests/controller/app/controlledapp.h"
 #include "tests/controller/app/fakeplugin.h"
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
@@ -155,4 +157,70 @@ TEST(Acquisition, ExclusiveModeRelaysInstrumentTextBothWays)
     ASSERT_TRUE(exclusive.ReceiveCode(8, p));
     ASSERT_TRUE(other.ReceiveCode(8, p));
     RemoveShm(shm);
+}
+
+// The configuration plug-in switches the instrument from harmonics ("MODE 3") to normal measuring
+// while it holds it. Once it gives the instrument back, the controller asks whether to remove
+// the values the new mode does not offer; Yes takes the plug-in's harmonics away, and the next
+// start no longer asks the instrument for them. Its voltage, offered in both modes, stays.
+TEST(Acquisition, LeavingExclusiveModeInAnotherMeasuringModeRemovesWhatItNoLongerOffers)
+{
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic", "--set", "mode=3"};
+    yrk::test::SimProcess sim(opts);
+    ControlledApp run("modechange", {"JUVANO_TEST_DEVICE=" + sim.Link()});
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+    const uint16_t port = ServerPort(*run.app);
+    ASSERT_NE(port, 0) << run.app->Messages();
+    PolitePlugin setup(port);
+    ASSERT_TRUE(setup.WaitForCode(13));
+    std::vector<uint8_t> add;
+    PutU32(add, 0);
+    for (const auto& record :
+         {RequestRecord("UTRMS", "UTRMS", 1), RequestRecord("UHARM", "UHARM", 1, 0, 3)})
+        add.insert(add.end(), record.begin(), record.end());
+    ASSERT_TRUE(setup.Send(4, add));
+    ASSERT_TRUE(setup.WaitForCode(11)) << run.app->Messages();
+    ASSERT_EQ(run.app->Messages().find("Error adding measuring value"), std::string::npos)
+        << run.app->Messages();
+
+    ASSERT_TRUE(setup.Send(2));
+    ASSERT_TRUE(setup.WaitForCode(9)) << run.app->Messages();
+    const std::string normal = "MODE 0\n";
+    std::vector<uint8_t> text(normal.begin(), normal.end());
+    text.push_back(0);
+    ASSERT_TRUE(setup.Send(18, text));
+    ASSERT_TRUE(sim.WaitForLogged("MODE 0")) << yrk::test::JoinedLines(sim.LoggedLines());
+    ASSERT_TRUE(setup.Send(2));
+    ASSERT_TRUE(setup.WaitForCode(8)) << run.app->Messages();
+
+    // The recorder answers the question with its default button, Yes.
+    ASSERT_TRUE(run.app->WaitForMessage(
+        "box Measuring mode changed: You have changed the measuring mode, which made some values "
+        "in the opened plugins invalid.\\nDo you want to remove the invalid values?",
+        30))
+        << run.app->Messages();
+    EXPECT_TRUE(setup.WaitForCode(12)) << "the plug-in is told what it lost";
+    ASSERT_TRUE(run.app->WaitForMessage("Measuring value <i>UHARM1 (0:3)</i> has been removed."))
+        << run.app->Messages();
+    EXPECT_EQ(Occurrences(run.app->Messages(), "has been removed."), 1u) << run.app->Messages();
+
+    const size_t before = sim.LoggedLines().size();
+    run.Command("start");
+    auto since = [&]
+    {
+        const std::vector<std::string> lines = sim.LoggedLines();
+        return std::vector<std::string>(lines.begin() + long(std::min(before, lines.size())),
+                                        lines.end());
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto lines = since();
+            return std::find(lines.begin(), lines.end(), "CONT ON") != lines.end();
+        }))
+        << yrk::test::JoinedLines(since());
+    const auto lines = since();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ACTN;*TST? 20;*TST? 21;UTRMS1?"), lines.end())
+        << yrk::test::JoinedLines(lines);
 }

@@ -1,6 +1,6 @@
 // A plug-in that never answers, against the real controller: the watchdog reports it after the
-// wait has lasted more than 5 s, the user's choice detaches it, and the waiting action finishes;
-// a cancelled report detaches nobody.
+// wait has lasted more than 5 s, the user's OK detaches it (two hung ones at once), and the
+// waiting action finishes; a cancelled report detaches nobody.
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/controlledapp.h"
 
@@ -49,6 +49,38 @@ TEST(Unresponsive, AHungPluginIsReportedAfterFiveSecondsAndDetached)
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
 }
 
+TEST(Unresponsive, OneAnswerDetachesEveryHungPluginAndTheWaitEnds)
+{
+    ControlledApp run("hungtwo");
+    const uint16_t port = ServerPort(*run.app);
+    ASSERT_NE(port, 0) << run.app->Messages();
+    FakePlugin first(port), second(port);
+    RawPacket p;
+    ASSERT_TRUE(first.ReceiveCode(13, p));
+    ASSERT_TRUE(second.ReceiveCode(13, p));
+
+    run.Command("closeall");
+    ASSERT_TRUE(run.app->WaitForMessage("command closeall")) << run.app->Messages();
+    ASSERT_TRUE(run.app->WaitForMessage("choice Plugin does not respond:", 30))
+        << run.app->Messages();
+    // Both are listed; the OK (on the first row) lets both go, and nothing is asked again.
+    ASSERT_TRUE(run.app->WaitForMessage("plugins closed", 60)) << run.app->Messages();
+    const std::string messages = run.app->Messages();
+    EXPECT_NE(messages.find("from the controller? [1001|1002]"), std::string::npos) << messages;
+    EXPECT_EQ(Occurrences(messages, "choice Plugin does not respond:"), 1u) << messages;
+    // The stop that both owed ends with them, and then the close.
+    const size_t stopped = messages.find("all stopped", messages.find("command closeall"));
+    const size_t closed = messages.find("plugins closed");
+    for (const char* detached : {"plugin detached 1001", "plugin detached 1002"})
+        EXPECT_LT(messages.find(detached), stopped) << detached << "\n" << messages;
+    EXPECT_LT(stopped, closed) << messages;
+    EXPECT_TRUE(first.WaitForClose());
+    EXPECT_TRUE(second.WaitForClose());
+
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+}
+
 TEST(Unresponsive, ACancelledReportDetachesNobodyAndTheWaitGoesOn)
 {
     ControlledApp run("keep", {"JUVANO_TEST_CHOICE=cancel"});
@@ -72,3 +104,66 @@ TEST(Unresponsive, ACancelledReportDetachesNobodyAndTheWaitGoesOn)
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
 }
+
+namespace
+{
+
+// A window the user opens while the quit waits for a plug-in's close acknowledgement.
+struct OpenWhileQuitting
+{
+    const char* name;
+    // The door's line that opens it; none for the watchdog's report, which opens by itself.
+    const char* command;
+    // The note written just before the window's modal loop runs.
+    const char* shown;
+};
+
+void PrintTo(const OpenWhileQuitting& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class QuitEndsWithAWindowOpen : public testing::TestWithParam<OpenWhileQuitting>
+{
+};
+
+} // namespace
+
+// Quit, "No" to saving, and a plug-in slow to acknowledge its close: a window opened meanwhile
+// (Help -> Information, Options, or the report of the watchdog, shown for real) is still open
+// when the plug-in answers. The quit ends it as cancelled, and the program ends in order.
+TEST_P(QuitEndsWithAWindowOpen, WhenThePluginAnswersTheProgramEndsInOrder)
+{
+    const OpenWhileQuitting c = GetParam();
+    ControlledApp run(c.name, {"JUVANO_TEST_CHOICE=show"});
+    const uint16_t port = ServerPort(*run.app);
+    ASSERT_NE(port, 0) << run.app->Messages();
+    FakePlugin slow(port);
+    RawPacket p;
+    ASSERT_TRUE(slow.ReceiveCode(13, p));
+
+    run.Command("quit");
+    ASSERT_TRUE(slow.ReceiveCode(19, p)) << run.app->Messages();
+    EXPECT_NE(run.app->Messages().find("box Exit..: Do you want to save project"),
+              std::string::npos)
+        << run.app->Messages();
+    if (*c.command)
+        run.Command(c.command);
+    ASSERT_TRUE(run.app->WaitForMessage(c.shown, 30)) << run.app->Messages();
+
+    ASSERT_TRUE(slow.Send(17));
+    ASSERT_TRUE(slow.Send(20));
+    EXPECT_TRUE(slow.ReceiveCode(20, p)) << "the close is acknowledged";
+    EXPECT_EQ(run.app->Wait(10), 0) << run.app->Messages();
+    EXPECT_TRUE(slow.WaitForClose());
+    EXPECT_NE(run.app->Messages().find("plugins closed"), std::string::npos) << run.app->Messages();
+    EXPECT_EQ(LeftInDevShm(run.shm), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, QuitEndsWithAWindowOpen,
+    testing::Values(OpenWhileQuitting{"about", "menu 1043", "about dialog"},
+                    OpenWhileQuitting{"options", "menu 1011", "options dialog"},
+                    OpenWhileQuitting{"report", "", "choice Plugin does not respond:"}),
+    [](const testing::TestParamInfo<OpenWhileQuitting>& info)
+    { return std::string(info.param.name); });

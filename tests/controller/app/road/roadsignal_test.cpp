@@ -4,14 +4,14 @@
 // both plug-ins are closed, and none of its shared memory or semaphores is left in /dev/shm.
 // The same with a modal box, dialog or the script editor open on a display of the test's own:
 // the window is answered as cancelled and the program ends in order within 10 s. A continued
-// transient search under the real progress dialog ends too, keeping the files it found.
+// transient search under the real progress dialog ends too, keeping the files it found, and so
+// does a start-up that shows a box.
 #include "tests/controller/app/road/road.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/xwindows/xwindows.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -23,26 +23,6 @@ using namespace apptest;
 
 namespace
 {
-
-// The entries of /dev/shm that belong to the shared-memory name: the memory itself and every
-// semaphore ("sem." and the name with its prefix).
-std::vector<std::string> LeftInDevShm(const std::string& shm)
-{
-    std::vector<std::string> found;
-    const std::string memory = shm.substr(1);
-    const std::string semaphores = "sem." + memory + "_sem_";
-    if (DIR* dir = opendir("/dev/shm"))
-    {
-        while (const dirent* entry = readdir(dir))
-        {
-            const std::string name = entry->d_name;
-            if (name == memory || name.rfind(semaphores, 0) == 0)
-                found.push_back(name);
-        }
-        closedir(dir);
-    }
-    return found;
-}
 
 // What is wrong with the recording: a row count in the header that differs from the rows in the
 // file, too few rows, or rows that are not the simulator's consecutive records.
@@ -308,3 +288,70 @@ TEST(RoadSignalCapture, EndsAContinuedTransientSearch)
         EXPECT_EQ(rec.GetNumRows(), 301u);
     }
 }
+
+namespace
+{
+
+// A box that start-up shows, and the settings that make it come.
+struct StartupBoxCase
+{
+    const char* name;
+    const char* box;
+    // The plug-in folder is set to an empty one; else the stored application folder is one
+    // that cannot be entered.
+    bool emptyPluginFolder;
+};
+
+void PrintTo(const StartupBoxCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RoadSignalStartup : public testing::TestWithParam<StartupBoxCase>
+{
+};
+
+} // namespace
+
+// A quit signal while a box of the start-up is open (really shown, on a display of the test's
+// own): the box is answered as its OK answers it, and the program ends in order within 10 s
+// instead of waiting for someone to press OK.
+TEST_P(RoadSignalStartup, EndsInOrderWithTheBoxOpen)
+{
+    const StartupBoxCase c = GetParam();
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    EmptyPluginFolder noPlugins;
+    ControlledApp run(c.name, {"JUVANO_TEST_BOXES=show"},
+                      c.emptyPluginFolder ? noPlugins.Settings()
+                                          : "[paths]\nappdir=/nonexistent/juvano\n");
+    ASSERT_TRUE(run.app->WaitForMessage(std::string("box Message: ") + c.box))
+        << run.app->Messages();
+    // The caption "Message" is the toolkit's default one, which it leaves out of the title bar:
+    // the box is the shown top-level window without a title.
+    const yrk::test::XDisplay x(display.Name());
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            for (const yrk::test::XWindowInfo& window : x.Children())
+                if (window.viewable && !window.overrideRedirect && window.title.empty())
+                    return true;
+            return false;
+        }))
+        << run.app->Messages();
+
+    ASSERT_EQ(::kill(run.app->Pid(), SIGTERM), 0);
+    EXPECT_EQ(run.app->Wait(10), 0) << run.app->Messages();
+    EXPECT_NE(run.app->Messages().find("box answered"), std::string::npos) << run.app->Messages();
+    EXPECT_EQ(LeftInDevShm(run.shm), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, RoadSignalStartup,
+    testing::Values(StartupBoxCase{"noplugins", "No plugins found in directory", true},
+                    StartupBoxCase{"appdir", "Error setting directory!: /nonexistent/juvano",
+                                   false}),
+    [](const testing::TestParamInfo<StartupBoxCase>& info)
+    { return std::string(info.param.name); });
