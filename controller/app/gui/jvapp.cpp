@@ -274,8 +274,7 @@ bool JVApp::IsCatalogueLoaded() const
 
 wxString JVApp::GetLanguageCode() const
 {
-    return JVLanguage::Code(
-        static_cast<int>(JVSettings::ReadLong(key::Language, JVLANGUAGE_ENGLISH)));
+    return JVSettings::LanguageCode();
 }
 
 wxString JVApp::GetAppDirPath(const wxString& relative) const
