@@ -14,6 +14,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -238,6 +239,16 @@ void JVCtrl::RunTestCommand(const wxString& line)
     else if (command == "answer")
     {
         AnswerNextBox(argument);
+    }
+    else if (command == "toolbar")
+    {
+        // How wide the tool bar is and how wide its tools are side by side: a narrower bar
+        // hides its last tools behind its overflow arrow.
+        if (wxToolBar* tools = GetToolBar())
+        {
+            JVTestNote(wxString::Format("toolbar width=%d needed=%d tools=%d", tools->GetSize().x,
+                                        tools->GetBestSize().x, int(tools->GetToolsCount())));
+        }
     }
     else if (command == "deviceview")
     {
