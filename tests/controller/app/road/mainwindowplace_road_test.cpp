@@ -2,9 +2,10 @@
 // 1024, the window manager evilwm), read from the X server: it stays on the screen with its
 // status bar (the mode and the clock) when the device search's results make it taller, it takes
 // a project's place and size both when the project is named on the command line and when it is
-// opened from the menu, and at its default size, in English and in German, its tool bar is as
-// wide as its tools side by side, so that none (the last are Start and Stop) hides behind the
-// bar's overflow arrow.
+// opened from the menu (and grows within the screen when the project's collapsed plug-in panel
+// is expanded), and at its default size, in English and in German, its tool bar is as wide as
+// its tools side by side, so that none (the last are Start and Stop) hides behind the bar's
+// overflow arrow.
 #include "tests/controller/app/road/desktop.h"
 
 #include "controller/app/core/project/jvproject.h"
@@ -54,6 +55,8 @@ class MainWindowPlace : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (!std::filesystem::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
         if (!std::filesystem::exists(kWindowManager))
             GTEST_SKIP() << kWindowManager << " is not installed (scripts/setup installs evilwm)";
         m_display = std::make_unique<yrk::test::PrivateDisplay>();
@@ -146,6 +149,9 @@ TEST_F(MainWindowPlace, TakesTheProjectsPlaceFromTheCommandLineAsFromTheMenu)
         ASSERT_TRUE(run.app->WaitForMessage("started")) << run.app->Messages();
         const Window main = MainWindow();
         ASSERT_NE(main, Window(None));
+        // At its default size, with the plug-in panel expanded.
+        ASSERT_TRUE(WaitUntil([&] { return OnScreen(m_x->Rect(main)); }, 30)) << m_x->Rect(main);
+        const ScreenRect atStart = m_x->Rect(main);
         // "Open project", the file dialog answered with the project.
         run.Command("file " + project);
         run.Command("menu 1004");
@@ -153,6 +159,30 @@ TEST_F(MainWindowPlace, TakesTheProjectsPlaceFromTheCommandLineAsFromTheMenu)
         EXPECT_TRUE(WaitUntil([&] { return atProjectsPlace(m_x->Rect(main)); }, 20))
             << "opened from the menu: " << m_x->Rect(main);
         fromMenu = m_x->Rect(main);
+
+        // The plug-in panel expanded by a click on its header: the window grows to the height
+        // an expanded panel needs, so that the panel is not squeezed into the project's height,
+        // and stays on the screen.
+        const std::string head = "pluginpanel expanded=0 header=";
+        const size_t earlier = Occurrences(run.app->Messages(), head);
+        run.Command("pluginpanel");
+        ASSERT_TRUE(WaitUntil([&] { return Occurrences(run.app->Messages(), head) > earlier; }, 30))
+            << run.app->Messages();
+        const std::string all = run.app->Messages();
+        ScreenRect header;
+        std::istringstream(all.substr(all.rfind(head) + head.size())) >> header.x >> header.y >>
+            header.width >> header.height;
+        Xdotool({"mousemove", std::to_string(header.x + 40),
+                 std::to_string(header.y + header.height / 2), "click", "1"});
+        EXPECT_TRUE(WaitUntil(
+            [&]
+            {
+                const ScreenRect now = m_x->Rect(main);
+                return now.height >= atStart.height && OnScreen(now);
+            },
+            20))
+            << "at the start " << atStart << ", after the panel was expanded " << m_x->Rect(main);
+        Screenshot("mainwindow_project_expanded");
     }
     EXPECT_EQ(fromCommandLine.x, fromMenu.x);
     EXPECT_EQ(fromCommandLine.y, fromMenu.y);
