@@ -144,6 +144,22 @@ bool JVApp::OnInit()
             return dialog->ShowModal() == wxID_OK;
         });
 
+    // 15. waits until the window is on the screen: a project's position given before the window
+    // manager placed the window would give way to the manager's own choice.
+    if (m_inputIsRecording || m_inputIsProject)
+    {
+        m_main->Bind(wxEVT_SHOW,
+                     [this, input = line.inputFile](wxShowEvent& event)
+                     {
+                         event.Skip();
+                         if (!event.IsShown() || m_inputOpened)
+                             return;
+                         m_inputOpened = true;
+                         // After the window manager's own placement.
+                         CallAfter([this, input] { OpenInputFile(input); });
+                     });
+    }
+
     // 14.
     m_main->Show();
     SetTopWindow(m_main);
@@ -184,17 +200,25 @@ bool JVApp::OnInit()
                 }
             });
     }
-    // 15. A recording named on the command line is opened for viewing, a project as a project.
+    return true;
+}
+
+void JVApp::OpenInputFile(const wxString& path)
+{
+    // A recording named on the command line is opened for viewing, a project as a project.
+    if (!m_main)
+    {
+        return;
+    }
     if (m_inputIsRecording)
     {
-        m_main->OpenRecording(line.inputFile);
+        m_main->OpenRecording(path);
     }
     else if (m_inputIsProject)
     {
         m_main->SetInputIsProject(true);
-        m_main->OpenProject(line.inputFile);
+        m_main->OpenProject(path);
     }
-    return true;
 }
 
 void JVApp::WatchQuitSignals()
@@ -308,8 +332,7 @@ bool JVApp::IsCatalogueLoaded() const
 
 wxString JVApp::GetLanguageCode() const
 {
-    return JVLanguage::Code(
-        static_cast<int>(JVSettings::ReadLong(key::Language, JVLANGUAGE_ENGLISH)));
+    return JVSettings::LanguageCode();
 }
 
 wxString JVApp::GetAppDirPath(const wxString& relative) const

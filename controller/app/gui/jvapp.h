@@ -49,11 +49,14 @@ private:
     bool LocateComponents();
     void StoreLanguage(const JVCommandLine& line);
     void DeleteStoreAndLocale();
+    // The input file of the command line, opened once the main window is on the screen.
+    void OpenInputFile(const wxString& path);
 
     wxLocale* m_locale = nullptr;
     bool m_inputIsRecording = false;
     bool m_inputIsProject = false;
     bool m_startupFailed = false;
+    bool m_inputOpened = false;
     void WatchQuitSignals();
 
     wxWeakRef<JVCtrl> m_main;

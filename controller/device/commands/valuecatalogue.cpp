@@ -64,8 +64,8 @@ void ValueCatalogue::MakePseudoValues()
         const char* request;
         int dataType;
         const char* description;
-    } pseudo[] = {{"DATE_MS", "*TST? 20", 6, "current date"},
-                  {"TIME_MS", "*TST? 21", 7, "current time with milliseconds"}};
+    } pseudo[] = {{"DATE_MS", "*TST? 20", 6, wxTRANSLATE("current date")},
+                  {"TIME_MS", "*TST? 21", 7, wxTRANSLATE("current time with milliseconds")}};
     m_pseudo.clear();
     for (const auto& p : pseudo)
     {
@@ -188,7 +188,7 @@ CatalogueValueList ValueCatalogue::ParseScriptVariables(const wxString& answer) 
         value.SetDataType(2);
         value.SetModes(MeasuringModeList(31));
         value.SetSuffix(0);
-        value.SetDescription(wxGetTranslation("variable defined by user script"));
+        value.SetDescription(_("variable defined by user script"));
         variables.push_back(value);
     }
     return variables;

@@ -35,7 +35,7 @@ void Name(Display* display, Window window, const char* name)
 }
 
 // A process that maps windows and destroys them again, a batch after another, until it is
-// ended (or its test is gone, or a minute has passed).
+// ended (or its test is gone, or two minutes have passed: longer than the walks wait for it).
 class Churn
 {
 public:
@@ -48,7 +48,7 @@ public:
         Display* d = XOpenDisplay(display.c_str());
         if (!d)
             ::_exit(1);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         Window batch[24];
         int n = 0;
         while (std::chrono::steady_clock::now() < end)
@@ -100,7 +100,12 @@ TEST(XWindows, LookupsSurviveWindowsThatGoWhileTheyWalk)
     const XDisplay display(server.Name());
     ASSERT_TRUE(display.Ok());
     std::set<size_t> treeSizes;
-    for (int walk = 0; walk < 400; ++walk)
+    // On a loaded machine the churning process may get its first turn only after hundreds of
+    // walks: the walks go on, bounded, until they saw its windows come and go.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int walk = 0;
+         walk < 400 || (treeSizes.size() <= 3 && std::chrono::steady_clock::now() < deadline);
+         ++walk)
     {
         treeSizes.insert(display.Tree().size());
         const auto found = display.Find("^STEADY window$");

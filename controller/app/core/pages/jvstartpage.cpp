@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace yrk
@@ -101,6 +102,15 @@ wxString JVSearchDoneMessage(int found)
     else
         count = _("No devices could be found");
     return _("Search complete.") + "\n" + count;
+}
+
+wxRect JVFitIntoArea(const wxRect& wanted, const wxSize& minimum, const wxRect& area)
+{
+    const int width = std::min(std::max(wanted.width, minimum.x), area.width);
+    const int height = std::min(std::max(wanted.height, minimum.y), area.height);
+    const int x = std::max(area.x, std::min(wanted.x, area.x + area.width - width));
+    const int y = std::max(area.y, std::min(wanted.y, area.y + area.height - height));
+    return wxRect(x, y, width, height);
 }
 
 } // namespace yrk

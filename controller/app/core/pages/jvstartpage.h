@@ -1,6 +1,6 @@
 // The start page's rules that need no window: how a found instrument's firmware compares with
-// what this program needs and recommends, where the message bubbles stand, and what the end of
-// a device search says.
+// what this program needs and recommends, where the message bubbles stand, what the end of a
+// device search says, and where the main window stands when the page needs more room.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -37,5 +37,10 @@ constexpr int JVBubbleWidth = 300;
 // The message after a device search that found `found` instruments: "Search complete." and,
 // on the next line, how many.
 wxString JVSearchDoneMessage(int found);
+
+// Where a top-level window stands within the screen's work area: the wanted rectangle, at least
+// `minimum` and at most the area large, moved into the area as little as it takes. A window
+// whose bottom edge left the screen would hide the status bar with the mode and the clock.
+wxRect JVFitIntoArea(const wxRect& wanted, const wxSize& minimum, const wxRect& area);
 
 } // namespace yrk

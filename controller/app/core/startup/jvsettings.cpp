@@ -2,6 +2,8 @@
 
 #include <wx/config.h>
 
+#include "src/config/jvlanguage.h"
+
 #include <cstring>
 
 namespace yrk
@@ -107,6 +109,11 @@ bool JVSettings::Write(const char* name, bool value)
         s_logDebug = value;
     }
     return s_config && WriteFlushed(*s_config, name, value);
+}
+
+wxString JVSettings::LanguageCode()
+{
+    return JVLanguage::Code(static_cast<int>(ReadLong(key::Language, JVLANGUAGE_ENGLISH)));
 }
 
 } // namespace yrk

@@ -36,6 +36,10 @@ public:
     static bool Write(const char* name, long value);
     static bool Write(const char* name, bool value);
 
+    // "de" when "/misc/language" holds a German language, else "en": the language the command
+    // database's descriptions and the plug-in packages' texts are read in.
+    static wxString LanguageCode();
+
     // "/settings/logdebug" as last read or written. Any thread may ask; the store itself is
     // touched by the GUI thread only (a file store is not safe between threads).
     static bool IsDebugLogging() { return s_logDebug.load(); }

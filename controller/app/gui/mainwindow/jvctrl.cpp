@@ -58,6 +58,8 @@ JVCtrl::JVCtrl(bool& startupFailed)
       m_configTool(std::make_unique<ConfigTool>()),
       m_toolActions(std::make_unique<ConfigToolActions>(*m_configTool))
 {
+    // The values' descriptions come from the database in the user interface's language.
+    m_catalogue->SetLanguage(JVSettings::LanguageCode());
     Create(nullptr, wxID_ANY, "Juvano", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
            "frame");
     StartWatchdog();

@@ -5,7 +5,6 @@
 #include "controller/app/gui/mainwindow/jvctrl.h"
 
 #include <wx/intl.h>
-#include <wx/sizer.h>
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/pages/jvhtml.h"
@@ -17,6 +16,7 @@
 #include "controller/app/gui/dialogs/jvprogress.h"
 #include "controller/app/gui/startpage/devicepanel.h"
 #include "controller/app/gui/startpage/jvclientarea.h"
+#include "controller/app/gui/startpage/jvwindowplace.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/config/configtool.h"
 #include "controller/device/fetch/jvfetch.h"
@@ -200,16 +200,7 @@ std::vector<DeviceData> JVCtrl::GetSearchResults() const
 
 void JVCtrl::OnRelayout(JVEvent&)
 {
-    if (GetSizer())
-    {
-        const wxSize minimum = GetSizer()->ComputeFittingWindowSize(this);
-        SetMinSize(minimum);
-        wxSize size = GetSize();
-        size.IncTo(minimum);
-        if (size != GetSize())
-            SetSize(size);
-    }
-    Layout();
+    JVFitToContents(*this);
 }
 
 void JVCtrl::Disconnect()

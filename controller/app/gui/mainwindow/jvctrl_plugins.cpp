@@ -10,7 +10,6 @@
 
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
-#include "src/config/jvlanguage.h"
 #include "src/recfile/jvrec.h"
 
 namespace yrk
@@ -19,9 +18,7 @@ namespace yrk
 void JVCtrl::ScanPlugins()
 {
     m_pluginFolder = PluginFolder(JVSettings::ReadString(key::Plugins));
-    const long language = JVSettings::ReadLong(key::Language, JVLANGUAGE_ENGLISH);
-    const JVPluginScan scan =
-        ScanPluginFolder(m_pluginFolder, JVLanguage::Code(static_cast<int>(language)));
+    const JVPluginScan scan = ScanPluginFolder(m_pluginFolder, JVSettings::LanguageCode());
     m_descriptors = scan.descriptors;
     m_pluginMenuItems = PluginMenuItems(m_descriptors);
     if (wxMenuBar* bar = GetMenuBar())

@@ -19,6 +19,7 @@
 #include "controller/app/gui/dialogs/jvprogress.h"
 #include "controller/app/gui/startpage/jvclientarea.h"
 #include "controller/app/gui/startpage/jvexpander.h"
+#include "controller/app/gui/startpage/jvwindowplace.h"
 #include "controller/device/commands/vxmcommanddatabase.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
@@ -372,10 +373,11 @@ void JVCtrl::ContinueOpenProject()
     }
     ReadMeasuringValueList();
     StartProjectPlugins();
-    const wxRect geometry = m_project->GetGeometry();
-    SetSize(geometry.x, geometry.y, geometry.width, geometry.height);
+    // The panel's state first: a collapsed panel needs less room, and the project's height
+    // counts on that.
     if (m_clientArea)
         m_clientArea->GetExpander()->SetExpanded(m_project->GetPluginsExpanded());
+    JVPlaceWindow(*this, m_project->GetGeometry());
     UpdateTitle();
 }
 

@@ -14,7 +14,9 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -238,6 +240,16 @@ void JVCtrl::RunTestCommand(const wxString& line)
     {
         AnswerNextBox(argument);
     }
+    else if (command == "toolbar")
+    {
+        // How wide the tool bar is and how wide its tools are side by side: a narrower bar
+        // hides its last tools behind its overflow arrow.
+        if (wxToolBar* tools = GetToolBar())
+        {
+            JVTestNote(wxString::Format("toolbar width=%d needed=%d tools=%d", tools->GetSize().x,
+                                        tools->GetBestSize().x, int(tools->GetToolsCount())));
+        }
+    }
     else if (command == "deviceview")
     {
         // What the start page's device view says, as its text reads.
@@ -268,14 +280,19 @@ wxWindow* FindShown(wxWindow* parent, const wxString& name)
     return nullptr;
 }
 
-// "<name> [<row>]": where a control (or a list's row) is on the screen and what it shows, noted
-// as "where <name> [<row>]: x y width height text", so that a test can click there with real
-// input; "where <name>: none" when no shown window has it.
+// "<name> [<row> [<column>]]": where a control (or a list's row, or one cell of it) is on the
+// screen and what it shows, noted as "where <name> [<row> [<column>]]: x y width height text",
+// so that a test can click there with real input; "where <name>: none" when no shown window has
+// it.
 void NoteWhere(const wxString& argument)
 {
     const wxString name = argument.BeforeFirst(' ');
+    const wxString cell = argument.AfterFirst(' ');
     long row = -1;
-    const bool hasRow = argument.AfterFirst(' ').ToLong(&row);
+    long column = 0;
+    const bool hasRow = cell.BeforeFirst(' ').ToLong(&row);
+    if (cell.Contains(" ") && !cell.AfterFirst(' ').ToLong(&column))
+        column = -1;
     wxWindow* control = nullptr;
     for (wxWindow* top : wxTopLevelWindows)
     {
@@ -290,10 +307,12 @@ void NoteWhere(const wxString& argument)
         text = control->GetLabel();
     }
     else if (auto* list = dynamic_cast<wxListCtrl*>(control);
-             list && row >= 0 && row < list->GetItemCount() && list->GetItemRect(row, rect))
+             list && row >= 0 && row < list->GetItemCount() && column >= 0 &&
+             column < std::max(1, list->GetColumnCount()) &&
+             (column == 0 ? list->GetItemRect(row, rect) : list->GetSubItemRect(row, column, rect)))
     {
         rect.SetPosition(list->ClientToScreen(rect.GetPosition()));
-        text = list->GetItemText(row);
+        text = list->GetItemText(row, int(column));
     }
     else
     {

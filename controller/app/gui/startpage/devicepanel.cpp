@@ -2,11 +2,13 @@
 
 #include <wx/html/htmlcell.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 
 #include "controller/app/core/commands/jvcommands.h"
 #include "controller/app/core/startup/jvsettings.h"
+#include "controller/app/gui/startpage/jvwindowplace.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkevent.h"
 #include "controller/devicegui/pages/vxmlistbox.h"
@@ -130,18 +132,10 @@ void DevicePanel::ShowSearchResults(bool show)
     Layout();
     if (GetParent())
         GetParent()->Layout();
-    if (wxWindow* top = wxGetTopLevelParent(this); top && top->GetSizer())
-    {
-        // A new minimum from the sizer; the window keeps the size the user gave it unless that
-        // is now too small.
-        const wxSize minimum = top->GetSizer()->ComputeFittingWindowSize(top);
-        top->SetMinSize(minimum);
-        wxSize size = top->GetSize();
-        size.IncTo(minimum);
-        if (size != top->GetSize())
-            top->SetSize(size);
-        top->Layout();
-    }
+    // The window keeps the size the user gave it unless that is now too small.
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+        top && top->GetSizer())
+        JVFitToContents(*top);
 }
 
 void DevicePanel::FitView()

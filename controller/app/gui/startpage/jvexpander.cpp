@@ -3,6 +3,9 @@
 #include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
+#include <wx/toplevel.h>
+
+#include "controller/app/gui/startpage/jvwindowplace.h"
 
 namespace yrk
 {
@@ -54,6 +57,12 @@ void JVExpander::SetExpanded(bool expanded)
                 break;
             }
         }
+        // The window's minimum follows: a collapsed panel lets it be as small as a project
+        // saved it, and an expanded one makes a smaller window grow (within the screen) so
+        // that the panel is not squeezed.
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+            top && top->GetSizer())
+            JVFitToContents(*top);
     }
     Refresh();
 }

@@ -100,4 +100,39 @@ TEST(StartPage, SearchEndMessageByCount)
         EXPECT_EQ(JVSearchDoneMessage(r.found), r.text) << r.found;
 }
 
+// The main window within the screen's work area (a 1280 by 1024 screen with a 30-pixel panel at
+// the top): grown by the search results, placed by a project, or larger than the screen.
+TEST(StartPage, MainWindowStaysWithinTheWorkArea)
+{
+    const wxRect area(0, 30, 1280, 994);
+    struct Row
+    {
+        const char* what;
+        wxRect wanted;
+        wxSize minimum;
+        wxRect fitted;
+    };
+    const Row rows[] = {
+        {"fits: stays", {191, 128, 898, 771}, {700, 771}, {191, 128, 898, 771}},
+        {"grown by the search results: moves up",
+         {191, 128, 898, 963},
+         {700, 963},
+         {191, 61, 898, 963}},
+        {"smaller than the contents need: grows",
+         {191, 128, 600, 500},
+         {700, 771},
+         {191, 128, 700, 771}},
+        {"a project's place", {0, 30, 702, 375}, {700, 375}, {0, 30, 702, 375}},
+        {"beyond the right and the bottom edge",
+         {900, 900, 702, 375},
+         {700, 375},
+         {578, 649, 702, 375}},
+        {"above and left of the area", {-50, 0, 702, 375}, {700, 375}, {0, 30, 702, 375}},
+        {"larger than the area", {10, 10, 2000, 1500}, {700, 771}, {0, 30, 1280, 994}},
+        {"contents taller than the area", {10, 100, 800, 600}, {700, 1100}, {10, 30, 800, 994}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(JVFitIntoArea(r.wanted, r.minimum, area), r.fitted) << r.what;
+}
+
 } // namespace

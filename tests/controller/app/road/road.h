@@ -125,13 +125,15 @@ public:
     // tag: part of the shared-memory name; extraEnv: more of the controller's environment;
     // simArgs: more of the simulator's arguments ("--set mode=3"); model: the simulated one;
     // settings: the controller's settings file before it starts; beforeConnect: what is done
-    // with the simulator before the controller opens its link (its clock set, say).
+    // with the simulator before the controller opens its link (its clock set, say); args: the
+    // controller's command line ("-l de").
     explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {},
                   const std::vector<std::string>& simArgs = {}, const std::string& model = "VXM240",
                   const std::string& settings = "",
-                  const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {})
+                  const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {},
+                  const std::vector<std::string>& args = {})
         : m_sim(SimOpts(simArgs, model)),
-          m_run(tag.c_str(), WithDevice(extraEnv, Prepared(m_sim, beforeConnect)), settings)
+          m_run(tag.c_str(), WithDevice(extraEnv, Prepared(m_sim, beforeConnect)), settings, args)
     {
         if (App().WaitForMessage("connected " + model))
             m_port = ServerPort(App());
@@ -245,7 +247,8 @@ private:
 };
 
 // "where <what>: x y w h text" from the controller's notes: the rectangle (x -1 when the
-// controller has no such control shown) and the text.
+// controller has no such control shown) and the text; the note that answers this question, not
+// an earlier one of the same words.
 struct Spot
 {
     int x = -1, y = -1, width = 0, height = 0;
@@ -259,16 +262,17 @@ struct Spot
 
 inline Spot Where(Road& road, const std::string& what)
 {
-    road.Command("where " + what);
     const std::string head = "where " + what + ": ";
+    const size_t earlier = Occurrences(road.App().Messages(), head);
+    road.Command("where " + what);
     Spot spot;
     WaitUntil(
         [&]
         {
             const std::string all = road.App().Messages();
-            const size_t at = all.rfind(head);
-            if (at == std::string::npos)
+            if (Occurrences(all, head) <= earlier)
                 return false;
+            const size_t at = all.rfind(head);
             std::istringstream in(
                 all.substr(at + head.size(), all.find('\n', at) - at - head.size()));
             Spot read;

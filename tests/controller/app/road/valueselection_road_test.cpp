@@ -4,110 +4,22 @@
 // in front of the controller's. On an X server of the test's own, once with a window manager
 // (the active window and the manager's stacking order, as a desktop has them) and once without
 // (the server's own stacking order, which then nobody but the programs changes).
-#include "tests/controller/app/road/road.h"
+#include "tests/controller/app/road/desktop.h"
+
+#include "controller/app/core/project/jvproject.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/xwindows/xwindows.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 
 using namespace apptest;
 
-extern char** environ;
-
 namespace
 {
-
-constexpr const char* kWindowManager = "/usr/bin/evilwm";
-
-// A program of the test's own, on the test's display; killed and collected at the end.
-class Spawned
-{
-public:
-    explicit Spawned(const std::vector<std::string>& args)
-    {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-    }
-    ~Spawned()
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Spawned(const Spawned&) = delete;
-    Spawned& operator=(const Spawned&) = delete;
-    bool Started() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = -1;
-};
-
-class XConnection
-{
-public:
-    explicit XConnection(const std::string& name) : m_x(name), m_display(m_x.Get()) {}
-    Display* Get() const { return m_display; }
-
-    // The windows a root property lists (32-bit items); empty when it is not set.
-    std::vector<Window> RootWindows(const char* property) const
-    {
-        std::vector<Window> windows;
-        const Atom atom = XInternAtom(m_display, property, False);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), atom, 0, 4096, False,
-                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-            data && format == 32)
-        {
-            const auto* ids = reinterpret_cast<const unsigned long*>(data);
-            windows.assign(ids, ids + count);
-        }
-        if (data)
-            XFree(data);
-        return windows;
-    }
-    Window ActiveWindow() const
-    {
-        const auto active = RootWindows("_NET_ACTIVE_WINDOW");
-        return active.empty() ? None : active.front();
-    }
-    // Bottom to top: the manager's stacking list when one runs, else the root's mapped
-    // children that are top-level windows (menus and tips pass the stacking by, as
-    // override-redirect windows).
-    std::vector<Window> Stacking(bool managed) const
-    {
-        if (managed)
-            return RootWindows("_NET_CLIENT_LIST_STACKING");
-        // A tip or the dialog may go while the root's children are read.
-        std::vector<Window> shown;
-        for (const yrk::test::XWindowInfo& w : m_x.Children())
-            if (w.viewable && !w.overrideRedirect)
-                shown.push_back(w.id);
-        return shown;
-    }
-
-private:
-    yrk::test::XDisplay m_x;
-    Display* m_display;
-};
 
 // The names of the values the plug-in holds after the last change it was told of.
 std::set<std::string> HeldNames(const TestPlugin& plugin)
@@ -164,13 +76,7 @@ TEST_P(PluginValueSelection, ChosenByDoubleClicksReachThePluginWhoseWindowComesB
     std::unique_ptr<Spawned> manager;
     if (managed)
     {
-        // The server has only its built-in core fonts; the manager draws nothing but borders.
-        manager =
-            std::make_unique<Spawned>(std::vector<std::string>{kWindowManager, "-fn", "fixed"});
-        ASSERT_TRUE(manager->Started());
-        // A manager that runs announces itself on the root window.
-        ASSERT_TRUE(
-            WaitUntil([&] { return !x.RootWindows("_NET_SUPPORTING_WM_CHECK").empty(); }, 30));
+        ASSERT_TRUE(x.StartWindowManager(manager));
     }
 
     Road road("valsel", {"JUVANO_TEST_VALUE_SELECTION=show"});
@@ -243,3 +149,100 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PluginValueSelection,
                          ::testing::Values(SelectionCase{"WindowManager", true},
                                            SelectionCase{"NoWindowManager", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With the German user interface ("-l de") the value selection shows the values as the German
+// user reads them: the command database's German descriptions, and the pseudo values' and the
+// script variables' descriptions from the German catalogue; the search page finds a value by a
+// German word of its description. Typed and clicked with xdotool, on an X server of the test's
+// own with a window manager.
+TEST(GermanValueSelection, ShowsGermanDescriptionsAndFindsValuesByGermanWords)
+{
+    if (!std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    if (!std::filesystem::exists(kWindowManager))
+        GTEST_SKIP() << kWindowManager << " is not installed (scripts/setup installs evilwm)";
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    XConnection x(display.Name());
+    ASSERT_NE(x.Get(), nullptr);
+    std::unique_ptr<Spawned> manager;
+    ASSERT_TRUE(x.StartWindowManager(manager));
+
+    Road road("valde", {"JUVANO_TEST_VALUE_SELECTION=show"}, {}, "VXM240", "", {}, {"-l", "de"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    // The script variables are read when a project opens ("Open project", an empty one).
+    const std::string project = road.Home() + "/empty.jvp";
+    ASSERT_TRUE(yrk::JVProject().Save(wxString::FromUTF8(project)));
+    road.Command("file " + project);
+    road.Command("menu 1004");
+    ASSERT_TRUE(road.App().WaitForMessage("busy Liste der Skriptvariablen wird vom VXM gelesen"))
+        << road.Report();
+    TestPlugin::Options options;
+    options.select = true;
+    TestPlugin& plugin = road.AddPlugin(options);
+    ASSERT_TRUE(plugin.WaitFor("event registered ")) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("select values ")) << road.Report();
+    ASSERT_FALSE(yrk::test::WaitForXWindow("^Werte für das Plugin Test plug-in ").empty())
+        << road.Report();
+
+    // The first rows: the date and time pseudo values, then the variables of the instrument's
+    // own script (the simulator's factory script defines EFF and PLOSS). Column 2 is the
+    // description.
+    const struct
+    {
+        const char* name;
+        const char* description;
+    } first[] = {
+        {"DATE_MS", "aktuelles Datum"},
+        {"TIME_MS", "aktuelle Uhrzeit mit Millisekunden"},
+        {"EFF", "vom Benutzerskript definierte Variable"},
+        {"PLOSS", "vom Benutzerskript definierte Variable"},
+    };
+    for (int row = 0; row < 4; ++row)
+    {
+        EXPECT_EQ(Where(road, "listCtrl " + std::to_string(row)).text, first[row].name);
+        EXPECT_EQ(Where(road, "listCtrl " + std::to_string(row) + " 2").text,
+                  first[row].description)
+            << first[row].name;
+    }
+    Screenshot("valueselection_german");
+
+    // Typed into a page's search field as the user types (clicked into first); true once the
+    // list shows exactly these names from its first row on, in this order.
+    auto search = [&](const std::string& typed, const std::vector<std::string>& names)
+    {
+        const Spot field = Where(road, "text");
+        if (field.x < 0)
+            return false;
+        const auto point = field.Point(field.width / 2);
+        Xdotool({"mousemove", point[0], point[1], "click", "1"});
+        Xdotool({"type", "--delay", "40", typed});
+        return WaitUntil(
+            [&]
+            {
+                for (size_t row = 0; row <= names.size(); ++row)
+                {
+                    const Spot shown = Where(road, "listCtrl " + std::to_string(row));
+                    if (row == names.size() ? shown.x >= 0 : shown.text != names[row])
+                        return false;
+                }
+                return true;
+            },
+            30);
+    };
+    // The first page finds names from their beginning; its row shows the German description.
+    ASSERT_TRUE(search("ITRMS", {"ITRMS"})) << road.Report();
+    EXPECT_EQ(Where(road, "listCtrl 0 2").text, "Echteffektivwert des Stroms");
+    EXPECT_NE(Where(road, "listCtrl 0 3").text, "") << "the SCPI name";
+    // The second page ("Suche", Ctrl+PageDown from the first) finds words anywhere in the four
+    // texts: the German word is in the descriptions of the current and the voltage.
+    Xdotool({"key", "ctrl+Next"});
+    ASSERT_TRUE(WaitUntil([&] { return Where(road, "listCtrl 0").text == "DATE_MS"; }, 30))
+        << "the search page, with every value, did not come\n"
+        << road.Report();
+    ASSERT_TRUE(search("echteffektivwert", {"ITRMS", "UTRMS"})) << road.Report();
+    EXPECT_EQ(Where(road, "listCtrl 1 2").text, "Echteffektivwert der Spannung");
+    Screenshot("valueselection_german_search");
+}
