@@ -346,7 +346,7 @@ void JVCtrl::ResetDevice()
     if (JVMessageBox(_("All settings, formulas and user-defined menus will be deleted.\nDo you "
                        "really want to continue resetting the VXM?"),
                      _("Really reset VXM?"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION,
-                     this) != wxYES)
+                     this) != wxID_YES)
     {
         return;
     }
