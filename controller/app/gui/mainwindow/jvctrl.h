@@ -269,6 +269,9 @@ public:
     // 3 download into a file, 4 upload of a file, 5 problem report, under a progress dialog.
     void StartDeviceToolAction(int action, const wxString& title);
     void ReadMeasuringValueList();
+    // The instrument's value names ("shead? 1") and its script's variables ("*TST? 10") into
+    // the value catalogue.
+    void ReadValueNames();
     void ReadScriptVariables();
     // The project's instrument found again: 0 the same, 1 another firmware, 2 or 3 another
     // instrument of its model, -1 none.

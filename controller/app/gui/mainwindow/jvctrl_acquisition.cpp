@@ -121,11 +121,7 @@ int JVCtrl::ConnectToDevice(const DeviceData& identity)
     if (!m_catalogue->HasSupportedCommands())
     {
         // The instrument's own command list decides which database values it offers.
-        wxArrayString names;
-        if (g_device->QuerySettingNames(names) == 0)
-        {
-            m_catalogue->SetSupportedCommands(names);
-        }
+        ReadValueNames();
     }
     m_catalogue->Build(identity, m_measuringMode);
     DestroySamplingDialog();

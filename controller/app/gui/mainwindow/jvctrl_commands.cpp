@@ -289,7 +289,7 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
         break;
     }
     case ID_SCRIPT_EDITOR:
-        JVRunScriptEditor(this, GetCatalogue());
+        JVRunScriptEditor(this, [this] { ReadScriptVariables(); });
         break;
     case ID_LOAD_CONFIGURATION:
         StartDeviceToolAction(4, _("Loading configuration from file"));

@@ -316,11 +316,18 @@ void JVCtrl::ReadMeasuringValueList()
         return;
     WatchdogPause pause(m_watchdog.get());
     JVBusyMessage busy(_("Retrieving measuring value list from VXM..."), this);
+    ReadValueNames();
+    m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
+}
+
+void JVCtrl::ReadValueNames()
+{
+    // The script's variables are read with the names: the catalogue keeps them apart, and a
+    // list built from the names alone would offer none of them.
     wxArrayString names;
     if (g_device->QuerySettingNames(names) == 0)
         m_catalogue->SetSupportedCommands(names);
     ReadScriptVariables();
-    m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
 }
 
 void JVCtrl::ReadScriptVariables()
@@ -335,6 +342,10 @@ void JVCtrl::ReadScriptVariables()
     m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
     CatalogueValueList removed, changed;
     m_catalogue->UpdateScriptVariables(answer, removed, changed);
+    wxString read;
+    for (const CatalogueValue& value : m_catalogue->GetScriptVariables())
+        read += (read.empty() ? "" : ",") + value.GetShortName();
+    JVTestNote("script variables " + read);
 }
 
 int JVCtrl::ConnectProjectDevice(const DeviceData& identity)

@@ -131,7 +131,7 @@ void JVCtrl::RunTestCommand(const wxString& line)
     else if (command == "scripteditor")
     {
         // Its own modal loop runs after this line's handling has ended.
-        CallAfter([this] { JVRunScriptEditor(this, GetCatalogue()); });
+        CallAfter([this] { JVRunScriptEditor(this, [this] { ReadScriptVariables(); }); });
     }
     else if (command == "menu" || command == "command")
     {

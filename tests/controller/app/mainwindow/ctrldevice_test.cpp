@@ -135,7 +135,8 @@ TEST_F(CtrlDevice, ReconnectingFindsTheLastInstrumentOrWarns)
     m_ctrl->ProcessWindowEvent(reconnect);
     // The search of the last port ends first; the instrument it found is connected after.
     ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 30));
-    ASSERT_TRUE(WaitForLast(*sim, "shead? 1"));
+    // The connection's last question: the script's variables, read with the value names.
+    ASSERT_TRUE(WaitForLast(*sim, "*TST? 10"));
     const auto lines = Since(*sim, before);
     const auto gtl = std::find(lines.begin(), lines.end(), "GTL");
     ASSERT_NE(gtl, lines.end()) << "the instrument was let go first";

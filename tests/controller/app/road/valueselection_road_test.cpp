@@ -3,7 +3,8 @@
 // values, its OK button closes it, the plug-in receives what was chosen, and its window is back
 // in front of the controller's. On an X server of the test's own, once with a window manager
 // (the active window and the manager's stacking order, as a desktop has them) and once without
-// (the server's own stacking order, which then nobody but the programs changes).
+// (the server's own stacking order, which then nobody but the programs changes). After "Search for
+// devices" the selection offers the variables of the instrument's script.
 #include "tests/controller/app/road/road.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
@@ -122,15 +123,20 @@ struct Spot
     }
 };
 
-Spot Where(Road& road, const std::string& what)
+// send: writes a line for the controller's door.
+Spot WhereIn(AppProcess& app, const std::function<void(const std::string&)>& send,
+             const std::string& what)
 {
-    road.Command("where " + what);
     const std::string head = "where " + what + ": ";
+    const size_t before = Occurrences(app.Messages(), head);
+    send("where " + what);
     Spot spot;
     WaitUntil(
         [&]
         {
-            const std::string all = road.App().Messages();
+            const std::string all = app.Messages();
+            if (Occurrences(all, head) <= before)
+                return false;
             const size_t at = all.rfind(head);
             if (at == std::string::npos)
                 return false;
@@ -146,6 +152,12 @@ Spot Where(Road& road, const std::string& what)
         },
         30);
     return spot;
+}
+
+Spot Where(Road& road, const std::string& what)
+{
+    return WhereIn(
+        road.App(), [&road](const std::string& line) { road.Command(line); }, what);
 }
 
 // The names of the values the plug-in holds after the last change it was told of.
@@ -282,3 +294,58 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PluginValueSelection,
                          ::testing::Values(SelectionCase{"WindowManager", true},
                                            SelectionCase{"NoWindowManager", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// "Search for devices" finds the simulator on the port the settings name and connects it; a
+// plug-in's "Request value" then offers the variables of the instrument's own script (its
+// factory script's EFF and PLOSS), right after the date and time values.
+TEST(PluginValueSelectionAfterSearch, OffersTheScriptsVariables)
+{
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    yrk::test::SimOptions options;
+    options.args = {"--deterministic"};
+    yrk::test::SimProcess sim(options);
+    ControlledApp run("valsearch",
+                      {"JUVANO_TEST_VALUE_SELECTION=show", "JUVANO_TEST_CHOICE=cancel"},
+                      "[device]\nports=" + sim.Link() + "\n");
+    AppProcess& app = *run.app;
+    const uint16_t port = ServerPort(app);
+    ASSERT_NE(port, 0) << app.Messages();
+    run.Command("menu 1021");
+    ASSERT_TRUE(app.WaitForMessage("connected VXM240", 120)) << app.Messages();
+
+    TestPlugin::Options asking;
+    asking.select = true;
+    TestPlugin plugin(port, run.home, run.shm, run.home + "/journal.txt", asking);
+    ASSERT_TRUE(plugin.WaitFor("event registered ")) << plugin.Text() << app.Messages();
+    ASSERT_TRUE(app.WaitForMessage("select values ")) << app.Messages();
+    ASSERT_FALSE(yrk::test::WaitForXWindow("^Select values for plugin ").empty());
+
+    std::vector<std::string> rows;
+    for (int row = 0; row < 6; ++row)
+    {
+        const Spot spot = WhereIn(
+            app, [&run](const std::string& line) { run.Command(line); },
+            "listCtrl " + std::to_string(row));
+        if (spot.x < 0)
+            break;
+        rows.push_back(spot.text);
+    }
+    const std::vector<std::string> first = {"DATE_MS", "TIME_MS", "EFF", "PLOSS"};
+    ASSERT_GE(rows.size(), first.size()) << app.Messages();
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + long(first.size())), first)
+        << ::testing::PrintToString(rows) << "\n"
+        << app.Messages();
+
+    const Spot ok = WhereIn(
+        app, [&run](const std::string& line) { run.Command(line); }, "ok");
+    ASSERT_GE(ok.x, 0) << app.Messages();
+    const auto okPoint = ok.Point(ok.width / 2);
+    Xdotool({"mousemove", okPoint[0], okPoint[1], "click", "1"});
+    ASSERT_TRUE(WaitUntil([] { return !Visible("^Select values for plugin "); }, 30));
+    run.Command("quit");
+    EXPECT_EQ(app.Wait(60), 0) << app.Messages();
+    RemoveSemaphoresOf(run.shm);
+}
