@@ -148,6 +148,13 @@ public:
     void StartAcquisition();
     void SendStartToPlugins();
     void EndAcquisition();
+    // A line found hung up is let go, and the device panel shows the instrument as not
+    // connected.
+    void NoteLostLine();
+    // A line found hung up is opened again at its port with its settings and the instrument
+    // there connected; false (and the user told) when it cannot be reached there. True when the
+    // line was not lost.
+    bool ReopenLostLine();
     // Command 1006: leaves the hold and starts the acquisition.
     void OnStartAll();
     // Command 1007: holds the acquisition and stops the plug-ins.
@@ -524,6 +531,8 @@ private:
     unsigned m_shmPlugins = 0;
     // True while EndAcquisition runs: a failing write inside it does not end it again.
     bool m_ending = false;
+    // The instrument's line hung up and was let go; the next start opens it again.
+    bool m_lineLost = false;
     // True while StopPlugins runs: a stop never runs inside another.
     bool m_stopping = false;
     // The plug-in the value selection opens for once the plug-ins have stopped.

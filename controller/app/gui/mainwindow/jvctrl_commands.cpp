@@ -154,8 +154,11 @@ void JVCtrl::OnClockTimer(wxTimerEvent&)
 
 JVCommandState JVCtrl::GetCommandState() const
 {
-    return JVCommandStateFrom(IsDeviceConnected(), m_state.IsRestricted(), m_state.GetMode(),
-                              m_state.GetFlags(), m_recording != nullptr);
+    JVCommandState state =
+        JVCommandStateFrom(IsDeviceConnected(), m_state.IsRestricted(), m_state.GetMode(),
+                           m_state.GetFlags(), m_recording != nullptr);
+    state.lineLost = m_lineLost;
+    return state;
 }
 
 void JVCtrl::OnUpdateUI(wxUpdateUIEvent& event)

@@ -244,6 +244,13 @@ void JVCtrl::RunTestCommand(const wxString& line)
         const DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
         JVTestNote("deviceview " + (panel ? panel->GetView()->ToText() : wxString("none")));
     }
+    else if (command == "deviceconnected")
+    {
+        // Whether the start page's device view shows the instrument as connected.
+        const DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
+        JVTestNote(wxString::Format("deviceconnected %d",
+                                    panel && panel->GetView()->GetView().connected ? 1 : 0));
+    }
     else
     {
         JVTestNote("unknown command " + command);
