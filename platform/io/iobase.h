@@ -70,6 +70,10 @@ public:
                              long timeoutMs = 1000, char quote = '\0');
     // Writes what the device takes now: the count, negative on an error.
     virtual int Write(const char* buf, size_t len) = 0;
+    // True when the line itself is gone: the other side hung up (the program serving a
+    // pseudo-terminal ended, a USB adapter was unplugged); a line that is only quiet is not.
+    // The transport stays open until Close. False for a transport that cannot tell.
+    virtual bool IsHungUp() const { return false; }
 
     // Reads len bytes within one time-out; the count read (negative when an error
     // came before any byte).

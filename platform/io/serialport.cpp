@@ -208,6 +208,19 @@ int wxSerialPort::Write(const char* buf, size_t len)
     }
 }
 
+bool wxSerialPort::IsHungUp() const
+{
+    if (m_fd < 0)
+        return false;
+    // Hang-up and error are reported whatever is asked for; nothing is read or waited for.
+    pollfd p{m_fd, 0, 0};
+    int r = 0;
+    do
+        r = ::poll(&p, 1, 0);
+    while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 int wxSerialPort::Wait(short events, long timeoutMs)
 {
     if (m_fd < 0)

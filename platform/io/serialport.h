@@ -30,6 +30,7 @@ public:
     int IsOpen() const override { return m_fd >= 0; }
     int Read(char* buf, size_t len) override;
     int Write(const char* buf, size_t len) override;
+    bool IsHungUp() const override;
 
     // 0 when the port now runs at that rate; -1 for a rate the port refuses
     // (not a standard rate, or the driver did not take it) or a closed port.

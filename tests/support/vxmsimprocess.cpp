@@ -160,12 +160,34 @@ SimProcess::SimProcess(SimOptions opts)
         args.push_back(std::to_string(opts.address));
     }
     args.insert(args.end(), opts.args.begin(), opts.args.end());
+    m_args = std::move(args);
+    m_cwd = opts.cwd;
+    Launch();
+}
 
+void SimProcess::End()
+{
+    if (m_pid > 0)
+        EndChild(m_pid, 10000);
+    m_pid = -1;
+    if (m_stdout >= 0)
+        ::close(m_stdout);
+    m_stdout = -1;
+}
+
+void SimProcess::StartAgain()
+{
+    if (m_pid <= 0)
+        Launch();
+}
+
+void SimProcess::Launch()
+{
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<char*> argv;
-    for (auto& a : args)
+    for (auto& a : m_args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t parent = ::getpid();
@@ -181,7 +203,7 @@ SimProcess::SimProcess(SimOptions opts)
         if (::getppid() != parent)
             ::_exit(1);
         ::dup2(pipeFds[1], STDOUT_FILENO);
-        if (!opts.cwd.empty() && ::chdir(opts.cwd.c_str()) != 0)
+        if (!m_cwd.empty() && ::chdir(m_cwd.c_str()) != 0)
             ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);

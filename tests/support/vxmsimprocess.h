@@ -39,8 +39,18 @@ public:
     bool WaitForLogged(const std::string& line, int timeoutMs = 10000) const;
     void Kill(int sig);
     pid_t Pid() const { return m_pid; }
+    // Ends the simulator as SIGTERM does (its link goes with it) and keeps the folder: an
+    // instrument switched off, whose line hangs up.
+    void End();
+    // After End: the simulator started again with the same arguments on the same link and log,
+    // as the instrument switched on again; throws as the constructor does.
+    void StartAgain();
 
 private:
+    void Launch();
+
+    std::vector<std::string> m_args;
+    std::string m_cwd;
     std::string m_dir;
     std::string m_link;
     std::string m_log;

@@ -158,6 +158,18 @@ void DeviceDataArray::RemoveAt(size_t index)
         m_items.erase(m_items.begin() + static_cast<long>(index));
 }
 
+wxString IdentityText(const wxString& line)
+{
+    if (line.length() < 2 || line[0] != '#' || line[1] < '1' || line[1] > '9')
+        return line.BeforeFirst(';');
+    const size_t digits = size_t(line[1].GetValue() - '0');
+    int length = 0;
+    if (line.length() < 2 + digits || !TextToInt(line.substr(2, digits), length) ||
+        line.length() < 2 + digits + size_t(length))
+        return wxString();
+    return line.substr(2 + digits, size_t(length));
+}
+
 bool TextToInt(const wxString& text, int& value)
 {
     if (text.empty())

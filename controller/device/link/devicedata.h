@@ -100,6 +100,13 @@ private:
     std::vector<std::unique_ptr<DeviceData>> m_items;
 };
 
+// The identity in one line answered to "*IDN?" (several questions in one line answer in one
+// line): the first answer's text. An instrument left in the binary output format ("FRMT 1", by a
+// controller that ended without giving it back) frames each answer as a definite-length block
+// ("#222YRK,VXM12,..."): then the first block's contents, or an empty text when that block is
+// cut short.
+wxString IdentityText(const wxString& line);
+
 // Converts the whole text as an unsigned base-10 number that fits an int; true
 // (and the value stored) when the text is non-empty, all digits and in range.
 bool TextToInt(const wxString& text, int& value);

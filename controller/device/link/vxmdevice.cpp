@@ -101,7 +101,7 @@ int VXMDevice::Connect()
         wxString idn;
         if (Query("*IDN?", idn) != 0)
             return -1;
-        m_data = DeviceData(idn, wxString(), -1, INTERFACE_ATTACHED);
+        m_data = DeviceData(IdentityText(idn), wxString(), -1, INTERFACE_ATTACHED);
         return 0;
     }
     if (m_connected)
@@ -358,7 +358,7 @@ wxString VXMDevice::GetModel()
     if (!m_data.IsValid())
     {
         wxString idn;
-        if (Query("*IDN?", idn) != 0 || m_data.SetIdn(idn) != 0)
+        if (Query("*IDN?", idn) != 0 || m_data.SetIdn(IdentityText(idn)) != 0)
             return "invalid";
     }
     return m_data.GetModel();
@@ -370,7 +370,7 @@ wxString VXMDevice::GetSerialNumber()
     {
         wxString idn;
         if (Query("*IDN?", idn) == 0)
-            m_data.SetIdn(idn);
+            m_data.SetIdn(IdentityText(idn));
     }
     return m_data.GetSerialNumber();
 }

@@ -41,6 +41,8 @@ public:
     int SetDeviceData(const DeviceData& data);
     const DeviceData& GetDeviceData() const { return m_data; }
     bool IsConnected() const { return m_connected; }
+    // The connection is open over a line that has gone (hung up, not just quiet).
+    bool IsLineLost() const { return m_connected && m_io && m_io->IsHungUp(); }
     // The transport when connected, else nullptr.
     wxIOBase* GetIO() const { return m_connected ? m_io.get() : nullptr; }
     wxString GetDescription() const;

@@ -240,7 +240,7 @@ bool QueryInterfaceThread::AskIdentity()
     if (line.empty())
         return false;
     const wxString answer(line.data(), wxConvISO8859_1, line.size());
-    m_identity.SetIdn(answer.BeforeFirst(';'));
+    m_identity.SetIdn(IdentityText(answer));
     return true;
 }
 

@@ -39,7 +39,8 @@ bool JVIsCommandEnabled(int id, const JVCommandState& s)
     case ID_QUIT:
         return !recording;
     case ID_START_ALL:
-        return usable && !config && !exclusive && s.hold;
+        // After a lost line the communication error sends the user here to start again.
+        return (usable || (s.lineLost && !s.restricted)) && !config && !exclusive && s.hold;
     case ID_PAUSE_ALL:
         return (usable || viewing) && !config && !exclusive && !s.hold;
     case ID_CLOSE_ALL:

@@ -60,6 +60,8 @@ struct JVCommandState
     bool armed = false;      // a recording is armed (0x40)
     bool step = false;       // the recording records single steps (0x200)
     bool recordingOpen = false;
+    // The instrument's line hung up and was let go: "Start all" opens it again.
+    bool lineLost = false;
 };
 
 // The state's inputs taken from the controller's flag word.

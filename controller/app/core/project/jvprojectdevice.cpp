@@ -19,7 +19,7 @@ int ProbeDevice(const DeviceData& saved, DeviceData* found)
     if (!answered)
         return -1;
     DeviceData identity = saved;
-    identity.SetIdn(answer.Trim().Trim(false));
+    identity.SetIdn(IdentityText(answer.Trim().Trim(false)));
     if (found)
         *found = identity;
     return CompareDevice(identity, saved);

@@ -2,13 +2,15 @@
 // instrument connection, then the instrument's script variables read into the value list.
 #pragma once
 
+#include <functional>
+
 class wxWindow;
 
 namespace yrk
 {
 
-class ValueCatalogue;
-
-void JVRunScriptEditor(wxWindow* parent, ValueCatalogue& catalogue);
+// readScriptVariables: the controller's own reading of the variables, once the connection is
+// back.
+void JVRunScriptEditor(wxWindow* parent, const std::function<void()>& readScriptVariables);
 
 } // namespace yrk

@@ -210,6 +210,7 @@ void JVCtrl::DisconnectDevice()
     // The transport goes: no thread may still read it.
     StopAcquisitionThread();
     ReleaseDevice();
+    m_lineLost = false;
 }
 
 void JVCtrl::FinishRecordingFile()

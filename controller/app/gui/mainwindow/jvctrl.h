@@ -148,6 +148,13 @@ public:
     void StartAcquisition();
     void SendStartToPlugins();
     void EndAcquisition();
+    // A line found hung up is let go, and the device panel shows the instrument as not
+    // connected.
+    void NoteLostLine();
+    // A line found hung up is opened again at its port with its settings and the instrument
+    // there connected; false (and the user told) when it cannot be reached there. True when the
+    // line was not lost.
+    bool ReopenLostLine();
     // Command 1006: leaves the hold and starts the acquisition.
     void OnStartAll();
     // Command 1007: holds the acquisition and stops the plug-ins.
@@ -269,6 +276,9 @@ public:
     // 3 download into a file, 4 upload of a file, 5 problem report, under a progress dialog.
     void StartDeviceToolAction(int action, const wxString& title);
     void ReadMeasuringValueList();
+    // The instrument's value names ("shead? 1") and its script's variables ("*TST? 10") into
+    // the value catalogue.
+    void ReadValueNames();
     void ReadScriptVariables();
     // The project's instrument found again: 0 the same, 1 another firmware, 2 or 3 another
     // instrument of its model, -1 none.
@@ -525,6 +535,8 @@ private:
     unsigned m_shmPlugins = 0;
     // True while EndAcquisition runs: a failing write inside it does not end it again.
     bool m_ending = false;
+    // The instrument's line hung up and was let go; the next start opens it again.
+    bool m_lineLost = false;
     // True while StopPlugins runs: a stop never runs inside another.
     bool m_stopping = false;
     // The plug-in the value selection opens for once the plug-ins have stopped.

@@ -11,6 +11,7 @@
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/pages/jvhtml.h"
+#include "controller/app/core/project/jvprojectdevice.h"
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/core/state/jvshmplacement.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
@@ -114,6 +115,7 @@ int JVCtrl::ConnectToDevice(const DeviceData& identity)
     {
         g_device->Write("LEN\n");
     }
+    m_lineLost = false;
     if (panel)
         panel->SetDevice(identity, true);
     SaveDeviceParams(identity);
@@ -121,11 +123,7 @@ int JVCtrl::ConnectToDevice(const DeviceData& identity)
     if (!m_catalogue->HasSupportedCommands())
     {
         // The instrument's own command list decides which database values it offers.
-        wxArrayString names;
-        if (g_device->QuerySettingNames(names) == 0)
-        {
-            m_catalogue->SetSupportedCommands(names);
-        }
+        ReadValueNames();
     }
     m_catalogue->Build(identity, m_measuringMode);
     DestroySamplingDialog();
@@ -263,6 +261,13 @@ void JVCtrl::SendShmLayout(JVPluginRecord& record, unsigned semaphoreNumber)
 void JVCtrl::StartAcquisition()
 {
     const JVMode mode = m_state.GetMode();
+    // Nothing goes over a line that has gone; where it cannot be opened again the acquisition
+    // stays held, so that the next "Start all" tries once more.
+    if (mode != JVMODE_VIEW_RECORD && !ReopenLostLine())
+    {
+        m_state.SetFlags(JVSTATE_HOLD);
+        return;
+    }
     if (m_state.HasFlags(JVSTATE_RECORD_ARMED))
     {
         if (m_recording && m_recording->GetHeader())
@@ -413,6 +418,52 @@ void JVCtrl::ConnectForTest(const wxString& port)
     }
 }
 
+void JVCtrl::NoteLostLine()
+{
+    if (!g_device || !g_device->IsLineLost())
+    {
+        return;
+    }
+    // The dead line is let go at once: a USB adapter plugged in again gets its old name back
+    // only once nobody holds the old one. No thread may still read it then.
+    StopAcquisitionThread();
+    g_device->Close();
+    m_lineLost = true;
+    if (m_clientArea)
+    {
+        m_clientArea->GetDevicePanel()->SetDevice(g_device->GetDeviceData(), false);
+    }
+    JVTestNote("line lost");
+}
+
+bool JVCtrl::ReopenLostLine()
+{
+    NoteLostLine();
+    if (!m_lineLost || !g_device)
+    {
+        return true;
+    }
+    // The same port with the same settings, as the reconnection looks there: the instrument
+    // that answers there now is connected, as after a search.
+    const DeviceData wanted = g_device->GetDeviceData();
+    DeviceData found;
+    if (ProbeDevice(wanted, &found) >= 0 && ConnectToDevice(found) == 0)
+    {
+        JVTestNote("line reopened");
+        return true;
+    }
+    // A failed connection leaves a model object without a line: the next start tries again.
+    m_lineLost = g_device != nullptr;
+    if (m_clientArea)
+    {
+        m_clientArea->GetDevicePanel()->SetDevice(wanted, false);
+    }
+    JVLog::Error(wxString::Format(_("The device <i>%s</i> cannot be reached.\nPlease check the "
+                                    "connection and start again, or use 'search for devices'"),
+                                  JVHtmlEscape(DescribeDevice(wanted))));
+    return false;
+}
+
 void JVCtrl::OnFetchEnd(JVEvent& event)
 {
     // Only the running acquisition can end: an end that an earlier thread posted before it was
@@ -448,6 +499,7 @@ void JVCtrl::EndAcquisition()
     m_state.SetFlags(JVSTATE_HOLD);
     // The communication error is shown once every plug-in has stopped.
     StopPlugins();
+    NoteLostLine();
     if (IsInstrumentConnected())
     {
         // The fetch thread has stopped: the GUI thread may read the instrument again.

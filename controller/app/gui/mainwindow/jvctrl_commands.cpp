@@ -154,8 +154,11 @@ void JVCtrl::OnClockTimer(wxTimerEvent&)
 
 JVCommandState JVCtrl::GetCommandState() const
 {
-    return JVCommandStateFrom(IsDeviceConnected(), m_state.IsRestricted(), m_state.GetMode(),
-                              m_state.GetFlags(), m_recording != nullptr);
+    JVCommandState state =
+        JVCommandStateFrom(IsDeviceConnected(), m_state.IsRestricted(), m_state.GetMode(),
+                           m_state.GetFlags(), m_recording != nullptr);
+    state.lineLost = m_lineLost;
+    return state;
 }
 
 void JVCtrl::OnUpdateUI(wxUpdateUIEvent& event)
@@ -289,7 +292,7 @@ void JVCtrl::OnMenu(wxCommandEvent& event)
         break;
     }
     case ID_SCRIPT_EDITOR:
-        JVRunScriptEditor(this, GetCatalogue());
+        JVRunScriptEditor(this, [this] { ReadScriptVariables(); });
         break;
     case ID_LOAD_CONFIGURATION:
         StartDeviceToolAction(4, _("Loading configuration from file"));
@@ -346,7 +349,7 @@ void JVCtrl::ResetDevice()
     if (JVMessageBox(_("All settings, formulas and user-defined menus will be deleted.\nDo you "
                        "really want to continue resetting the VXM?"),
                      _("Really reset VXM?"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION,
-                     this) != wxYES)
+                     this) != wxID_YES)
     {
         return;
     }

@@ -4,6 +4,8 @@
 // lists, and finding a project's instrument again.
 #include "controller/app/gui/mainwindow/jvctrl.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
@@ -28,6 +30,12 @@
 namespace yrk
 {
 
+namespace
+{
+// The progress dialog of a device-tool action counts to 100.
+constexpr int kToolProgressMaximum = 100;
+} // namespace
+
 void JVCtrl::BindDeviceEvents()
 {
     Bind(YRKEVT_STATUS, &JVCtrl::OnToolProgress, this);
@@ -45,7 +53,11 @@ void JVCtrl::OnToolProgress(YRKEvent& event)
     if (!m_progress || m_progress->WasCancelled())
         return;
     const wxString text = event.GetText() == YRK_STATUS_NOCHANGE ? wxString() : event.GetText();
-    if (!m_progress->Update(event.GetValue(), text))
+    // An action's own count may reach the end early (a report template holds more entries than
+    // its estimate reckons with): at its maximum the dialog hides itself, and its Cancel with
+    // it, while the action still runs. Only the action's end fills it.
+    const int value = std::min(event.GetValue(), kToolProgressMaximum - 1);
+    if (!m_progress->Update(value, text))
     {
         // Waits until the worker has reached its next stop check; its end follows as an event.
         m_toolActions->Cancel();
@@ -74,7 +86,7 @@ void JVCtrl::OnToolFinished(YRKEvent& event)
         return;
     if (m_progress)
     {
-        m_progress->Update(100, event.GetText());
+        m_progress->Update(kToolProgressMaximum, event.GetText());
         m_progress.reset();
     }
     RestoreAfterToolAction();
@@ -276,7 +288,8 @@ void JVCtrl::StartDeviceToolAction(int action, const wxString& title)
         return;
     }
     if (!m_progress)
-        m_progress = std::make_unique<JVProgress>(title, wxString(' ', 100), 100, this);
+        m_progress =
+            std::make_unique<JVProgress>(title, wxString(' ', 100), kToolProgressMaximum, this);
 }
 
 namespace
@@ -307,11 +320,18 @@ void JVCtrl::ReadMeasuringValueList()
         return;
     WatchdogPause pause(m_watchdog.get());
     JVBusyMessage busy(_("Retrieving measuring value list from VXM..."), this);
+    ReadValueNames();
+    m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
+}
+
+void JVCtrl::ReadValueNames()
+{
+    // The script's variables are read with the names: the catalogue keeps them apart, and a
+    // list built from the names alone would offer none of them.
     wxArrayString names;
     if (g_device->QuerySettingNames(names) == 0)
         m_catalogue->SetSupportedCommands(names);
     ReadScriptVariables();
-    m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
 }
 
 void JVCtrl::ReadScriptVariables()
@@ -326,6 +346,10 @@ void JVCtrl::ReadScriptVariables()
     m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
     CatalogueValueList removed, changed;
     m_catalogue->UpdateScriptVariables(answer, removed, changed);
+    wxString read;
+    for (const CatalogueValue& value : m_catalogue->GetScriptVariables())
+        read += (read.empty() ? "" : ",") + value.GetShortName();
+    JVTestNote("script variables " + read);
 }
 
 int JVCtrl::ConnectProjectDevice(const DeviceData& identity)

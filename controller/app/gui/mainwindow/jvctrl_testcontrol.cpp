@@ -133,7 +133,7 @@ void JVCtrl::RunTestCommand(const wxString& line)
     else if (command == "scripteditor")
     {
         // Its own modal loop runs after this line's handling has ended.
-        CallAfter([this] { JVRunScriptEditor(this, GetCatalogue()); });
+        CallAfter([this] { JVRunScriptEditor(this, [this] { ReadScriptVariables(); }); });
     }
     else if (command == "menu" || command == "command")
     {
@@ -255,6 +255,13 @@ void JVCtrl::RunTestCommand(const wxString& line)
         // What the start page's device view says, as its text reads.
         const DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
         JVTestNote("deviceview " + (panel ? panel->GetView()->ToText() : wxString("none")));
+    }
+    else if (command == "deviceconnected")
+    {
+        // Whether the start page's device view shows the instrument as connected.
+        const DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
+        JVTestNote(wxString::Format("deviceconnected %d",
+                                    panel && panel->GetView()->GetView().connected ? 1 : 0));
     }
     else
     {

@@ -72,6 +72,7 @@ TEST(CommandRule, EnabledSetPerState)
         uint32_t flags;
         bool recordingOpen;
         std::set<int> expected;
+        bool lineLost = false;
     };
     const Case cases[] = {
         {"configuration without instrument", false, false, JVMODE_CONFIGURATION, JVSTATE_HOLD,
@@ -101,11 +102,19 @@ TEST(CommandRule, EnabledSetPerState)
         {"view record, held, no file", false, false, JVMODE_VIEW_RECORD, JVSTATE_HOLD, false,
          Join({always, {1005, 1008, 1013, 1019}})},
         {"exclusive", true, false, JVMODE_EXCLUSIVE, 0, false, Join({always, {1001, 1005, 1020}})},
+        // The line hung up and was let go: "Start all" opens it again, "Reconnect" looks for it.
+        {"interactive, held, line lost", false, false, JVMODE_INTERACTIVE, JVSTATE_HOLD, false,
+         Join({always, Range(1001, 1006), {1008, 1013, 1019}}), true},
+        {"interactive, held, line lost, restricted", false, true, JVMODE_INTERACTIVE, JVSTATE_HOLD,
+         false, Join({always, Range(1001, 1005), {1008, 1013}}), true},
+        {"interactive, running, line lost", false, false, JVMODE_INTERACTIVE, 0, false,
+         Join({always, {1001, 1005, 1008, 1013, 1019}}), true},
     };
     for (const Case& c : cases)
     {
-        const JVCommandState state =
+        JVCommandState state =
             JVCommandStateFrom(c.connected, c.restricted, c.mode, c.flags, c.recordingOpen);
+        state.lineLost = c.lineLost;
         EXPECT_EQ(Text(Enabled(state)), Text(c.expected)) << c.name;
     }
 }

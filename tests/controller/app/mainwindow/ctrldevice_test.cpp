@@ -2,7 +2,9 @@
 // reconnection, the configuration tool's actions under their progress dialog (finished,
 // refused, cancelled), the instrument's dialogs around their windows, and finding a project's
 // instrument again among several.
+#include <wx/button.h>
 #include <wx/filename.h>
+#include <wx/progdlg.h>
 
 #include <filesystem>
 
@@ -10,10 +12,12 @@
 #include "controller/app/core/project/jvprojectdevice.h"
 #include "controller/app/gui/commands/configtoolactions.h"
 #include "controller/app/gui/dialogs/jvfiledialog.h"
+#include "controller/app/gui/dialogs/jvformdialog.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/config/configtool.h"
 #include "controller/device/models/jvvxmbase.h"
+#include "controller/device/report/document/pdfreport.h"
 #include "controller/device/tools/yrkevent.h"
 #include "tests/controller/app/mainwindow/ctrlsimfixture.h"
 
@@ -135,7 +139,8 @@ TEST_F(CtrlDevice, ReconnectingFindsTheLastInstrumentOrWarns)
     m_ctrl->ProcessWindowEvent(reconnect);
     // The search of the last port ends first; the instrument it found is connected after.
     ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 30));
-    ASSERT_TRUE(WaitForLast(*sim, "shead? 1"));
+    // The connection's last question: the script's variables, read with the value names.
+    ASSERT_TRUE(WaitForLast(*sim, "*TST? 10"));
     const auto lines = Since(*sim, before);
     const auto gtl = std::find(lines.begin(), lines.end(), "GTL");
     ASSERT_NE(gtl, lines.end()) << "the instrument was let go first";
@@ -200,6 +205,73 @@ TEST_F(CtrlDevice, ADownloadRunsUnderItsProgressDialogAndGivesTheInstrumentBack)
     status.SetValue(50);
     m_ctrl->ProcessWindowEvent(status);
     EXPECT_TRUE(values.empty());
+}
+
+// The problem report of a VXM12 from the menu, over an instrument that answers slowly: its
+// template holds about three times the entries its estimate reckons with, yet the real progress
+// dialog stays shown, with its Cancel button, for as long as the report runs, and goes at its end.
+TEST_F(CtrlDevice, TheReportsProgressDialogStaysUntilTheReportEnds)
+{
+    SimOptions slow;
+    slow.model = "VXM12";
+    slow.args = {"--fault", "slow"};
+    SimProcess sim(slow);
+    Connect(sim);
+    setenv("JUVANO_TEST_PROGRESS", "show", 1);
+    const std::string file = m_dir + "/report.pdf";
+    JVSetFileDialogRecorder([&](const wxString&, const wxString&, const wxString&, const wxString&,
+                                long) { return wxString::FromUTF8(file); });
+    // The form confirmed as it stands, by its OK button.
+    JVSetFormDriver(
+        [](wxDialog& form)
+        {
+            wxWindow* ok = wxWindow::FindWindowById(wxID_OK, &form);
+            ASSERT_NE(ok, nullptr);
+            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+            click.SetEventObject(ok);
+            ok->GetEventHandler()->ProcessEvent(click);
+        });
+    PDFReport::SetViewerRecorder([](const wxString&) { return 0; });
+    auto progressDialog = []() -> wxProgressDialog*
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxProgressDialog*>(top);
+                dialog && dialog->GetTitle() == "Generating error report")
+                return dialog;
+        return nullptr;
+    };
+
+    wxCommandEvent report(wxEVT_MENU, 1025);
+    m_ctrl->ProcessWindowEvent(report);
+    ASSERT_FALSE(m_ctrl->GetToolActions().IsIdle()) << LogText();
+    int looks = 0, hidden = 0;
+    double last = 0;
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            if (m_ctrl->GetToolActions().IsIdle())
+                return true;
+            ++looks;
+            const wxProgressDialog* dialog = progressDialog();
+            const wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+            if (!dialog || !dialog->IsShown() || !cancel || !cancel->IsShown())
+                ++hidden;
+            if (dialog)
+                last = dialog->GetValue();
+            return false;
+        },
+        300))
+        << LogText();
+    EXPECT_GT(looks, 100);
+    EXPECT_EQ(hidden, 0) << "of " << looks << " looks while the report ran; the bar stood at "
+                         << last;
+    EXPECT_TRUE(Logged("Report completed.")) << LogText();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    Pump();
+    EXPECT_EQ(progressDialog(), nullptr) << "gone at the end";
+    JVSetFormDriver({});
+    PDFReport::SetViewerRecorder({});
+    unsetenv("JUVANO_TEST_PROGRESS");
 }
 
 TEST_F(CtrlDevice, AnActionThatDoesNotStartGivesTheInstrumentBackAtOnce)

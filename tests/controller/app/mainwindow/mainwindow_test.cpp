@@ -303,13 +303,14 @@ TEST_F(MainWindow, InstrumentCommandsReachTheSimulator)
     };
     // The reset asks first; No (the default) sends nothing.
     RecordBoxes();
-    RecordedBoxes().answer = wxNO;
+    RecordedBoxes().answer = wxID_NO;
     run(1029);
     ASSERT_EQ(RecordedBoxes().shown.size(), 1u);
     EXPECT_EQ(RecordedBoxes().shown[0].caption, "Really reset VXM?");
     EXPECT_TRUE(RecordedBoxes().shown[0].style & wxNO_DEFAULT);
+    // The box's own answers, as JVMessageBox returns them.
     RecordedBoxes().shown.clear();
-    RecordedBoxes().answer = wxYES;
+    RecordedBoxes().answer = wxID_YES;
     run(1029);
     ASSERT_TRUE(sim.WaitForLogged("*RST;*OPC?"));
 

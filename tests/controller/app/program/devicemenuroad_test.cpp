@@ -1,7 +1,8 @@
 // The real controller program with the simulator, on a display of the test's own: the "Device"
 // menu's "Configure" (through the door's menu line) shows the remote menu dialog the program
 // itself sets up, Escape closes it and the binary output format is back; "Edit user-defined
-// script in the VXM" opens the script editor, and after it closes the script variables are read.
+// script in the VXM" opens the script editor, and after it closes the script variables are read;
+// "Reset the VXM" asks in a real box, which keys answer.
 #include "tests/controller/app/controlledapp.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
@@ -98,6 +99,57 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
         "FRMT 0", ":SYST:LANG YRK", "*CLS", "FRMT 0", "FORM?", "FRMT 1", "*TST? 10",
     };
     EXPECT_TRUE(WaitUntil([&] { return Since(sim, before) == expected; }, 30))
+        << yrk::test::JoinedLines(Since(sim, before));
+
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+}
+
+// "Reset the VXM" asks in the real box, shown by the toolkit and answered by key presses: its
+// default No sends nothing, Yes resets the instrument and takes it back into the short command
+// language and the binary output format.
+TEST(DeviceMenuRoad, TheResetBoxAnsweredYesResetsTheInstrument)
+{
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    yrk::test::SimProcess sim;
+    ControlledApp run("devreset", {"JUVANO_TEST_DEVICE=" + sim.Link(), "JUVANO_TEST_BOXES=show"});
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
+
+    // wxID_NO and wxID_YES, as the box notes the button pressed.
+    const struct
+    {
+        const char* keys;
+        const char* answered;
+    } answers[] = {{"Return", "box answered 5104"}, {"alt+y", "box answered 5103"}};
+    size_t before = sim.LoggedLines().size();
+    for (const auto& answer : answers)
+    {
+        const size_t boxes = Occurrences(run.app->Messages(), "box Really reset VXM?: ");
+        before = sim.LoggedLines().size();
+        run.Command("menu 1029");
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Occurrences(run.app->Messages(), "box Really reset VXM?: ") > boxes; },
+            30))
+            << run.app->Messages();
+        const std::string box = yrk::test::WaitForXWindow("^Really reset VXM\\?$");
+        ASSERT_FALSE(box.empty()) << run.app->Messages();
+        Xdotool({"windowfocus", "--sync", box});
+        Xdotool({"key", "--delay", "50", answer.keys});
+        ASSERT_TRUE(run.app->WaitForMessage(answer.answered)) << answer.keys << "\n"
+                                                              << run.app->Messages();
+    }
+    EXPECT_TRUE(WaitForLoggedSince(sim, before, "FRMT 1"))
+        << yrk::test::JoinedLines(Since(sim, before));
+    const auto lines = sim.LoggedLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "*RST;*OPC?"), 1)
+        << "No sent nothing, Yes the reset\n"
+        << yrk::test::JoinedLines(lines);
+    EXPECT_EQ(Since(sim, before),
+              (std::vector<std::string>{"*RST;*OPC?", ":SYST:LANG YRK", "*CLS", "FRMT 1"}))
         << yrk::test::JoinedLines(Since(sim, before));
 
     run.Command("quit");

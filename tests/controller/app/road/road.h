@@ -260,16 +260,18 @@ struct Spot
     }
 };
 
-inline Spot Where(Road& road, const std::string& what)
+// send: writes a line for the controller's door.
+inline Spot WhereIn(AppProcess& app, const std::function<void(const std::string&)>& send,
+                    const std::string& what)
 {
     const std::string head = "where " + what + ": ";
-    const size_t earlier = Occurrences(road.App().Messages(), head);
-    road.Command("where " + what);
+    const size_t earlier = Occurrences(app.Messages(), head);
+    send("where " + what);
     Spot spot;
     WaitUntil(
         [&]
         {
-            const std::string all = road.App().Messages();
+            const std::string all = app.Messages();
             if (Occurrences(all, head) <= earlier)
                 return false;
             const size_t at = all.rfind(head);
@@ -285,6 +287,12 @@ inline Spot Where(Road& road, const std::string& what)
         },
         30);
     return spot;
+}
+
+inline Spot Where(Road& road, const std::string& what)
+{
+    return WhereIn(
+        road.App(), [&road](const std::string& line) { road.Command(line); }, what);
 }
 
 // A plug-in folder with nothing in it, removed with the object. A capture ends viewed, and

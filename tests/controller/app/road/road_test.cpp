@@ -2,7 +2,8 @@
 // plug-ins at once, each asking for its own values; every row each of them wrote down is checked
 // against the simulator's formula. Then what happens when one side goes: a plug-in that closes
 // itself, a plug-in killed, the controller killed, the controller closing all plug-ins or quitting
-// (CLOSE last-first).
+// (CLOSE last-first), the instrument switched off and on again.
+#include "platform/io/serialport.h"
 #include "tests/controller/app/road/road.h"
 
 #include <gtest/gtest.h>
@@ -192,4 +193,66 @@ TEST(RoadQuit, CloseGoesToThePluginsLastFirst)
     ASSERT_GT(plugins[0]->CloseArrival(), 0) << road.Report();
     EXPECT_GT(plugins[0]->CloseArrival(), plugins[1]->CloseArrival()) << road.Report();
     EXPECT_GT(plugins[1]->CloseArrival(), plugins[2]->CloseArrival()) << road.Report();
+}
+
+namespace
+{
+
+// What the device view shows, as the door notes it: 1 connected, 0 not, -1 no answer.
+int DeviceShownConnected(Road& road)
+{
+    const auto count = [&road] { return Occurrences(road.App().Messages(), "\ndeviceconnected "); };
+    const size_t before = count();
+    if (!road.Command("deviceconnected") || !WaitUntil([&] { return count() > before; }, 10))
+        return -1;
+    const std::string messages = road.App().Messages();
+    return messages[messages.rfind("\ndeviceconnected ") + 17] == '1' ? 1 : 0;
+}
+
+} // namespace
+
+// The instrument goes under a running acquisition (switched off: its line hangs up) and comes
+// back on the same port. The device view no longer shows it connected; "Start all" while it is
+// away says that it cannot be reached and starts nothing; once it is back (still answering in
+// the binary output format, as behind an unplugged adapter) "Start all" opens the line again
+// and the values flow, the formula's, without a reconnection by hand.
+TEST(RoadLostLine, StartAllOpensTheLineAgainOnceTheInstrumentIsBack)
+{
+    Road road("lostline", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 5, 90)) << road.Report();
+    EXPECT_EQ(DeviceShownConnected(road), 1) << road.Report();
+
+    road.Sim().End();
+    ASSERT_TRUE(road.App().WaitForMessage("There was an error during communication", 60))
+        << road.Report();
+    EXPECT_EQ(DeviceShownConnected(road), 0) << "a line that is gone\n" << road.Report();
+
+    const size_t logged = road.Sim().LoggedLines().size();
+    ASSERT_TRUE(road.Command("menu 1006")) << "Start all stays enabled\n" << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("cannot be reached", 60)) << road.Report();
+    EXPECT_EQ(DeviceShownConnected(road), 0) << road.Report();
+
+    road.Sim().StartAgain();
+    {
+        yrk::wxSerialPort line;
+        ASSERT_EQ(line.Open(road.Sim().Link().c_str()), 0) << "the controller let the line go";
+        ASSERT_EQ(line.SetBaudRate(115200), 0);
+        ASSERT_EQ(line.Writev("FRMT 1\n", 7, 1000), 7);
+        ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1"));
+    }
+    const size_t before = plugin.Rows(1).size();
+    ASSERT_TRUE(road.Command("menu 1006")) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(1, before + 10, 90)) << road.Report();
+    EXPECT_EQ(DeviceShownConnected(road), 1) << road.Report();
+    const auto lines = plugin.Lines();
+    const auto columns = ColumnsOf(lines);
+    const auto rows = RowsOfLastMode(lines, 1);
+    for (size_t i = before; i < rows.size(); ++i)
+        EXPECT_GE(RecordPhase(rows[i], columns), 0) << "row " << i;
+    const auto afterRestart = road.Sim().LoggedLines();
+    EXPECT_NE(std::find(afterRestart.begin() + long(logged), afterRestart.end(), "CONT ON"),
+              afterRestart.end())
+        << yrk::test::JoinedLines(afterRestart);
 }

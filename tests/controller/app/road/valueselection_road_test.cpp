@@ -3,7 +3,8 @@
 // values, its OK button closes it, the plug-in receives what was chosen, and its window is back
 // in front of the controller's. On an X server of the test's own, once with a window manager
 // (the active window and the manager's stacking order, as a desktop has them) and once without
-// (the server's own stacking order, which then nobody but the programs changes).
+// (the server's own stacking order, which then nobody but the programs changes). After "Search for
+// devices" the selection offers the variables of the instrument's script.
 #include "tests/controller/app/road/desktop.h"
 
 #include "controller/app/core/project/jvproject.h"
@@ -245,4 +246,59 @@ TEST(GermanValueSelection, ShowsGermanDescriptionsAndFindsValuesByGermanWords)
     ASSERT_TRUE(search("echteffektivwert", {"ITRMS", "UTRMS"})) << road.Report();
     EXPECT_EQ(Where(road, "listCtrl 1 2").text, "Echteffektivwert der Spannung");
     Screenshot("valueselection_german_search");
+}
+
+// "Search for devices" finds the simulator on the port the settings name and connects it; a
+// plug-in's "Request value" then offers the variables of the instrument's own script (its
+// factory script's EFF and PLOSS), right after the date and time values.
+TEST(PluginValueSelectionAfterSearch, OffersTheScriptsVariables)
+{
+    yrk::test::PrivateDisplay display;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    yrk::test::SimOptions options;
+    options.args = {"--deterministic"};
+    yrk::test::SimProcess sim(options);
+    ControlledApp run("valsearch",
+                      {"JUVANO_TEST_VALUE_SELECTION=show", "JUVANO_TEST_CHOICE=cancel"},
+                      "[device]\nports=" + sim.Link() + "\n");
+    AppProcess& app = *run.app;
+    const uint16_t port = ServerPort(app);
+    ASSERT_NE(port, 0) << app.Messages();
+    run.Command("menu 1021");
+    ASSERT_TRUE(app.WaitForMessage("connected VXM240", 120)) << app.Messages();
+
+    TestPlugin::Options asking;
+    asking.select = true;
+    TestPlugin plugin(port, run.home, run.shm, run.home + "/journal.txt", asking);
+    ASSERT_TRUE(plugin.WaitFor("event registered ")) << plugin.Text() << app.Messages();
+    ASSERT_TRUE(app.WaitForMessage("select values ")) << app.Messages();
+    ASSERT_FALSE(yrk::test::WaitForXWindow("^Select values for plugin ").empty());
+
+    std::vector<std::string> rows;
+    for (int row = 0; row < 6; ++row)
+    {
+        const Spot spot = WhereIn(
+            app, [&run](const std::string& line) { run.Command(line); },
+            "listCtrl " + std::to_string(row));
+        if (spot.x < 0)
+            break;
+        rows.push_back(spot.text);
+    }
+    const std::vector<std::string> first = {"DATE_MS", "TIME_MS", "EFF", "PLOSS"};
+    ASSERT_GE(rows.size(), first.size()) << app.Messages();
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + long(first.size())), first)
+        << ::testing::PrintToString(rows) << "\n"
+        << app.Messages();
+
+    const Spot ok = WhereIn(
+        app, [&run](const std::string& line) { run.Command(line); }, "ok");
+    ASSERT_GE(ok.x, 0) << app.Messages();
+    const auto okPoint = ok.Point(ok.width / 2);
+    Xdotool({"mousemove", okPoint[0], okPoint[1], "click", "1"});
+    ASSERT_TRUE(WaitUntil([] { return !Visible("^Select values for plugin "); }, 30));
+    run.Command("quit");
+    EXPECT_EQ(app.Wait(60), 0) << app.Messages();
+    RemoveSemaphoresOf(run.shm);
 }

@@ -122,6 +122,32 @@ TEST(TextToInt, AcceptsOnlyWholeUnsignedDecimalNumbers)
     }
 }
 
+// An identity answered as text or, by an instrument left in the binary output format, as
+// definite-length blocks: the first answer's text either way; a block cut short is no identity.
+TEST(IdentityText, TheFirstAnswerAsTextOrAsTheContentsOfItsBlock)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"YRK,VXM12,123456,3.132", "YRK,VXM12,123456,3.132"},
+        {"YRK,VXM12,123456,3.132;YRK,VXM12,123456,3.132", "YRK,VXM12,123456,3.132"},
+        {"#222YRK,VXM12,123456,3.132", "YRK,VXM12,123456,3.132"},
+        {"#222YRK,VXM12,123456,3.132#222YRK,VXM12,123456,3.132", "YRK,VXM12,123456,3.132"},
+        // Several blocks of one line, a ";" inside a block kept: only the length counts.
+        {"#15a;b,c#15d,e,f", "a;b,c"},
+        {"#3021YRK,VXM240,4711,2.120", "YRK,VXM240,4711,2.120"},
+        {"#222YRK,VXM12,12345", ""},
+        {"#2", ""},
+        {"#2x1abc", ""},
+        // Not a block header: the text as it stands.
+        {"#0YRK,VXM12,1,2", "#0YRK,VXM12,1,2"},
+        {"", ""},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(IdentityText(line), expected) << line;
+    DeviceData found;
+    EXPECT_EQ(found.SetIdn(IdentityText("#222YRK,VXM12,123456,3.132")), 0);
+    EXPECT_EQ(found.GetModel(), "VXM12");
+}
+
 TEST(DeleteAllItems, DeletesThroughTheVirtualDestructor)
 {
     static int destroyed = 0;

@@ -1,5 +1,6 @@
 // The device search against the simulator: serial ports at their baud rates over real
-// pseudo-terminals, instruments that answer nothing or garbage, a terminal whose other side
+// pseudo-terminals, instruments that answer nothing or garbage or in the binary output format
+// (its identity as definite-length blocks), a terminal whose other side
 // never reads, a path that is no terminal, a port another program holds, and two instruments on
 // the GPIB test double. Every case is a search of its own, all running at once.
 #include "tests/controller/device/search/searchsupport.h"
@@ -136,6 +137,17 @@ TEST(DeviceSearchSim, EachProbeEndsAsItsInterfaceAllows)
     std::ofstream(notTerminal) << "not a terminal\n";
     SimProcess spare1(Sim("VXM12"));
     SimProcess spare2(Sim("VXM12"));
+    // Left in the binary output format, as a controller killed while connected leaves it: it
+    // answers its identity as definite-length blocks.
+    SimProcess blocks(Sim("VXM12"));
+    {
+        wxSerialPort before;
+        ASSERT_EQ(before.Open(blocks.Link().c_str()), 0);
+        ASSERT_EQ(before.SetBaudRate(115200), 0);
+        ASSERT_EQ(before.Writev("FRMT 1\n", 7, 1000), 7);
+        ASSERT_TRUE(blocks.WaitForLogged("FRMT 1"));
+        before.Close();
+    }
     SimProcess gpib5(GpibSim("VXM240", 5));
     SimProcess gpib12(GpibSim("VXM360", 12));
     test::UseGpibDouble({gpib5.GpibSocket(), gpib12.GpibSocket()});
@@ -158,6 +170,7 @@ TEST(DeviceSearchSim, EachProbeEndsAsItsInterfaceAllows)
         {"not a number", spare1.Link(), "57600,fast", -2, "illegal interfaceparameter fast", 0});
     cases.push_back(
         {"rate refused", spare2.Link(), "12345", -3, "baudrate 12345 could not be set", 0});
+    cases.push_back({"block answers", blocks.Link(), "", 0, "valid device found", 1});
 
     for (Case& c : cases)
     {
@@ -204,6 +217,16 @@ TEST(DeviceSearchSim, EachProbeEndsAsItsInterfaceAllows)
     EXPECT_EQ(Text(onBus[0].GetPort()), "gpib0");
     EXPECT_EQ(Text(onBus[1].GetModel()), "VXM360");
     EXPECT_EQ(onBus[1].GetPrimaryAddress(), 12);
+
+    // Found at its own speed and given back; nothing else was written to it.
+    const auto inBlocks = cases[9].run->Found();
+    ASSERT_EQ(inBlocks.size(), 1u);
+    EXPECT_EQ(Text(inBlocks[0].GetIdnString()), "YRK,VXM12," + Text(inBlocks[0].GetSerialNumber()) +
+                                                    "," + Text(inBlocks[0].GetFirmware()));
+    EXPECT_TRUE(inBlocks[0].IsValid());
+    EXPECT_EQ(inBlocks[0].GetBaudRate(), 115200);
+    EXPECT_EQ(blocks.LoggedLines(),
+              (std::vector<std::string>{"FRMT 1", "*idn?;*idn?;*idn?", "GTL"}));
     holder.Close();
     std::filesystem::remove_all(dir);
 }
