@@ -67,6 +67,13 @@ PrivateDisplay::~PrivateDisplay()
     EndChild(m_pid);
 }
 
+void PrivateDisplay::UseInThisProcess() const
+{
+    setenv("DISPLAY", m_name.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+}
+
 bool OnPrivateDisplay()
 {
     const char* value = std::getenv("JUVANO_PRIVATE_DISPLAY");

@@ -21,6 +21,9 @@ public:
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     const std::string& Name() const { return m_name; } // ":N"
+    // Makes it the display of this process and of the programs it starts, as scripts/test sets
+    // up its shared one: X11 for GTK, and no wait for an accessibility bus.
+    void UseInThisProcess() const;
 
 private:
     std::string m_name;

@@ -40,9 +40,7 @@ bool WaitForLoggedSince(const yrk::test::SimProcess& sim, size_t from, const std
 TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
 {
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     yrk::test::SimOptions options;
     options.model = "VXM360";
     yrk::test::SimProcess sim(options);
@@ -111,9 +109,7 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
 TEST(DeviceMenuRoad, TheResetBoxAnsweredYesResetsTheInstrument)
 {
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     yrk::test::SimProcess sim;
     ControlledApp run("devreset", {"JUVANO_TEST_DEVICE=" + sim.Link(), "JUVANO_TEST_BOXES=show"});
     ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();

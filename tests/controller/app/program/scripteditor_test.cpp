@@ -26,9 +26,7 @@ TEST_P(ControllerScriptEditor, ANewVariableReachesTheValueList)
 {
     const std::string model = GetParam();
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     yrk::test::SimOptions options;
     options.model = model;
     yrk::test::SimProcess sim(options);

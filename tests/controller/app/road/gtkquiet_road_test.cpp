@@ -222,9 +222,7 @@ TEST(GtkQuietRoad, TheDialogsWithTimePickersOpenAndCloseWithoutAGtkWarning)
     if (!std::filesystem::exists("/usr/bin/xdotool"))
         GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     yrk::test::XDisplay x(display.Name());
     ASSERT_TRUE(x.Ok());
     yrk::test::SimProcess sim;

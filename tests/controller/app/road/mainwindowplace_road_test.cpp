@@ -60,9 +60,7 @@ protected:
         if (!std::filesystem::exists(kWindowManager))
             GTEST_SKIP() << kWindowManager << " is not installed (scripts/setup installs evilwm)";
         m_display = std::make_unique<yrk::test::PrivateDisplay>();
-        setenv("DISPLAY", m_display->Name().c_str(), 1);
-        setenv("GDK_BACKEND", "x11", 1);
-        setenv("NO_AT_BRIDGE", "1", 1);
+        m_display->UseInThisProcess();
         m_x = std::make_unique<XConnection>(m_display->Name());
         ASSERT_NE(m_x->Get(), nullptr);
         ASSERT_TRUE(m_x->StartWindowManager(m_manager));

@@ -165,9 +165,7 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
 {
     const ModalCase c = GetParam();
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     // Boxes are shown for real (and noted) instead of answered by the recorder.
     Road road(c.name, {"JUVANO_TEST_AUTOSTART=1", "JUVANO_TEST_BOXES=show"});
     ASSERT_TRUE(road.Ok()) << road.Report();
@@ -250,9 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RoadSignalCapture, EndsAContinuedTransientSearch)
 {
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     CaptureRoad run("capsignal", {"--set", "transients=3"}, "VXM240", {},
                     {"JUVANO_TEST_PROGRESS=show"});
     Road& road = *run;
@@ -320,9 +316,7 @@ TEST_P(RoadSignalStartup, EndsInOrderWithTheBoxOpen)
 {
     const StartupBoxCase c = GetParam();
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     EmptyPluginFolder noPlugins;
     ControlledApp run(c.name, {"JUVANO_TEST_BOXES=show"},
                       c.emptyPluginFolder ? noPlugins.Settings()

@@ -69,9 +69,7 @@ TEST_P(PluginValueSelection, ChosenByDoubleClicksReachThePluginWhoseWindowComesB
     if (managed && !std::filesystem::exists(kWindowManager))
         GTEST_SKIP() << kWindowManager << " is not installed (scripts/setup installs evilwm)";
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     XConnection x(display.Name());
     ASSERT_NE(x.Get(), nullptr);
     std::unique_ptr<Spawned> manager;
@@ -163,9 +161,7 @@ TEST(GermanValueSelection, ShowsGermanDescriptionsAndFindsValuesByGermanWords)
     if (!std::filesystem::exists(kWindowManager))
         GTEST_SKIP() << kWindowManager << " is not installed (scripts/setup installs evilwm)";
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     XConnection x(display.Name());
     ASSERT_NE(x.Get(), nullptr);
     std::unique_ptr<Spawned> manager;
@@ -254,9 +250,7 @@ TEST(GermanValueSelection, ShowsGermanDescriptionsAndFindsValuesByGermanWords)
 TEST(PluginValueSelectionAfterSearch, OffersTheScriptsVariables)
 {
     yrk::test::PrivateDisplay display;
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
+    display.UseInThisProcess();
     yrk::test::SimOptions options;
     options.args = {"--deterministic"};
     yrk::test::SimProcess sim(options);
