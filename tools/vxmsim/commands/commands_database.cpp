@@ -129,32 +129,11 @@ void AnswerValue(const DbCommand& row, double value, Answer& answer)
         answer.Float(float(value));
 }
 
-// "--set nofrequency=2,3": channels without a signal to measure a frequency from. The instrument
-// reports their frequency as not a number.
-bool WithoutFrequency(const Instrument& inst, int channel)
-{
-    const auto preset = inst.Config().presets.find("nofrequency");
-    if (preset == inst.Config().presets.end())
-        return false;
-    const char* p = preset->second.c_str();
-    while (*p)
-    {
-        char* end = nullptr;
-        const long c = std::strtol(p, &end, 10);
-        if (end == p)
-            return false;
-        if (c == channel)
-            return true;
-        p = *end == ',' ? end + 1 : end;
-    }
-    return false;
-}
-
 void QueryMeasured(const DbCommand& row, Instrument& inst, const Invocation& call, Answer& answer)
 {
     const int channel = Channel(row, call);
     const Quantity quantity = QuantityOf(row.shortName);
-    if (quantity == Quantity::Frequency && !row.IsList() && WithoutFrequency(inst, channel))
+    if (quantity == Quantity::Frequency && !row.IsList() && inst.ReportsNoFrequency(channel))
     {
         AnswerValue(row, std::nan(""), answer);
         return;

@@ -16,6 +16,9 @@ Instrument::Instrument(InstrumentConfig config, CommandTable commands)
     if (!m_model)
         throw std::invalid_argument("unknown model " + m_config.model);
     ApplyPresetSettings();
+    if (const auto none = m_config.presets.find("nofrequency"); none != m_config.presets.end())
+        for (long channel : PresetNumbers(none->second))
+            m_withoutFrequency.insert(channel);
     const auto failing = m_config.presets.find("failquery");
     if (failing != m_config.presets.end())
     {

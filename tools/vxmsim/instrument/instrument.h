@@ -4,6 +4,7 @@
 // output format, error queue, clock, settings); the command table says what each
 // command does with it.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tools/vxmsim/instrument/reply.h"
 #include "tools/vxmsim/model/clock.h"
 #include "tools/vxmsim/model/models.h"
+#include "tools/vxmsim/model/modelstate.h"
 #include "tools/vxmsim/model/signalmodel.h"
 
 namespace yrk::sim
@@ -63,6 +65,9 @@ public:
     // "failquery=FILT:0" and the signal refuse the first query after it, however many came
     // before.
     void FailNextQueries();
+    // "--set nofrequency=2,3": the channel has no signal to measure a frequency from, and its
+    // frequency is reported as not a number.
+    bool ReportsNoFrequency(int channel) const { return m_withoutFrequency.count(channel) > 0; }
 
     // The instant the current line (or output record) is answered for, in
     // microseconds since 1970 on the instrument's clock; all time answers of one
@@ -137,6 +142,7 @@ private:
     int64_t m_recordsMade = 0;
     // Queries still to refuse per command (upper case); -1: every one.
     std::map<std::string, long> m_failingQueries;
+    std::set<long> m_withoutFrequency;
 };
 
 // Argument helpers for handlers; each throws CommandError with the standard code

@@ -29,7 +29,9 @@ float RateWithFilter(int32_t filter)
     return 100000.0f;
 }
 
-std::vector<long> NumberList(const std::string& text)
+} // namespace
+
+std::vector<long> PresetNumbers(const std::string& text)
 {
     std::vector<long> numbers;
     if (text.empty())
@@ -52,8 +54,6 @@ std::vector<long> NumberList(const std::string& text)
     }
     return numbers;
 }
-
-} // namespace
 
 const SamplingProfile& ProfileOf(const ModelInfo& model)
 {
@@ -80,33 +80,33 @@ ModelState::ModelState(const ModelInfo& model, const std::map<std::string, std::
         if (name == "channels")
         {
             m_channels.clear();
-            for (long c : NumberList(value))
+            for (long c : PresetNumbers(value))
                 if (c >= 1 && c <= model.powerChannels)
                     m_channels.push_back(int(c));
         }
         else if (name == "options")
         {
-            for (long v : NumberList(value))
+            for (long v : PresetNumbers(value))
                 m_options = uint32_t(v) & 0x00FFFFFFu;
         }
         else if (name == "memory")
         {
-            for (long v : NumberList(value))
+            for (long v : PresetNumbers(value))
                 m_memoryWords = int32_t(v);
         }
         else if (name == "memclear")
         {
-            for (long v : NumberList(value))
+            for (long v : PresetNumbers(value))
                 m_clearsLeft = int(v);
         }
         else if (name == "transients")
         {
-            for (long v : NumberList(value))
+            for (long v : PresetNumbers(value))
                 m_eventsLeft = int(v);
         }
         else if (name == "lostwave")
         {
-            for (long v : NumberList(value))
+            for (long v : PresetNumbers(value))
                 m_lostLeft = int(v);
         }
         else if (name == "overrange")
@@ -126,7 +126,7 @@ ModelState::ModelState(const ModelInfo& model, const std::map<std::string, std::
         }
         else if (name == "wiring")
         {
-            const auto w = NumberList(value);
+            const auto w = PresetNumbers(value);
             for (size_t g = 0; g < w.size() && g < m_initialWiring.size(); ++g)
                 m_initialWiring[g] = int32_t(w[g]);
         }

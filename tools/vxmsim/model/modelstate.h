@@ -14,6 +14,7 @@
 //   lostwave=N       the next N "WAVE" answers lose their last sample
 //   transients=N     only the first N transient searches find an event; later ones search on
 //   overrange=I2:105.3[,U1:101]  the overrange ("OVRI2?", "OVRU1?") of channels, in percent
+//   nofrequency=2[,3]  channels whose "FREQc?" answers not a number (no signal to measure)
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -24,6 +25,10 @@
 
 namespace yrk::sim
 {
+
+// A preset's comma-separated numbers (decimal or 0x...); an item that is none is reported on
+// stderr and left out, and the instrument still runs.
+std::vector<long> PresetNumbers(const std::string& text);
 
 struct SamplingProfile
 {
@@ -103,7 +108,6 @@ private:
     Window CurrentWindow(Clock::time_point now, double rate);
 
 public:
-
 private:
     void UpdateSearch(Clock::time_point now);
 

@@ -1,17 +1,20 @@
 // A desktop of the test's own around the real programs: a program started beside them (the
 // window manager evilwm), and a connection to the X server that reads what the manager and the
-// server say about the windows (the active one, the stacking order, where a window stands).
+// server say about the windows (the active one, the stacking order, where a window stands), and
+// a picture of the screen when the run asks for one.
 #pragma once
 
 // Before Xlib: its macros (None, Bool, Status) clash with names of the test framework and the
 // toolkit.
 #include "tests/controller/app/road/road.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/xwindows/xwindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <spawn.h>
@@ -148,5 +151,13 @@ private:
     yrk::test::XDisplay m_x;
     Display* m_display;
 };
+
+// The screen into JUVANO_SCREENSHOT_DIR, when that is set (ImageMagick's import).
+inline void Screenshot(const std::string& name)
+{
+    if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
+        yrk::test::RunProgram(
+            {"/usr/bin/import", "-window", "root", std::string(dir) + "/" + name + ".png"});
+}
 
 } // namespace apptest

@@ -42,14 +42,6 @@ ScreenRect Noted(ControlledApp& run, const std::string& line, const std::string&
     return rect;
 }
 
-// The screen into JUVANO_SCREENSHOT_DIR, when that is set (ImageMagick's import).
-void Screenshot(const std::string& name)
-{
-    if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
-        yrk::test::RunProgram(
-            {"/usr/bin/import", "-window", "root", std::string(dir) + "/" + name + ".png"});
-}
-
 class MainWindowPlace : public ::testing::Test
 {
 protected:

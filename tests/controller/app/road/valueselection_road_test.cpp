@@ -47,14 +47,6 @@ void PrintTo(const SelectionCase& c, std::ostream* out)
     *out << c.name;
 }
 
-// The screen into JUVANO_SCREENSHOT_DIR, when that is set (ImageMagick's import).
-void Screenshot(const std::string& name)
-{
-    if (const char* dir = std::getenv("JUVANO_SCREENSHOT_DIR"))
-        yrk::test::RunProgram(
-            {"/usr/bin/import", "-window", "root", std::string(dir) + "/" + name + ".png"});
-}
-
 class PluginValueSelection : public ::testing::TestWithParam<SelectionCase>
 {
 };
