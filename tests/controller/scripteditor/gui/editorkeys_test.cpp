@@ -129,9 +129,13 @@ PrintedPdf PrintThroughTheDialog(ScriptEditorFrame* frame, const std::string& di
     char here[4096];
     EXPECT_NE(getcwd(here, sizeof here), nullptr);
     EXPECT_EQ(chdir(dir.c_str()), 0);
+    // The dialog's window once it is shown: a window not yet mapped refuses the focus with
+    // BadMatch, and then nobody would answer the dialog. The focus is asked for again, bounded,
+    // until the window takes it.
     Beside dialog("W=$(" + std::string(test::FindWindowProgram()) +
-                  " --all '^Print$') && "
-                  "xdotool windowfocus --sync $W && sleep 0.5 && xdotool key Down && "
+                  " '^Print$') && "
+                  "for i in $(seq 50); do xdotool windowfocus --sync $W 2>/dev/null && break; "
+                  "sleep 0.1; done && sleep 0.5 && xdotool key Down && "
                   "sleep 0.5 && xdotool key alt+p");
     EXPECT_TRUE(frame->PrintScript());
     EXPECT_EQ(dialog.Wait(), 0);
