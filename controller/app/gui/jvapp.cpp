@@ -21,7 +21,7 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/commands/jvremotedialogcommand.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
-#include "controller/app/gui/jvmodalloops.h"
+#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/log/jvpictures.h"
 #include "controller/app/gui/mainwindow/jvctrl.h"
 #include "controller/app/gui/startpage/jvclientarea.h"

@@ -2,7 +2,7 @@
 
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
-#include "controller/app/gui/jvmodalloops.h"
+#include "src/gui/jvmodalloops.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/scripteditor/gui/scripteditorrun.h"
 #include "src/config/jvlanguage.h"

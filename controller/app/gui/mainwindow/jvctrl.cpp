@@ -13,7 +13,7 @@
 #include "controller/app/gui/commands/configtoolactions.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
-#include "controller/app/gui/jvmodalloops.h"
+#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/app/gui/log/jvlogwnd.h"

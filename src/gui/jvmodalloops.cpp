@@ -1,4 +1,4 @@
-#include "controller/app/gui/jvmodalloops.h"
+#include "src/gui/jvmodalloops.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
