@@ -1,6 +1,7 @@
 // A quit that meets modal loops nested for real, on a display of the test's own: wx dialogs, GTK
-// message boxes, native file choosers, the print dialog, a progress dialog and a loop of the
-// program's own, one inside another up to three deep. Each inner window is opened from inside
+// message boxes, native file choosers (one with its question before it replaces a file), the
+// print dialog, a progress dialog and a loop of the program's own, one inside another up to
+// three deep. Each inner window is opened from inside
 // the loop of the one below it (as a button's handler or a watchdog's event opens it), and the
 // quit comes as a quit signal comes, through a file descriptor the innermost loop watches. Every
 // loop must return, innermost first, with the answer its cancel button gives, and the quit's
@@ -8,6 +9,7 @@
 #include "src/gui/jvmodalloops.h"
 
 #include "tests/support/privatedisplay.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
 #include "tests/support/wxpump.h"
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +57,7 @@ enum class Kind
     Dialog,   // a wx dialog with OK and Cancel
     Box,      // a GTK message box with Yes and No (GTK's own loop)
     Chooser,  // the native file chooser
+    Replace,  // a save chooser with its own question open: replace the file chosen?
     Print,    // the print dialog that GTK's print operation runs
     Progress, // a progress dialog over work that the dialog below it does, then ends itself
     Own       // a loop of the program's own over a window of its own (as the script editor's)
@@ -140,7 +144,7 @@ public:
         else
         {
             // The quit signal, once the innermost window is on the screen.
-            m_watcher = std::thread([this, title] { SignalWhenShown(title); });
+            m_watcher = std::thread([this, title, kind] { SignalWhenShown(title, kind); });
         }
         wxWindow* parent = Parent(level);
         int answer = -1;
@@ -165,6 +169,16 @@ public:
         case Kind::Chooser:
         {
             wxFileDialog chooser(parent, title, m_home, "", "*", wxFD_OPEN);
+            m_windows[level] = &chooser;
+            answer = chooser.ShowModal();
+            break;
+        }
+        case Kind::Replace:
+        {
+            // The name it starts with is taken: its Save asks first, in a dialog of GTK's.
+            std::ofstream(m_home + "/taken.txt") << "taken";
+            wxFileDialog chooser(parent, title, m_home, "taken.txt", "*",
+                                 wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
             m_windows[level] = &chooser;
             answer = chooser.ShowModal();
             break;
@@ -241,12 +255,14 @@ private:
         return !m_display.Find("^" + title + "$").empty();
     }
 
-    void SignalWhenShown(const std::string& title)
+    void SignalWhenShown(const std::string& title, Kind kind)
     {
         const test::XDisplay x;
         const auto shown = test::DeadlineIn(std::chrono::seconds(20));
         while (x.Find("^" + title + "$").empty() && std::chrono::steady_clock::now() < shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (kind == Kind::Replace)
+            AskToReplace(x, title);
         Note("quit");
         EXPECT_EQ(::write(m_quit[1], "q", 1), 1);
         // A loop that does not return keeps the test's thread for ever: the program ends here
@@ -264,6 +280,30 @@ private:
             std::fflush(stderr);
             ::_exit(3);
         }
+    }
+
+    // The user's Return in the chooser, whose name field holds the taken name: its question
+    // comes, a window without a title of its own.
+    void AskToReplace(const test::XDisplay& x, const std::string& title)
+    {
+        const std::vector<test::XWindowInfo> choosers = x.Find("^" + title + "$");
+        ASSERT_FALSE(choosers.empty());
+        const std::string chooser = std::to_string(choosers.front().id);
+        const auto focused = test::DeadlineIn(std::chrono::seconds(10));
+        while (test::RunProgram({"/usr/bin/xdotool", "windowfocus", "--sync", chooser}).exitCode !=
+                   0 &&
+               std::chrono::steady_clock::now() < focused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(test::RunProgram({"/usr/bin/xdotool", "key", "Return"}).exitCode, 0);
+        const auto asked = test::DeadlineIn(std::chrono::seconds(20));
+        while (std::chrono::steady_clock::now() < asked)
+        {
+            for (const test::XWindowInfo& window : x.Children())
+                if (window.viewable && !window.overrideRedirect && window.title.empty())
+                    return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the chooser asked nothing";
     }
 
     void Note(size_t level, int answer)
@@ -393,6 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NestCase{"dialog_dialog", {Kind::Dialog, Kind::Dialog}},
                     NestCase{"dialog_box", {Kind::Dialog, Kind::Box}},
                     NestCase{"dialog_chooser", {Kind::Dialog, Kind::Chooser}},
+                    NestCase{"dialog_replace", {Kind::Dialog, Kind::Replace}},
                     NestCase{"box_dialog", {Kind::Box, Kind::Dialog}},
                     NestCase{"chooser_dialog", {Kind::Chooser, Kind::Dialog}},
                     NestCase{"dialog_print", {Kind::Dialog, Kind::Print}},
