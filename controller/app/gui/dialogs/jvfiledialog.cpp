@@ -22,7 +22,8 @@ wxString Ask(const wxString& message, const wxString& defaultDir, const wxString
     // A copy: a recorder may set the next one while it answers.
     if (const JVFileDialogRecorder recorder = Recorder())
         return recorder(message, defaultDir, defaultFile, wildcard, style);
-    if (JVDialogsRecorded())
+    // Shown for real with the program's own dialogs, for a test that acts while one is open.
+    if (JVDialogsRecorded() && !JVTestShowsDialogs())
         return wxString();
     wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style,
                         wxDefaultPosition, wxDefaultSize, "filedlg");

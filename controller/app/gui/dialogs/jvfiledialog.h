@@ -25,7 +25,8 @@ using JVFileDialogRecorder =
                            const wxString& defaultFile, const wxString& wildcard, long style)>;
 // An empty recorder shows dialogs again. While message boxes are recorded (JVDialogsRecorded)
 // and no file recorder is set, every file dialog counts as cancelled: no test waits on a
-// window nobody answers. Returns the recorder it replaces.
+// window nobody answers (unless JVTestShowsDialogs: then it is shown). Returns the recorder it
+// replaces.
 JVFileDialogRecorder JVSetFileDialogRecorder(const JVFileDialogRecorder& recorder);
 
 } // namespace yrk

@@ -65,8 +65,8 @@ void JVTestNote(const wxString& line);
 // True while message boxes go to a recorder: windows that would run a modal loop of their own
 // are then not shown either, unless JVTestShowsDialogs.
 bool JVDialogsRecorded();
-// JUVANO_TEST_DIALOGS=show: the program's own dialogs and forms are shown for real while boxes
-// are recorded, for a test that looks at them and closes them itself.
+// JUVANO_TEST_DIALOGS=show: the program's own dialogs, forms and file dialogs are shown for real
+// while boxes are recorded, for a test that looks at them and closes them itself.
 bool JVTestShowsDialogs();
 
 } // namespace yrk

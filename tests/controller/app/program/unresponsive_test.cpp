@@ -116,6 +116,8 @@ struct OpenWhileQuitting
     const char* command;
     // The note written just before the window's modal loop runs.
     const char* shown;
+    // The watchdog's report opens on top of it before the plug-in answers.
+    bool reportOnTop = false;
 };
 
 void PrintTo(const OpenWhileQuitting& c, std::ostream* out)
@@ -130,8 +132,9 @@ class QuitEndsWithAWindowOpen : public testing::TestWithParam<OpenWhileQuitting>
 } // namespace
 
 // Quit, "No" to saving, and a plug-in slow to acknowledge its close: a window opened meanwhile
-// (Help -> Information, Options, or the report of the watchdog, shown for real) is still open
-// when the plug-in answers. The quit ends it as cancelled, and the program ends in order.
+// (Help -> Information, Options, or the report of the watchdog, shown for real; or the report
+// on top of Information) is still open when the plug-in answers. The quit ends each as
+// cancelled, the inner one first, and the program ends in order.
 TEST_P(QuitEndsWithAWindowOpen, WhenThePluginAnswersTheProgramEndsInOrder)
 {
     const OpenWhileQuitting c = GetParam();
@@ -150,6 +153,9 @@ TEST_P(QuitEndsWithAWindowOpen, WhenThePluginAnswersTheProgramEndsInOrder)
     if (*c.command)
         run.Command(c.command);
     ASSERT_TRUE(run.app->WaitForMessage(c.shown, 30)) << run.app->Messages();
+    if (c.reportOnTop)
+        ASSERT_TRUE(run.app->WaitForMessage("choice Plugin does not respond:", 30))
+            << run.app->Messages();
 
     ASSERT_TRUE(slow.Send(17));
     ASSERT_TRUE(slow.Send(20));
@@ -164,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, QuitEndsWithAWindowOpen,
     testing::Values(OpenWhileQuitting{"about", "menu 1043", "about dialog"},
                     OpenWhileQuitting{"options", "menu 1011", "options dialog"},
-                    OpenWhileQuitting{"report", "", "choice Plugin does not respond:"}),
+                    OpenWhileQuitting{"report", "", "choice Plugin does not respond:"},
+                    OpenWhileQuitting{"report_over_about", "menu 1043", "about dialog", true}),
     [](const testing::TestParamInfo<OpenWhileQuitting>& info)
     { return std::string(info.param.name); });
