@@ -128,7 +128,9 @@ void JVDisplayFrame::OnModeChanged(JVEvent& event)
 {
     JVSharedPluginFrame::OnModeChanged(event);
     m_list->ClearValues();
-    m_list->RefreshAll();
+    // A recording to view brings its rows with it, and no refresh tick follows: no start comes
+    // after the switch. A mode without rows yet (live, recording) shows 0 until the first.
+    RefreshValues();
 }
 
 void JVDisplayFrame::OnValuesAdded(JVRqListChangeEvent& event)

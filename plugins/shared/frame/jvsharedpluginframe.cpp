@@ -176,10 +176,12 @@ void JVSharedPluginFrame::OnTimer()
 
 wxString JVSharedPluginFrame::GetTestState()
 {
+    // The plug-in's mode tells a test that a mode change has been handled.
     return wxString::Format("title=%s enabled=%d shown=%d refreshing=%d timer=%d interval=%d "
-                            "rows=%lld",
+                            "rows=%lld mode=%d",
                             GetTitle(), IsEnabled(), IsShown(), m_refreshing,
-                            m_refreshTimer.IsRunning(), m_interval, (long long)m_rowCounter);
+                            m_refreshTimer.IsRunning(), m_interval, (long long)m_rowCounter,
+                            GetApp().GetMode());
 }
 
 } // namespace yrk

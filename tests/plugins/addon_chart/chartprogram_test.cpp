@@ -312,7 +312,8 @@ TEST(ChartProgram, OneZoomToWindowAfterZoomingInShowsTheWholeCurve)
 }
 
 // With 4 pixels per point the mouse between two points names the nearer one: 3 pixels right of
-// a point the hint shows the next one, 1 pixel right of it the point itself.
+// a point the hint shows the next one, 1 pixel right of it the point itself. Right of the newest
+// point, up to the plot's edge, it names the newest, with 4 and with 7 pixels per point.
 TEST(ChartProgram, TheHintShowsThePointNearestToTheMouse)
 {
     // The real mouse: on an X server of the test's own.
@@ -338,6 +339,21 @@ TEST(ChartProgram, TheHintShowsThePointNearestToTheMouse)
     const int left = std::atoi(at.c_str()) + IntField(state, "yruler");
     const int y = std::atoi(at.substr(at.find(',') + 1).c_str()) + PlotHeight(state) / 2;
     const int column = 40;
+    // True once the hint shows that point with the mouse at x.
+    const auto hintAt = [&](int x, int point)
+    {
+        EXPECT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
+        const std::string want = "(x = " + std::to_string(point) + " y = ";
+        const bool shown = p.WaitNotes(
+            [&](const auto&)
+            {
+                state = p.State();
+                return Quoted(state, "hint").rfind(want, 0) == 0 &&
+                       PlotPluginProcess::Field(state, "hintshown") == "1";
+            });
+        EXPECT_TRUE(shown) << want << " | " << state;
+        return shown;
+    };
     const struct
     {
         int dx; // pixels right of the column's point
@@ -346,17 +362,29 @@ TEST(ChartProgram, TheHintShowsThePointNearestToTheMouse)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.dx);
-        const int x = left + 4 * column + c.dx;
-        ASSERT_EQ(Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y)), 0);
-        const std::string want = "(x = " + std::to_string(start + c.point) + " y = ";
-        EXPECT_TRUE(p.WaitNotes(
-            [&](const auto&)
-            {
-                state = p.State();
-                return Quoted(state, "hint").rfind(want, 0) == 0 &&
-                       PlotPluginProcess::Field(state, "hintshown") == "1";
-            }))
-            << want << " | " << state;
+        hintAt(left + 4 * column + c.dx, start + c.point);
+    }
+
+    for (const int pixels : {4, 7})
+    {
+        SCOPED_TRACE(::testing::Message() << pixels << " pixels per point");
+        while (IntField(state, "xzoom") > -pixels)
+        {
+            p.Command("wheel -120");
+            state = p.State();
+        }
+        ASSERT_EQ(IntField(state, "xzoom"), -pixels) << state;
+        const int first = IntField(state, "start");
+        const int newest = left + pixels * (599 - first);
+        const int edge = left + PlotWidth(state);
+        ASSERT_LT(newest, edge) << "following: the newest point is in the plot | " << state;
+        for (int x = newest; x < edge; ++x)
+        {
+            SCOPED_TRACE(::testing::Message() << x - newest << " pixels right of the newest");
+            // From another point first, so that the hint seen is the one of this pixel.
+            ASSERT_TRUE(hintAt(left + pixels * 10, first + 10));
+            hintAt(x, 599);
+        }
     }
 }
 

@@ -1,17 +1,25 @@
 // The numeric display program with the real controller and the simulated instrument: entries
 // hold the simulator's values, formatted; a list cut in the middle, a value added while running,
 // pausing; the configuration saved in a project, handed back to the program started again with
-// its number, and brought back by a fresh controller that opens the project.
+// its number, and brought back by a fresh controller that opens the project; a recording made
+// while the display was open, viewed from the dialog at its end and later.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 
 #include "plugins/addon_readout/values/jvdisplayentry.h"
 #include "plugins/shared/testdoor/jvplugtestlines.h"
+#include "src/plugin/jvplugin.h"
+#include "src/plugin/sources/jvplugsrc.h"
+#include "src/recfile/jvrec.h"
 #include "tests/plugins/valueroad.h"
+#include "tests/support/privatedisplay.h"
+#include "tests/support/xwindows/xwindows.h"
 
 using namespace valuetest;
 using apptest::Road;
@@ -28,17 +36,20 @@ struct Value
     int first = -1, last = -1;
 };
 
+// What an entry of that unit shows for the value, as the state line writes it.
+std::string ShownText(const std::string& unit, double value)
+{
+    yrk::VXMDataFormatter formatter(Digits, ',', 2, wxString::FromUTF8(unit), true);
+    return std::string(yrk::JVTestWord(yrk::JVDisplayValueText(&formatter, value)).utf8_str());
+}
+
 std::string Texts(const Value& v, int n)
 {
-    yrk::VXMDataFormatter formatter(Digits, ',', 2, wxString::FromUTF8(v.unit), true);
     std::string texts;
     const int from = v.first < 0 ? -1 : v.first, to = v.first < 0 ? -1 : v.last;
     for (int i = from; i <= to; ++i)
-    {
-        const wxString text =
-            yrk::JVDisplayValueText(&formatter, apptest::Expected(v.name, v.channel, n, i));
-        texts += (texts.empty() ? "" : "|") + std::string(yrk::JVTestWord(text).utf8_str());
-    }
+        texts += (texts.empty() ? "" : "|") +
+                 ShownText(v.unit, apptest::Expected(v.name, v.channel, n, i));
     return texts;
 }
 
@@ -297,4 +308,128 @@ TEST(ReadoutRoad, TheConfigurationComesBackToTheProgramStartedAgain)
             << before << "\n"
             << fresh.app->Messages();
     launched.Screenshot("readout_reopened");
+}
+
+namespace
+{
+
+// The value in the recording's last row of its column of that value (the columns of the time
+// come first); NaN when it does not open or lacks the value.
+double LastRecordedValue(const std::string& path, const std::string& name, int channel)
+{
+    yrk::JVRec rec;
+    if (!rec.LoadFile(wxString::FromUTF8(path)) || rec.GetNumRows() == 0)
+        return std::nan("");
+    uint32_t column = 0;
+    for (const yrk::JVRq& r : rec.GetRequests())
+    {
+        if (r.GetName() == name && r.GetChannel() == channel)
+            return rec.GetValue(rec.GetNumRows() - 1, column);
+        column += uint32_t(yrk::JVPlugColumnCount(r));
+    }
+    return std::nan("");
+}
+
+// A display that was open with UTRMS1 while a recording was made, which has just ended: the
+// dialog at its end is shown for real, on an X server of the test's own, for real keys. Viewing
+// starts the plug-ins of the controller's folder: an empty one, so the display is the only
+// program.
+class ReadoutViewing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists("/usr/bin/xdotool"))
+            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+        m_screen.UseInThisProcess();
+        m_road = std::make_unique<Road>(
+            "readoutview",
+            std::vector<std::string>{"JUVANO_TEST_AUTOSTART=1", "JUVANO_TEST_DIALOGS=show"},
+            std::vector<std::string>{}, "VXM240", m_noPlugins.Settings());
+        m_sweep.For(*m_road);
+        ASSERT_TRUE(m_road->Ok()) << m_road->Report();
+        m_display = StartOnRoad(*m_road, "addon_readout", "readout");
+        ASSERT_TRUE(m_display) << m_road->Report();
+        ASSERT_EQ(m_display->Command("addvalue UTRMS:1/V"), "done addvalue UTRMS:1/V");
+        std::string state = WaitMode(yrk::JVPLUGIN_MODE_SHARED);
+        ASSERT_TRUE(ShowsValues(state, 1)) << state << "\n" << m_road->Report();
+
+        m_path = m_road->Home() + "/viewed.jvr";
+        ASSERT_TRUE(m_road->Command("record " + m_path)) << m_road->Report();
+        state = m_display->WaitState(
+            [&](const std::string& s)
+            {
+                return ValuePluginProcess::Field(s, "mode") == Mode(yrk::JVPLUGIN_MODE_RECORD) &&
+                       ValuePluginProcess::Number(s, "rows") >= 3 && ShowsValues(s, 1);
+            },
+            60000);
+        ASSERT_EQ(ValuePluginProcess::Field(state, "mode"), Mode(yrk::JVPLUGIN_MODE_RECORD))
+            << state;
+        ASSERT_TRUE(m_road->Command("stoprecord")) << m_road->Report();
+        ASSERT_TRUE(m_road->App().WaitForMessage("dialog Recording finished", 60))
+            << m_road->Report();
+        m_last = ShownText("V", LastRecordedValue(m_path, "UTRMS", 1));
+        ASSERT_NE(m_last, ShownText("V", 0.0)) << m_path;
+        m_dialog = yrk::test::WaitForXWindow("^Recording finished$", 60000);
+        ASSERT_FALSE(m_dialog.empty()) << m_road->Report();
+        apptest::Xdotool({"windowfocus", "--sync", m_dialog});
+    }
+
+    static std::string Mode(int mode) { return std::to_string(mode); }
+    // Until the display has taken the switch to that mode and shows a value (or, with a text,
+    // that text) in its one entry; the last state line read.
+    std::string WaitMode(int mode, const std::string& shown = "")
+    {
+        return m_display->WaitState(
+            [&](const std::string& s)
+            {
+                return ValuePluginProcess::Field(s, "mode") == Mode(mode) &&
+                       (shown.empty() ? ShowsValues(s, 1)
+                                      : ValuePluginProcess::Field(s, "e0values") == shown);
+            },
+            20000);
+    }
+
+    // The tests after this one go on with the display they had.
+    struct DisplayBack
+    {
+        std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        ~DisplayBack() { setenv("DISPLAY", display.c_str(), 1); }
+    } m_back;
+    yrk::test::PrivateDisplay m_screen;
+    apptest::EmptyPluginFolder m_noPlugins;
+    SemaphoreSweep m_sweep;
+    std::unique_ptr<Road> m_road;
+    std::unique_ptr<ValuePluginProcess> m_display;
+    std::string m_path, m_last, m_dialog;
+};
+
+} // namespace
+
+// No row arrives in view mode, so the rows the file holds are all there is to show: the last.
+TEST_F(ReadoutViewing, ViewRecordingInTheDialogShowsTheRecordingsLastRow)
+{
+    // "View recording." has the keyboard when the dialog opens.
+    apptest::Xdotool({"key", "Return"});
+    ASSERT_TRUE(m_road->App().WaitForMessage("dialog answered 5100", 60)) << m_road->Report();
+    const std::string state = WaitMode(yrk::JVPLUGIN_MODE_VIEWRECORD, m_last);
+    EXPECT_EQ(ValuePluginProcess::Field(state, "e0values"), m_last) << state << "\n"
+                                                                    << m_road->Report();
+    m_display->Screenshot("readout_viewed");
+}
+
+TEST_F(ReadoutViewing, TheRecordingViewedLaterShowsItsLastRow)
+{
+    // "View recording later.": the display is live again (held, without values), then the
+    // recording is opened from the door.
+    apptest::Xdotool({"key", "Escape"});
+    ASSERT_TRUE(m_road->App().WaitForMessage("dialog answered 5101", 60)) << m_road->Report();
+    std::string state = WaitMode(yrk::JVPLUGIN_MODE_SHARED, ShownText("V", 0.0));
+    ASSERT_EQ(ValuePluginProcess::Field(state, "mode"), Mode(yrk::JVPLUGIN_MODE_SHARED))
+        << state << "\n"
+        << m_road->Report();
+    ASSERT_TRUE(m_road->Command("view " + m_path)) << m_road->Report();
+    state = WaitMode(yrk::JVPLUGIN_MODE_VIEWRECORD, m_last);
+    EXPECT_EQ(ValuePluginProcess::Field(state, "e0values"), m_last) << state << "\n"
+                                                                    << m_road->Report();
 }

@@ -7,13 +7,23 @@
 namespace yrk
 {
 
+void VxmShowColour(wxWindow& control, const wxColour& colour)
+{
+    control.SetBackgroundColour(colour);
+    // A multi-line entry gives its background to each letter typed as well (the toolkit's
+    // default style), and the letter keeps it: letters typed while modified stayed yellow on
+    // the entry turned white. The whole text takes the colour of the state.
+    if (auto* text = wxDynamicCast(&control, wxTextCtrl); text && text->IsMultiLine())
+        text->SetStyle(0, text->GetLastPosition(), wxTextAttr(wxNullColour, colour));
+    control.Refresh();
+}
+
 void VxmShowModified(wxTextCtrl& control, bool modified)
 {
-    control.SetBackgroundColour(modified ? vxmcolours::Modified() : vxmcolours::Committed());
+    VxmShowColour(control, modified ? vxmcolours::Modified() : vxmcolours::Committed());
     if (wxWindow* parent = control.GetParent())
         wxQueueEvent(parent, new VXMRemoteEvent(modified ? VXMEVT_REMOTE_MODIFIED
                                                          : VXMEVT_REMOTE_COMMITTED));
-    control.Refresh();
 }
 
 wxVxmTextCtrl::wxVxmTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value,

@@ -28,6 +28,9 @@ inline wxColour Refused()
 }
 } // namespace vxmcolours
 
+// Gives a control of a menu page the colour of its state (modified, committed, refused) and
+// repaints it; a multi-line entry's whole text takes the colour as well.
+void VxmShowColour(wxWindow& control, const wxColour& colour);
 // Colours the entry and posts the state's event to its parent; shared by both entries.
 void VxmShowModified(wxTextCtrl& control, bool modified);
 

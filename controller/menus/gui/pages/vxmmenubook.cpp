@@ -68,8 +68,7 @@ bool VXMMenuBook::Poll()
     if (result.refused)
         if (wxWindow* control = m_lastControl.get())
         {
-            control->SetBackgroundColour(vxmcolours::Refused());
-            control->Refresh();
+            VxmShowColour(*control, vxmcolours::Refused());
             if (onRefused)
                 onRefused();
             m_host.Refresh();

@@ -93,10 +93,7 @@ void wxVXMDPanel::Refuse(wxWindow* control, VXMDRefusal refusal)
         break;
     }
     if (control)
-    {
-        control->SetBackgroundColour(vxmcolours::Refused());
-        control->Refresh();
-    }
+        VxmShowColour(*control, vxmcolours::Refused());
     wxLogWarning(_("The value was not sent to the VXM: %s."), why);
 }
 

@@ -62,6 +62,7 @@ void wxPlotterModel::UpdateColumns(bool skipAuto)
         m_start = visible < n ? unsigned(n - visible) : 0;
 
     m_used = 0;
+    m_newestShown = false;
     if (m_source && m_start < n && g > 0)
     {
         const bool useEnvelope = p >= wxPlotterEnvelope::MinRange;
@@ -96,6 +97,7 @@ void wxPlotterModel::UpdateColumns(bool skipAuto)
             ++m_used;
             i = end;
         }
+        m_newestShown = m_used > 0 && i >= n;
     }
     if (skipAuto || IsPlotAreaEmpty())
         return;
@@ -136,7 +138,13 @@ bool wxPlotterModel::GetColumnAt(int x, const wxPlotterColumn** column, int& poi
         return false;
     // The nearest point: with 4 pixels per point, the last two pixels before a point are its.
     const int64_t pixels = GetPixelsPerColumn();
-    return ColumnResult((2 * (int64_t(x) - left) + pixels) / (2 * pixels), column, pointX, pointY);
+    const int64_t offset = int64_t(x) - left;
+    int64_t c = (2 * offset + pixels) / (2 * pixels);
+    // The newest point has no neighbour to its right to share its span with: the whole span
+    // is its own. A point that is only not shown yet (the plot scrolled back) is still nearer.
+    if (c == int64_t(m_used) && m_newestShown && offset / pixels < c)
+        c = c - 1;
+    return ColumnResult(c, column, pointX, pointY);
 }
 
 bool wxPlotterModel::GetColumnOfPixel(int x, const wxPlotterColumn** column, int& pointX,

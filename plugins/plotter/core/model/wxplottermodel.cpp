@@ -94,6 +94,7 @@ void wxPlotterModel::AllocateColumns()
     m_maximum = m_minimum = 0.0;
     m_topPixel = m_bottomPixel = 0;
     m_used = 0;
+    m_newestShown = false;
     const int width = m_width - GetYRulerWidth();
     m_columns.assign(width > 0 ? size_t(width) : 0, wxPlotterColumn());
 }

@@ -147,7 +147,8 @@ public:
     // An exceeded event waits after a fill: its top and bottom pixel; false when none.
     bool TakeExceeded(int64_t& top, int64_t& bottom);
     // The column whose point lies nearest to client column x, and where its point is: with
-    // several pixels per point, the pointer between two points names the nearer one (the hint).
+    // several pixels per point, the pointer between two points names the nearer one (the hint),
+    // and the pixels of the newest point's span right of it name that point.
     bool GetColumnAt(int x, const wxPlotterColumn** column, int& pointX, int& pointY) const;
     // The column whose pixels client column x belongs to (a bar drawn from its point to the
     // right), and where its point is.
@@ -215,6 +216,8 @@ private:
 
     std::vector<wxPlotterColumn> m_columns;
     unsigned m_used = 0;
+    // The last used column holds the source's newest point (the last fill reached its end).
+    bool m_newestShown = false;
     wxPlotterSource* m_source = nullptr;
     wxPlotterEnvelope m_envelope;
     wxPlotterPointReader m_reader;

@@ -15,7 +15,10 @@
 #include <wx/panel.h>
 #include <wx/uiaction.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <sstream>
 
 using namespace yrk;
 using menustest::Pump;
@@ -70,6 +73,30 @@ wxTextCtrl* FindEntry(wxWindow* in, const std::function<bool(wxTextCtrl*)>& want
             return found;
     }
     return nullptr;
+}
+
+// The pixels of the window in that colour as the screen shows it, counted by ImageMagick from
+// the X server's picture; -1 when it cannot say.
+long PixelsOf(wxWindow* window, const wxColour& colour)
+{
+    Pump();
+    const wxRect r = window->GetScreenRect();
+    const auto run = yrk::test::RunProgram(
+        {"/usr/bin/import", "-window", "root", "-crop",
+         wxString::Format("%dx%d+%d+%d", r.width, r.height, r.x, r.y).ToStdString(), "-format",
+         "%c", "-depth", "8", "histogram:info:-"},
+        "", 30000);
+    if (run.exitCode != 0)
+        return -1;
+    // One line per colour: "   1234: (255,255,128) #FFFF80 srgb(255,255,128)".
+    const std::string rgb =
+        wxString::Format(" (%d,%d,%d) ", colour.Red(), colour.Green(), colour.Blue()).ToStdString();
+    long n = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(rgb) != std::string::npos)
+            n += std::atol(line.c_str());
+    return n;
 }
 
 } // namespace
@@ -227,4 +254,97 @@ TEST(Typing, EnterInAMultiLineEntryWithoutAnIdIsALineEnd)
     EXPECT_EQ(sent, "") << "only the polls reach the instrument";
     dialog->Destroy();
     Pump();
+}
+
+// The keyboard layout of the test's X server while it lives: the toolkit has taken it once a
+// key of the layout gives its letter in the entry (the entry is emptied again).
+class KeyboardLayout
+{
+public:
+    KeyboardLayout(const char* layout, const char* probe, wxTextCtrl* entry)
+    {
+        Run(layout);
+        m_taken = PumpUntil(
+            [&]
+            {
+                entry->ChangeValue("");
+                Xdotool({"type", probe});
+                return PumpUntil([&] { return entry->GetValue() == wxString::FromUTF8(probe); },
+                                 300);
+            },
+            10000);
+        entry->ChangeValue("");
+    }
+    ~KeyboardLayout() { Run("us"); }
+    bool Taken() const { return m_taken; }
+
+private:
+    static void Run(const char* layout)
+    {
+        const auto run = yrk::test::RunProgram({"/usr/bin/setxkbmap", "-layout", layout});
+        EXPECT_EQ(run.exitCode, 0) << run.All();
+    }
+    bool m_taken = false;
+};
+
+// The instrument's display text, a multi-line entry, sent by Enter as the one-line entries are:
+// every letter typed while it was light yellow turns white with the entry (the letters kept
+// the yellow they were typed with), on each model, with a letter of a German keyboard too; a
+// text the instrument cannot take turns red, its letters too.
+TEST(Typing, AMultiLineEntrySentByEnterTakesTheColourOfItsStateWithItsLetters)
+{
+    const struct
+    {
+        const char* model;
+        const char* layout; // for letters the server's default layout lacks
+        const char* text;
+        const char* sent; // as the instrument receives it, in Latin-1; none: refused
+    } cases[] = {
+        {"VXM240", "de", "Bench 7 \xC3\xBCmlaut", "UTXT \"Bench 7 \xFCmlaut\""},
+        {"VXM12", nullptr, "VXM12 bench", "UTXT \"VXM12 bench\""},
+        {"VXM240", nullptr, "say \"hi\"", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.model << " " << c.text);
+        menustest::ConnectedInstrument vxm(c.model);
+        wxRemoteVxmDialog* dialog = ShowDialog(vxm.IO());
+        ASSERT_NE(dialog->GetNotebook(), nullptr);
+        dialog->GetNotebook()->SetSelection(2);
+        Pump();
+        auto* text = menustest::Control<wxTextCtrl>(dialog->GetBook().GetPage(2), 3);
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->IsMultiLine());
+        wxUIActionSimulator sim;
+        Focus(sim, text);
+        std::unique_ptr<KeyboardLayout> layout;
+        if (c.layout)
+        {
+            layout = std::make_unique<KeyboardLayout>(c.layout, "\xC3\xBC", text);
+            ASSERT_TRUE(layout->Taken()) << "the toolkit types with the layout " << c.layout;
+        }
+        Xdotool({"type", "--delay", "30", c.text});
+        EXPECT_TRUE(PumpUntil([&] { return text->GetValue() == wxString::FromUTF8(c.text); }, 5000))
+            << text->GetValue();
+        const wxColour modified = vxmcolours::Modified();
+        EXPECT_TRUE(PumpUntil([&] { return PixelsOf(text, modified) > 0; }, 5000))
+            << "typed, not sent: light yellow";
+        Xdotool({"key", "Return"});
+        const wxColour state = c.sent ? vxmcolours::Committed() : vxmcolours::Refused();
+        EXPECT_TRUE(PumpUntil([&] { return text->GetBackgroundColour() == state; }, 5000));
+        if (c.sent)
+            EXPECT_TRUE(vxm.WaitForLogged(c.sent));
+        else
+            EXPECT_EQ(vxm.CountContaining("UTXT"), 0u);
+        EXPECT_TRUE(PumpUntil([&] { return PixelsOf(text, modified) == 0; }, 5000))
+            << PixelsOf(text, modified) << " pixels of the entry stay light yellow";
+        if (!c.sent)
+            EXPECT_EQ(PixelsOf(text, vxmcolours::Committed()), 0)
+                << "white letters on the red entry";
+        EXPECT_EQ(text->GetValue(), wxString::FromUTF8(c.text)) << "Enter sent, no line end";
+        menustest::Screenshot(std::string("utxt_") + c.model + (c.sent ? "" : "_refused"));
+        layout.reset();
+        dialog->Destroy();
+        Pump();
+    }
 }

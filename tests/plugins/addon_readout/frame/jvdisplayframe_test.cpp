@@ -158,9 +158,45 @@ TEST_F(DisplayFrameTest, EntriesShowTheirValuesOfTheNewestRowWithPrefixes)
     m_frame->ProcessWindowEvent(pause);
     EXPECT_EQ(Field(State(), "e0values"), "300,000_V");
 
-    // A mode change: zeros until the first row.
+    // A mode change as the framework makes it, to live values again: zeros until the first
+    // row.
+    m_app.SwitchToSharedMode();
+    m_fifo = nullptr;
     SendEvent(m_app, JVEVT_MODE_CHANGED);
+    EXPECT_EQ(Field(State(), "e0values"), "0,0_V");
     EXPECT_EQ(Field(State(), "e1values"), "0,0|0,0|0,0|0,0|0,0");
+}
+
+// Viewing a recording no row arrives and no refresh tick comes: the rows it holds are there at
+// the switch, and its last one is shown (paused: zeros until the display continues).
+TEST_F(DisplayFrameTest, ARecordingViewedAfterAModeChangeShowsItsLastRow)
+{
+    const std::vector<JVRq> requests{Volt(), ColumnRq("UHARM", 1, 2, 1, 5)};
+    Add(requests);
+    Row(230.0);
+    m_frame->RefreshValues();
+    ASSERT_EQ(Field(State(), "e0values"), "230,000_V");
+    const std::string path = m_dir.File("viewed.jvr");
+    ASSERT_TRUE(WriteRecording(path, requests, 3,
+                               [](uint32_t r, uint32_t c) { return 400.0 + 10.0 * r + c; }));
+    for (const bool paused : {false, true})
+    {
+        SCOPED_TRACE(paused ? "paused" : "running");
+        m_frame->SetPaused(paused);
+        ASSERT_TRUE(m_app.SwitchToViewRecordMode(path));
+        SendEvent(m_app, JVEVT_MODE_CHANGED);
+        const wxString state = State();
+        EXPECT_EQ(Field(state, "e0values"), wxString(paused ? "0,0_V" : "420,000_V")) << state;
+        EXPECT_EQ(
+            Field(state, "e1values"),
+            wxString(paused ? "0,0|0,0|0,0|0,0|0,0" : "421,000|422,000|423,000|424,000|425,000"))
+            << state;
+    }
+    wxCommandEvent resume(wxEVT_MENU, JVDisplayFrame::ID_PAUSE);
+    resume.SetInt(0);
+    m_frame->ProcessWindowEvent(resume);
+    EXPECT_EQ(Field(State(), "e0values"), "420,000_V");
+    m_fifo = nullptr;
 }
 
 TEST_F(DisplayFrameTest, AValueAddedShowsMissingUntilItsRowsComeAndRemovalKeepsTheRest)

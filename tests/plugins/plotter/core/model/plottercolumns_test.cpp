@@ -204,6 +204,67 @@ TEST(PlotterColumns, TheColumnUnderTheMouseIsTheNearestPointOrTheBarItsPixelsBel
     }
 }
 
+// Right of the newest point there is no nearer one: every pixel of its span names it, up to
+// the plot's right edge when the plot follows the newest points; past the span of a short
+// series nothing is named. Widths that leave the newest point's span whole, cut or a pixel
+// wide at the right edge.
+TEST(PlotterColumns, EveryPixelRightOfTheNewestPointNamesIt)
+{
+    struct Case
+    {
+        unsigned points;
+        int zoom;
+        int width; // of the window
+        bool ruler;
+        bool follow;
+    } cases[] = {
+        {1000, -4, 500, false, true}, {1000, -4, 498, false, true}, {1000, -4, 501, false, true},
+        {1000, -2, 500, true, true},  {1000, -3, 500, true, true},  {1000, -7, 503, true, true},
+        {1000, -8, 640, false, true}, {10, -4, 500, false, false},  {10, -9, 500, true, false},
+        {1, -6, 500, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.points << " points, zoom " << c.zoom << ", width " << c.width
+                     << (c.ruler ? ", ruler" : "") << (c.follow ? ", follow" : ""));
+        VectorSource source(Ramp(c.points));
+        wxPlotterModel model;
+        model.SetSource(&source);
+        if (c.ruler)
+            model.AttachYRuler();
+        LayOut(model, c.width, 200);
+        model.SetXZoom(c.zoom);
+        if (c.follow)
+            model.SetFlags(wxPLOTTER_FOLLOW);
+        model.UpdateColumns(true);
+        const int left = model.GetYRulerWidth();
+        const int pixels = -c.zoom;
+        const wxPlotterRect plot = model.GetPlotRect();
+        ASSERT_GT(model.GetUsedColumns(), 0u);
+        const std::string newest = std::to_string(c.points - 1);
+        const int at = left + int(model.GetUsedColumns() - 1) * pixels;
+        const int end = c.follow ? plot.x + plot.width : at + pixels;
+        ASSERT_LE(at, plot.x + plot.width - 1) << "the newest point lies in the plot";
+        for (int x = at; x < end; ++x)
+        {
+            SCOPED_TRACE(::testing::Message() << "x " << x - at << " right of the point");
+            const wxPlotterColumn* column = nullptr;
+            int px = 0, py = 0;
+            ASSERT_TRUE(model.GetColumnAt(x, &column, px, py));
+            ASSERT_NE(column, nullptr);
+            EXPECT_EQ(column->m_lastLabel, newest);
+            EXPECT_EQ(px, at);
+        }
+        if (!c.follow)
+        {
+            const wxPlotterColumn* column = nullptr;
+            int px = 0, py = 0;
+            EXPECT_FALSE(model.GetColumnAt(end, &column, px, py)) << "past the newest span";
+        }
+    }
+}
+
 TEST(PlotterColumns, NewDataAboveTheRangeIsReportedOncePerNewPixel)
 {
     VectorSource source({0.0, 1.0});
