@@ -303,9 +303,11 @@ bool ScriptEditorFrame::ConfirmDiscard()
 {
     if (!m_editor->GetModify())
         return true;
+    // Only Yes lets the edits go: Escape and the box's close button answer neither, and a user
+    // who backs out of the question keeps the text.
     return Ask(_("You have unsaved changes!\nIf you continue, all these changes\nwill be "
                  "lost!\nContinue?"),
-               _("Unsaved changes!"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_NO;
+               _("Unsaved changes!"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxID_YES;
 }
 
 void ScriptEditorFrame::OnMenu(wxCommandEvent& event)
