@@ -6,6 +6,7 @@
 #include "controller/scripteditor/core/scripttoken.h"
 #include "controller/scripteditor/gui/mystyledtextctrl.h"
 
+#include <wx/accel.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -82,6 +83,7 @@ ScriptEditorFrame::ScriptEditorFrame(const DeviceData& data, const wxString& dat
     box->Add(m_statePane, 0, wxEXPAND | wxALL, 2);
     SetUpEditor();
     SetUpStatePane();
+    GiveShortcutsToTheMenus();
 
     wxStatusBar* status = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
     status->SetFieldsCount(1);
@@ -243,6 +245,47 @@ void ScriptEditorFrame::SetUpStatePane()
     m_statePane->StyleSetSpec(10, "fore:#ff0000,bold,face:Arial,size:12");
     m_statePane->SetReadOnly(true);
     m_statePane->SetUseHorizontalScrollBar(false);
+}
+
+void ScriptEditorFrame::GiveShortcutsToTheMenus()
+{
+    // A key reaches the focused text control before the menus see it, and the control's own
+    // key map binds some of the menus' shortcuts to commands of its own (Ctrl+L cuts the line
+    // instead of receiving the script). So the controls hand every shortcut a menu shows to
+    // that menu's command before their own key handling sees it; the edit menu's keys stay
+    // with the control, whose own commands for them are the menu's and act on the control that
+    // has the focus.
+    wxMenuBar* bar = GetMenuBar();
+    for (size_t menu = 0; bar && menu < bar->GetMenuCount(); ++menu)
+        for (const wxMenuItem* item : bar->GetMenu(menu)->GetMenuItems())
+        {
+            if (item->GetId() >= ID_UNDO && item->GetId() <= ID_PASTE)
+                continue;
+            const std::unique_ptr<wxAcceleratorEntry> key{item->GetAccel()};
+            if (!key)
+                continue;
+            const int flags = key->GetFlags();
+            const int modifiers = (flags & wxACCEL_ALT ? wxMOD_ALT : 0) |
+                                  (flags & wxACCEL_CTRL ? wxMOD_CONTROL : 0) |
+                                  (flags & wxACCEL_SHIFT ? wxMOD_SHIFT : 0);
+            m_shortcuts.push_back({modifiers, key->GetKeyCode(), item->GetId()});
+        }
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(m_editor), static_cast<wxWindow*>(m_statePane)})
+        control->Bind(wxEVT_KEY_DOWN, &ScriptEditorFrame::OnControlKey, this);
+}
+
+void ScriptEditorFrame::OnControlKey(wxKeyEvent& event)
+{
+    const int modifiers = event.GetModifiers() & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT);
+    for (const Shortcut& shortcut : m_shortcuts)
+        if (shortcut.modifiers == modifiers && shortcut.key == event.GetKeyCode())
+        {
+            // As the menu would: a disabled item does nothing.
+            ProcessCommand(shortcut.id);
+            return;
+        }
+    event.Skip();
 }
 
 void ScriptEditorFrame::ApplyMargins(bool lineNumbers)

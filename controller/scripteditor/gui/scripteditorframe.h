@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class wxHtmlHelpController;
 class wxPreviewFrame;
@@ -112,6 +113,8 @@ private:
     void BuildToolBar();
     void SetUpEditor();
     void SetUpStatePane();
+    void GiveShortcutsToTheMenus();
+    void OnControlKey(wxKeyEvent& event);
     void Connect(const DeviceData& data, std::unique_ptr<wxIOBase> transport);
     static void FreePrintRecords();
     void ApplyMargins(bool lineNumbers);
@@ -144,6 +147,14 @@ private:
     wxString m_helpBookPath;
     wxString m_resourcePath;
 
+    // The menus' shortcuts that the text controls hand on to their menu items.
+    struct Shortcut
+    {
+        int modifiers; // wxMOD_ALT, wxMOD_CONTROL, wxMOD_SHIFT as the key event has them
+        int key;
+        int id;
+    };
+    std::vector<Shortcut> m_shortcuts;
     ScriptEditorDialogs m_dialogs;
     std::function<void()> m_onClosed;
     std::unique_ptr<wxWindowDisabler> m_disabler;

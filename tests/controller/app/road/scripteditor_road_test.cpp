@@ -1,7 +1,7 @@
 // The script editor of the real controller, connected to the simulator, on a desktop of the
 // test's own (the window manager evilwm), typed at and answered with real key presses: the
 // "Unsaved changes!" box lets the edits go only for Yes (Escape, its close button and No keep
-// them).
+// them), and Ctrl+L receives the script instead of cutting a line.
 #include "tests/controller/app/road/desktop.h"
 
 #include "tests/support/vxmsimprocess.h"
@@ -168,6 +168,25 @@ TEST_F(ScriptEditorDesktop, OnlyYesInTheUnsavedChangesBoxLetsTheEditsGo)
             << m_run->app->Messages();
     }
     // Nothing left to ask about: the editor closes at once.
+    Type({"key", "alt+F4"});
+    EXPECT_TRUE(m_run->app->WaitForMessage("script variables")) << m_run->app->Messages();
+}
+
+// The text control's own Ctrl+L cut the caret's line (the title showed "[changed]") and no
+// "FORM?" went out.
+TEST_F(ScriptEditorDesktop, CtrlLReceivesTheScriptAndLeavesTheText)
+{
+    ASSERT_EQ(Logged("FORM?"), 1u);
+    Type({"key", "ctrl+Home", "Down"});
+    Type({"key", "ctrl+l"});
+    EXPECT_TRUE(WaitUntil([&] { return Logged("FORM?") == 2; }, 15))
+        << yrk::test::JoinedLines(m_sim->LoggedLines());
+    EXPECT_TRUE(Titled("^unnamed  - Vxmsed$")) << "unchanged";
+    // The text is the instrument's script, every line of it.
+    const size_t sent = Logged("*TST? 5;*TST? 4");
+    Type({"key", "ctrl+g"});
+    ASSERT_TRUE(WaitUntil([&] { return Logged("*TST? 5;*TST? 4") > sent; }, 30));
+    EXPECT_EQ(Logged(kFactoryScript), 1u) << yrk::test::JoinedLines(m_sim->LoggedLines());
     Type({"key", "alt+F4"});
     EXPECT_TRUE(m_run->app->WaitForMessage("script variables")) << m_run->app->Messages();
 }

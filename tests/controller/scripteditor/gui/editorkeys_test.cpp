@@ -352,3 +352,67 @@ TEST(EditorKeys, PrintingThroughTheRealDialog)
     frame->Destroy();
     Pump();
 }
+
+// The shortcuts of the "Sync" menu pressed with the focus in the script and in the state pane do
+// what their menu items do; the text control's own key map has other commands for some of them
+// (Ctrl+L cut the caret's line).
+TEST(EditorKeys, TheSyncMenusShortcutsFromEitherTextControl)
+{
+    ON_PRIVATE_DISPLAY();
+    test::SimProcess sim;
+    auto device = ConnectTo(sim);
+    ScriptEditorFrame* frame = OpenEditor(device.get());
+    frame->ReceiveScript();
+    // Mapped once the loop has run.
+    RunLoopFor(300);
+    MyStyledTextCtrl* editor = frame->GetEditor();
+    const wxString script = editor->GetText();
+    ASSERT_GT(editor->GetLineCount(), 2);
+    auto logged = [&](const std::string& line)
+    {
+        const auto lines = sim.LoggedLines();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+
+    const struct
+    {
+        const char* key;
+        // The line the simulator is sent (none: the state pane is emptied instead).
+        const char* sent;
+    } keys[] = {
+        {"ctrl+l", "FORM?"},
+        {"ctrl+g", "*TST? 5;*TST? 4"},
+        {"ctrl+shift+c", nullptr},
+    };
+    for (wxWindow* focus :
+         {static_cast<wxWindow*>(editor), static_cast<wxWindow*>(frame->GetStatePane())})
+        for (const auto& k : keys)
+        {
+            SCOPED_TRACE(std::string(k.key) +
+                         (focus == editor ? " in the script" : " in the pane"));
+            // The caret in the second line, as a user who edits there.
+            editor->GotoLine(1);
+            Focus(frame, focus);
+            frame->AppendState("before\n");
+            const long before = k.sent ? logged(k.sent) : 0;
+            Keys({"key", k.key});
+            if (k.sent)
+                EXPECT_TRUE(PumpUntil([&] { return logged(k.sent) == before + 1; }, 10))
+                    << test::JoinedLines(sim.LoggedLines());
+            else
+                EXPECT_TRUE(PumpUntil([&] { return StateText(frame).empty(); }, 10))
+                    << StateText(frame);
+            EXPECT_EQ(editor->GetText(), script);
+            EXPECT_FALSE(editor->GetModify());
+            EXPECT_EQ(frame->GetTitle(), "unnamed  - Vxmsed");
+            // A key that did otherwise leaves the next one the text it found.
+            if (editor->GetModify())
+            {
+                editor->SetText(script);
+                editor->SetSavePoint();
+                frame->UpdateTitle();
+                RunLoopFor(200);
+            }
+        }
+    CloseEditor(frame, device.get());
+}
