@@ -306,19 +306,9 @@ void ScriptEditorFrame::MakeModal(bool modal)
 int ScriptEditorFrame::Ask(const wxString& text, const wxString& caption, long style)
 {
     if (m_dialogs.messageBox)
-        return m_dialogs.messageBox(text, caption, style);
-    const int answer = wxMessageBox(text, caption, style, this);
-    switch (answer)
-    {
-    case wxYES:
-        return wxID_YES;
-    case wxNO:
-        return wxID_NO;
-    case wxCANCEL:
-        return wxID_CANCEL;
-    default:
-        return wxID_OK;
-    }
+        return m_dialogs.messageBox(text, caption, style, this);
+    wxMessageDialog box(this, text, caption, style);
+    return box.ShowModal();
 }
 
 wxString ScriptEditorFrame::ChooseFile(bool save, const wxString& title)

@@ -31,8 +31,11 @@ class MyStyledTextCtrl;
 // controller hands in its message box, so that its test recorder sees the editor's boxes too.
 struct ScriptEditorDialogs
 {
-    // Returns wxID_YES, wxID_NO, wxID_OK, ... as the library's message box does.
-    std::function<int(const wxString& text, const wxString& caption, long style)> messageBox;
+    // Returns the button pressed (wxID_YES, wxID_NO, wxID_OK, wxID_CANCEL). parent is the
+    // editor: its boxes belong to it, so that the box is centred on it and the editor, the
+    // program's only enabled window, is the one in front once the box has gone.
+    std::function<int(const wxString& text, const wxString& caption, long style, wxWindow* parent)>
+        messageBox;
     // The chosen path, empty when cancelled. save: a save dialog, else an open dialog.
     std::function<wxString(bool save, const wxString& title)> chooseFile;
 };

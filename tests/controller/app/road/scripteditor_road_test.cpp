@@ -1,10 +1,14 @@
 // The script editor of the real controller, connected to the simulator, on a desktop of the
 // test's own (the window manager evilwm), typed at and answered with real key presses: the
 // "Unsaved changes!" box lets the edits go only for Yes (Escape, its close button and No keep
-// them), and Ctrl+L receives the script instead of cutting a line.
+// them), Ctrl+L receives the script instead of cutting a line, and the editor's boxes belong to
+// the editor, which stays in front of the disabled main window once a box has gone (after a save
+// that failed, and after the next question).
 #include "tests/controller/app/road/desktop.h"
 
 #include "tests/support/vxmsimprocess.h"
+
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +89,12 @@ protected:
         const std::string box = yrk::test::WaitForXWindow("^" + caption + "$");
         return box.empty() ? None : std::stoul(box);
     }
+    // The window a box is a dialog of, as the window manager reads it.
+    Window OwnerOf(Window box) const
+    {
+        Window owner = None;
+        return XGetTransientForHint(m_x->Get(), box, &owner) ? owner : None;
+    }
     // Answers the shown box with a key, or with its close button (what a window manager's
     // close button sends) when key is empty; true once the controller noted the answer.
     bool Answer(Window box, const std::string& key, int answer)
@@ -118,6 +128,25 @@ protected:
         m_run->Command("pluginpanel");
         return WaitUntil([&] { return Occurrences(m_run->app->Messages(), note) > before; }, 30);
     }
+    // The editor is the active window and stacked above the main window.
+    bool EditorInFront() const
+    {
+        const auto stacking = m_x->Stacking(true);
+        const auto editor = std::find(stacking.begin(), stacking.end(), m_editor);
+        const auto main = std::find(stacking.begin(), stacking.end(), m_main);
+        return m_x->ActiveWindow() == m_editor && editor != stacking.end() &&
+               main != stacking.end() && editor > main;
+    }
+    std::string Stacking() const
+    {
+        std::string text = "active " + std::to_string(m_x->ActiveWindow()) + ", editor " +
+                           std::to_string(m_editor) + ", main " + std::to_string(m_main) +
+                           ", stacking (bottom to top):";
+        for (Window w : m_x->Stacking(true))
+            text += " " + std::to_string(w);
+        return text;
+    }
+
     OwnDesktop m_desktop;
     XConnection* m_x = nullptr;
     std::unique_ptr<yrk::test::SimProcess> m_sim;
@@ -188,5 +217,50 @@ TEST_F(ScriptEditorDesktop, CtrlLReceivesTheScriptAndLeavesTheText)
     ASSERT_TRUE(WaitUntil([&] { return Logged("*TST? 5;*TST? 4") > sent; }, 30));
     EXPECT_EQ(Logged(kFactoryScript), 1u) << yrk::test::JoinedLines(m_sim->LoggedLines());
     Type({"key", "alt+F4"});
+    EXPECT_TRUE(m_run->app->WaitForMessage("script variables")) << m_run->app->Messages();
+}
+
+// A save into a folder that takes no files: the box that says so is the editor's, and once it has
+// gone the editor, the only window the user can use, is in front; so after the next question.
+TEST_F(ScriptEditorDesktop, TheEditorsBoxesKeepItInFront)
+{
+    Type({"key", "ctrl+End"});
+    Type({"type", "Saved.V=1;"});
+    ASSERT_TRUE(Titled("^unnamed \\[changed\\] - Vxmsed$"));
+    Type({"key", "ctrl+s"});
+    const std::string chooser = yrk::test::WaitForXWindow("^Save file dialog$");
+    ASSERT_FALSE(chooser.empty());
+    Xdotool({"windowfocus", "--sync", chooser});
+    Xdotool({"type", "--delay", "50", "/proc/x.scp"});
+    // The chooser takes a typed folder once it has looked it up, and passes Return by until
+    // then: pressed again until the chooser has gone.
+    const auto chooserShown = [&]
+    { return !yrk::test::XDisplay().Find("^Save file dialog$").empty(); };
+    for (int press = 0; press < 10 && chooserShown(); ++press)
+    {
+        Xdotool({"windowfocus", "--sync", chooser});
+        Xdotool({"key", "Return"});
+        WaitUntil([&] { return !chooserShown(); }, 3);
+    }
+    ASSERT_FALSE(chooserShown());
+    const std::string note = "box Error: Cannot write the file '/proc/x.scp'";
+    ASSERT_TRUE(m_run->app->WaitForMessage(note, 30)) << m_run->app->Messages();
+    const std::string error = yrk::test::WaitForXWindow("^Error$");
+    ASSERT_FALSE(error.empty());
+    EXPECT_EQ(OwnerOf(std::stoul(error)), m_editor) << Stacking();
+    ASSERT_TRUE(Answer(std::stoul(error), "Return", 5100)) << m_run->app->Messages();
+    EXPECT_TRUE(WaitUntil([&] { return EditorInFront(); }, 15)) << Stacking();
+    EXPECT_FALSE(std::filesystem::exists("/proc/x.scp"));
+
+    const Window box = BoxAfter("ctrl+n", "Unsaved changes!");
+    ASSERT_NE(box, Window(None)) << m_run->app->Messages();
+    EXPECT_EQ(OwnerOf(box), m_editor) << Stacking();
+    ASSERT_TRUE(Answer(box, "Escape", 5101)) << m_run->app->Messages();
+    EXPECT_TRUE(WaitUntil([&] { return EditorInFront(); }, 15)) << Stacking();
+
+    // Closed, the edits let go.
+    const Window last = BoxAfter("alt+F4", "Unsaved changes!");
+    ASSERT_NE(last, Window(None)) << m_run->app->Messages();
+    ASSERT_TRUE(Answer(last, "alt+y", 5103)) << m_run->app->Messages();
     EXPECT_TRUE(m_run->app->WaitForMessage("script variables")) << m_run->app->Messages();
 }
