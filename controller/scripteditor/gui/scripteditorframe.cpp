@@ -6,6 +6,7 @@
 #include "controller/scripteditor/core/scripttoken.h"
 #include "controller/scripteditor/gui/mystyledtextctrl.h"
 
+#include <wx/accel.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -82,6 +83,7 @@ ScriptEditorFrame::ScriptEditorFrame(const DeviceData& data, const wxString& dat
     box->Add(m_statePane, 0, wxEXPAND | wxALL, 2);
     SetUpEditor();
     SetUpStatePane();
+    GiveShortcutsToTheMenus();
 
     wxStatusBar* status = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
     status->SetFieldsCount(1);
@@ -245,6 +247,47 @@ void ScriptEditorFrame::SetUpStatePane()
     m_statePane->SetUseHorizontalScrollBar(false);
 }
 
+void ScriptEditorFrame::GiveShortcutsToTheMenus()
+{
+    // A key reaches the focused text control before the menus see it, and the control's own
+    // key map binds some of the menus' shortcuts to commands of its own (Ctrl+L cuts the line
+    // instead of receiving the script). So the controls hand every shortcut a menu shows to
+    // that menu's command before their own key handling sees it; the edit menu's keys stay
+    // with the control, whose own commands for them are the menu's and act on the control that
+    // has the focus.
+    wxMenuBar* bar = GetMenuBar();
+    for (size_t menu = 0; bar && menu < bar->GetMenuCount(); ++menu)
+        for (const wxMenuItem* item : bar->GetMenu(menu)->GetMenuItems())
+        {
+            if (item->GetId() >= ID_UNDO && item->GetId() <= ID_PASTE)
+                continue;
+            const std::unique_ptr<wxAcceleratorEntry> key{item->GetAccel()};
+            if (!key)
+                continue;
+            const int flags = key->GetFlags();
+            const int modifiers = (flags & wxACCEL_ALT ? wxMOD_ALT : 0) |
+                                  (flags & wxACCEL_CTRL ? wxMOD_CONTROL : 0) |
+                                  (flags & wxACCEL_SHIFT ? wxMOD_SHIFT : 0);
+            m_shortcuts.push_back({modifiers, key->GetKeyCode(), item->GetId()});
+        }
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(m_editor), static_cast<wxWindow*>(m_statePane)})
+        control->Bind(wxEVT_KEY_DOWN, &ScriptEditorFrame::OnControlKey, this);
+}
+
+void ScriptEditorFrame::OnControlKey(wxKeyEvent& event)
+{
+    const int modifiers = event.GetModifiers() & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT);
+    for (const Shortcut& shortcut : m_shortcuts)
+        if (shortcut.modifiers == modifiers && shortcut.key == event.GetKeyCode())
+        {
+            // As the menu would: a disabled item does nothing.
+            ProcessCommand(shortcut.id);
+            return;
+        }
+    event.Skip();
+}
+
 void ScriptEditorFrame::ApplyMargins(bool lineNumbers)
 {
     m_editor->SetMarginType(1, wxSTC_MARGIN_NUMBER);
@@ -263,19 +306,9 @@ void ScriptEditorFrame::MakeModal(bool modal)
 int ScriptEditorFrame::Ask(const wxString& text, const wxString& caption, long style)
 {
     if (m_dialogs.messageBox)
-        return m_dialogs.messageBox(text, caption, style);
-    const int answer = wxMessageBox(text, caption, style, this);
-    switch (answer)
-    {
-    case wxYES:
-        return wxID_YES;
-    case wxNO:
-        return wxID_NO;
-    case wxCANCEL:
-        return wxID_CANCEL;
-    default:
-        return wxID_OK;
-    }
+        return m_dialogs.messageBox(text, caption, style, this);
+    wxMessageDialog box(this, text, caption, style);
+    return box.ShowModal();
 }
 
 wxString ScriptEditorFrame::ChooseFile(bool save, const wxString& title)
@@ -303,9 +336,11 @@ bool ScriptEditorFrame::ConfirmDiscard()
 {
     if (!m_editor->GetModify())
         return true;
+    // Only Yes lets the edits go: Escape and the box's close button answer neither, and a user
+    // who backs out of the question keeps the text.
     return Ask(_("You have unsaved changes!\nIf you continue, all these changes\nwill be "
                  "lost!\nContinue?"),
-               _("Unsaved changes!"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_NO;
+               _("Unsaved changes!"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) == wxID_YES;
 }
 
 void ScriptEditorFrame::OnMenu(wxCommandEvent& event)

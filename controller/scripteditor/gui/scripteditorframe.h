@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class wxHtmlHelpController;
 class wxPreviewFrame;
@@ -30,8 +31,11 @@ class MyStyledTextCtrl;
 // controller hands in its message box, so that its test recorder sees the editor's boxes too.
 struct ScriptEditorDialogs
 {
-    // Returns wxID_YES, wxID_NO, wxID_OK, ... as the library's message box does.
-    std::function<int(const wxString& text, const wxString& caption, long style)> messageBox;
+    // Returns the button pressed (wxID_YES, wxID_NO, wxID_OK, wxID_CANCEL). parent is the
+    // editor: its boxes belong to it, so that the box is centred on it and the editor, the
+    // program's only enabled window, is the one in front once the box has gone.
+    std::function<int(const wxString& text, const wxString& caption, long style, wxWindow* parent)>
+        messageBox;
     // The chosen path, empty when cancelled. save: a save dialog, else an open dialog.
     std::function<wxString(bool save, const wxString& title)> chooseFile;
 };
@@ -112,6 +116,8 @@ private:
     void BuildToolBar();
     void SetUpEditor();
     void SetUpStatePane();
+    void GiveShortcutsToTheMenus();
+    void OnControlKey(wxKeyEvent& event);
     void Connect(const DeviceData& data, std::unique_ptr<wxIOBase> transport);
     static void FreePrintRecords();
     void ApplyMargins(bool lineNumbers);
@@ -144,6 +150,14 @@ private:
     wxString m_helpBookPath;
     wxString m_resourcePath;
 
+    // The menus' shortcuts that the text controls hand on to their menu items.
+    struct Shortcut
+    {
+        int modifiers; // wxMOD_ALT, wxMOD_CONTROL, wxMOD_SHIFT as the key event has them
+        int key;
+        int id;
+    };
+    std::vector<Shortcut> m_shortcuts;
     ScriptEditorDialogs m_dialogs;
     std::function<void()> m_onClosed;
     std::unique_ptr<wxWindowDisabler> m_disabler;

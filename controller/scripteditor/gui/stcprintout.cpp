@@ -114,11 +114,13 @@ void wxStyledTextCtrlPrintout::Measure(wxDC* dc)
         length,
         [&](int from)
         { return m_editor->FormatRange(false, from, length, dc, dc, m_page, m_page); },
-        [&](int from)
+        [&](int at)
         {
-            const int line = m_editor->LineFromPosition(from);
-            return line + 1 < m_editor->GetLineCount() ? m_editor->PositionFromLine(line + 1)
-                                                       : length;
+            const int line = m_editor->LineFromPosition(at);
+            return LineSpan{m_editor->PositionFromLine(line),
+                            line + 1 < m_editor->GetLineCount()
+                                ? m_editor->PositionFromLine(line + 1)
+                                : length};
         });
     dc->SetUserScale(1.0, 1.0);
     m_measured = true;

@@ -25,8 +25,9 @@ void JVRunScriptEditor(wxWindow* parent, const std::function<void()>& readScript
     run.device = g_device;
     run.language = int(JVSettings::ReadLong(key::Language, JVLANGUAGE_ENGLISH));
     // The controller's message box: its test recorder sees the editor's questions too.
-    run.dialogs.messageBox = [](const wxString& text, const wxString& caption, long style)
-    { return JVMessageBox(text, caption, style); };
+    run.dialogs.messageBox =
+        [](const wxString& text, const wxString& caption, long style, wxWindow* parent)
+    { return JVMessageBox(text, caption, style, parent); };
     run.readScriptVariables = readScriptVariables;
     // A quit closes the editor as a close that cannot be refused does (its changes are not
     // asked about); the connection comes back and the quit goes on once its loop has returned.

@@ -89,13 +89,25 @@ int ShowBox(const wxString& text, const wxString& caption, long style, wxWindow*
     wxMessageDialog box(parent, text, caption, style);
     return box.ShowModal();
 }
+
+// The parent of the box being recorded, for a recorder that shows it for real.
+wxWindow*& CurrentBoxParent()
+{
+    static wxWindow* parent = nullptr;
+    return parent;
+}
 } // namespace
 
 int JVMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
 {
     if (Recorder())
     {
-        return Recorder()(text, caption, style);
+        // Read by the recorder before the box's own loop runs, and kept no longer: a window
+        // may go while that loop runs.
+        CurrentBoxParent() = parent;
+        const int answer = Recorder()(text, caption, style);
+        CurrentBoxParent() = nullptr;
+        return answer;
     }
     return ShowBox(text, caption, style, parent);
 }
@@ -198,7 +210,7 @@ void JVInstallTestRecorderFromEnvironment()
             {
                 return JVDefaultAnswer(style);
             }
-            const int answer = ShowBox(text, caption, style, nullptr);
+            const int answer = ShowBox(text, caption, style, CurrentBoxParent());
             AppendLine(wxString::Format("box answered %d", answer));
             return answer;
         });

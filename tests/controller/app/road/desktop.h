@@ -7,6 +7,7 @@
 // Before Xlib: its macros (None, Bool, Status) clash with names of the test framework and the
 // toolkit.
 #include "tests/controller/app/road/road.h"
+#include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/xwindows/xwindows.h"
 
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <spawn.h>
@@ -150,6 +152,42 @@ public:
 private:
     yrk::test::XDisplay m_x;
     Display* m_display;
+};
+
+// A desktop of the test's own: a private X server made this process's display, a connection
+// that reads it and, when asked for, the window manager on it.
+struct OwnDesktop
+{
+    std::unique_ptr<yrk::test::PrivateDisplay> display;
+    std::unique_ptr<XConnection> x;
+    std::unique_ptr<Spawned> manager;
+
+    // False when the test cannot go on: skipped (xdotool, or the manager asked for, is not
+    // installed) or failed.
+    bool Start(bool managed = true)
+    {
+        const auto skip = [](const std::string& program)
+        { GTEST_SKIP() << program << " is not installed (scripts/setup installs it)"; };
+        if (!std::filesystem::exists("/usr/bin/xdotool"))
+        {
+            skip("xdotool");
+            return false;
+        }
+        if (managed && !std::filesystem::exists(kWindowManager))
+        {
+            skip(kWindowManager);
+            return false;
+        }
+        display = std::make_unique<yrk::test::PrivateDisplay>();
+        display->UseInThisProcess();
+        x = std::make_unique<XConnection>(display->Name());
+        EXPECT_NE(x->Get(), nullptr);
+        if (!x->Get())
+            return false;
+        const bool started = !managed || x->StartWindowManager(manager);
+        EXPECT_TRUE(started) << kWindowManager;
+        return started;
+    }
 };
 
 // The screen into JUVANO_SCREENSHOT_DIR, when that is set (ImageMagick's import).

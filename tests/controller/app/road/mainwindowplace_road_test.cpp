@@ -47,15 +47,8 @@ class MainWindowPlace : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists("/usr/bin/xdotool"))
-            GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-        if (!std::filesystem::exists(kWindowManager))
-            GTEST_SKIP() << kWindowManager << " is not installed (scripts/setup installs evilwm)";
-        m_display = std::make_unique<yrk::test::PrivateDisplay>();
-        m_display->UseInThisProcess();
-        m_x = std::make_unique<XConnection>(m_display->Name());
-        ASSERT_NE(m_x->Get(), nullptr);
-        ASSERT_TRUE(m_x->StartWindowManager(m_manager));
+        if (m_desktop.Start())
+            m_x = m_desktop.x.get();
     }
 
     // The controller's main window (its X id), once it is on the screen.
@@ -69,9 +62,8 @@ protected:
         return r.width > 0 && r.Within(m_x->ScreenWidth(), m_x->ScreenHeight());
     }
 
-    std::unique_ptr<yrk::test::PrivateDisplay> m_display;
-    std::unique_ptr<XConnection> m_x;
-    std::unique_ptr<Spawned> m_manager;
+    OwnDesktop m_desktop;
+    XConnection* m_x = nullptr;
     EmptyPluginFolder m_noPlugins;
 };
 

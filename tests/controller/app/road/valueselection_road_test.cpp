@@ -56,19 +56,10 @@ class PluginValueSelection : public ::testing::TestWithParam<SelectionCase>
 TEST_P(PluginValueSelection, ChosenByDoubleClicksReachThePluginWhoseWindowComesBackOnTop)
 {
     const bool managed = GetParam().windowManager;
-    if (!std::filesystem::exists("/usr/bin/xdotool"))
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-    if (managed && !std::filesystem::exists(kWindowManager))
-        GTEST_SKIP() << kWindowManager << " is not installed (scripts/setup installs evilwm)";
-    yrk::test::PrivateDisplay display;
-    display.UseInThisProcess();
-    XConnection x(display.Name());
-    ASSERT_NE(x.Get(), nullptr);
-    std::unique_ptr<Spawned> manager;
-    if (managed)
-    {
-        ASSERT_TRUE(x.StartWindowManager(manager));
-    }
+    OwnDesktop desktop;
+    if (!desktop.Start(managed))
+        return;
+    const XConnection& x = *desktop.x;
 
     Road road("valsel", {"JUVANO_TEST_VALUE_SELECTION=show"});
     ASSERT_TRUE(road.Ok()) << road.Report();
@@ -148,16 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Desktops, PluginValueSelection,
 // own with a window manager.
 TEST(GermanValueSelection, ShowsGermanDescriptionsAndFindsValuesByGermanWords)
 {
-    if (!std::filesystem::exists("/usr/bin/xdotool"))
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-    if (!std::filesystem::exists(kWindowManager))
-        GTEST_SKIP() << kWindowManager << " is not installed (scripts/setup installs evilwm)";
-    yrk::test::PrivateDisplay display;
-    display.UseInThisProcess();
-    XConnection x(display.Name());
-    ASSERT_NE(x.Get(), nullptr);
-    std::unique_ptr<Spawned> manager;
-    ASSERT_TRUE(x.StartWindowManager(manager));
+    OwnDesktop desktop;
+    if (!desktop.Start())
+        return;
 
     Road road("valde", {"JUVANO_TEST_VALUE_SELECTION=show"}, {}, "VXM240", "", {}, {"-l", "de"});
     ASSERT_TRUE(road.Ok()) << road.Report();

@@ -1,6 +1,6 @@
 // Page arithmetic of script printing: a printout that has not seen its page counts pages from
 // the lines, and the pages laid out over the text hold every position once, in order, and end
-// even where a page takes nothing.
+// even where a page takes nothing, also when a line is longer than a page.
 #include <gtest/gtest.h>
 
 #include "controller/scripteditor/core/printlayout.h"
@@ -19,65 +19,110 @@ TEST(PrintLayout, PagesOfANewPrintoutComeFromTheLineCount)
     EXPECT_EQ(PageCount(5, 0), 5);
 }
 
+namespace
+{
+
+// A text laid out for printing as the styled text control lays it out: lines of the given
+// lengths (their line ends included), each wrapped into parts of `width` positions, on pages of
+// `room` printed lines. Its answer for a page counts as the control's does: the page's first
+// line is laid out whole, its parts before `from` are passed over but counted, and the count is
+// set to the next line's start when a line's last part has been printed.
+struct WrappedText
+{
+    std::vector<int> lengths;
+    int width;
+    int room;
+
+    int Length() const
+    {
+        int length = 0;
+        for (int l : lengths)
+            length += l;
+        return length;
+    }
+    LineSpan LineAt(int at) const
+    {
+        LineSpan span;
+        for (int l : lengths)
+        {
+            span.next = span.start + l;
+            if (at < span.next)
+                break;
+            span.start = span.next;
+        }
+        return span;
+    }
+    int Layout(int from) const
+    {
+        LineSpan line = LineAt(from);
+        int answer = from;
+        int left = room;
+        int part = (from - line.start) / width;
+        if (left > 0)
+            answer += part * width;
+        while (left > 0 && line.start < Length())
+        {
+            const int parts = std::max(1, (line.next - line.start + width - 1) / width);
+            for (; part < parts && left > 0; ++part, --left)
+                answer = part + 1 == parts ? line.next : answer + width;
+            line = LineAt(line.next);
+            part = 0;
+        }
+        return answer;
+    }
+};
+
+} // namespace
+
 TEST(PrintLayout, EachPageBeginsWhereTheOneBeforeItStopped)
 {
-    // A text of 10-position lines; a line takes `height(line)` lines of the page (a long line
-    // wraps), and a page holds `room` of them. What a page cannot hold of a wrapped line goes
-    // on the next page.
     struct Case
     {
         const char* name;
-        int lines;
-        int room;
-        std::function<int(int line)> height;
+        WrappedText text;
         std::vector<int> starts;
     };
     const std::vector<Case> cases{
-        {"short lines", 12, 5, [](int) { return 1; }, {0, 50, 100}},
-        {"exactly full pages", 10, 5, [](int) { return 1; }, {0, 50}},
+        {"short lines", {std::vector<int>(12, 10), 10, 5}, {0, 50, 100}},
+        {"exactly full pages", {std::vector<int>(10, 10), 10, 5}, {0, 50}},
         {"a wrapped line on page two",
-         12,
-         5,
-         [](int line) { return line == 6 ? 2 : 1; },
-         {0, 50, 90}},
-        {"a wrapped line split between pages",
-         6,
-         5,
-         [](int line) { return line == 3 ? 5 : 1; },
-         {0, 34}},
-        {"no room at all", 3, 0, [](int) { return 1; }, {0, 10, 20}},
-        {"empty", 0, 5, [](int) { return 1; }, {0}},
+         {{10, 10, 10, 10, 10, 10, 20, 10, 10, 10, 10, 10}, 10, 5},
+         {0, 50, 100}},
+        {"a wrapped line split between pages", {{10, 10, 10, 50, 10, 10}, 10, 5}, {0, 50}},
+        // A page that begins and ends inside one line: the answer counts the line's part before
+        // the page again.
+        {"a line longer than a page between short ones",
+         {{5, 200, 5}, 10, 5},
+         {0, 45, 95, 145, 195}},
+        // Past the second page the answer is beyond the line's end while the page ends inside
+        // the line: read one position further in.
+        {"a line of ten pages' lines", {{100, 5}, 10, 3}, {0, 30, 60, 90}},
+        {"a long line ending where its page ends", {{5, 45, 5}, 10, 5}, {0, 45}},
+        {"no room at all", {std::vector<int>(3, 10), 10, 0}, {0, 10, 20}},
+        {"empty", {{}, 10, 5}, {0}},
     };
     for (const Case& c : cases)
     {
-        const int length = c.lines * 10;
-        // Where each line of the page begins, as the control wraps the text.
-        std::vector<int> pageLines;
-        for (int line = 0; line < c.lines; ++line)
-            for (int part = 0; part < c.height(line); ++part)
-                pageLines.push_back(line * 10 + part * 10 / c.height(line));
-        const auto fill = [&](int from)
-        {
-            const auto first =
-                std::upper_bound(pageLines.begin(), pageLines.end(), from) - pageLines.begin() - 1;
-            const size_t next = size_t(first + c.room);
-            return next < pageLines.size() ? pageLines[next] : length;
-        };
-        const auto lineAfter = [&](int from) { return std::min(length, (from / 10 + 1) * 10); };
-        EXPECT_EQ(PageStarts(length, fill, lineAfter), c.starts) << c.name;
+        const WrappedText& text = c.text;
+        EXPECT_EQ(PageStarts(
+                      text.Length(), [&](int from) { return text.Layout(from); },
+                      [&](int at) { return text.LineAt(at); }),
+                  c.starts)
+            << c.name;
     }
 }
 
-TEST(PrintLayout, AFillThatGoesBackOrBeyondStillEnds)
+TEST(PrintLayout, ALayoutThatGoesBackOrBeyondStillEnds)
 {
     std::vector<int> each(30);
     for (int i = 0; i < 30; ++i)
         each[size_t(i)] = i;
+    const auto lineOfOne = [](int at) { return LineSpan{at, at + 1}; };
     EXPECT_EQ(PageStarts(
-                  30, [](int from) { return from - 5; }, [](int from) { return from; }),
+                  30, [](int from) { return from - 5; }, lineOfOne),
               each)
         << "one position a page at least";
     EXPECT_EQ(PageStarts(
-                  30, [](int) { return 1000; }, [](int from) { return from; }),
+                  30, [](int) { return 1000; }, lineOfOne),
               std::vector<int>{0});
 }

@@ -15,7 +15,9 @@
 #include <wx/print.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -247,6 +249,37 @@ wxString NumberedLines(const std::function<bool(int line)>& isLong)
     return text;
 }
 
+// The preview that "Page view" shows, laid out (it lays its pages out when it draws its first),
+// each page drawn, and closed again: how many pages it had and where they began.
+struct PreviewPages
+{
+    int maxPage = 0;
+    std::vector<int> starts;
+};
+
+PreviewPages PreviewThroughTheMenu(ScriptEditorFrame* frame)
+{
+    PreviewPages result;
+    wxCommandEvent preview(wxEVT_MENU, ScriptEditorFrame::ID_PREVIEW);
+    frame->ProcessWindowEvent(preview);
+    wxPreviewFrame* shown = frame->GetPreviewFrame();
+    EXPECT_NE(shown, nullptr);
+    if (!shown)
+        return result;
+    wxPrintPreviewBase* pages = shown->GetControlBar()->GetPrintPreview();
+    EXPECT_TRUE(pages->RenderPage(1));
+    result.maxPage = pages->GetMaxPage();
+    auto* printout = dynamic_cast<wxStyledTextCtrlPrintout*>(pages->GetPrintout());
+    EXPECT_NE(printout, nullptr);
+    if (printout)
+        result.starts = printout->GetPageStarts();
+    for (int page = 2; page <= result.maxPage; ++page)
+        EXPECT_TRUE(pages->RenderPage(page)) << page;
+    shown->Close(true);
+    Pump();
+    return result;
+}
+
 // The numbers of the lines that begin on each page of the preview, from where its pages begin.
 std::vector<std::vector<int>> PreviewLines(wxStyledTextCtrl* editor, const std::vector<int>& starts)
 {
@@ -302,21 +335,9 @@ TEST(EditorKeys, PrintingThroughTheRealDialog)
             wanted[size_t(i)] = i + 1;
         EXPECT_EQ(all, wanted) << all.size() << " of 120 lines printed";
 
-        wxCommandEvent preview(wxEVT_MENU, ScriptEditorFrame::ID_PREVIEW);
-        frame->ProcessWindowEvent(preview);
-        wxPreviewFrame* shown = frame->GetPreviewFrame();
-        ASSERT_NE(shown, nullptr);
-        wxPrintPreviewBase* pages = shown->GetControlBar()->GetPrintPreview();
-        // The preview lays its pages out when it draws its first.
-        ASSERT_TRUE(pages->RenderPage(1));
-        EXPECT_EQ(pages->GetMaxPage(), printed.pages);
-        auto* printout = dynamic_cast<wxStyledTextCtrlPrintout*>(pages->GetPrintout());
-        ASSERT_NE(printout, nullptr);
-        EXPECT_EQ(PreviewLines(editor, printout->GetPageStarts()), printedPages);
-        for (int page = 2; page <= pages->GetMaxPage(); ++page)
-            EXPECT_TRUE(pages->RenderPage(page)) << page;
-        shown->Close(true);
-        Pump();
+        const PreviewPages preview = PreviewThroughTheMenu(frame);
+        EXPECT_EQ(preview.maxPage, printed.pages);
+        EXPECT_EQ(PreviewLines(editor, preview.starts), printedPages);
     }
 
     // Short lines fill every page but the last as the first.
@@ -351,4 +372,142 @@ TEST(EditorKeys, PrintingThroughTheRealDialog)
     std::filesystem::remove_all(dir);
     frame->Destroy();
     Pump();
+}
+
+namespace
+{
+
+// The text without its line ends, and a printed page's text without the blanks, line ends and
+// page breaks that the PDF's text puts between what it draws; without digits too (the line
+// numbers in the margin) when asked.
+std::string WithoutBlanks(const std::string& text, bool digits)
+{
+    std::string kept;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)) &&
+            !(digits && std::isdigit(static_cast<unsigned char>(c))))
+            kept += c;
+    return kept;
+}
+
+} // namespace
+
+// A line longer than a page, without a blank to wrap at, printed through the real dialog: every
+// character of every line once and in order. The preview lays out the same pages (on the
+// screen's fonts, whose wrapped lines may hold a character more or less than the printer's).
+TEST(EditorKeys, ALineLongerThanAPagePrintsWhole)
+{
+    ON_PRIVATE_DISPLAY();
+    ScriptEditorFrame* frame = OpenOnItsOwn();
+    MyStyledTextCtrl* editor = frame->GetEditor();
+    const std::string dir = test::MakeTempDir("sedlong");
+    // Gone however the test ends.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &dir, [](const std::string* d) { std::filesystem::remove_all(*d); });
+    // 2,000 pieces of six letters, each naming its number: a piece lost or printed twice shows.
+    // Letters only, so that the digits of the printed page are the line numbers in its margin.
+    std::string line;
+    for (int piece = 0; piece < 2000; ++piece)
+        line += std::string{
+            'p', char('a' + piece / 676), char('a' + piece / 26 % 26), char('a' + piece % 26), 'q',
+            'z'};
+    ASSERT_EQ(line.size(), 12000u);
+    editor->SetText("head\r\n" + line + "\r\ntail");
+
+    PrintedPdf printed = PrintThroughTheDialog(frame, dir);
+    ASSERT_GT(printed.pages, 1);
+    std::vector<std::string> pageTexts;
+    std::string all;
+    for (const std::string& page : printed.pageTexts)
+    {
+        pageTexts.push_back(WithoutBlanks(page, true));
+        all += pageTexts.back();
+    }
+    const std::string wanted = "head" + line + "tail";
+    EXPECT_EQ(all.size(), wanted.size()) << printed.pages << " pages";
+    const size_t differ = size_t(
+        std::mismatch(all.begin(), all.end(), wanted.begin(), wanted.end()).first - all.begin());
+    EXPECT_EQ(differ, wanted.size()) << "printed from there on: " << all.substr(differ, 60);
+
+    const PreviewPages preview = PreviewThroughTheMenu(frame);
+    EXPECT_EQ(preview.maxPage, printed.pages);
+    std::vector<int> starts = preview.starts;
+    ASSERT_EQ(starts.size(), size_t(printed.pages));
+    starts.push_back(editor->GetLength());
+    // Each full page of the preview holds about what the printed page holds; a page counted
+    // from its line's start again took two pages' text.
+    for (size_t page = 0; page + 2 < starts.size(); ++page)
+    {
+        const size_t held =
+            WithoutBlanks(editor->GetTextRange(starts[page], starts[page + 1]).utf8_string(), false)
+                .size();
+        const size_t want = pageTexts[page].size();
+        EXPECT_NEAR(double(held), double(want), want / 10.0) << "page " << page + 1;
+    }
+    frame->Destroy();
+    Pump();
+}
+
+// The shortcuts of the "Sync" menu pressed with the focus in the script and in the state pane do
+// what their menu items do; the text control's own key map has other commands for some of them
+// (Ctrl+L cut the caret's line).
+TEST(EditorKeys, TheSyncMenusShortcutsFromEitherTextControl)
+{
+    ON_PRIVATE_DISPLAY();
+    test::SimProcess sim;
+    auto device = ConnectTo(sim);
+    ScriptEditorFrame* frame = OpenEditor(device.get());
+    frame->ReceiveScript();
+    // Mapped once the loop has run.
+    RunLoopFor(300);
+    MyStyledTextCtrl* editor = frame->GetEditor();
+    const wxString script = editor->GetText();
+    ASSERT_GT(editor->GetLineCount(), 2);
+    auto logged = [&](const std::string& line)
+    {
+        const auto lines = sim.LoggedLines();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+
+    const struct
+    {
+        const char* key;
+        // The line the simulator is sent (none: the state pane is emptied instead).
+        const char* sent;
+    } keys[] = {
+        {"ctrl+l", "FORM?"},
+        {"ctrl+g", "*TST? 5;*TST? 4"},
+        {"ctrl+shift+c", nullptr},
+    };
+    for (wxWindow* focus :
+         {static_cast<wxWindow*>(editor), static_cast<wxWindow*>(frame->GetStatePane())})
+        for (const auto& k : keys)
+        {
+            SCOPED_TRACE(std::string(k.key) +
+                         (focus == editor ? " in the script" : " in the pane"));
+            // The caret in the second line, as a user who edits there.
+            editor->GotoLine(1);
+            Focus(frame, focus);
+            frame->AppendState("before\n");
+            const long before = k.sent ? logged(k.sent) : 0;
+            Keys({"key", k.key});
+            if (k.sent)
+                EXPECT_TRUE(PumpUntil([&] { return logged(k.sent) == before + 1; }, 10))
+                    << test::JoinedLines(sim.LoggedLines());
+            else
+                EXPECT_TRUE(PumpUntil([&] { return StateText(frame).empty(); }, 10))
+                    << StateText(frame);
+            EXPECT_EQ(editor->GetText(), script);
+            EXPECT_FALSE(editor->GetModify());
+            EXPECT_EQ(frame->GetTitle(), "unnamed  - Vxmsed");
+            // A key that did otherwise leaves the next one the text it found.
+            if (editor->GetModify())
+            {
+                editor->SetText(script);
+                editor->SetSavePoint();
+                frame->UpdateTitle();
+                RunLoopFor(200);
+            }
+        }
+    CloseEditor(frame, device.get());
 }

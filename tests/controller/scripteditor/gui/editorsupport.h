@@ -104,6 +104,7 @@ struct Answers
     {
         wxString text, caption;
         long style;
+        wxWindow* parent;
     };
     std::vector<Box> boxes;
     int answer = 0;
@@ -113,9 +114,10 @@ struct Answers
     yrk::ScriptEditorDialogs Dialogs()
     {
         yrk::ScriptEditorDialogs d;
-        d.messageBox = [this](const wxString& text, const wxString& caption, long style)
+        d.messageBox =
+            [this](const wxString& text, const wxString& caption, long style, wxWindow* parent)
         {
-            boxes.push_back({text, caption, style});
+            boxes.push_back({text, caption, style, parent});
             if (answer)
                 return answer;
             if (style & wxYES_NO)

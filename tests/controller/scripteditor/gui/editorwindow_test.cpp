@@ -575,8 +575,10 @@ TEST(EditorWindow, RunModallyOverTheControllersConnection)
         variablesRead = true;
         EXPECT_TRUE(device->IsConnected());
     };
+    wxWindow* editor = nullptr;
     run.shown = [&](ScriptEditorFrame& frame)
     {
+        editor = &frame;
         wasModal = !main->IsEnabled();
         EXPECT_FALSE(device->IsConnected()) << "lent to the editor";
         EXPECT_EQ(frame.GetEditor()->GetText().Left(1), "#") << "the script was read";
@@ -594,6 +596,10 @@ TEST(EditorWindow, RunModallyOverTheControllersConnection)
     RunScriptEditor(run);
     EXPECT_TRUE(wasModal);
     EXPECT_TRUE(main->IsEnabled());
+    // The question on closing the changed text is the editor's box, not the main window's.
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].caption, "Unsaved changes!");
+    EXPECT_EQ(answers.boxes[0].parent, editor);
     EXPECT_TRUE(variablesRead);
     EXPECT_TRUE(device->IsConnected());
     // The simulator logs what it received in its own time.
