@@ -333,14 +333,20 @@ TEST(Typing, AMultiLineEntrySentByEnterTakesTheColourOfItsStateWithItsLetters)
         const wxColour state = c.sent ? vxmcolours::Committed() : vxmcolours::Refused();
         EXPECT_TRUE(PumpUntil([&] { return text->GetBackgroundColour() == state; }, 5000));
         if (c.sent)
+        {
             EXPECT_TRUE(vxm.WaitForLogged(c.sent));
+        }
         else
+        {
             EXPECT_EQ(vxm.CountContaining("UTXT"), 0u);
+        }
         EXPECT_TRUE(PumpUntil([&] { return PixelsOf(text, modified) == 0; }, 5000))
             << PixelsOf(text, modified) << " pixels of the entry stay light yellow";
         if (!c.sent)
+        {
             EXPECT_EQ(PixelsOf(text, vxmcolours::Committed()), 0)
                 << "white letters on the red entry";
+        }
         EXPECT_EQ(text->GetValue(), wxString::FromUTF8(c.text)) << "Enter sent, no line end";
         menustest::Screenshot(std::string("utxt_") + c.model + (c.sent ? "" : "_refused"));
         layout.reset();
