@@ -20,8 +20,9 @@ bool JVConfigApp::OnInit()
     wxIOProxy* proxy = GetIOProxy();
     if (proxy->Open("") != 0)
     {
-        // A controller that is closing has told us to go already; it waits for no box.
-        if (!IsExitRequested())
+        // A controller that is closing has told us to go already, or has gone while it was
+        // asked: nobody waits for a box.
+        if (!IsClosing())
             JVPluginMessageBox(_("The remote configuration cannot start.") + "\n" +
                                    JVExclusiveRefusalText(proxy->GetOpenStatus()),
                                _("Configuration"), wxOK | wxICON_ERROR, nullptr);

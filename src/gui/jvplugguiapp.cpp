@@ -4,6 +4,8 @@
 #include <wx/msgdlg.h>
 #include <wx/sysopt.h>
 
+#include "src/gui/jvmodalloops.h"
+
 namespace yrk
 {
 
@@ -19,6 +21,8 @@ bool JVPlugGuiApp::Init(const wxString& title)
         args.push_back(argv[i]);
     SetArguments(args);
     SetEventTarget(this);
+    // Every modal loop the program runs is known, so that a close can end the one that is open.
+    JVModalLoops::Install();
     if (!JVPlugApp::Init(title))
         return false;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -44,9 +48,16 @@ void JVPlugGuiApp::ShowMessageBox(const wxString& message, const wxString& capti
 
 void JVPlugGuiApp::RequestExit()
 {
+    const bool first = !IsExitRequested();
     JVPlugApp::RequestExit();
     m_pollTimer.Stop();
-    ExitMainLoop();
+    if (!first)
+        return;
+    // A box or dialog of the program's own may be open (a file chooser, a colour dialog): its
+    // loop is the running one, and the main loop told to end would not end before it, nor would
+    // the socket be read again. It is ended as its Cancel would end it, and the main loop once it
+    // has returned.
+    JVModalLoops::QuitWhenNoneOpen([this] { ExitMainLoop(); });
 }
 
 void JVPlugGuiApp::OnPollTimer(wxTimerEvent&)

@@ -1,5 +1,6 @@
 // The wxApp half of a plug-in program: the toolkit's application object that carries JVPlugApp,
-// polls the controller link from a timer, shows the message boxes and ends the main loop.
+// polls the controller link from a timer, shows the message boxes and ends the main loop (once
+// no box or dialog of its own runs a loop of its own).
 #pragma once
 
 #include <wx/app.h>

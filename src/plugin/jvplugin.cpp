@@ -216,6 +216,11 @@ void JVPlugApp::DeRegister()
     m_waiting = false;
 }
 
+bool JVPlugApp::IsClosing() const
+{
+    return m_exitRequested || m_deregistered || !m_socket || !m_socket->IsConnected();
+}
+
 void JVPlugApp::ExitCleanUp()
 {
     m_proxy.reset();

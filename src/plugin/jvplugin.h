@@ -146,6 +146,9 @@ public:
     uint32_t GetMaxRequests() const { return m_maxRequests; }
     void SetMaxRequests(uint32_t n) { m_maxRequests = n; }
     bool IsExitRequested() const { return m_exitRequested; }
+    // On the way out: asked to close, saying goodbye, or the controller gone. Nothing is asked
+    // of the controller or of the user any more; nobody may be there to answer.
+    bool IsClosing() const;
 
     // Where the framework events go: the application object of a GUI program, else an event
     // handler of our own.

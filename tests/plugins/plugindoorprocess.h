@@ -65,6 +65,9 @@ public:
         }
         return "";
     }
+    // Hands the line over without waiting: a command that opens a modal window is noted "done"
+    // only once the window has gone.
+    void Send(const std::string& line) { std::ofstream(m_control, std::ios::app) << line << "\n"; }
     // The program's state line now.
     std::string State()
     {

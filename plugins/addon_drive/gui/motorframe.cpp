@@ -263,6 +263,10 @@ void MotorFrame::ClearModified()
 
 void MotorFrame::ShowError(const wxString& message)
 {
+    // A plug-in on its way out tells nothing: the controller closing it, or gone, refused
+    // nothing the user asked for, and nobody may be there to answer the box.
+    if (GetApp().IsClosing())
+        return;
     JVPluginMessageBox(message, _("An error occured"), wxOK | wxICON_EXCLAMATION, this);
 }
 

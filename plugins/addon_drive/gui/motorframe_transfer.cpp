@@ -58,6 +58,14 @@ void MotorFrame::TakeUpModeChanges()
 {
     do
     {
+        // A mode switch that reaches the plug-in on its way out (the controller leaving
+        // exclusive mode while it closes its plug-ins) asks for nothing: the controller would
+        // answer that it is closing, or not at all.
+        if (GetApp().IsClosing())
+        {
+            m_modeChangedAgain = false;
+            return;
+        }
         Exchange exchange(m_exchanging);
         const uint32_t status = GetApp().QueryStatus();
         // Switches that came during the status query are over: the mode read now is theirs.

@@ -235,6 +235,12 @@ bool JVPluginTestDoor::IsActive()
     return Env("JUVANO_PLUGIN_TEST_CONTROL") != nullptr;
 }
 
+bool JVPluginTestDoor::ShowsDialogs()
+{
+    const char* show = Env("JUVANO_PLUGIN_TEST_DIALOGS");
+    return IsActive() && show && std::string(show) == "show";
+}
+
 std::unique_ptr<JVPluginTestDoor> JVPluginTestDoor::Open(JVPluginTestTarget& target)
 {
     const wxString path = DoorFile("JUVANO_PLUGIN_TEST_CONTROL");
@@ -409,6 +415,14 @@ wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPa
     if (!JVPluginTestDoor::IsActive())
         return wxFileSelector(message, defaultPath, defaultFile, defaultExtension, wildcard, flags,
                               parent);
+    if (JVPluginTestDoor::ShowsDialogs())
+    {
+        JVPluginTestNote("file " + message + " shown");
+        const wxString chosen = wxFileSelector(message, defaultPath, defaultFile, defaultExtension,
+                                               wildcard, flags, parent);
+        JVPluginTestNote("file " + message + " -> " + chosen);
+        return chosen;
+    }
     wxString answer;
     if (!Answers().empty())
     {

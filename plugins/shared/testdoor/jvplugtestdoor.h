@@ -27,7 +27,10 @@
 // Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
 // <text>" and answered with the reply given, else their default; file selectors "file
 // <message> -> <answer>"; pop-up menus "popup <item>[*] | ..." (a ticked item with a star), not
-// shown.
+// shown. With JUVANO_PLUGIN_TEST_DIALOGS=show the file selectors and the colour and font dialogs
+// are really shown, for a test that acts while one is open: noted "file <message> shown" (or
+// "colour dialog <initial> shown", "font dialog <initial> shown") just before, and with what
+// the user's answer was once they have gone.
 #pragma once
 
 #include "src/common/jvlinetail.h"
@@ -72,6 +75,8 @@ public:
     // Null unless JUVANO_PLUGIN_TEST_CONTROL is set.
     static std::unique_ptr<JVPluginTestDoor> Open(JVPluginTestTarget& target);
     static bool IsActive();
+    // JUVANO_PLUGIN_TEST_DIALOGS=show while the door is open: the dialogs are the toolkit's own.
+    static bool ShowsDialogs();
 
     JVPluginTestDoor(JVPluginTestTarget& target, const wxString& path);
     void Notify() override;

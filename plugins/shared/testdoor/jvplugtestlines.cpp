@@ -162,7 +162,8 @@ bool JVRunDialogTestLine(const wxArrayString& words)
 
 bool JVPluginChooseColour(wxWindow* parent, const wxColour& initial, wxColour* chosen)
 {
-    if (JVPluginTestDoor::IsActive())
+    const bool shown = JVPluginTestDoor::ShowsDialogs();
+    if (JVPluginTestDoor::IsActive() && !shown)
     {
         DialogAnswer answer;
         const bool ok = NextAnswer(&answer) && answer.m_kind == DialogAnswer::Colour;
@@ -177,16 +178,22 @@ bool JVPluginChooseColour(wxWindow* parent, const wxColour& initial, wxColour* c
     if (initial.IsOk())
         data.SetColour(initial);
     wxColourDialog dialog(parent, &data);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    *chosen = dialog.GetColourData().GetColour();
-    return chosen->IsOk();
+    if (shown)
+        JVPluginTestNote("colour dialog " + JVTestColour(initial) + " shown");
+    const bool ok = dialog.ShowModal() == wxID_OK;
+    if (ok)
+        *chosen = dialog.GetColourData().GetColour();
+    if (shown)
+        JVPluginTestNote("colour dialog " + JVTestColour(initial) + " -> " +
+                         (ok ? JVTestColour(*chosen) : wxString("cancel")));
+    return ok && chosen->IsOk();
 }
 
 bool JVPluginChooseFont(wxWindow* parent, const wxFont& initial, wxFont* chosen)
 {
     const wxFont start = initial.IsOk() ? initial : *wxNORMAL_FONT;
-    if (JVPluginTestDoor::IsActive())
+    const bool shown = JVPluginTestDoor::ShowsDialogs();
+    if (JVPluginTestDoor::IsActive() && !shown)
     {
         DialogAnswer answer;
         const bool ok = NextAnswer(&answer) && answer.m_kind == DialogAnswer::Font;
@@ -199,10 +206,16 @@ bool JVPluginChooseFont(wxWindow* parent, const wxFont& initial, wxFont* chosen)
     wxFontData data;
     data.SetInitialFont(start);
     wxFontDialog dialog(parent, data);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    *chosen = dialog.GetFontData().GetChosenFont();
-    return chosen->IsOk();
+    const wxString described = JVTestWord(JVFontCodes::FromFont(start).Describe());
+    if (shown)
+        JVPluginTestNote("font dialog " + described + " shown");
+    const bool ok = dialog.ShowModal() == wxID_OK;
+    if (ok)
+        *chosen = dialog.GetFontData().GetChosenFont();
+    if (shown)
+        JVPluginTestNote("font dialog " + described + " -> " +
+                         (ok ? JVTestWord(JVFontCodes::FromFont(*chosen).Describe()) : "cancel"));
+    return ok && chosen->IsOk();
 }
 
 bool JVRunPlaceTestLine(wxFrame& frame, const wxArrayString& words)

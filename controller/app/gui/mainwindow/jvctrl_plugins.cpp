@@ -10,6 +10,7 @@
 
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 
 namespace yrk
@@ -130,6 +131,14 @@ void JVCtrl::LaunchViewingPlugins()
 
 void JVCtrl::StartPluginProcess(const std::vector<wxString>& argv)
 {
+    // Once a quit has begun nothing is started (a recording whose opening a quit signal
+    // interrupted still goes on to its viewing): the program could not reach a controller that
+    // has gone, and would wait in its "Cannot connect" box with nobody there to answer it.
+    if (m_pendingQuit || m_shutDown || JVModalLoops::IsQuitting())
+    {
+        JVTestNote("plugin not started, quitting: " + argv.front());
+        return;
+    }
     JVTestNote("start plugin " + wxJoin(wxArrayString(argv.size(), argv.data()), '|', 0));
     if (m_startPlugin)
     {

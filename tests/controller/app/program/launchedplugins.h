@@ -85,6 +85,37 @@ inline std::vector<std::string> CommandLineOf(pid_t pid)
     return words;
 }
 
+// The processes of the group, its leader left out, that have not ended ("pid (name)" each): a
+// controller that AppProcess started leads a group of its own, which every plug-in program it
+// starts joins. A zombie not yet waited for counts as ended.
+inline std::vector<std::string> RunningInGroup(pid_t group)
+{
+    std::vector<std::string> members;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos ||
+            std::atol(name.c_str()) == long(group))
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // "pid (name) state ppid pgrp ...": the name may hold blanks, the fields after it not.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size())
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long ppid = 0, pgrp = 0;
+        if (!(fields >> state >> ppid >> pgrp) || pgrp != long(group) || state == "Z" ||
+            state == "X")
+            continue;
+        members.push_back(stat.substr(0, close + 1));
+    }
+    return members;
+}
+
 // Ends the launched plug-ins of the home folder that still run (their program lies in the
 // test's plug-in folder).
 class LaunchedGuard

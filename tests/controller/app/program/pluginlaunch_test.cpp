@@ -1,17 +1,22 @@
 // The real controller starts the test plug-in from start links and for viewing recordings, from
 // a plug-in folder whose name holds blanks and ";": only the scanned program a link names
-// exactly, with the argument vector the kernel shows (/proc/PID/cmdline), never through a shell.
+// exactly, with the argument vector the kernel shows (/proc/PID/cmdline), never through a shell;
+// none once a quit has begun.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include <wx/defs.h>
 
 #include "src/recfile/jvrec.h"
 #include "tests/controller/app/controlledapp.h"
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/controller/app/program/launchedplugins.h"
 #include "tests/controller/app/testvalues.h"
+#include "tests/support/privatedisplay.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/xwindows/xwindows.h"
 
 using namespace apptest;
 using yrk::test::SimProcess;
@@ -280,6 +285,55 @@ TEST(PluginLaunch, ARecordingNamedOnTheCommandLineIsViewed)
         std::error_code ignored;
         std::filesystem::remove_all(journals, ignored);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(files, ignored);
+}
+
+// A quit signal while the recording named on the command line waits in its "Outdated recording
+// file" box, in a second controller (restricted: the first holds the shared memory), with the
+// real plug-ins: the quit answers the box No and starts nothing. The table the viewing would start
+// could not reach a controller that is gone and would wait in its "Cannot connect" box with
+// nobody there; no process the controller started is left, and it ends as a quit ends.
+TEST(PluginLaunch, AQuitSignalWhileARecordingOpensStartsNoPlugin)
+{
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    const std::string files = NewHome();
+    MakeRecordings(files);
+    // The same recording as made by an older version, which the opening offers to update.
+    std::string bytes = ReadFile(files + "/values.jvr");
+    std::string current;
+    {
+        yrk::JVRec probe;
+        ASSERT_TRUE(probe.LoadFile(files + "/values.jvr"));
+        current = "version=\"" + probe.GetHeader()->GetVersion().ToStdString() + "\"";
+    }
+    const size_t version = bytes.find(current);
+    ASSERT_NE(version, std::string::npos);
+    bytes.replace(version, current.size(), "version=\"1.05\"");
+    const std::string old = files + "/old.jvr";
+    std::ofstream(old, std::ios::binary) << bytes;
+
+    ControlledApp holder("holder");
+    ASSERT_NE(ServerPort(*holder.app), 0) << holder.app->Messages();
+    const std::string home = NewHome();
+    AppProcess second(home, holder.shm, JUVANO_APP_DIR, {"-l", "en", old}, false,
+                      {"JUVANO_TEST_CONTROL=" + home + "/control",
+                       "JUVANO_PLUGIN_PORTS=24500-24599", "JUVANO_TEST_BOXES=show"});
+    const pid_t group = second.Pid();
+    ASSERT_TRUE(second.WaitForMessage("box Outdated recording file:")) << second.Messages();
+    EXPECT_NE(second.Messages().find("restricted=1"), std::string::npos) << second.Messages();
+    ASSERT_FALSE(yrk::test::WaitForXWindow("Outdated recording file").empty()) << second.Messages();
+
+    ASSERT_EQ(::kill(group, SIGTERM), 0);
+    EXPECT_EQ(second.Wait(10), 0) << second.Messages();
+    EXPECT_TRUE(WaitUntil([&] { return RunningInGroup(group).empty(); }, 10))
+        << testing::PrintToString(RunningInGroup(group)) << "\n"
+        << second.Messages();
+    const std::string messages = second.Messages();
+    EXPECT_NE(messages.find("box answered " + std::to_string(wxID_NO)), std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("start plugin"), std::string::npos) << messages;
     std::error_code ignored;
     std::filesystem::remove_all(files, ignored);
 }
