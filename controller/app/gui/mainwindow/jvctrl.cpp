@@ -1,5 +1,7 @@
 #include "controller/app/gui/mainwindow/jvctrl.h"
 
+#include <chrono>
+
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/statusbr.h>
@@ -159,6 +161,12 @@ JVCtrl::~JVCtrl()
     }
     m_exclusive = nullptr;
     m_plugins.clear();
+    // The server is closed and every plug-in record gone: a program this session started that
+    // still runs has nobody left to talk to.
+    for (const pid_t pid : m_launched.EndLeftOvers(std::chrono::milliseconds(LeftOverGraceMs)))
+    {
+        JVTestNote(wxString::Format("plugin process ended: %ld", static_cast<long>(pid)));
+    }
     m_requestList->DeleteAll();
     DisconnectDevice();
     if (!m_state.IsRestricted())

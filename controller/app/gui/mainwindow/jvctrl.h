@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controller/app/core/commands/jvcommands.h"
+#include "controller/app/core/plugins/jvlaunchedplugins.h"
 #include "controller/app/core/plugins/jvpluginscan.h"
 #include "controller/app/core/project/jvproject.h"
 #include "controller/app/core/state/jvctrlstate.h"
@@ -123,6 +124,9 @@ public:
     // once (ShutDownNow).
     void QuitOnSignal(int signal);
     static constexpr int SignalQuitMs = 5000;
+    // How long, at the window's end, the plug-in programs it started have to end by themselves
+    // before they are told to (a plug-in that was closed ends within a few milliseconds).
+    static constexpr int LeftOverGraceMs = 3000;
 
     // Plug-in host (jvctrl_server.cpp, jvctrl_messages.cpp).
     // The port plug-ins connect to; 0 without a server.
@@ -554,6 +558,7 @@ private:
     std::vector<JVPluginDescriptor> m_descriptors;
     std::vector<JVPluginMenuItem> m_pluginMenuItems;
     PluginStarter m_startPlugin;
+    JVLaunchedPlugins m_launched;
     std::unique_ptr<JVTestControl> m_testControl;
     std::unique_ptr<JVWatchdog> m_watchdog;
     // Made once, kept until the window goes.

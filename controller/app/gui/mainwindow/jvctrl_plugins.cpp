@@ -153,8 +153,9 @@ void JVCtrl::StartPluginProcess(const std::vector<wxString>& argv)
     for (const wxCharBuffer& word : words)
         pointers.push_back(word.data());
     pointers.push_back(nullptr);
-    // Asynchronous; the controller keeps no handle. A plug-in that never connects is not there.
-    wxExecute(pointers.data(), wxEXEC_ASYNC);
+    // Asynchronous. A plug-in that never connects is not there; its process is ended with the
+    // session (see JVLaunchedPlugins).
+    m_launched.Add(static_cast<pid_t>(wxExecute(pointers.data(), wxEXEC_ASYNC)));
 }
 
 } // namespace yrk

@@ -1,7 +1,7 @@
 // The real controller starts the test plug-in from start links and for viewing recordings, from
 // a plug-in folder whose name holds blanks and ";": only the scanned program a link names
 // exactly, with the argument vector the kernel shows (/proc/PID/cmdline), never through a shell;
-// none once a quit has begun.
+// none once a quit has begun, and none left running after the controller ended.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -336,6 +336,45 @@ TEST(PluginLaunch, AQuitSignalWhileARecordingOpensStartsNoPlugin)
     EXPECT_EQ(messages.find("start plugin"), std::string::npos) << messages;
     std::error_code ignored;
     std::filesystem::remove_all(files, ignored);
+}
+
+} // namespace
+
+namespace
+{
+
+// A plug-in started from a start link that never connects (its program waits, as one started
+// just before a quit does before it reaches the server): the quit does not wait for it, and once
+// the controller has ended nothing it started is left running.
+TEST(PluginLaunch, AQuitEndsAPluginThatNeverConnected)
+{
+    PluginDir folder;
+    ASSERT_TRUE(folder.AddPackage("addon_late", PluginMeta("Late", "Spät")));
+    {
+        std::ofstream script(folder.Path("addon_late"));
+        script << "#!/bin/sh\nexec sleep 60\n";
+    }
+    std::filesystem::permissions(folder.Path("addon_late"), std::filesystem::perms::owner_all);
+    SimProcess sim;
+    const std::string journals = NewHome();
+    Launcher c("late", folder, Env(journals, {"JUVANO_TEST_DEVICE=" + sim.Link()}));
+    ASSERT_NE(c.port, 0);
+    ASSERT_TRUE(c.run.app->WaitForMessage("connected VXM240")) << c.run.app->Messages();
+    ASSERT_TRUE(c.run.app->WaitForMessage("plugins scanned 1")) << c.run.app->Messages();
+    const pid_t group = c.run.app->Pid();
+    ASSERT_TRUE(c.Command("link vxm://plugins/start?" + folder.Path("addon_late")));
+    ASSERT_TRUE(WaitUntil([&] { return !RunningInGroup(group).empty(); }, 10))
+        << c.run.app->Messages();
+
+    ASSERT_TRUE(c.Command("quit"));
+    EXPECT_EQ(c.run.app->Wait(20), 0) << c.run.app->Messages();
+    EXPECT_TRUE(WaitUntil([&] { return RunningInGroup(group).empty(); }, 10))
+        << testing::PrintToString(RunningInGroup(group));
+    EXPECT_NE(c.run.app->Messages().find("plugin process ended"), std::string::npos)
+        << c.run.app->Messages();
+    ::kill(-group, SIGKILL);
+    std::error_code ignored;
+    std::filesystem::remove_all(journals, ignored);
 }
 
 } // namespace
