@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -87,6 +88,7 @@ bool JVRec::Create(const wxString& path)
         return false;
     }
     m_header->SetNumRows(0); // a new file holds no rows
+    m_writeError = 0;
     const std::string text = m_header->ToXml();
     if (text.empty() || !HeaderFits())
     {
@@ -267,7 +269,12 @@ bool JVRec::WriteBuffer()
     }
     const size_t s = RowSize();
     const size_t want = m_used;
+    errno = 0;
     const size_t written = jvrecio::WriteAt(m_fd, m_buffer.data(), want, RowOffset(m_rowsOnDisk));
+    if (written != want)
+    {
+        NoteWriteError();
+    }
     const size_t whole = written / s;
     m_rowsOnDisk += static_cast<uint32_t>(whole);
     // Rows not written whole stay buffered for the next write; a torn row
@@ -280,7 +287,20 @@ bool JVRec::WriteBuffer()
     }
     // Without it, Flush syncs the rows before the header counts them.
     const bool synced = !m_syncEveryWrite || ::fdatasync(m_fd) == 0;
+    if (!synced)
+    {
+        NoteWriteError();
+    }
     return written == want && synced;
+}
+
+void JVRec::NoteWriteError()
+{
+    // A write that stopped without an error of its own (none is known) still failed.
+    if (m_writeError == 0)
+    {
+        m_writeError = errno != 0 ? errno : EIO;
+    }
 }
 
 bool JVRec::WriteHeaderArea(int fd, uint32_t rows)
@@ -296,8 +316,17 @@ bool JVRec::WriteHeaderArea(int fd, uint32_t rows)
     // Zeros over what is left of a longer text written before.
     std::vector<uint8_t> area(std::max(text.size(), m_headerTextOnDisk), 0);
     std::memcpy(area.data(), text.data(), text.size());
+    errno = 0;
     const bool written = jvrecio::WriteAt(fd, area.data(), area.size(), 0) == area.size();
+    if (!written)
+    {
+        NoteWriteError();
+    }
     const bool synced = ::fdatasync(fd) == 0;
+    if (!synced)
+    {
+        NoteWriteError();
+    }
     if (written)
     {
         m_headerTextOnDisk = text.size();
@@ -321,7 +350,12 @@ bool JVRec::Flush()
     {
         return false;
     }
-    const bool rows = WriteBuffer() && (m_syncEveryWrite || ::fdatasync(m_fd) == 0);
+    bool rows = WriteBuffer();
+    if (rows && !m_syncEveryWrite && ::fdatasync(m_fd) != 0)
+    {
+        NoteWriteError();
+        rows = false;
+    }
     const bool header = WriteHeader();
     return rows && header;
 }

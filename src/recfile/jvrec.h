@@ -80,6 +80,9 @@ public:
     void SetSyncEveryWrite(bool on) { m_syncEveryWrite = on; }
     // Buffered rows are not written: a writer calls Flush first.
     void Close();
+    // The system's error number of the first write or sync of this file that failed since
+    // Create (ENOSPC on a full disk, EFBIG beyond a file-size limit); 0 while every one worked.
+    int GetWriteError() const { return m_writeError; }
     // Refused (false, comment unchanged) when the header would not fit.
     bool SetComment(const wxString& comment);
 
@@ -156,6 +159,8 @@ private:
     void PutRowStart(uint64_t timeStamp);
     bool RowAdded();
     bool WriteHeaderArea(int fd, uint32_t rows);
+    // Keeps errno as the reason when no write failed before.
+    void NoteWriteError();
     bool ReadAt(uint64_t offset, void* data, size_t size) const;
     bool ReopenReadOnly();
 
@@ -169,6 +174,7 @@ private:
     uint32_t m_rowsOnDisk = 0;     // rows written whole, writers only
     size_t m_headerTextOnDisk = 0; // length of the header text in the file
     bool m_syncEveryWrite = true;
+    int m_writeError = 0;
     wxString m_empty;
 };
 

@@ -216,3 +216,51 @@ TEST(Demo, TheControllerFindsTheSimulatorOpensTheProjectAndThreeProgramsShowChan
     EXPECT_TRUE(Lines(err, "Gtk-CRITICAL").empty()) << err;
     EXPECT_TRUE(Lines(err, "Gtk-WARNING").empty()) << err;
 }
+
+// Without a display the demo shows the instrument over its link and, where the GPIB test double
+// lies beside the application folder (lib/ beside build/app), over GPIB too, and ends well; an
+// application folder without it (one made of the programs alone) says that the step was left
+// out instead of passing over it without a word.
+TEST(Demo, WithoutADisplayEachStepItLeavesOutIsNamed)
+{
+    const std::string dir = apptest::MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string tmp = dir + "/tmp";
+    std::filesystem::create_directories(tmp);
+    const std::string alone = dir + "/programs/app";
+    std::filesystem::create_directories(alone);
+    for (const char* part : {"vxmsim", "vxmprobe", "dist"})
+        std::filesystem::create_symlink(std::string(JUVANO_APP_DIR) + "/" + part,
+                                        alone + "/" + part);
+    const struct
+    {
+        const char* name;
+        std::string app;
+        bool gpib;
+    } cases[] = {
+        {"built application folder", JUVANO_APP_DIR, true},
+        {"programs without the double", alone, false},
+    };
+    std::vector<std::string> env = apptest::EnvironmentWithout(
+        {"HOME=", "JUVANO_", "TMPDIR=", "DISPLAY=", "WAYLAND_DISPLAY="});
+    env.insert(env.end(), {"HOME=" + dir, "TMPDIR=" + tmp});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DemoScript demo(dir, {"--app", c.app}, env);
+        ASSERT_TRUE(demo.Started());
+        EXPECT_EQ(demo.Wait(120), 0) << demo.Report();
+        const std::string all = demo.Out() + demo.Err();
+        EXPECT_NE(all.find("Simulated VXM240 on "), std::string::npos) << demo.Report();
+        EXPECT_NE(all.find("No display: the controller is not started"), std::string::npos)
+            << demo.Report();
+        EXPECT_EQ(all.find("Over GPIB (test double), address 5:") != std::string::npos, c.gpib)
+            << demo.Report();
+        EXPECT_EQ(demo.Err().find("GPIB step skipped: no GPIB test double at " + c.app +
+                                  "/../lib/libgpibdouble.so") != std::string::npos,
+                  !c.gpib)
+            << demo.Report();
+    }
+    // The demo's own folder went with it.
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}

@@ -57,6 +57,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vxmsim: %s\n%s", error.c_str(), Usage());
         return 2;
     }
+    if (options.help)
+    {
+        std::fputs(Usage(), stdout);
+        return 0;
+    }
     if (::pipe2(g_stopPipe, O_CLOEXEC) != 0)
         return 1;
     struct sigaction action

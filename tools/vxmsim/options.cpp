@@ -117,7 +117,7 @@ const char* Usage()
                     "              [--fault silent|slow|garbage|drop-after=N|silent-after=N|\n"
                     "                       malformed-after=N]\n"
                     "              [--hide CMD,CMD]\n") +
-        PresetUsage();
+        PresetUsage() + "       vxmsim --help\n";
     return text.c_str();
 }
 
@@ -137,6 +137,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
     for (int i = 1; i < argc; ++i)
     {
         const std::string name = argv[i];
+        // Asked for the usage, nothing else is read: the rest of the line may be unfinished.
+        if (name == "--help")
+        {
+            options.help = true;
+            return true;
+        }
         if (name == "--deterministic")
         {
             options.deterministic = true;

@@ -48,9 +48,11 @@ struct Options
     Fault fault;
     std::vector<std::string> hidden;
     std::map<std::string, std::string> presets; // --set NAME=VALUE
+    bool help = false;                          // --help: the usage on standard output
 };
 
-// Parses argv; on a mistake returns false with a message in `error`.
+// Parses argv; on a mistake returns false with a message in `error`. With --help it is true at
+// once, the other options unchecked.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* Usage();
 

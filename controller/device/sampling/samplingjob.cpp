@@ -67,8 +67,13 @@ int SamplingJob::FetchAndStore(int retries)
     const int result =
         m_setup.TransferSamples(first, last, SamplingSetup::BlockSize, retries, recording.get());
     const bool flushed = recording->Flush();
+    if (recording->GetWriteError() != 0)
+    {
+        m_writeError = recording->GetWriteError();
+        m_writeFailedFile = path;
+    }
     recording->Close();
-    return flushed ? result : -1;
+    return flushed && m_writeError == 0 ? result : -1;
 }
 
 int SamplingJob::WaitForTransients()

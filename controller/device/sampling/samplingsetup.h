@@ -90,10 +90,18 @@ public:
     using OverwriteQuestion = std::function<bool(const wxString& path)>;
     void SetOverwriteQuestion(const OverwriteQuestion& ask) { m_askOverwrite = ask; }
 
+    // After a FetchAndStore that failed because its file could not be written whole: the
+    // system's error number (0 when no write failed) and that file, which holds only the rows
+    // its header counts.
+    int GetWriteError() const { return m_writeError; }
+    const wxString& GetWriteFailedFile() const { return m_writeFailedFile; }
+
 private:
     bool m_continuedSearch;
     wxString m_fileName;
     uint32_t m_count = 0;
+    int m_writeError = 0;
+    wxString m_writeFailedFile;
     SamplingSetup& m_setup;
     OverwriteQuestion m_askOverwrite;
 };

@@ -60,6 +60,7 @@ int DeviceSearch::Start(const wxString& manufacturer, const wxString& model,
         m_thread.reset();
         return -1;
     }
+    m_threadId = m_thread->GetThreadId();
     return 0;
 }
 

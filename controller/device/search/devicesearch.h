@@ -66,6 +66,9 @@ public:
     // The instruments the last search found, once Wait or Stop has collected it (its events
     // may still be on their way to the handler); 0 before any search.
     int GetFoundCount() const;
+    // The system id of the last search's thread, which its events carry (0 before any search):
+    // the end of a search that was stopped and replaced is told from the new one's.
+    int GetThreadId() const { return m_threadId; }
 
 private:
     std::unique_ptr<SearchParameters> m_parameters;
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<YRKEventSender> m_sender;
     bool m_caseSensitive = false;
     wxString m_configuredPorts;
+    int m_threadId = 0;
 };
 
 } // namespace yrk

@@ -502,6 +502,9 @@ private:
     std::unique_ptr<JVRec> CaptureTransients(SamplingSetup& setup, const JVCaptureChoices& choices);
     std::unique_ptr<JVRec> CaptureLatestSamples(SamplingSetup& setup,
                                                 const JVCaptureChoices& choices);
+    // A sampling or spectrum file that could not be written whole, with the reason
+    // (jvctrl_sampling.cpp).
+    static void LogSaveError(const wxString& path, const wxString& reason);
     // The door line "capture ..." (jvctrl_testcontrol.cpp); false when it is not understood.
     bool ParseCaptureLine(const wxString& argument, JVCaptureChoices& choices) const;
 

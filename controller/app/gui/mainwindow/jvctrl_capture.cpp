@@ -6,8 +6,10 @@
 
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -30,6 +32,12 @@ namespace
 void ShowMessage(const wxString& text, wxWindow* parent)
 {
     JVMessageBox(text, _("Message"), wxOK | wxICON_INFORMATION, parent);
+}
+
+// The system's words for a write that failed (a full disk, a file-size limit).
+wxString WriteErrorText(int error)
+{
+    return wxSysErrorMsgStr(static_cast<unsigned long>(error != 0 ? error : EIO));
 }
 
 } // namespace
@@ -268,8 +276,13 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
     };
     if (result < 0)
     {
+        // A file the disk refused is no failure of the instrument: its reason is told instead.
+        if (job.GetWriteError() != 0)
+        {
+            LogSaveError(job.GetWriteFailedFile(), WriteErrorText(job.GetWriteError()));
+        }
         // A file the user kept is no failure of the transfer.
-        if (!refused)
+        else if (!refused)
         {
             JVLog::ErrorBox(_("Error while transferring sampling values."));
             device.ClearStatus();
@@ -340,6 +353,16 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
         setup.TransferSamples(setup.FreeTransferStart(choices.count), params.m_memoryStop,
                               SamplingSetup::BlockSize, 5, recording.get());
     device.Send("FRZ OFF");
+    // Written before anything is said of the transfer: a write the disk refused (now or during
+    // the transfer) ends the capture with its reason, and the file, cut, counts only the rows
+    // it holds.
+    const bool flushed = recording->Flush();
+    if (!flushed || recording->GetWriteError() != 0)
+    {
+        LogSaveError(choices.path, WriteErrorText(recording->GetWriteError()));
+        recording->Close();
+        return nullptr;
+    }
     if (result < 0)
     {
         recording->Close();
@@ -349,23 +372,12 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
     }
     if (result == 1)
     {
-        recording->Flush();
         recording->Close();
         return nullptr;
     }
     ShowMessage(_("Transfer of sampling values successfully completed."), this);
-    if (recording->Flush())
-    {
-        JVLog::Message(
-            wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(choices.path)));
-    }
-    else
-    {
-        JVLog::Error(wxString::Format(_("An error occured while saving the record to '%s'"),
-                                      JVHtmlEscape(choices.path)));
-        recording->Close();
-        return nullptr;
-    }
+    JVLog::Message(
+        wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(choices.path)));
     return recording;
 }
 

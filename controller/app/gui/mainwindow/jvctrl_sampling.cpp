@@ -30,6 +30,13 @@ bool JVCtrl::MayWriteSpectrumBeside(const JVRec& sampling)
     return MayReplaceFile(SpectrumPathFor(sampling.GetPath()));
 }
 
+void JVCtrl::LogSaveError(const wxString& path, const wxString& reason)
+{
+    JVLog::Error(wxString::Format(_("An error occured while saving the record to '%s'"),
+                                  JVHtmlEscape(path)) +
+                 "\n" + JVHtmlEscape(reason));
+}
+
 std::unique_ptr<JVRec> JVCtrl::WriteSpectrumRecording(const JVRec& sampling)
 {
     const auto* header = dynamic_cast<const JVWaveRecordHeader*>(sampling.GetHeader());
@@ -46,9 +53,7 @@ std::unique_ptr<JVRec> JVCtrl::WriteSpectrumRecording(const JVRec& sampling)
     }
     if (!result.Ok())
     {
-        JVLog::Error(wxString::Format(_("An error occured while saving the record to '%s'"),
-                                      JVHtmlEscape(path)) +
-                     "\n" + JVHtmlEscape(result.error));
+        LogSaveError(path, result.error);
         return nullptr;
     }
     JVLog::Message(wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(path)));

@@ -10,6 +10,7 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/startpage/jvwindowplace.h"
 #include "controller/device/search/devicesearch.h"
+#include "controller/device/search/searchthreads.h"
 #include "controller/device/tools/yrkevent.h"
 #include "controller/devicegui/pages/vxmlistbox.h"
 #include "controller/devicegui/view/vxmhtmlwindow.h"
@@ -221,6 +222,16 @@ std::vector<DeviceData> DevicePanel::GetFoundDevices() const
     for (size_t i = 0; const DeviceData* device = m_results->GetDevice(i); ++i)
         found.push_back(*device);
     return found;
+}
+
+bool DevicePanel::EndsSearchWithoutCount(const YRKEvent& exit)
+{
+    // A search that was replaced by a new one, or stopped, has nothing to say.
+    if (exit.GetUserValue() >= 1 || !m_searchUnfinished ||
+        exit.GetThreadId() != m_search->GetThreadId() || exit.GetValue() == PROBE_ABORTED)
+        return false;
+    m_searchUnfinished = false;
+    return true;
 }
 
 void DevicePanel::OnDeviceFound(YRKEvent& event)

@@ -51,6 +51,10 @@ public:
     int GetRecordingState() const;
     void SetRestricted(bool restricted);
     std::vector<DeviceData> GetFoundDevices() const;
+    // Whether a thread's exit is the end of the panel's own search that came without a count (it
+    // had no interface to search, or failed): its text is then all the user hears of it, and the
+    // search is over. False for a probe's exit, the end after the count and a stopped search's.
+    bool EndsSearchWithoutCount(const YRKEvent& exit);
 
     VXMHtmlWindow* GetView() const { return m_view; }
     VXMListBox* GetResultList() const { return m_results; }

@@ -163,6 +163,10 @@ void JVClientArea::OnToolThreadFinished(YRKEvent& event)
     // The probes of the search carry user value 1; only the search's own end clears the field.
     if (event.GetUserValue() < 1)
         SetSearchField(wxString());
+    // A search with nothing to search (no serial port, no GPIB board) brings no count: its own
+    // text ends it for the user as a count would.
+    if (m_devicePanel->EndsSearchWithoutCount(event))
+        EndSearch(0, JVHtmlEscape(event.GetText()), event.GetValue() < 0);
 }
 
 void JVClientArea::OnDeviceFound(YRKEvent& event)
@@ -190,14 +194,22 @@ void JVClientArea::OnDeviceFound(YRKEvent& event)
 
 void JVClientArea::OnSearchFinished(YRKEvent& event)
 {
-    SetSearchField(wxString());
     const int found = event.GetValue();
+    JVTestNote(wxString::Format("search done %d", found));
+    EndSearch(found, JVSearchDoneMessage(found), false);
+}
+
+void JVClientArea::EndSearch(int found, const wxString& message, bool failed)
+{
+    SetSearchField(wxString());
     // Back in configuration mode the search links return with the search's end, whatever it
     // found, so that the user can look again.
     if (found < 1 || m_devicePanel->GetLinksEnabled())
         m_devicePanel->SetSearchEnabled(true);
-    JVTestNote(wxString::Format("search done %d", found));
-    JVLog::Message(JVSearchDoneMessage(found));
+    if (failed)
+        JVLog::Error(message);
+    else
+        JVLog::Message(message);
 }
 
 } // namespace yrk

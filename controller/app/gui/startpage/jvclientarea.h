@@ -55,6 +55,9 @@ private:
     void OnToolThreadFinished(YRKEvent& event);
     void OnDeviceFound(YRKEvent& event);
     void OnSearchFinished(YRKEvent& event);
+    // The end of a search for the user: the status field cleared, the search links back when
+    // nothing was found, the message in the log and a bubble (an error's when it failed).
+    void EndSearch(int found, const wxString& message, bool failed);
     void SetSearchField(const wxString& text);
     wxString GetSearchField() const;
 

@@ -2,8 +2,9 @@
 // its test door: the blocks it asks for, the file read back byte by byte with Python's struct
 // and every checked cell against the simulator's signal model, transient windows, a continued
 // search ended by the abort button, answers lost on the way, a memory cleared too often, files
-// of the user's that are only replaced after asking, and the instrument's trigger settings in
-// the header, also after another model was connected to the same window.
+// of the user's that are only replaced after asking, a file system that refuses the rows, and
+// the instrument's trigger settings in the header, also after another model was connected to
+// the same window.
 #include "tests/controller/app/road/road.h"
 #include "tests/controller/app/road/spectrumback.h"
 
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include <sys/resource.h>
 
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvwaverecordheader.h"
@@ -619,4 +622,65 @@ TEST(CaptureSpectrum, TheDoorsSpectrumStartsAsTheDialogsWithTheFrequencyFirst)
     const auto ssam = std::find(sent.begin(), sent.end(), "SSAM 24");
     EXPECT_NE(std::find(ssam, sent.end(), "FILT 2;FILT 2,1"), sent.end())
         << yrk::test::JoinedLines(sent);
+}
+
+// A file system that refuses the capture's rows (the controller under a file-size limit just
+// beyond the header area stands in for a full disk): the capture ends with the reason, says
+// neither that the transfer completed nor that the record was saved, views nothing, and the
+// file it leaves counts only the rows it holds. Cut at the last write (every row of a short
+// spectrum capture is written once, when the file is flushed), in the middle of the transfer
+// (a capture longer than the row buffer) and in a transient's file.
+TEST(CaptureFiles, AWriteThatFailsEndsTheCaptureWithItsReason)
+{
+    const struct
+    {
+        const char* name;
+        std::string line; // with %s for the file
+        long rowsAllowed; // rows of 8 + 4 per column bytes the limit leaves room for
+        long rowSize;
+    } cases[] = {
+        {"spectrum, cut when flushed", "capture spectrum %s 9000 u1,i1", 100, 16},
+        {"samples, cut while transferred", "capture samples %s 9000 u1", 4000, 12},
+        {"transient, cut when flushed", "capture transient %s 0 u1 100 200 0", 100, 12},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CaptureRoad run("capfull", {"--set", "transients=1"}, "VXM240");
+        Road& road = *run;
+        ASSERT_TRUE(road.Ok()) << road.Report();
+        const std::string path = road.Home() + "/cut.jvs";
+        std::string line = c.line;
+        line.replace(line.find("%s"), 2, path);
+        // The notes file of the door grows under the same limit: it must stay below it.
+        const rlim_t limit = yrk::JVRec::HeaderSize + rlim_t(c.rowsAllowed * c.rowSize);
+        ASSERT_LT(road.App().Messages().size() + 8000, limit) << "the door's notes are too long";
+        struct rlimit refused
+        {
+            limit, RLIM_INFINITY
+        };
+        struct rlimit before
+        {
+        };
+        ASSERT_EQ(::prlimit(road.App().Pid(), RLIMIT_FSIZE, &refused, &before), 0);
+        ASSERT_TRUE(road.Command(line)) << road.Report();
+        ASSERT_TRUE(WaitForCaptureEnd(road, 180)) << road.Report();
+        ::prlimit(road.App().Pid(), RLIMIT_FSIZE, &before, nullptr);
+        const std::string messages = road.App().Messages();
+        EXPECT_NE(messages.find("\ncapture ended"), std::string::npos) << road.Report();
+        EXPECT_EQ(messages.find("\ncaptured "), std::string::npos) << road.Report();
+        EXPECT_EQ(messages.find("successfully completed"), std::string::npos) << road.Report();
+        EXPECT_EQ(messages.find("Your record was saved"), std::string::npos) << road.Report();
+        // The instrument did nothing wrong: the reason is the file's.
+        EXPECT_EQ(messages.find("Error while transferring sampling values."), std::string::npos)
+            << road.Report();
+        EXPECT_NE(messages.find("log 0 An error occured while saving the record to '" + path +
+                                "'\\nFile too large"),
+                  std::string::npos)
+            << road.Report();
+        const ReadBack back = ReadRecording(path, 1000);
+        ASSERT_TRUE(back.problem.empty()) << back.problem;
+        EXPECT_EQ(back.headerRows, back.rows) << back.output;
+        EXPECT_LE(back.rows, c.rowsAllowed) << back.output;
+    }
 }
