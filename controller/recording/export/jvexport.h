@@ -164,7 +164,9 @@ class JVExportContOn : public JVExportBase
 {
 public:
     // From the first row not before `from`; to the first row after `to` (or the last row).
-    // `to` before `from` gives the one row at `from`. The number of rows.
+    // `to` before `from` gives the one row at `from`. Rows without a date are compared with
+    // neither (they go with the rows around them), and a recording without any dated row is
+    // exported whole. The number of rows.
     uint32_t SetTimeRange(const wxDateTime& from, const wxDateTime& to);
 };
 

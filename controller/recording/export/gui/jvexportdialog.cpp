@@ -106,12 +106,6 @@ JVExportDialog::JVExportDialog(wxWindow* parent, JVRec& recording, wxWindowID id
       m_choices(m_exporter ? m_exporter->GetRecording() : recording),
       m_env(Completed(Environment())), m_result(JVExportBase::BadSettings)
 {
-    const JVRec& rec = m_exporter ? m_exporter->GetRecording() : recording;
-    if (rec.GetNumRows() > 0)
-    {
-        m_firstTime = rec.GetDateTime(0);
-        m_lastTime = rec.GetDateTime(rec.GetNumRows() - 1);
-    }
     Build();
     if (size == wxDefaultSize)
     {
@@ -194,12 +188,12 @@ void JVExportDialog::Build()
     {
         top->Add(new wxStaticText(panel, wxID_ANY,
                                   _("Start time of recorded values: ") +
-                                      JVExportChoices::DateTimeText(m_firstTime),
+                                      JVExportChoices::DateTimeText(m_choices.GetFirstTime()),
                                   wxDefaultPosition, wxDefaultSize, 0, "starttimelabel"),
                  0, wxLEFT | wxRIGHT | wxTOP, 5);
         top->Add(new wxStaticText(panel, wxID_ANY,
                                   _("End time of recorded values: ") +
-                                      JVExportChoices::DateTimeText(m_lastTime),
+                                      JVExportChoices::DateTimeText(m_choices.GetLastTime()),
                                   wxDefaultPosition, wxDefaultSize, 0, "endtimelabel"),
                  0, wxLEFT | wxRIGHT, 5);
     }
@@ -218,9 +212,9 @@ void JVExportDialog::Build()
     range->Add(new wxStaticText(panel, wxID_ANY, _("Export from: ")), 0, wxALIGN_CENTER_VERTICAL);
     if (continuous)
     {
-        m_fromTime =
-            new DateTimeCtrl(panel, wxID_ANY, m_firstTime, m_firstTime, m_lastTime,
-                             wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fromctrl");
+        m_fromTime = new DateTimeCtrl(
+            panel, wxID_ANY, m_choices.GetFirstTime(), m_choices.GetFirstTime(),
+            m_choices.GetLastTime(), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fromctrl");
         range->Add(m_fromTime, 0, wxALIGN_CENTER_VERTICAL);
     }
     else
@@ -235,7 +229,8 @@ void JVExportDialog::Build()
                wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     if (continuous)
     {
-        m_toTime = new DateTimeCtrl(panel, wxID_ANY, m_lastTime, m_firstTime, m_lastTime,
+        m_toTime = new DateTimeCtrl(panel, wxID_ANY, m_choices.GetLastTime(),
+                                    m_choices.GetFirstTime(), m_choices.GetLastTime(),
                                     wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "toctrl");
         range->Add(m_toTime, 0, wxALIGN_CENTER_VERTICAL);
         panel->Bind(wxEVT_DATE_CHANGED, &JVExportDialog::OnDateChanged, this);

@@ -78,6 +78,10 @@ public:
     explicit JVExportChoices(const JVRec& rec);
 
     int GetKind() const { return m_kind; }
+    // The date and time of the first and of the last row (invalid without rows): what the
+    // dialog offers as the range, which is the whole recording whatever dates its rows carry.
+    const wxDateTime& GetFirstTime() const { return m_firstTime; }
+    const wxDateTime& GetLastTime() const { return m_lastTime; }
     const std::vector<JVRq>& GetRecordedValues() const { return m_recordedValues; }
     const std::vector<JVRq>& GetSelectedValues() const { return m_selectedValues; }
     // The display names for the two lists.
@@ -142,6 +146,8 @@ public:
 private:
     const JVRecordHeaderBase* m_header;
     int m_kind;
+    wxDateTime m_firstTime;
+    wxDateTime m_lastTime;
     std::vector<JVRq> m_recordedValues;
     std::vector<JVRq> m_selectedValues;
 };
