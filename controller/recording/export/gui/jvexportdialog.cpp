@@ -474,6 +474,16 @@ void JVExportDialog::OnExport(wxCommandEvent&)
                          this);
         return;
     }
+    // A field emptied (or typed over with what is no time) holds no time to export from or to.
+    for (const auto& field :
+         {std::make_pair(m_fromTime, _("Export from")), std::make_pair(m_toTime, _("Export to"))})
+    {
+        if (field.first && !field.first->HoldsTime())
+        {
+            m_env.messageBox(NoTimeText(field.second), _("Error"), wxOK | wxICON_ERROR, this);
+            return;
+        }
+    }
     const wxString path =
         m_env.chooseFile(_("Choose a file to save"), m_env.readExportDir(), wxString(),
                          _("CSV files") + "(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
