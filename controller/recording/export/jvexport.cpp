@@ -428,6 +428,12 @@ bool JVExportBase::LoadSettings(const tinyxml2::XMLElement* element)
     return CreateWriter(element, exportType);
 }
 
+uint32_t JVExportBase::ExportTypeOfFileName(const std::string& fileName)
+{
+    const std::string ext = LowerExtension(fileName);
+    return ext == "txt" || ext == "csv" ? 1 : ext == "xml" || ext == "xls" ? 2 : 0;
+}
+
 bool JVExportBase::CreateWriter(const tinyxml2::XMLElement* settings, uint32_t exportType)
 {
     std::string fileName;
@@ -437,8 +443,7 @@ bool JVExportBase::CreateWriter(const tinyxml2::XMLElement* settings, uint32_t e
     }
     if (exportType == 0)
     {
-        const std::string ext = LowerExtension(fileName);
-        exportType = ext == "txt" || ext == "csv" ? 1 : ext == "xml" || ext == "xls" ? 2 : 0;
+        exportType = ExportTypeOfFileName(fileName);
     }
     if (exportType == 1)
     {

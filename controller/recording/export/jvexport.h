@@ -74,6 +74,10 @@ public:
     // Reads the settings and makes the writer they name.
     virtual bool LoadSettings(const tinyxml2::XMLElement* element);
 
+    // The export type a file name gives by its extension, letter case aside: 1 (CSV) for txt
+    // and csv, 2 (SpreadsheetML) for xml and xls, 0 (none: the export is refused) otherwise.
+    static uint32_t ExportTypeOfFileName(const std::string& fileName);
+
     // Opens the exporter's own reading of the file; the whole recording is the range.
     bool OpenRecording(const wxString& path);
     // Column indices into the recording in output order; -1 is the time-stamp column.

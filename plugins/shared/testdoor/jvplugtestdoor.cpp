@@ -1,5 +1,8 @@
 #include "plugins/shared/testdoor/jvplugtestdoor.h"
 
+#include "src/common/jvsavename.h"
+#include "src/gui/jvfiledialogs.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +10,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -406,15 +410,23 @@ wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPa
                               const wxString& defaultFile, const wxString& defaultExtension,
                               const wxString& wildcard, int flags, wxWindow* parent)
 {
+    const JVReplaceQuestion replace = [](const wxString& path, wxWindow* owner)
+    {
+        return JVPluginMessageBox(JVReplaceFileText(path), _("Confirm"),
+                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, owner) == wxYES;
+    };
     if (!JVPluginTestDoor::IsActive())
-        return wxFileSelector(message, defaultPath, defaultFile, defaultExtension, wildcard, flags,
-                              parent);
+        return JVChooseFile(parent, message, defaultPath, defaultFile, wildcard, flags,
+                            defaultExtension, replace);
     wxString answer;
     if (!Answers().empty())
     {
         answer = Answers().front();
         Answers().pop_front();
     }
+    // The answer stands for the name typed; it is completed as the dialog completes it.
+    answer = JVCompletedSaveName(answer, wildcard, JVFilterIndexOf(wildcard, defaultExtension),
+                                 flags, replace, parent);
     JVPluginTestNote("file " + message + " -> " + answer);
     // As the dialog would: its folder becomes the working folder.
     if ((flags & wxFD_CHANGE_DIR) && !answer.empty())

@@ -3,6 +3,7 @@
 #include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/export/gui/jvexportprogressdialog.h"
 #include "controller/recording/export/gui/jvharmexportselectiondialog.h"
+#include "src/gui/jvfiledialogs.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvrecordheader.h"
 
@@ -61,11 +62,7 @@ JVExportDialogEnvironment Completed(JVExportDialogEnvironment env)
     {
         env.chooseFile = [](const wxString& message, const wxString& dir, const wxString& file,
                             const wxString& wildcard, long style, wxWindow* parent)
-        {
-            wxFileDialog dialog(parent, message, dir, file, wildcard, style, wxDefaultPosition,
-                                wxDefaultSize, "filedlg");
-            return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
-        };
+        { return JVChooseFile(parent, message, dir, file, wildcard, style); };
     }
     if (!env.showModal)
     {
@@ -491,6 +488,14 @@ void JVExportDialog::OnExport(wxCommandEvent&)
     {
         return;
     }
+    // A name no writer takes is refused before anything is written; the settings stay for
+    // another name.
+    const wxString nameError = JVExportChoices::FileNameError(path);
+    if (!nameError.empty())
+    {
+        m_env.messageBox(nameError, _("Export"), wxOK | wxICON_ERROR, this);
+        return;
+    }
     const wxFileName chosen(path);
     m_env.writeExportDir(chosen.GetPath(wxPATH_GET_VOLUME));
     if (m_choices.NeedsColumnWarning() &&
@@ -520,7 +525,11 @@ void JVExportDialog::OnExport(wxCommandEvent&)
                       : m_result == JVExportBase::Cancelled ? wxICON_WARNING
                                                             : wxICON_ERROR;
     m_env.messageBox(outcome, _("Export"), wxOK | icon, this);
-    EndModal(wxID_OK);
+    // A failed export wrote nothing: the dialog stays with its settings, for another try.
+    if (m_result == JVExportBase::Done || m_result == JVExportBase::Cancelled)
+    {
+        EndModal(wxID_OK);
+    }
 }
 
 } // namespace yrk

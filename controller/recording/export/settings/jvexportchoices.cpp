@@ -237,6 +237,16 @@ wxString JVExportChoices::SplitSizeNote()
     return _("(CSV files only; a workbook is split by lines)");
 }
 
+wxString JVExportChoices::FileNameError(const wxString& path)
+{
+    if (JVExportBase::ExportTypeOfFileName(std::string(path.utf8_str())) != 0)
+    {
+        return wxString();
+    }
+    return _("Export failed") + "\n" +
+           wxString::Format(_("The file name %s ends in none of txt, csv, xml and xls."), path);
+}
+
 void JVExportChoices::FillSettings(const JVExportBase& exporter, const Options& options,
                                    tinyxml2::XMLElement* element)
 {

@@ -128,12 +128,16 @@ public:
     static wxString ColumnWarningText();
     // The label of the size split: it holds for CSV files only.
     static wxString SplitSizeNote();
+    // Why the file cannot take the export (its name ends in no extension of a writer); empty
+    // when it can.
+    static wxString FileNameError(const wxString& path);
 
     // The settings element of one export: the exporter's keys, then the dialog's over them.
     // The size limit is kilobytes times 1024 in 64 bits.
     static void FillSettings(const JVExportBase& exporter, const Options& options,
                              tinyxml2::XMLElement* element);
-    // Columns, rows and settings into the exporter, then the export itself; its result.
+    // Columns, rows and settings into the exporter, then the export itself; its result. The
+    // range offered at first is the whole recording; another is applied by date and time.
     int Run(JVExportBase& exporter, const Options& options, JVExportProgress* progress) const;
 
     // What the progress dialog shows at the end, and at which value.

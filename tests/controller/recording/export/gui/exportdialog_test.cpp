@@ -552,12 +552,22 @@ TEST_F(ExportDialogTest, CancelFailureAndFullDiskAreToldAndLeaveNoFile)
         struct rlimit limited = old;
         limited.rlim_cur = c.sizeLimit;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const int result = Run(*rec, [](wxDialog& d) { Click(d, "export"); });
+        bool stayed = false;
+        const int result = Run(*rec,
+                               [&stayed](wxDialog& d)
+                               {
+                                   Click(d, "export");
+                                   stayed = d.IsModal();
+                                   if (stayed)
+                                       Click(d, "cancel");
+                               });
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         JVSetExportProgressWatcher({});
 
-        EXPECT_EQ(result, wxID_OK) << c.name;
+        // A failed export wrote nothing: the dialog stays for another try; a cancelled one ends.
+        EXPECT_EQ(stayed, !c.cancelHalfWay) << c.name;
+        EXPECT_EQ(result, c.cancelHalfWay ? wxID_OK : wxID_CANCEL) << c.name;
         ASSERT_EQ(m_answers.boxes.size(), 1u) << c.name;
         const wxString outcome = m_answers.boxes[0].text;
         EXPECT_TRUE(outcome.StartsWith(c.outcome)) << c.name << ": " << outcome;
@@ -829,8 +839,10 @@ TEST_F(ExportDialogTest, ARecordingGoneFromTheDiskFailsWithItsReason)
                                // What the controller's own reading showed stays offered.
                                EXPECT_EQ(Entries(d, "recordedlist").size(), 4u);
                                Click(d, "export");
+                               EXPECT_TRUE(d.IsModal()) << "nothing written: the dialog stays";
+                               Click(d, "cancel");
                            });
-    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(BoxTexts(), std::vector<wxString>{"Export failed\nThe recording cannot be read."});
     EXPECT_FALSE(std::filesystem::exists(out));
 }
