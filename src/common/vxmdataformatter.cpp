@@ -349,8 +349,8 @@ void VXMDataFormatter::FormatDate(double value)
     int64_t seconds = 0;
     struct tm parts = {};
     time_t t = 0;
-    if (!ToInt64(value, seconds) || (t = static_cast<time_t>(seconds)) != seconds ||
-        !localtime_r(&t, &parts))
+    if (!IsDate(value) || !ToInt64(value, seconds) ||
+        (t = static_cast<time_t>(seconds)) != seconds || !localtime_r(&t, &parts))
     {
         m_result = "----";
         return;

@@ -37,7 +37,14 @@ public:
     bool GetShowUnit() const { return m_showUnit; }
     bool GetGmt() const { return m_gmt; }
 
-    // By data type; "----" for a value that is not a number or infinite.
+    // Whether a date cell (seconds since 1970) holds a date: a row without its date holds -1
+    // (what an old recording's update writes where a time stamp gives none), and no recording
+    // was made before 1970. The one rule of "no date", for the date texts here and the rows'
+    // dates of a recording.
+    static bool IsDate(double seconds) { return seconds >= 0.0 && seconds < 9.0e15; }
+
+    // By data type; "----" for a value that is not a number or infinite, and for a date cell
+    // that holds no date.
     const wxString& Format(double value);
     // Format's text in UTF-8, appended to out, for callers that turn many
     // values into bytes (exports): the common texts are made without a wide

@@ -109,10 +109,13 @@ public:
     bool ReadRawRows(uint32_t first, uint32_t count, uint8_t* out) const;
     uint64_t GetTimeStamp(uint32_t row) const;
     wxDateTime GetDateTime(uint32_t row) const;
-    // The date and time of a row from its first cell (UTC seconds; a value no recording's date
-    // can be, -1 among them, reads as 1970) and the milliseconds of its time stamp: the one
-    // rule of GetDateTime and of whoever reads the rows by other means.
+    // The date and time of a row from its first cell (UTC seconds; a row without its date reads
+    // as 1970) and the milliseconds of its time stamp: the one rule of GetDateTime and of
+    // whoever reads the rows by other means.
     static wxDateTime RowDateTime(double firstCell, uint64_t timeStamp);
+    // Whether a row's first cell holds a date (VXMDataFormatter::IsDate): -1 where the update
+    // of an old recording found none.
+    static bool RowHasDate(double firstCell) { return VXMDataFormatter::IsDate(firstCell); }
     const wxString& GetValueText(uint32_t row, uint32_t column);
     const wxString& GetValueNumberText(uint32_t row, uint32_t column);
     // The formatter of GetValueText for that column; none beyond the last.

@@ -133,12 +133,8 @@ wxDateTime JVRec::GetDateTime(uint32_t row) const
 
 wxDateTime JVRec::RowDateTime(double firstCell, uint64_t timeStamp)
 {
-    // Truncated to whole seconds; what no date of a recording can hold reads as 0: a row
-    // without its date holds -1 (the one time_t that makes no valid date), and no recording
-    // was made before 1970.
-    const double seconds = std::isfinite(firstCell) && firstCell >= 0.0 && firstCell < 9.0e15
-                               ? std::trunc(firstCell)
-                               : 0.0;
+    // Truncated to whole seconds; a row without its date reads as 0.
+    const double seconds = RowHasDate(firstCell) ? std::trunc(firstCell) : 0.0;
     wxDateTime when(static_cast<time_t>(seconds));
     when.SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(timeStamp % 1000));
     return when;

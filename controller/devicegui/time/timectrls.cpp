@@ -6,6 +6,7 @@
 
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 
@@ -30,6 +31,12 @@ void SendDateChanged(wxWindow* source, const wxDateTime& value)
 }
 
 } // namespace
+
+wxString NoTimeText(const wxString& field)
+{
+    return wxString::Format(_("\"%s\" holds no time.\nPlease type the time into the field."),
+                            field);
+}
 
 wxDateTime ClampDateTime(const wxDateTime& value, const wxDateTime& lower, const wxDateTime& upper)
 {
@@ -71,6 +78,7 @@ TimeTextCtrl::TimeTextCtrl(wxWindow* parent, wxWindowID id, const wxDateTime& ti
     // key that a full entry cannot insert before it would become a character event.
     Bind(wxEVT_KEY_DOWN, &TimeTextCtrl::OnKeyDown, this);
     Bind(wxEVT_CHAR, &TimeTextCtrl::OnChar, this);
+    Bind(wxEVT_TEXT, &TimeTextCtrl::OnTextEdited, this);
 }
 
 void TimeTextCtrl::SetValue(const wxDateTime& time, bool notify)
@@ -92,6 +100,28 @@ void TimeTextCtrl::SetText(const wxString& text)
     SetValue(parsed, true);
 }
 
+bool TimeTextCtrl::HoldsTime() const
+{
+    wxDateTime parsed;
+    return ParseTimeText(GetValue(), m_precision, m_value, parsed);
+}
+
+void TimeTextCtrl::OnTextEdited(wxCommandEvent& event)
+{
+    // Only the toolkit's own edits come here (the control shows its times with ChangeValue): a
+    // time pasted over the text is taken as if typed; anything else leaves the entry without a
+    // time, and the value as it was. Taken once GTK has finished its edit: the parent shows the
+    // time again, which must not change the entry's text while GTK still inserts.
+    event.Skip();
+    CallAfter(
+        [this]
+        {
+            wxDateTime parsed;
+            if (ParseTimeText(GetValue(), m_precision, m_value, parsed))
+                SetValue(parsed, true);
+        });
+}
+
 void TimeTextCtrl::SelectField(long caret)
 {
     long from = 0, to = 0;
@@ -106,8 +136,13 @@ wxTimeSpan TimeTextCtrl::GetFieldStep(long caret) const
 
 void TimeTextCtrl::TypeDigit(wxChar digit)
 {
-    wxString text = GetValue();
-    long caret = GetInsertionPoint();
+    // A digit typed over a selection goes where the selection begins, as in any text field.
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    long caret = from < to ? from : GetInsertionPoint();
+    // An entry without a time is typed over from the time it showed last.
+    wxString text =
+        HoldsTime() || !m_value.IsValid() ? GetValue() : m_value.Format(TimeFormat(m_precision));
     if (TypeTimeDigit(text, caret, digit))
     {
         SetText(text);
@@ -123,9 +158,19 @@ void TimeTextCtrl::OnKeyDown(wxKeyEvent& event)
         digit = wxChar('0' + (key - WXK_NUMPAD0));
     else if (event.GetUnicodeKey() >= '0' && event.GetUnicodeKey() <= '9')
         digit = event.GetUnicodeKey();
-    if (digit == 0 || event.HasAnyModifiers())
+    if (event.HasAnyModifiers())
     {
         event.Skip();
+        return;
+    }
+    if (digit == 0)
+    {
+        // Any other character would reach the entry's input method, which puts it in place of
+        // the selection (a ":" typed over a selected time left no time); it is swallowed here,
+        // the keys that move the caret go on to OnChar.
+        const wxChar typed = event.GetUnicodeKey();
+        if (typed == WXK_NONE || typed < ' ' || typed == WXK_DELETE)
+            event.Skip();
         return;
     }
     TypeDigit(digit);
@@ -133,6 +178,13 @@ void TimeTextCtrl::OnKeyDown(wxKeyEvent& event)
 
 void TimeTextCtrl::OnChar(wxKeyEvent& event)
 {
+    // The entry's own shortcuts (Ctrl+A selects all, Ctrl+V pastes, Ctrl+X cuts) work as in any
+    // text field; what they leave is read as an edit of the toolkit's (OnTextEdited).
+    if (event.HasAnyModifiers())
+    {
+        event.Skip();
+        return;
+    }
     const long p = GetInsertionPoint();
     const int key = event.GetKeyCode();
     const wxChar typed = event.GetUnicodeKey();
@@ -145,7 +197,8 @@ void TimeTextCtrl::OnChar(wxKeyEvent& event)
     {
         const wxTimeSpan step = GetFieldStep(p);
         const bool up = key == WXK_UP || key == WXK_NUMPAD_UP;
-        SetValue(up ? m_value + step : m_value - step, true);
+        const wxDateTime shown = TimeAsShown(m_value, m_precision);
+        SetValue(up ? shown + step : shown - step, true);
         SetInsertionPoint(std::min(p, GetLastPosition()));
         return;
     }
@@ -217,7 +270,8 @@ void TimeCtrl::OnSpin(wxSpinEvent& event, int direction)
 {
     const long caret = m_text->GetInsertionPoint();
     const wxTimeSpan step = m_text->GetFieldStep(caret);
-    SetValue(direction > 0 ? m_value + step : m_value - step, true);
+    const wxDateTime shown = TimeAsShown(m_value, m_precision);
+    SetValue(direction > 0 ? shown + step : shown - step, true);
     m_text->SelectField(caret);
     m_spin->SetValue(kSpinMiddle);
     event.Veto();

@@ -45,6 +45,10 @@ public:
     // Reads the text with the control's format into the stored value, then SetValue with
     // notify; a text that is no such time shows the stored value again.
     void SetText(const wxString& text);
+    // Whether the entry shows a time. An edit of the toolkit's own (a paste, a cut, its menu's
+    // "Delete") can leave it empty or with what is no time; the stored value then stays the
+    // last time it showed, and typing a digit fills the entry from it again.
+    bool HoldsTime() const;
     void SelectField(long caret);
     wxTimeSpan GetFieldStep(long caret) const;
 
@@ -52,6 +56,7 @@ private:
     void TypeDigit(wxChar digit);
     void OnKeyDown(wxKeyEvent& event);
     void OnChar(wxKeyEvent& event);
+    void OnTextEdited(wxCommandEvent& event);
 
     int m_precision;
     wxDateTime m_value;
@@ -76,6 +81,7 @@ public:
     void SetRange(const wxDateTime& lower, const wxDateTime& upper);
     TimeTextCtrl* GetTextCtrl() const { return m_text; }
     wxSpinButton* GetSpinButton() const { return m_spin; }
+    bool HoldsTime() const { return m_text->HoldsTime(); }
 
 private:
     void OnTextChanged(wxDateEvent& event);
@@ -108,6 +114,9 @@ public:
     void SetRange(const wxDateTime& lower, const wxDateTime& upper);
     wxDatePickerCtrl* GetDatePicker() const { return m_date; }
     TimeCtrl* GetTimeCtrl() const { return m_time; }
+    // Whether its time entry shows a time (TimeTextCtrl::HoldsTime); a dialog refuses to go on
+    // with one that does not (NoTimeText).
+    bool HoldsTime() const { return m_time->HoldsTime(); }
 
 private:
     void OnChildChanged(wxDateEvent& event);
@@ -118,6 +127,9 @@ private:
     wxDatePickerCtrl* m_date;
     TimeCtrl* m_time;
 };
+
+// What a dialog tells when the time field of that label holds no time.
+wxString NoTimeText(const wxString& field);
 
 // The value clamped into the limits that are set.
 wxDateTime ClampDateTime(const wxDateTime& value, const wxDateTime& lower, const wxDateTime& upper);

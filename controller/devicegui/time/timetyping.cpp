@@ -113,13 +113,25 @@ wxTimeSpan TimeFieldStep(long p)
 bool ParseTimeText(const wxString& text, int precision, const wxDateTime& base,
                    wxDateTime& result)
 {
-    const wxDateTime start = base.IsValid() ? base : wxDateTime::Today();
+    const wxDateTime start = base.IsValid() ? base.GetDateOnly() : wxDateTime::Today();
     wxDateTime parsed;
     wxString::const_iterator end;
     if (!parsed.ParseFormat(text, TimeFormat(precision), start, &end) || end != text.end())
         return false;
     result = parsed;
     return true;
+}
+
+wxDateTime TimeAsShown(const wxDateTime& time, int precision)
+{
+    if (!time.IsValid())
+        return time;
+    wxDateTime shown = time;
+    if (precision < 2)
+        shown.SetMillisecond(0);
+    if (precision < 1)
+        shown.SetSecond(0);
+    return shown;
 }
 
 } // namespace yrk

@@ -33,9 +33,12 @@ void TimeFieldSelection(long p, long& from, long& to);
 // One unit of the field at caret position p.
 wxTimeSpan TimeFieldStep(long p);
 
-// The text read with the format of the precision into a copy of `base` (whose date and, for
-// fields the format lacks, whose time it keeps); false when the text is no such time.
+// The text read with the format of the precision, on the date of `base` (today when it is
+// invalid); the fields the format lacks are zero. False when the text is no such time.
 bool ParseTimeText(const wxString& text, int precision, const wxDateTime& base,
                    wxDateTime& result);
+// The time as the format of the precision shows it: the fields it lacks made zero. A time the
+// user types or steps is the time shown, not one with hidden seconds or milliseconds.
+wxDateTime TimeAsShown(const wxDateTime& time, int precision);
 
 } // namespace yrk

@@ -428,6 +428,12 @@ bool JVExportBase::LoadSettings(const tinyxml2::XMLElement* element)
     return CreateWriter(element, exportType);
 }
 
+uint32_t JVExportBase::ExportTypeOfFileName(const std::string& fileName)
+{
+    const std::string ext = LowerExtension(fileName);
+    return ext == "txt" || ext == "csv" ? 1 : ext == "xml" || ext == "xls" ? 2 : 0;
+}
+
 bool JVExportBase::CreateWriter(const tinyxml2::XMLElement* settings, uint32_t exportType)
 {
     std::string fileName;
@@ -437,8 +443,7 @@ bool JVExportBase::CreateWriter(const tinyxml2::XMLElement* settings, uint32_t e
     }
     if (exportType == 0)
     {
-        const std::string ext = LowerExtension(fileName);
-        exportType = ext == "txt" || ext == "csv" ? 1 : ext == "xml" || ext == "xls" ? 2 : 0;
+        exportType = ExportTypeOfFileName(fileName);
     }
     if (exportType == 1)
     {
@@ -466,49 +471,61 @@ uint32_t JVExportContOn::SetTimeRange(const wxDateTime& from, const wxDateTime& 
         return 0;
     }
     // The date and time of a row as the recording gives it (JVRec::GetDateTime), from the rows
-    // read here in blocks.
+    // read here in blocks; false for a row without a date, which no time can be compared with.
     const int32_t type0 = header->GetNumCols() > 0 ? header->GetColumnType(0) : 1;
     const bool hasCell = header->GetNumCols() > 0;
     m_blockCount = 0;
+    bool readable = true;
     auto dateTime = [&](uint32_t row, wxDateTime* when)
     {
         if (!LoadRow(row, n - 1, 1))
         {
+            readable = false;
             return false;
         }
         const double value = hasCell ? JVRec::FromCell(CellAt(m_row + 8), type0) : 0.0;
+        if (!JVRec::RowHasDate(value))
+        {
+            return false;
+        }
         *when = JVRec::RowDateTime(value, RowTimeStamp());
         return true;
     };
+    // The range's ends are found among the rows with a date; the rows without one between them
+    // go with them. Without any dated row there is nothing to compare: the whole recording.
     wxDateTime when;
+    bool dated = false;
     uint32_t first = n - 1;
-    for (uint32_t i = 0; i + 1 < n; ++i)
+    for (uint32_t i = 0; i < n && readable; ++i)
     {
         if (!dateTime(i, &when))
         {
-            break;
+            continue;
         }
-        if (!when.IsEarlierThan(from))
+        dated = true;
+        if (i + 1 < n && !when.IsEarlierThan(from))
         {
             first = i;
             break;
         }
     }
+    m_blockCount = 0;
+    if (!dated && readable)
+    {
+        m_startIdx = 0;
+        m_endIdx = n - 1;
+        return n;
+    }
     m_startIdx = first;
     if (to.IsEarlierThan(from))
     {
         m_endIdx = m_startIdx;
-        m_blockCount = 0;
         return 1;
     }
     uint32_t last = n - 1;
-    for (uint32_t i = m_startIdx; i + 1 < n; ++i)
+    for (uint32_t i = m_startIdx; i + 1 < n && readable; ++i)
     {
-        if (!dateTime(i, &when))
-        {
-            break;
-        }
-        if (when.IsLaterThan(to))
+        if (dateTime(i, &when) && when.IsLaterThan(to))
         {
             last = i;
             break;

@@ -74,6 +74,10 @@ public:
     // Reads the settings and makes the writer they name.
     virtual bool LoadSettings(const tinyxml2::XMLElement* element);
 
+    // The export type a file name gives by its extension, letter case aside: 1 (CSV) for txt
+    // and csv, 2 (SpreadsheetML) for xml and xls, 0 (none: the export is refused) otherwise.
+    static uint32_t ExportTypeOfFileName(const std::string& fileName);
+
     // Opens the exporter's own reading of the file; the whole recording is the range.
     bool OpenRecording(const wxString& path);
     // Column indices into the recording in output order; -1 is the time-stamp column.
@@ -164,7 +168,9 @@ class JVExportContOn : public JVExportBase
 {
 public:
     // From the first row not before `from`; to the first row after `to` (or the last row).
-    // `to` before `from` gives the one row at `from`. The number of rows.
+    // `to` before `from` gives the one row at `from`. Rows without a date are compared with
+    // neither (they go with the rows around them), and a recording without any dated row is
+    // exported whole. The number of rows.
     uint32_t SetTimeRange(const wxDateTime& from, const wxDateTime& to);
 };
 

@@ -1,5 +1,7 @@
 #include "controller/recording/gui/jvrecdlg.h"
 
+#include "src/gui/jvfiledialogs.h"
+
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/intl.h>
@@ -17,11 +19,17 @@ namespace
 {
 wxString SelectRecordFile(wxWindow* parent)
 {
-    return wxFileSelector(_("Please select a filename for the record file"), wxString(), wxString(),
-                          ".jvr", _("VXM recording") + " (*.jvr)|*.jvr",
-                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT, parent);
+    const JVRecDlg::FileRequest request = JVRecDlg::GetFileRequest();
+    return JVChooseFile(parent, request.message, wxString(), wxString(), request.wildcard,
+                        request.style, request.extension);
 }
 } // namespace
+
+JVRecDlg::FileRequest JVRecDlg::GetFileRequest()
+{
+    return {_("Please select a filename for the record file"),
+            _("VXM recording") + " (*.jvr)|*.jvr", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, ".jvr"};
+}
 
 JVRecDlg::JVRecDlg(wxWindow* owner, const std::vector<JVRq>& requests)
     : wxDialog(owner, wxID_ANY, _("Start recording mode"), wxDefaultPosition, wxDefaultSize,

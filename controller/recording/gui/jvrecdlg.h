@@ -21,6 +21,16 @@ public:
     static constexpr size_t MaxCommentLength = 1000;
     // The path chosen for the recording, or empty when the selector was cancelled.
     using FileSelector = std::function<wxString(wxWindow* parent)>;
+    // What the save-file selector of "Ok" is given; the controller shows it through its own file
+    // door.
+    struct FileRequest
+    {
+        wxString message;
+        wxString wildcard;
+        long style;
+        wxString extension;
+    };
+    static FileRequest GetFileRequest();
 
     JVRecDlg(wxWindow* owner, const std::vector<JVRq>& requests);
 

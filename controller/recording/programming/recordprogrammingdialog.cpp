@@ -144,6 +144,17 @@ void RecordProgrammingDialog::OnListSelected(wxCommandEvent&)
 
 void RecordProgrammingDialog::OnOK()
 {
+    // The list holds the last time such a field showed; the user is not left to guess which.
+    const wxString fieldError = m_startStop->GetTimeFieldError();
+    if (!fieldError.empty())
+    {
+        const long style = wxOK | wxICON_ERROR;
+        if (m_messageBox)
+            m_messageBox(fieldError, _("Error"), style, this);
+        else
+            wxMessageBox(fieldError, _("Error"), style, this);
+        return;
+    }
     const wxString messages = m_triggers.Validate();
     if (!messages.empty())
     {

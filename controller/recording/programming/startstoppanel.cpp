@@ -110,6 +110,15 @@ wxTimeSpan StartStopPanel::GetDuration() const
     return DurationFromFields(fields);
 }
 
+wxString StartStopPanel::GetTimeFieldError() const
+{
+    if (m_startCheck->IsChecked() && !m_startPicker->HoldsTime())
+        return NoTimeText(_("Start time"));
+    if (m_stopCheck->IsChecked() && !m_stopPicker->HoldsTime())
+        return NoTimeText(_("Stop time"));
+    return wxString();
+}
+
 void StartStopPanel::EnableDurationFields(bool enable)
 {
     for (const char* name : kDurationNames)

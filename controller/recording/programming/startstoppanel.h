@@ -31,6 +31,9 @@ public:
     // thread may touch.
     bool UsesPCClock() const { return m_usePCClock.load(); }
     wxTimeSpan GetDuration() const;
+    // Why the programming cannot be taken as the page shows it (a ticked start or stop time
+    // whose field holds no time); empty when it can.
+    wxString GetTimeFieldError() const;
 
     DateTimeCtrl* GetStartPicker() const { return m_startPicker; }
     DateTimeCtrl* GetStopPicker() const { return m_stopPicker; }

@@ -5,6 +5,8 @@
 #include "controller/scripteditor/core/scriptfile.h"
 #include "controller/scripteditor/core/scripttoken.h"
 #include "controller/scripteditor/gui/mystyledtextctrl.h"
+#include "src/common/jvsavename.h"
+#include "src/gui/jvfiledialogs.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -314,10 +316,13 @@ int ScriptEditorFrame::Ask(const wxString& text, const wxString& caption, long s
 wxString ScriptEditorFrame::ChooseFile(bool save, const wxString& title)
 {
     if (m_dialogs.chooseFile)
-        return m_dialogs.chooseFile(save, title);
-    wxFileDialog dialog(this, title, save ? wxString() : wxString("."), wxEmptyString, kFileFilter,
-                        save ? wxFD_SAVE : wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    {
+        // The name as typed, completed as the dialog completes it.
+        const wxString typed = m_dialogs.chooseFile(save, title);
+        return save ? JVWithFilterExtension(typed, kFileFilter, 0) : typed;
+    }
+    return JVChooseFile(this, title, save ? wxString() : wxString("."), wxEmptyString, kFileFilter,
+                        save ? wxFD_SAVE : wxFD_OPEN);
 }
 
 void ScriptEditorFrame::UpdateTitle()
@@ -449,10 +454,8 @@ void ScriptEditorFrame::OnSave(bool askName)
         path = ChooseFile(true, _("Save file dialog"));
         if (path.empty())
             return;
-        if (wxFileName::Exists(path) &&
-            Ask(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"),
-                                 path),
-                _("Save file dialog"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES)
+        if (wxFileName::Exists(path) && Ask(JVReplaceFileText(path), _("Save file dialog"),
+                                            wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxID_YES)
             return;
     }
     SaveFile(path);

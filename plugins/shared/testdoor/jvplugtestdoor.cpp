@@ -1,5 +1,8 @@
 #include "plugins/shared/testdoor/jvplugtestdoor.h"
 
+#include "src/common/jvsavename.h"
+#include "src/gui/jvfiledialogs.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +10,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -412,14 +416,19 @@ wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPa
                               const wxString& defaultFile, const wxString& defaultExtension,
                               const wxString& wildcard, int flags, wxWindow* parent)
 {
+    const JVReplaceQuestion replace = [](const wxString& path, wxWindow* owner)
+    {
+        return JVPluginMessageBox(JVReplaceFileText(path), _("Confirm"),
+                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, owner) == wxYES;
+    };
     if (!JVPluginTestDoor::IsActive())
-        return wxFileSelector(message, defaultPath, defaultFile, defaultExtension, wildcard, flags,
-                              parent);
+        return JVChooseFile(parent, message, defaultPath, defaultFile, wildcard, flags,
+                            defaultExtension, replace);
     if (JVPluginTestDoor::ShowsDialogs())
     {
         JVPluginTestNote("file " + message + " shown");
-        const wxString chosen = wxFileSelector(message, defaultPath, defaultFile, defaultExtension,
-                                               wildcard, flags, parent);
+        const wxString chosen = JVChooseFile(parent, message, defaultPath, defaultFile, wildcard,
+                                             flags, defaultExtension, replace);
         JVPluginTestNote("file " + message + " -> " + chosen);
         return chosen;
     }
@@ -429,6 +438,9 @@ wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPa
         answer = Answers().front();
         Answers().pop_front();
     }
+    // The answer stands for the name typed; it is completed as the dialog completes it.
+    answer = JVCompletedSaveName(answer, wildcard, JVFilterIndexOf(wildcard, defaultExtension),
+                                 flags, replace, parent);
     JVPluginTestNote("file " + message + " -> " + answer);
     // As the dialog would: its folder becomes the working folder.
     if ((flags & wxFD_CHANGE_DIR) && !answer.empty())

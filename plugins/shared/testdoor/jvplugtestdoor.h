@@ -99,6 +99,8 @@ wxString JVPluginTestWord(const wxString& text);
 int JVPluginMessageBox(const wxString& message, const wxString& caption, long style,
                        wxWindow* parent);
 // The program's file selector: the door's answer while it is open (empty when none was given).
+// A name saved without an extension gets that of the filter chosen (the answer: that of the
+// default extension's filter).
 wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPath,
                               const wxString& defaultFile, const wxString& defaultExtension,
                               const wxString& wildcard, int flags, wxWindow* parent);

@@ -15,6 +15,7 @@
 
 #include <wx/app.h>
 #include <wx/datectrl.h>
+#include <wx/dateevt.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/fs_arc.h>
@@ -307,6 +308,72 @@ TEST(DeviceWindows, DateAndTimeTypedWithRealKeys)
     EXPECT_EQ(S(text->GetValue()), "23:59:59:999");
     RunLoopFor(300);
     Shot("datetime_upper");
+    frame->Destroy();
+    RunLoopFor(100);
+}
+
+// A time of seconds precision, as the export and the record-programming dialogs have it, typed
+// over with real keys: a selection (a triple click, Ctrl+A) is replaced by what is typed, a time
+// typed or stepped is the time shown (no hidden milliseconds), an entry emptied through its own
+// menu holds no time (the value stays the last one shown) and a digit fills it again.
+TEST(DeviceWindows, ASelectedTimeIsTypedOverAndAnEmptiedOneHoldsNoTime)
+{
+    ON_PRIVATE_DISPLAY();
+    const wxDateTime base(2, wxDateTime::May, 2024, 16, 27, 20, 403);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Seconds", wxPoint(0, 0), wxSize(400, 120));
+    auto* ctrl = new DateTimeCtrl(frame, wxID_ANY, base, wxInvalidDateTime, wxInvalidDateTime,
+                                  wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "seconds");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(ctrl, 0, wxALL, 10);
+    frame->SetSizer(sizer);
+    int changes = 0;
+    frame->Bind(wxEVT_DATE_CHANGED, [&changes](wxDateEvent&) { ++changes; });
+    frame->Show();
+    RunLoopFor(500);
+    TimeTextCtrl* text = ctrl->GetTimeCtrl()->GetTextCtrl();
+    ASSERT_EQ(S(text->GetValue()), "16:27:20");
+    const std::string window = test::WaitForXWindow("^Seconds$", 30000);
+    ASSERT_FALSE(window.empty());
+    Keys({"windowfocus", "--sync", window});
+    // Clicks into the entry, 12 pixels from its left edge.
+    auto click = [&](int times, int button)
+    {
+        const wxRect r = text->GetScreenRect();
+        // No --sync: xdotool waits for a move that does not come when the pointer is there.
+        Keys({"mousemove", std::to_string(r.x + 12), std::to_string(r.y + r.height / 2), "click",
+              "--repeat", std::to_string(times), "--delay", "120", std::to_string(button)});
+    };
+    auto shown = [&] { return S(ctrl->GetDateTime().Format("%H:%M:%S")); };
+
+    click(3, 1);
+    Keys({"type", "--delay", "80", "16:27:30"});
+    Keys({"key", "Tab"});
+    EXPECT_EQ(S(text->GetValue()), "16:27:30");
+    EXPECT_EQ(shown(), "16:27:30");
+    EXPECT_EQ(ctrl->GetDateTime().GetMillisecond(), 0) << "the time typed is the time shown";
+    EXPECT_TRUE(ctrl->HoldsTime());
+
+    Keys({"key", "ctrl+a"});
+    Keys({"type", "--delay", "80", "08:30:00"});
+    EXPECT_EQ(S(text->GetValue()), "08:30:00");
+    Keys({"key", "Up"});
+    EXPECT_EQ(S(text->GetValue()), "08:30:01") << "Up at the seconds' field";
+    EXPECT_EQ(ctrl->GetDateTime().GetMillisecond(), 0);
+    EXPECT_EQ(S(ctrl->GetDateTime().Format("%Y-%m-%d")), "2024-05-02") << "the date stays";
+
+    // Selected whole and cut by the entry's menu (its first item): no time, the value as it was.
+    const int before = changes;
+    click(3, 1);
+    click(1, 3);
+    Keys({"key", "--delay", "150", "Down", "Return"});
+    EXPECT_EQ(S(text->GetValue()), "");
+    EXPECT_FALSE(ctrl->HoldsTime());
+    EXPECT_EQ(shown(), "08:30:01");
+    EXPECT_EQ(changes, before) << "no time, no change told";
+    Keys({"key", "Home", "type", "1"});
+    EXPECT_EQ(S(text->GetValue()), "18:30:01") << "filled from the time shown last";
+    EXPECT_TRUE(ctrl->HoldsTime());
+    EXPECT_EQ(shown(), "18:30:01");
     frame->Destroy();
     RunLoopFor(100);
 }

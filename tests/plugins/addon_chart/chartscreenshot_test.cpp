@@ -1,5 +1,6 @@
-// The time plot's screenshot: written under the chosen name, as PNG or JPEG when the name's
-// extension says so and as BMP under any other name; the picture is the plot area as the
+// The time plot's screenshot: written under the chosen name (completed with ".bmp" when it has
+// no extension), as PNG or JPEG when the name's extension says so and as BMP under any other
+// name; the picture is the plot area as the
 // program drew it; a missing folder is reported and leaves no file; a chosen file that is there
 // already is replaced (the selector asked about it).
 #include <gtest/gtest.h>
@@ -50,17 +51,26 @@ TEST_F(ChartScreenshot, TheChosenNameHoldsThePlotAreaInTheFormatItsExtensionSays
     {
         const char* name;
         const char* kind;
+        // The file written; the name chosen when none.
+        const char* file = nullptr;
     };
     const Case cases[] = {
-        {"a.bmp", "BMP"}, {"b.png", "PNG"}, {"c.jpg", "JPEG"}, {"d.JPEG", "JPEG"},
-        {"e.gif", "BMP"}, {"f", "BMP"},     {"g.Png", "PNG"},  {"h.jpeg.txt", "BMP"},
+        {"a.bmp", "BMP"},
+        {"b.png", "PNG"},
+        {"c.jpg", "JPEG"},
+        {"d.JPEG", "JPEG"},
+        {"e.gif", "BMP"},
+        // A name without extension gets the first filter's, as the selector completes it.
+        {"f", "BMP", "f.bmp"},
+        {"g.Png", "PNG"},
+        {"h.jpeg.txt", "BMP"},
     };
     ASSERT_NE(m_area, "") << m_state;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string written = m_road.Dir().File(c.name);
-        const std::string notes = Shoot(written);
+        const std::string written = m_road.Dir().File(c.file ? c.file : c.name);
+        const std::string notes = Shoot(m_road.Dir().File(c.name));
         EXPECT_NE(notes.find("screenshot " + written + " " + m_area), std::string::npos) << notes;
         EXPECT_EQ(ImageMagic(written), c.kind);
         // identify names BMP version 3 "BMP3".
@@ -70,6 +80,10 @@ TEST_F(ChartScreenshot, TheChosenNameHoldsThePlotAreaInTheFormatItsExtensionSays
         EXPECT_EQ(identified, std::string(c.kind) + " " + m_area);
         // No second file beside the chosen one.
         EXPECT_FALSE(std::filesystem::exists(written + ".bmp"));
+        if (c.file)
+        {
+            EXPECT_FALSE(std::filesystem::exists(m_road.Dir().File(c.name)));
+        }
     }
     // The plot's own pixels are in the picture: the background is white and the curve
     // (black by default) crosses the plot.
@@ -86,8 +100,9 @@ TEST_F(ChartScreenshot, AMissingFolderIsReportedAndAChosenFileThereAlreadyIsRepl
     EXPECT_NE(notes.find("box Error: Image could not be saved."), std::string::npos) << notes;
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    // The selector asked before "g" was taken: no second question, and the picture replaces it.
-    const std::string kept = m_road.Dir().File("g");
+    // The selector asked before "g.bmp" was taken: no second question, and the picture replaces
+    // it.
+    const std::string kept = m_road.Dir().File("g.bmp");
     WriteBytes(kept, {'k', 'e', 'e', 'p'});
     notes = Shoot(kept);
     EXPECT_EQ(PlotPluginProcess::Count(P().Notes(), "box "), 1u) << notes;

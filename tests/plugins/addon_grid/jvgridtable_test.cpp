@@ -5,6 +5,7 @@
 #include "plugins/addon_grid/jvgridtable.h"
 #include "tests/plugins/plotter/plotgui_support.h"
 #include "tests/plugins/valueplugin_support.h"
+#include "tests/support/timezone.h"
 
 using namespace yrk;
 using namespace valuetest;
@@ -159,4 +160,24 @@ TEST(GridTable, RecordingsAreLabelledByRowOrBySpectralLineAndLiveValuesFromOneAg
     AppendRows(*fifo, 2, [](uint32_t r, uint32_t) { return double(r); });
     EXPECT_FALSE(table.IsSpectrum());
     EXPECT_EQ(Labels(table, 0, 2), (std::vector<wxString>{"1", "2"}));
+}
+
+// A viewed recording's date cell without a date (-1, where an old recording's update found
+// none) shows as no date, as the export writes it, not as the last day of 1969.
+TEST(GridTable, AnUndatedCellOfARecordingShowsNoDate)
+{
+    yrk::test::TimeZone utc("UTC0");
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string jvr = dir.File("old.jvr");
+    ASSERT_TRUE(WriteRecording(jvr, {ColumnRq("DATE_MS", -1, 6), ColumnRq("UTRMS", 1, 2)}, 2,
+                               [](uint32_t r, uint32_t c) {
+                                   return c == 1 ? 230.0 : r == 0 ? -1.0 : 1210118400.0;
+                               }));
+    JVPlugApp app;
+    JVGridTable table(app, nullptr);
+    ASSERT_TRUE(ViewRecording(app, jvr));
+    table.BindSource(app.GetSource());
+    EXPECT_EQ(table.GetValue(0, 0), "----");
+    EXPECT_EQ(table.GetValue(1, 0), "2008/05/07");
 }

@@ -163,6 +163,10 @@ TEST_F(LocalZone, DataTypesOtherThanNumbers)
         {3, true, 6, 0.0, "1970/01/01"},
         {6, true, 6, 365.0 * 86400 - 3600, "1971/01/01"},
         {3, true, 6, 1e300, "----"},
+        // A date cell without a date (-1, where an old recording's update found none) is no
+        // date, not the last day of 1969, whichever program shows it.
+        {6, true, 6, -1.0, "----"},
+        {3, true, 6, -86400.0, "----"},
         // Times of day: UTC while the switch is on, else local.
         {5, true, 6, 3600000.0, "01:00:00.000"},
         {7, true, 6, 86399999.0, "23:59:59.999"},

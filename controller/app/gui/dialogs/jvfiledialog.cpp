@@ -2,7 +2,11 @@
 
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 
+#include "src/common/jvsavename.h"
+#include "src/gui/jvfiledialogs.h"
+
 #include <wx/filedlg.h>
+#include <wx/intl.h>
 
 namespace yrk
 {
@@ -15,32 +19,30 @@ JVFileDialogRecorder& Recorder()
     return recorder;
 }
 
+bool AskReplaceFile(const wxString& path, wxWindow* parent)
+{
+    return JVMessageBox(JVReplaceFileText(path), _("Confirm"),
+                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxID_YES;
+}
+
 wxString Ask(const wxString& message, const wxString& defaultDir, const wxString& defaultFile,
              const wxString& wildcard, long style, wxWindow* parent,
              const wxString& defaultExtension)
 {
     // A copy: a recorder may set the next one while it answers.
     if (const JVFileDialogRecorder recorder = Recorder())
-        return recorder(message, defaultDir, defaultFile, wildcard, style);
-    // Shown for real with the program's own dialogs, for a test that acts while one is open.
+    {
+        // The recorder answers as the user types; the name is completed as the dialog's is (No
+        // to replacing what the completion names cancels).
+        return JVCompletedSaveName(recorder(message, defaultDir, defaultFile, wildcard, style),
+                                   wildcard, JVFilterIndexOf(wildcard, defaultExtension), style,
+                                   AskReplaceFile, parent);
+    }
+    // A test that shows its dialogs answers the file dialogs they open itself.
     if (JVDialogsRecorded() && !JVTestShowsDialogs())
         return wxString();
-    wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style,
-                        wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (!defaultExtension.empty())
-    {
-        wxArrayString descriptions, filters;
-        wxParseCommonDialogsFilter(wildcard, descriptions, filters);
-        for (size_t n = 0; n < filters.size(); ++n)
-        {
-            if (filters[n].Contains(defaultExtension))
-            {
-                dialog.SetFilterIndex(static_cast<int>(n));
-                break;
-            }
-        }
-    }
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    return JVChooseFile(parent, message, defaultDir, defaultFile, wildcard, style, defaultExtension,
+                        AskReplaceFile);
 }
 } // namespace
 

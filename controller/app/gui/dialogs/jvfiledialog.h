@@ -13,7 +13,9 @@ namespace yrk
 
 // The path chosen, or empty when the user cancelled. The dialog's window name is "filedlg". A
 // default extension (".jvr") starts the dialog on the wildcard's first filter that holds it, as
-// the library's own file selector does. Each dialog and its answer are noted for the tests
+// the library's own file selector does. A name saved without an extension gets the chosen
+// filter's (a recorder's answer the default extension's filter's), and a file of the completed
+// name is asked about before it is replaced. Each dialog and its answer are noted for the tests
 // ("file dialog <message>: folder=... file=... ext=... style=0x... wildcard=...", then
 // "file answer <path>").
 wxString JVFileSelector(const wxString& message, const wxString& defaultDir,
@@ -24,8 +26,8 @@ using JVFileDialogRecorder =
     std::function<wxString(const wxString& message, const wxString& defaultDir,
                            const wxString& defaultFile, const wxString& wildcard, long style)>;
 // An empty recorder shows dialogs again. While message boxes are recorded (JVDialogsRecorded)
-// and no file recorder is set, every file dialog counts as cancelled: no test waits on a
-// window nobody answers (unless JVTestShowsDialogs: then it is shown). Returns the recorder it
+// and no file recorder is set, every file dialog counts as cancelled, unless the test shows its
+// dialogs (JVTestShowsDialogs): no test waits on a window nobody answers. Returns the recorder it
 // replaces.
 JVFileDialogRecorder JVSetFileDialogRecorder(const JVFileDialogRecorder& recorder);
 

@@ -35,11 +35,6 @@ wxString ProjectFileTypes()
     return _("Juvano projects") + " (*.jvp)|*.jvp";
 }
 
-wxString WithProjectExtension(const wxString& path)
-{
-    return (path.empty() || !wxFileName(path).GetExt().empty()) ? path : path + ".jvp";
-}
-
 // The instrument's settings as a configuration: the model's settings of the command database
 // that the instrument reports, read in text mode. False when they could not be read.
 bool DownloadConfiguration(JVVXMBase& device, VXMConfiguration& configuration)
@@ -80,9 +75,10 @@ void JVCtrl::UpdateTitle()
 wxString JVCtrl::AskProjectFileName(bool askBeforeReplacing)
 {
     const long style = wxFD_SAVE | (askBeforeReplacing ? wxFD_OVERWRITE_PROMPT : 0);
-    return WithProjectExtension(JVFileSelector(_("Please choose a filename to save"),
-                                               JVSettings::ReadString(key::ProjectDir), wxString(),
-                                               ProjectFileTypes(), style, this));
+    // The file selector gives a name typed without it the extension ".jvp".
+    return JVFileSelector(_("Please choose a filename to save"),
+                          JVSettings::ReadString(key::ProjectDir), wxString(), ProjectFileTypes(),
+                          style, this);
 }
 
 bool JVCtrl::SaveProject()

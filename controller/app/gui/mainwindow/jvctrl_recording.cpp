@@ -92,6 +92,15 @@ bool JVCtrl::StartRecording(JVRecordKind kind)
                           [this](wxString& path, wxString& comment)
                           {
                               JVRecDlg dialog(this, m_requestList->GetRequests());
+                              dialog.SetFileSelector(
+                                  [](wxWindow* parent)
+                                  {
+                                      const JVRecDlg::FileRequest request =
+                                          JVRecDlg::GetFileRequest();
+                                      return JVFileSelector(request.message, wxString(), wxString(),
+                                                            request.wildcard, request.style, parent,
+                                                            request.extension);
+                                  });
                               if (JVShowModal(dialog) != wxID_OK || dialog.GetFileName().empty())
                               {
                                   return false;

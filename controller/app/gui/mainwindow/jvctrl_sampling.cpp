@@ -9,6 +9,7 @@
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/recording/fft/spectrumfile.h"
+#include "src/gui/jvfiledialogs.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvwaverecordheader.h"
 
@@ -18,10 +19,8 @@ namespace yrk
 bool JVCtrl::MayReplaceFile(const wxString& path)
 {
     return !wxFileName::FileExists(path) ||
-           JVMessageBox(wxString::Format(_("The file '%s' already exists.\nDo you want to "
-                                           "replace it?"),
-                                         path),
-                        _("Confirm"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxID_YES;
+           JVMessageBox(JVReplaceFileText(path), _("Confirm"),
+                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxID_YES;
 }
 
 bool JVCtrl::MayWriteSpectrumBeside(const JVRec& sampling)

@@ -273,9 +273,15 @@ namespace
 {
 
 // The first control of that window name ("ok": the OK button) that the user can see, in a
-// shown window.
+// shown window; "<outer>/<inner>" names a control inside another (the time entry of one of two
+// date and time controls).
 wxWindow* FindShown(wxWindow* parent, const wxString& name)
 {
+    if (name.Contains("/"))
+    {
+        wxWindow* outer = FindShown(parent, name.BeforeFirst('/'));
+        return outer ? FindShown(outer, name.AfterFirst('/')) : nullptr;
+    }
     for (wxWindow* child : parent->GetChildren())
     {
         const bool named = name == "ok" ? child->GetId() == wxID_OK : child->GetName() == name;
@@ -311,7 +317,9 @@ void NoteWhere(const wxString& argument)
     if (control && !hasRow)
     {
         rect = control->GetScreenRect();
-        text = control->GetLabel();
+        // A text field's text is what it shows.
+        auto* entry = dynamic_cast<wxTextEntry*>(control);
+        text = entry ? entry->GetValue() : control->GetLabel();
     }
     else if (auto* list = dynamic_cast<wxListCtrl*>(control);
              list && row >= 0 && row < list->GetItemCount() && column >= 0 &&

@@ -3,6 +3,7 @@
 #include "controller/devicegui/time/timectrls.h"
 #include "controller/recording/export/gui/jvexportprogressdialog.h"
 #include "controller/recording/export/gui/jvharmexportselectiondialog.h"
+#include "src/gui/jvfiledialogs.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvrecordheader.h"
 
@@ -61,11 +62,7 @@ JVExportDialogEnvironment Completed(JVExportDialogEnvironment env)
     {
         env.chooseFile = [](const wxString& message, const wxString& dir, const wxString& file,
                             const wxString& wildcard, long style, wxWindow* parent)
-        {
-            wxFileDialog dialog(parent, message, dir, file, wildcard, style, wxDefaultPosition,
-                                wxDefaultSize, "filedlg");
-            return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
-        };
+        { return JVChooseFile(parent, message, dir, file, wildcard, style); };
     }
     if (!env.showModal)
     {
@@ -106,12 +103,6 @@ JVExportDialog::JVExportDialog(wxWindow* parent, JVRec& recording, wxWindowID id
       m_choices(m_exporter ? m_exporter->GetRecording() : recording),
       m_env(Completed(Environment())), m_result(JVExportBase::BadSettings)
 {
-    const JVRec& rec = m_exporter ? m_exporter->GetRecording() : recording;
-    if (rec.GetNumRows() > 0)
-    {
-        m_firstTime = rec.GetDateTime(0);
-        m_lastTime = rec.GetDateTime(rec.GetNumRows() - 1);
-    }
     Build();
     if (size == wxDefaultSize)
     {
@@ -194,12 +185,12 @@ void JVExportDialog::Build()
     {
         top->Add(new wxStaticText(panel, wxID_ANY,
                                   _("Start time of recorded values: ") +
-                                      JVExportChoices::DateTimeText(m_firstTime),
+                                      JVExportChoices::DateTimeText(m_choices.GetFirstTime()),
                                   wxDefaultPosition, wxDefaultSize, 0, "starttimelabel"),
                  0, wxLEFT | wxRIGHT | wxTOP, 5);
         top->Add(new wxStaticText(panel, wxID_ANY,
                                   _("End time of recorded values: ") +
-                                      JVExportChoices::DateTimeText(m_lastTime),
+                                      JVExportChoices::DateTimeText(m_choices.GetLastTime()),
                                   wxDefaultPosition, wxDefaultSize, 0, "endtimelabel"),
                  0, wxLEFT | wxRIGHT, 5);
     }
@@ -218,9 +209,9 @@ void JVExportDialog::Build()
     range->Add(new wxStaticText(panel, wxID_ANY, _("Export from: ")), 0, wxALIGN_CENTER_VERTICAL);
     if (continuous)
     {
-        m_fromTime =
-            new DateTimeCtrl(panel, wxID_ANY, m_firstTime, m_firstTime, m_lastTime,
-                             wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fromctrl");
+        m_fromTime = new DateTimeCtrl(
+            panel, wxID_ANY, m_choices.GetFirstTime(), m_choices.GetFirstTime(),
+            m_choices.GetLastTime(), wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "fromctrl");
         range->Add(m_fromTime, 0, wxALIGN_CENTER_VERTICAL);
     }
     else
@@ -235,7 +226,8 @@ void JVExportDialog::Build()
                wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     if (continuous)
     {
-        m_toTime = new DateTimeCtrl(panel, wxID_ANY, m_lastTime, m_firstTime, m_lastTime,
+        m_toTime = new DateTimeCtrl(panel, wxID_ANY, m_choices.GetLastTime(),
+                                    m_choices.GetFirstTime(), m_choices.GetLastTime(),
                                     wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "toctrl");
         range->Add(m_toTime, 0, wxALIGN_CENTER_VERTICAL);
         panel->Bind(wxEVT_DATE_CHANGED, &JVExportDialog::OnDateChanged, this);
@@ -479,11 +471,29 @@ void JVExportDialog::OnExport(wxCommandEvent&)
                          this);
         return;
     }
+    // A field emptied (or typed over with what is no time) holds no time to export from or to.
+    for (const auto& field :
+         {std::make_pair(m_fromTime, _("Export from")), std::make_pair(m_toTime, _("Export to"))})
+    {
+        if (field.first && !field.first->HoldsTime())
+        {
+            m_env.messageBox(NoTimeText(field.second), _("Error"), wxOK | wxICON_ERROR, this);
+            return;
+        }
+    }
     const wxString path =
         m_env.chooseFile(_("Choose a file to save"), m_env.readExportDir(), wxString(),
                          _("CSV files") + "(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (path.empty())
     {
+        return;
+    }
+    // A name no writer takes is refused before anything is written; the settings stay for
+    // another name.
+    const wxString nameError = JVExportChoices::FileNameError(path);
+    if (!nameError.empty())
+    {
+        m_env.messageBox(nameError, _("Export"), wxOK | wxICON_ERROR, this);
         return;
     }
     const wxFileName chosen(path);
@@ -515,7 +525,11 @@ void JVExportDialog::OnExport(wxCommandEvent&)
                       : m_result == JVExportBase::Cancelled ? wxICON_WARNING
                                                             : wxICON_ERROR;
     m_env.messageBox(outcome, _("Export"), wxOK | icon, this);
-    EndModal(wxID_OK);
+    // A failed export wrote nothing: the dialog stays with its settings, for another try.
+    if (m_result == JVExportBase::Done || m_result == JVExportBase::Cancelled)
+    {
+        EndModal(wxID_OK);
+    }
 }
 
 } // namespace yrk

@@ -85,8 +85,6 @@ private:
     // controller's recording once the dialog is built (its modal loop may see that one go).
     JVExportChoices m_choices;
     JVExportDialogEnvironment m_env;
-    wxDateTime m_firstTime;
-    wxDateTime m_lastTime;
     int m_result;
 
     wxStaticText* m_selectedLabel = nullptr;

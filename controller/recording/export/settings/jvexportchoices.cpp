@@ -11,6 +11,16 @@
 namespace yrk
 {
 
+namespace
+{
+
+bool SameTime(const wxDateTime& a, const wxDateTime& b)
+{
+    return a.IsValid() && b.IsValid() ? a.IsEqualTo(b) : a.IsValid() == b.IsValid();
+}
+
+} // namespace
+
 JVExportChoices::JVExportChoices(const JVRec& rec)
     : m_header(rec.GetHeader()), m_kind(rec.GetKind())
 {
@@ -33,6 +43,11 @@ JVExportChoices::JVExportChoices(const JVRec& rec)
     }
     m_recordedValues.insert(m_recordedValues.end(), values.begin(), values.end());
     AddAll();
+    if (rec.GetNumRows() > 0)
+    {
+        m_firstTime = rec.GetDateTime(0);
+        m_lastTime = rec.GetDateTime(rec.GetNumRows() - 1);
+    }
 }
 
 wxArrayString JVExportChoices::GetRecordedNames() const
@@ -222,6 +237,16 @@ wxString JVExportChoices::SplitSizeNote()
     return _("(CSV files only; a workbook is split by lines)");
 }
 
+wxString JVExportChoices::FileNameError(const wxString& path)
+{
+    if (JVExportBase::ExportTypeOfFileName(std::string(path.utf8_str())) != 0)
+    {
+        return wxString();
+    }
+    return _("Export failed") + "\n" +
+           wxString::Format(_("The file name %s ends in none of txt, csv, xml and xls."), path);
+}
+
 void JVExportChoices::FillSettings(const JVExportBase& exporter, const Options& options,
                                    tinyxml2::XMLElement* element)
 {
@@ -249,9 +274,17 @@ int JVExportChoices::Run(JVExportBase& exporter, const Options& options,
                          JVExportProgress* progress) const
 {
     exporter.SetColumns(BuildColumnList());
-    if (auto* continuous = dynamic_cast<JVExportContOn*>(&exporter))
+    auto* continuous = dynamic_cast<JVExportContOn*>(&exporter);
+    if (continuous &&
+        !(SameTime(options.fromTime, m_firstTime) && SameTime(options.toTime, m_lastTime)))
     {
         continuous->SetTimeRange(options.fromTime, options.toTime);
+    }
+    else if (continuous)
+    {
+        // Rows without a date all read as the same second of 1970: by date, the range from the
+        // first row's time to the last row's could end at any of them.
+        exporter.SetRange(exporter.GetFirstRow(), exporter.GetLastRow());
     }
     else
     {

@@ -78,6 +78,10 @@ public:
     explicit JVExportChoices(const JVRec& rec);
 
     int GetKind() const { return m_kind; }
+    // The date and time of the first and of the last row (invalid without rows): what the
+    // dialog offers as the range, which is the whole recording whatever dates its rows carry.
+    const wxDateTime& GetFirstTime() const { return m_firstTime; }
+    const wxDateTime& GetLastTime() const { return m_lastTime; }
     const std::vector<JVRq>& GetRecordedValues() const { return m_recordedValues; }
     const std::vector<JVRq>& GetSelectedValues() const { return m_selectedValues; }
     // The display names for the two lists.
@@ -124,12 +128,16 @@ public:
     static wxString ColumnWarningText();
     // The label of the size split: it holds for CSV files only.
     static wxString SplitSizeNote();
+    // Why the file cannot take the export (its name ends in no extension of a writer); empty
+    // when it can.
+    static wxString FileNameError(const wxString& path);
 
     // The settings element of one export: the exporter's keys, then the dialog's over them.
     // The size limit is kilobytes times 1024 in 64 bits.
     static void FillSettings(const JVExportBase& exporter, const Options& options,
                              tinyxml2::XMLElement* element);
-    // Columns, rows and settings into the exporter, then the export itself; its result.
+    // Columns, rows and settings into the exporter, then the export itself; its result. The
+    // range offered at first is the whole recording; another is applied by date and time.
     int Run(JVExportBase& exporter, const Options& options, JVExportProgress* progress) const;
 
     // What the progress dialog shows at the end, and at which value.
@@ -142,6 +150,8 @@ public:
 private:
     const JVRecordHeaderBase* m_header;
     int m_kind;
+    wxDateTime m_firstTime;
+    wxDateTime m_lastTime;
     std::vector<JVRq> m_recordedValues;
     std::vector<JVRq> m_selectedValues;
 };

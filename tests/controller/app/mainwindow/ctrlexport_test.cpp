@@ -46,6 +46,16 @@ protected:
     yrk::test::TempDir m_dir;
 };
 
+// The dialog's "Export" button pressed, as its click sends it.
+void PressExport(wxDialog& form)
+{
+    wxWindow* button = wxWindow::FindWindowByName("export", &form);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -109,11 +119,7 @@ TEST_F(CtrlExport, TheMenuItemOpensTheDialogOnTheOpenRecordingAndExports)
             {
                 recorded.push_back(list->GetString(i).ToStdString());
             }
-            wxWindow* button = wxWindow::FindWindowByName("export", &form);
-            ASSERT_NE(button, nullptr);
-            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-            click.SetEventObject(button);
-            button->GetEventHandler()->ProcessEvent(click);
+            PressExport(form);
         });
     Menu(ID_EXPORT_RECORDING);
     EXPECT_EQ(forms, 1);
@@ -131,4 +137,32 @@ TEST_F(CtrlExport, TheMenuItemOpensTheDialogOnTheOpenRecordingAndExports)
     // The recording stays open for viewing.
     EXPECT_EQ(m_ctrl->GetRecording() ? m_ctrl->GetRecording()->GetPath() : wxString(),
               wxString::FromUTF8(path.c_str()));
+}
+
+// The file door answers as the user types: a name without extension gets the filter's, through
+// the controller's one file selector, and the file is written under it.
+TEST_F(CtrlExport, ANameWithoutExtensionIsWrittenWithTheFiltersOne)
+{
+    ASSERT_TRUE(m_dir.Ok());
+    Make(0);
+    const std::string path = m_dir.File("view.jvr");
+    {
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({yrk::test::ColumnRq("U", 1, 2)}));
+        ASSERT_TRUE(rec.Create(path));
+        for (uint32_t r = 0; r < 3; ++r)
+            ASSERT_TRUE(rec.AppendRow(100ull * r, {r * 1.5}));
+        ASSERT_TRUE(rec.Flush());
+    }
+    ASSERT_TRUE(m_ctrl->OpenRecording(path));
+    Pump();
+    const std::string typed = m_dir.File("run1export");
+    JVSetFileDialogRecorder([&](const wxString&, const wxString&, const wxString&, const wxString&,
+                                long) { return wxString::FromUTF8(typed.c_str()); });
+    guitest::RecordedBoxes().shown.clear();
+    JVSetFormDriver(PressExport);
+    Menu(ID_EXPORT_RECORDING);
+    ASSERT_EQ(guitest::RecordedBoxes().shown.size(), 1u);
+    EXPECT_EQ(guitest::RecordedBoxes().shown[0].text, "Export complete");
+    EXPECT_FALSE(std::filesystem::exists(typed));
+    EXPECT_NE(ReadAll(typed + ".csv").find("\n200,"), std::string::npos) << ReadAll(typed + ".csv");
 }

@@ -100,9 +100,16 @@ TEST(TimeTyping, TextsAreReadWithTheEntrysFormat)
     ASSERT_TRUE(ParseTimeText("10:20:30:456", 2, base, t));
     EXPECT_EQ(t.GetMillisecond(), 456) << "typed milliseconds are kept";
     EXPECT_EQ(S(t.Format("%Y-%m-%d %H:%M:%S")), "2025-03-01 10:20:30") << "the date stays";
+    // A time typed is the time shown: what the format does not show is zero, not the seconds
+    // and milliseconds of the time it was typed over.
     ASSERT_TRUE(ParseTimeText("10:20", 0, base, t));
-    EXPECT_EQ(S(t.Format("%H:%M:%S")), "10:20:20") << "what the format does not show stays";
-    EXPECT_EQ(t.GetMillisecond(), 250);
+    EXPECT_EQ(S(t.Format("%Y-%m-%d %H:%M:%S")), "2025-03-01 10:20:00");
+    EXPECT_EQ(t.GetMillisecond(), 0);
+    ASSERT_TRUE(ParseTimeText("10:20:30", 1, base, t));
+    EXPECT_EQ(t.GetMillisecond(), 0);
+    EXPECT_EQ(TimeAsShown(base, 1), wxDateTime(1, wxDateTime::Mar, 2025, 8, 15, 20, 0));
+    EXPECT_EQ(TimeAsShown(base, 0), wxDateTime(1, wxDateTime::Mar, 2025, 8, 15, 0, 0));
+    EXPECT_EQ(TimeAsShown(base, 2), base);
     EXPECT_FALSE(ParseTimeText("10:20:30:456x", 2, base, t));
     EXPECT_FALSE(ParseTimeText("10-20", 0, base, t));
     EXPECT_FALSE(ParseTimeText("", 1, base, t));

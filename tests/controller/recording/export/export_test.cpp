@@ -276,6 +276,55 @@ TEST_F(ExportTest, TimeRangeByDateAndTime)
     }
 }
 
+// Rows without a date (-1, where the update of an old recording found none) are compared with
+// no time: the range's ends are dated rows, the undated rows between them go with them, and a
+// recording without a dated row has nothing to compare, so every row.
+TEST_F(ExportTest, TimeRangeOverRowsWithoutADate)
+{
+    TimeZone utc("UTC0");
+    auto at = [](int seconds, int ms)
+    {
+        wxDateTime t(static_cast<time_t>(1210118400 + seconds));
+        t.SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(ms));
+        return t;
+    };
+    struct Case
+    {
+        const char* name;
+        // Whether row r (of 10, stamped 1000 r + 250) has its date, 1210118400 + r.
+        std::function<bool(uint32_t)> dated;
+        wxDateTime from, to;
+        uint32_t first, last;
+    };
+    const Case cases[] = {
+        {"none dated, the whole range offered", [](uint32_t) { return false; }, at(0, 250),
+         at(9, 250), 0, 9},
+        {"none dated, any range", [](uint32_t) { return false; }, at(3, 0), at(4, 0), 0, 9},
+        {"none dated, to before from", [](uint32_t) { return false; }, at(5, 0), at(2, 0), 0, 9},
+        // Ended by row 6 (6.250), the first dated row after 6.000; row 5, without a date, goes
+        // with the rows around it.
+        {"every other row dated", [](uint32_t r) { return r % 2 == 0; }, at(3, 0), at(6, 0), 4, 6},
+        {"the undated first rows", [](uint32_t r) { return r >= 3; }, at(-5, 0), at(4, 0), 3, 4},
+        {"only the last row dated", [](uint32_t r) { return r == 9; }, at(0, 0), at(3, 0), 9, 9},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.File("undated" + std::to_string(n++) + ".jvr");
+        ASSERT_TRUE(WriteContinuous(path, kRequests, 10,
+                                    [&c](uint32_t r, uint32_t column) {
+                                        return column == 0 && !c.dated(r) ? -1.0 : Value(r, column);
+                                    }));
+        auto exporter = Open(path);
+        auto* cont = dynamic_cast<JVExportContOn*>(exporter.get());
+        ASSERT_NE(cont, nullptr);
+        EXPECT_EQ(cont->SetTimeRange(c.from, c.to), c.last - c.first + 1);
+        EXPECT_EQ(cont->GetStartIdx(), c.first);
+        EXPECT_EQ(cont->GetEndIdx(), c.last);
+    }
+}
+
 TEST_F(ExportTest, TenRowsPerPartGiveFourInformationAndSixDataLinesPerFile)
 {
     const std::string rec = Recording(20);

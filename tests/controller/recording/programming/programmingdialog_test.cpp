@@ -436,6 +436,54 @@ TEST_F(ProgrammingDialogTest, OkAsksBeforeAnIncompleteProgrammingAndBothAnswersC
     EXPECT_EQ(RunModal([&] { m_dialog->Close(); }), wxID_CANCEL);
 }
 
+// A ticked start time whose field was emptied (as GTK's cut or its menu's "Delete" empty it)
+// holds no time: OK refuses with a message and the dialog stays; the trigger keeps the time the
+// field showed last. A time pasted into it is taken.
+TEST_F(ProgrammingDialogTest, OkRefusesATickedTimeFieldWithoutATime)
+{
+    m_triggers.SetDurationTrigger(wxTimeSpan::Minutes(5), TRIGGER_RECORD_STOP);
+    Check("starttimecheck", true);
+    auto* picker = Find<DateTimeCtrl>("startdatetimectrl");
+    const wxDateTime later = wxDateTime::Now().SetMillisecond(0) + wxTimeSpan::Hours(2);
+    ASSERT_EQ(picker->SetDateTime(later), 0);
+    Pump();
+    TimeTextCtrl* text = picker->GetTimeCtrl()->GetTextCtrl();
+    bool stillOpen = false;
+    const int result = RunModal(
+        [&]
+        {
+            text->SetValue(wxString());
+            Pump();
+            Press(ButtonWithId(wxID_OK));
+            stillOpen = m_dialog->IsModal();
+            Press(ButtonWithId(wxID_CANCEL));
+        });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(result, wxID_CANCEL);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, "Error");
+    EXPECT_EQ(m_boxes[0].text,
+              "\"Start time\" holds no time.\nPlease type the time into the field.");
+    ASSERT_TRUE(m_triggers.GetStartTimeTrigger());
+    EXPECT_EQ(m_triggers.GetStartTimeTrigger()->GetTime().GetTicks(), later.GetTicks());
+
+    // Another second of the same day.
+    wxDateTime pasted = later;
+    pasted.SetSecond(static_cast<wxDateTime::wxDateTime_t>((later.GetSecond() + 1) % 60));
+    m_boxes.clear();
+    EXPECT_EQ(RunModal(
+                  [&]
+                  {
+                      text->SetValue(pasted.Format("%H:%M:%S"));
+                      Pump();
+                      Press(ButtonWithId(wxID_OK));
+                  }),
+              wxID_OK);
+    EXPECT_TRUE(m_boxes.empty());
+    ASSERT_TRUE(m_triggers.GetStartTimeTrigger());
+    EXPECT_EQ(m_triggers.GetStartTimeTrigger()->GetTime().GetTicks(), pasted.GetTicks());
+}
+
 TEST_F(ProgrammingDialogTest, RemovesOnlyTheSelectedTrigger)
 {
     Check("starttimecheck", true);

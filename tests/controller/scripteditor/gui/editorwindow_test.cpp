@@ -10,6 +10,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
+#include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
@@ -181,6 +182,25 @@ TEST(EditorWindow, CharactersBeyondLatin1AreRefused)
               "#" + wxString(wxUniChar(0xB0)) + wxString(wxUniChar(0xE9)) + "\nx=1;");
     frame->Destroy();
     Pump();
+}
+
+// "Save as" with a name typed without extension writes the script under that name with ".scp",
+// which "Open" (filter *.scp) lists; a name with an extension of its own stays as typed.
+TEST(EditorWindow, SaveAsCompletesANameWithoutExtension)
+{
+    TempFolder dir;
+    Answers answers;
+    ScriptEditorFrame* frame = OpenOffline(&answers);
+    frame->GetEditor()->SetText("x=1;");
+    answers.path = dir.Path("bench");
+    Command(frame, ScriptEditorFrame::ID_SAVE_AS);
+    EXPECT_EQ(frame->GetFileName(), dir.Path("bench.scp"));
+    EXPECT_EQ(Bytes(dir.Path("bench.scp").utf8_string()), "x=1;");
+    EXPECT_FALSE(wxFileName::Exists(dir.Path("bench")));
+    answers.path = dir.Path("bench.txt");
+    Command(frame, ScriptEditorFrame::ID_SAVE_AS);
+    EXPECT_EQ(frame->GetFileName(), dir.Path("bench.txt"));
+    frame->Destroy();
 }
 
 TEST(EditorWindow, OpenAndSaveWithTheirQuestions)

@@ -383,30 +383,61 @@ void CountAssert(const wxString&, int, const wxString&, const wxString&, const w
 } // namespace
 
 // An old recording brought up to date holds -1 in its date column where a time stamp had no
-// date (before 1970): its rows are dated as the recording's start page shows them, 1970, and the
-// time range the dialog offers takes every one of them.
+// date (before 1970): the range the dialog offers is the whole recording, every row whatever
+// its date and milliseconds, and an undated cell is written as none ("----"), not as the last
+// day of 1969.
 TEST_F(ExportDialogTest, RowsWithoutADateAreExportedAllWithoutAnAssertion)
 {
     TimeZone utc("UTC0");
-    const std::string path = m_dir.File("old.jvr");
-    ASSERT_TRUE(WriteContinuous(
-        path, {Value("DATE_MS", -1, 6), Value("TIME_MS", -1, 7), Value("U", 1, 2, "V")}, 12,
-        [](uint32_t r, uint32_t c) { return c == 0   ? -1.0
-                                            : c == 1 ? 1000.0 * r
-                                                     : 0.5 * r; }));
-    auto rec = Load(path);
-    const std::string out = m_dir.File("old.csv");
-    m_answers.file = wxString::FromUTF8(out.c_str());
-    const wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
-    g_asserts = 0;
-    Run(*rec, [](wxDialog& d) { Click(d, "export"); });
-    wxSetAssertHandler(previous);
-    EXPECT_EQ(g_asserts, 0);
-    EXPECT_EQ(BoxTexts(), std::vector<wxString>{"Export complete"});
-    const std::vector<std::string> lines = DataLines(out);
-    ASSERT_EQ(lines.size(), 12u) << ReadText(out);
-    for (size_t r = 0; r < lines.size(); ++r)
-        EXPECT_EQ(FirstField(lines[r]), std::to_string(1000 * r)) << lines[r];
+    struct Case
+    {
+        const char* name;
+        uint32_t rows;
+        std::function<double(uint32_t)> date;
+        std::function<uint64_t(uint32_t)> stamp;
+    };
+    const Case cases[] = {
+        {"whole seconds", 12, [](uint32_t) { return -1.0; },
+         [](uint32_t r) { return 1000ull * r; }},
+        // The last row's milliseconds below the first's: by date, "to" lay before "from".
+        {"milliseconds going round", 28, [](uint32_t) { return -1.0; },
+         [](uint32_t r) { return 250ull * r + 500; }},
+        // Relative stamps of an old recording, every 110 ms.
+        {"relative stamps", 110, [](uint32_t) { return -1.0; },
+         [](uint32_t r) { return 110ull * r + 3; }},
+        {"every other row dated", 20, [](uint32_t r) { return r % 2 ? -1.0 : 1210118400.0 + r; },
+         [](uint32_t r) { return 1210118400000ull + 1000ull * r + 250; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.File("old.jvr");
+        ASSERT_TRUE(WriteContinuous(
+            path, {Value("DATE_MS", -1, 6), Value("TIME_MS", -1, 7), Value("U", 1, 2, "V")}, c.rows,
+            [&](uint32_t r, uint32_t col) {
+                return col == 0 ? c.date(r) : col == 1 ? 1000.0 * r : 0.5 * r;
+            },
+            c.stamp));
+        auto rec = Load(path);
+        const std::string out = m_dir.File("old.csv");
+        m_answers.file = wxString::FromUTF8(out.c_str());
+        m_answers.boxes.clear();
+        const wxAssertHandler_t previous = wxSetAssertHandler(CountAssert);
+        g_asserts = 0;
+        Run(*rec, [](wxDialog& d) { Click(d, "export"); });
+        wxSetAssertHandler(previous);
+        EXPECT_EQ(g_asserts, 0);
+        EXPECT_EQ(BoxTexts(), std::vector<wxString>{"Export complete"});
+        const std::vector<std::string> lines = DataLines(out);
+        ASSERT_EQ(lines.size(), c.rows) << ReadText(out);
+        for (uint32_t r = 0; r < c.rows; ++r)
+        {
+            EXPECT_EQ(FirstField(lines[r]), std::to_string(c.stamp(r) - c.stamp(0))) << lines[r];
+            const size_t at = lines[r].find(',') + 1;
+            const std::string date = lines[r].substr(at, lines[r].find(',', at) - at);
+            EXPECT_EQ(date, c.date(r) < 0 ? "----" : "2008/05/07") << lines[r];
+        }
+    }
 }
 
 // For a look at the dialog (its date and time fields among the rest): JUVANO_SCREENSHOT_DIR
@@ -521,12 +552,22 @@ TEST_F(ExportDialogTest, CancelFailureAndFullDiskAreToldAndLeaveNoFile)
         struct rlimit limited = old;
         limited.rlim_cur = c.sizeLimit;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const int result = Run(*rec, [](wxDialog& d) { Click(d, "export"); });
+        bool stayed = false;
+        const int result = Run(*rec,
+                               [&stayed](wxDialog& d)
+                               {
+                                   Click(d, "export");
+                                   stayed = d.IsModal();
+                                   if (stayed)
+                                       Click(d, "cancel");
+                               });
         ::setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         JVSetExportProgressWatcher({});
 
-        EXPECT_EQ(result, wxID_OK) << c.name;
+        // A failed export wrote nothing: the dialog stays for another try; a cancelled one ends.
+        EXPECT_EQ(stayed, !c.cancelHalfWay) << c.name;
+        EXPECT_EQ(result, c.cancelHalfWay ? wxID_OK : wxID_CANCEL) << c.name;
         ASSERT_EQ(m_answers.boxes.size(), 1u) << c.name;
         const wxString outcome = m_answers.boxes[0].text;
         EXPECT_TRUE(outcome.StartsWith(c.outcome)) << c.name << ": " << outcome;
@@ -798,8 +839,10 @@ TEST_F(ExportDialogTest, ARecordingGoneFromTheDiskFailsWithItsReason)
                                // What the controller's own reading showed stays offered.
                                EXPECT_EQ(Entries(d, "recordedlist").size(), 4u);
                                Click(d, "export");
+                               EXPECT_TRUE(d.IsModal()) << "nothing written: the dialog stays";
+                               Click(d, "cancel");
                            });
-    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_EQ(BoxTexts(), std::vector<wxString>{"Export failed\nThe recording cannot be read."});
     EXPECT_FALSE(std::filesystem::exists(out));
 }
