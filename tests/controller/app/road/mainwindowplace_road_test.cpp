@@ -12,8 +12,10 @@
 #include "tests/support/privatedisplay.h"
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 using namespace apptest;
@@ -60,6 +62,33 @@ protected:
     bool OnScreen(const ScreenRect& r) const
     {
         return r.width > 0 && r.Within(m_x->ScreenWidth(), m_x->ScreenHeight());
+    }
+    // The window's place once it holds the condition and has stopped moving: the toolkit sizes
+    // the window again when the manager's frame extents arrive, which on a busy machine can be
+    // well after the first placing. Unchanged for a second counts as settled.
+    ScreenRect Settled(Window window, const std::function<bool(const ScreenRect&)>& condition,
+                       int seconds) const
+    {
+        ScreenRect last = m_x->Rect(window);
+        auto since = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&]
+            {
+                const ScreenRect now = m_x->Rect(window);
+                if (!SameRect(now, last) || !condition(now))
+                {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                    return false;
+                }
+                return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
+            },
+            seconds);
+        return last;
+    }
+    static bool SameRect(const ScreenRect& a, const ScreenRect& b)
+    {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
     }
 
     OwnDesktop m_desktop;
@@ -121,9 +150,8 @@ TEST_F(MainWindowPlace, TakesTheProjectsPlaceFromTheCommandLineAsFromTheMenu)
         ASSERT_TRUE(run.app->WaitForMessage("open project " + project)) << run.app->Messages();
         const Window main = MainWindow();
         ASSERT_NE(main, Window(None));
-        EXPECT_TRUE(WaitUntil([&] { return atProjectsPlace(m_x->Rect(main)); }, 20))
-            << "named on the command line: " << m_x->Rect(main);
-        fromCommandLine = m_x->Rect(main);
+        fromCommandLine = Settled(main, atProjectsPlace, 20);
+        EXPECT_TRUE(atProjectsPlace(fromCommandLine)) << "named on the command line: " << fromCommandLine;
         Screenshot("mainwindow_project_command_line");
     }
     {
@@ -138,9 +166,8 @@ TEST_F(MainWindowPlace, TakesTheProjectsPlaceFromTheCommandLineAsFromTheMenu)
         run.Command("file " + project);
         run.Command("menu 1004");
         ASSERT_TRUE(run.app->WaitForMessage("open project " + project)) << run.app->Messages();
-        EXPECT_TRUE(WaitUntil([&] { return atProjectsPlace(m_x->Rect(main)); }, 20))
-            << "opened from the menu: " << m_x->Rect(main);
-        fromMenu = m_x->Rect(main);
+        fromMenu = Settled(main, atProjectsPlace, 20);
+        EXPECT_TRUE(atProjectsPlace(fromMenu)) << "opened from the menu: " << fromMenu;
 
         // The plug-in panel expanded by a click on its header: the window grows to the height
         // an expanded panel needs, so that the panel is not squeezed into the project's height,
