@@ -11,8 +11,8 @@
 #include "controller/app/core/project/jvproject.h"
 #include "tests/support/privatedisplay.h"
 
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -151,7 +151,8 @@ TEST_F(MainWindowPlace, TakesTheProjectsPlaceFromTheCommandLineAsFromTheMenu)
         const Window main = MainWindow();
         ASSERT_NE(main, Window(None));
         fromCommandLine = Settled(main, atProjectsPlace, 20);
-        EXPECT_TRUE(atProjectsPlace(fromCommandLine)) << "named on the command line: " << fromCommandLine;
+        EXPECT_TRUE(atProjectsPlace(fromCommandLine))
+            << "named on the command line: " << fromCommandLine;
         Screenshot("mainwindow_project_command_line");
     }
     {
