@@ -182,8 +182,12 @@ void DevicePanel::SetLinksEnabled(bool enabled)
 {
     Freeze();
     m_view->SetLinksEnabled(enabled);
+    // A search that ended while the links were still held back (the start-up search of a slow
+    // start) gives its link back with theirs.
     if (!enabled)
         SetSearchEnabled(false);
+    else if (!m_searchUnfinished)
+        SetSearchEnabled(true);
     Thaw();
 }
 

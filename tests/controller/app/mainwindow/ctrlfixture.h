@@ -4,6 +4,8 @@
 
 #include <wx/window.h>
 
+#include <functional>
+
 #include "controller/app/gui/log/jvlogwnd.h"
 #include "controller/app/gui/mainwindow/jvctrl.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
@@ -25,7 +27,8 @@ struct Sent
 class CtrlFixture : public ::testing::Test
 {
 public:
-    void Make(int plugins)
+    // justMade runs as soon as the window exists, before any of its events are taken.
+    void Make(int plugins, const std::function<void()>& justMade = {})
     {
         // A wait the test leaves open must not end in a modal watchdog question.
         JVSetChoiceRecorder([](const wxString&, const wxString&, const wxArrayString&)
@@ -33,6 +36,8 @@ public:
         bool failed = true;
         m_ctrl = new JVCtrl(failed);
         ASSERT_FALSE(failed);
+        if (justMade)
+            justMade();
         m_destroyed = false;
         m_ctrl->Bind(wxEVT_DESTROY,
                      [this](wxWindowDestroyEvent& e)

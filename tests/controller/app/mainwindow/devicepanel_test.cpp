@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/gui/log/jvmsgbubble.h"
@@ -127,6 +128,14 @@ protected:
     }
     DevicePanel* Panel() { return m_ctrl->GetClientArea()->GetDevicePanel(); }
     wxString Field1() { return m_ctrl->GetStatusBar()->GetStatusText(1); }
+    // The log window's lines, for a failure message.
+    std::string LogText() const
+    {
+        std::string text;
+        for (const auto& e : m_ctrl->GetLogWindow()->GetEntries())
+            text += e.text.utf8_string() + "\n";
+        return text;
+    }
     bool BubbleSays(const wxString& text)
     {
         for (JVMsgBubble* b : m_ctrl->GetBubbles())
@@ -306,9 +315,9 @@ TEST_F(DevicePanelTest, TheSavedInstrumentIsFoundAndConnectedAtStart)
     SimProcess sim(Sim("VXM360", "815"));
     SaveDeviceParams(
         DeviceData("YRK,VXM360,815,4.076", sim.Link().c_str(), 115200, INTERFACE_SERIAL));
-    Make(0);
-    EXPECT_FALSE(Panel()->GetView()->GetView().searchEnabled) << "while it looks";
-    ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 60));
+    Make(0, [&]
+         { EXPECT_FALSE(Panel()->GetView()->GetView().searchEnabled) << "while it looks"; });
+    ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 60)) << LogText();
     ASSERT_TRUE(PumpUntil([&] { return BubbleSays("One device found"); }, 10));
     EXPECT_EQ(g_device->GetDeviceData().GetSerialNumber(), "815");
     EXPECT_EQ(Panel()->GetFoundDevices().size(), 1u);
@@ -317,6 +326,27 @@ TEST_F(DevicePanelTest, TheSavedInstrumentIsFoundAndConnectedAtStart)
     m_ctrl->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(PageLinks(Panel()->GetView(), "vxm://setup"));
     EXPECT_TRUE(PageLinks(Panel()->GetView(), "vxm://search")) << "the links come back";
+}
+
+TEST_F(DevicePanelTest, AStartUpSearchThatEndsBeforeTheWindowTakesItsEventsGivesItsLinkBack)
+{
+    // A slow start: the search has found the instrument before the window has handled anything,
+    // so that its end comes while the panel's links are still held back.
+    SimProcess sim(Sim("VXM360", "815"));
+    SaveDeviceParams(
+        DeviceData("YRK,VXM360,815,4.076", sim.Link().c_str(), 115200, INTERFACE_SERIAL));
+    Make(0,
+         [&]
+         {
+             const auto end = yrk::test::DeadlineIn(std::chrono::seconds(30));
+             while (Panel()->GetSearch().IsRunning() && std::chrono::steady_clock::now() < end)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             EXPECT_FALSE(Panel()->GetSearch().IsRunning());
+         });
+    ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 60)) << LogText();
+    m_ctrl->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(PageLinks(Panel()->GetView(), "vxm://setup"));
+    EXPECT_TRUE(PageLinks(Panel()->GetView(), "vxm://search")) << "the search link comes back";
 }
 
 TEST_F(DevicePanelTest, ASearchAfterOneThatEndedUncollectedStartsWithAnEmptyList)
