@@ -315,8 +315,7 @@ TEST_F(DevicePanelTest, TheSavedInstrumentIsFoundAndConnectedAtStart)
     SimProcess sim(Sim("VXM360", "815"));
     SaveDeviceParams(
         DeviceData("YRK,VXM360,815,4.076", sim.Link().c_str(), 115200, INTERFACE_SERIAL));
-    Make(0, [&]
-         { EXPECT_FALSE(Panel()->GetView()->GetView().searchEnabled) << "while it looks"; });
+    Make(0, [&] { EXPECT_FALSE(Panel()->GetView()->GetView().searchEnabled) << "while it looks"; });
     ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 60)) << LogText();
     ASSERT_TRUE(PumpUntil([&] { return BubbleSays("One device found"); }, 10));
     EXPECT_EQ(g_device->GetDeviceData().GetSerialNumber(), "815");
