@@ -135,6 +135,15 @@ struct ControlledApp
     }
     ~ControlledApp() { RemoveShm(shm); }
     void Command(const std::string& line) { std::ofstream(control, std::ios::app) << line << "\n"; }
+    // Views the recording through the door; true once the controller is in view-record mode
+    // (the door notes the line at once, the mode comes only after every plug-in has stopped).
+    bool View(const std::string& path, int seconds = 60)
+    {
+        const size_t before = Occurrences(app->Messages(), "\nviewing\n");
+        Command("view " + path);
+        return WaitUntil([&] { return Occurrences(app->Messages(), "\nviewing\n") > before; },
+                         seconds);
+    }
     std::string home, shm, control;
     std::unique_ptr<AppProcess> app;
 };

@@ -335,6 +335,7 @@ void JVCtrl::OnAllPluginsAcked()
         m_acquisitionEnded = false;
         m_state.SetMode(JVMODE_VIEW_RECORD);
         SendModeToPlugins(JVPROTOCOL_VIEWRECORDMODE);
+        JVTestNote("viewing");
         if (m_recording)
         {
             m_catalogue->SetFromRequests(m_recording->GetRequests());

@@ -154,8 +154,10 @@ TEST_P(QuitEndsWithAWindowOpen, WhenThePluginAnswersTheProgramEndsInOrder)
         run.Command(c.command);
     ASSERT_TRUE(run.app->WaitForMessage(c.shown, 30)) << run.app->Messages();
     if (c.reportOnTop)
+    {
         ASSERT_TRUE(run.app->WaitForMessage("choice Plugin does not respond:", 30))
             << run.app->Messages();
+    }
 
     ASSERT_TRUE(slow.Send(17));
     ASSERT_TRUE(slow.Send(20));

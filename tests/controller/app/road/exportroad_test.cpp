@@ -122,8 +122,7 @@ protected:
     {
         if (!recording.empty())
         {
-            Command("view " + recording);
-            EXPECT_TRUE(App().WaitForMessage("command view " + recording)) << App().Messages();
+            EXPECT_TRUE(m_app->View(recording)) << App().Messages();
         }
         Command("menu 1017");
         const std::string window = yrk::test::WaitForXWindow("^Export$", 60000);

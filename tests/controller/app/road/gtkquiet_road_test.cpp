@@ -288,8 +288,7 @@ TEST(GtkQuietRoad, TheDialogsWithTimePickersOpenAndCloseWithoutAGtkWarning)
     EXPECT_TRUE(ctrl.WaitForMessage("programming cancel", 60)) << ctrl.Messages();
     openAndClose("startrecording", "^Start recording mode$", [&] { one.Command("menu 1012"); });
     EXPECT_TRUE(ctrl.WaitForMessage("dialog answered 5101", 60)) << ctrl.Messages();
-    one.Command("view " + recording);
-    ASSERT_TRUE(ctrl.WaitForMessage("command view " + recording, 60)) << ctrl.Messages();
+    ASSERT_TRUE(one.View(recording)) << ctrl.Messages();
     openAndClose("export", "^Export$", [&] { one.Command("menu 1017"); });
 
     selecting.reset();
