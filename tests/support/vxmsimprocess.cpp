@@ -3,6 +3,7 @@
 #include "tests/support/runprogram.h"
 #include "tests/support/waitscale.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -123,6 +124,16 @@ void SweepEndedRuns()
         return true;
     }();
     (void)swept;
+}
+
+void UseOwnTempDir(std::vector<std::string>& env, const std::string& folder)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [](const std::string& v) { return v.rfind("TMPDIR=", 0) == 0; }),
+              env.end());
+    env.push_back("TMPDIR=" + folder);
 }
 
 std::string MakeTempDir(const std::string& tag)

@@ -70,6 +70,12 @@ void UseGpibDouble(const std::vector<std::string>& sockets);
 std::string MakeTempDir(const std::string& tag);
 void SweepEndedRuns();
 
+// A program the test starts with this environment puts its temporary files into `folder` (made
+// here), one of the test's own folders: what a killed program never removed (the toolkit's
+// spill file of an archive it read) goes with the test's folder. The environment's TMPDIR, if
+// it has one, is replaced.
+void UseOwnTempDir(std::vector<std::string>& env, const std::string& folder);
+
 // The lines as one text, each ending in a line end: a log shown in a failure message.
 std::string JoinedLines(const std::vector<std::string>& lines);
 

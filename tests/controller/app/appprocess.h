@@ -124,6 +124,8 @@ public:
         env.push_back("JUVANO_SEM_PREFIX=" + shm + "_sem_");
         env.push_back("JUVANO_TEST_MESSAGES=" + m_messages);
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        // What the program leaves in its temporary folder when the test kills it goes with home.
+        yrk::test::UseOwnTempDir(env, home + "/tmp");
         if (quitByItself)
         {
             env.push_back("JUVANO_TEST_QUIT=1");

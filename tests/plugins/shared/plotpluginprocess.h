@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/plugins/plugindoorprocess.h"
+#include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
 
 #include <signal.h>
@@ -48,6 +49,7 @@ public:
             if (v.rfind("JUVANO_PLUGIN_TEST_", 0) != 0)
                 env.push_back(v);
         }
+        yrk::test::UseOwnTempDir(env, dir + "/tmp");
         env.push_back("JUVANO_PLUGIN_TEST_CONTROL=" + m_control);
         env.push_back("JUVANO_PLUGIN_TEST_NOTES=" + m_notes);
         std::vector<std::string> args = {path};

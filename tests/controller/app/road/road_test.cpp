@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace apptest;
 
 namespace
@@ -135,6 +137,11 @@ TEST_F(RoadTest, PluginsEndCleanlyWhenTheControllerIsKilled)
 {
     StartThree("killctrl");
     ASSERT_NO_FATAL_FAILURE(WaitForRowsInAll(3));
+    // What the killed program never removes from its temporary folder goes with the test's.
+    std::string environment = ReadFile("/proc/" + std::to_string(R().App().Pid()) + "/environ");
+    std::replace(environment.begin(), environment.end(), '\0', '\n');
+    EXPECT_NE(environment.find("\nTMPDIR=" + R().Home() + "/tmp\n"), std::string::npos)
+        << environment;
     R().App().Kill(SIGKILL);
     for (size_t i = 0; i < 3; ++i)
     {
