@@ -15,10 +15,22 @@ wxString JVReplaceFileText(const wxString& path)
     return wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"), path);
 }
 
+JVReplaceQuestion JVReplaceQuestionWith(JVMessageBoxFunction box)
+{
+    return [box = std::move(box)](const wxString& path, wxWindow* parent)
+    {
+        const int answer = box(JVReplaceFileText(path), _("Confirm"),
+                               wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent);
+        return answer == wxYES || answer == wxID_YES;
+    };
+}
+
 bool JVAskReplaceFile(const wxString& path, wxWindow* parent)
 {
-    return wxMessageBox(JVReplaceFileText(path), _("Confirm"),
-                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxYES;
+    static const JVReplaceQuestion ask = JVReplaceQuestionWith(
+        [](const wxString& text, const wxString& caption, long style, wxWindow* owner)
+        { return wxMessageBox(text, caption, style, owner); });
+    return ask(path, parent);
 }
 
 wxString JVCompletedSaveName(const wxString& typed, const wxString& wildcard, int filterIndex,

@@ -16,9 +16,15 @@ namespace yrk
 
 // Asked whether an existing file may be replaced; true replaces it.
 using JVReplaceQuestion = std::function<bool(const wxString& path, wxWindow* parent)>;
+// A program's message box (its test door's): the button pressed, as the library's message box
+// gives it (wxYES) or as a dialog does (wxID_YES).
+using JVMessageBoxFunction =
+    std::function<int(const wxString& text, const wxString& caption, long style, wxWindow* parent)>;
 
 // The question as a box of the library's own, No the default.
 bool JVAskReplaceFile(const wxString& path, wxWindow* parent);
+// The same question through a program's own box; Yes replaces.
+JVReplaceQuestion JVReplaceQuestionWith(JVMessageBoxFunction box);
 // The text of that question, wherever a program asks it.
 wxString JVReplaceFileText(const wxString& path);
 

@@ -148,20 +148,14 @@ void RecordProgrammingDialog::OnOK()
     const wxString fieldError = m_startStop->GetTimeFieldError();
     if (!fieldError.empty())
     {
-        const long style = wxOK | wxICON_ERROR;
-        if (m_messageBox)
-            m_messageBox(fieldError, _("Error"), style, this);
-        else
-            wxMessageBox(fieldError, _("Error"), style, this);
+        ShowBox(fieldError, _("Error"), wxOK | wxICON_ERROR);
         return;
     }
     const wxString messages = m_triggers.Validate();
     if (!messages.empty())
     {
-        const wxString text = ConfirmationText(messages);
-        const long style = wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION;
-        const int answer = m_messageBox ? m_messageBox(text, _("Warning"), style, this)
-                                        : wxMessageBox(text, _("Warning"), style, this);
+        const int answer = ShowBox(ConfirmationText(messages), _("Warning"),
+                                   wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         if (answer != wxID_YES && answer != wxYES)
             return;
     }
@@ -172,6 +166,12 @@ void RecordProgrammingDialog::OnOK()
         SetReturnCode(wxID_OK);
         Hide();
     }
+}
+
+int RecordProgrammingDialog::ShowBox(const wxString& text, const wxString& caption, long style)
+{
+    return m_messageBox ? m_messageBox(text, caption, style, this)
+                        : wxMessageBox(text, caption, style, this);
 }
 
 void RecordProgrammingDialog::OnClose(wxCloseEvent&)

@@ -57,6 +57,8 @@ private:
     void OnPageDate(wxDateEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnOK();
+    // A box through the message box handed in, else the library's; the button pressed.
+    int ShowBox(const wxString& text, const wxString& caption, long style);
 
     RecordingTriggerList& m_triggers;
     wxNotebook* m_notebook;

@@ -416,11 +416,7 @@ wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPa
                               const wxString& defaultFile, const wxString& defaultExtension,
                               const wxString& wildcard, int flags, wxWindow* parent)
 {
-    const JVReplaceQuestion replace = [](const wxString& path, wxWindow* owner)
-    {
-        return JVPluginMessageBox(JVReplaceFileText(path), _("Confirm"),
-                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, owner) == wxYES;
-    };
+    const JVReplaceQuestion replace = JVReplaceQuestionWith(JVPluginMessageBox);
     if (!JVPluginTestDoor::IsActive())
         return JVChooseFile(parent, message, defaultPath, defaultFile, wildcard, flags,
                             defaultExtension, replace);

@@ -14,10 +14,16 @@ namespace yrk
 
 void JVLaunchedPlugins::Add(pid_t pid)
 {
-    if (pid > 0)
+    if (pid <= 0)
     {
-        m_pids.push_back(pid);
+        return;
     }
+    // Those that have ended go, so that a long session that starts its plug-ins again and
+    // again keeps only the running ones.
+    m_pids.erase(std::remove_if(m_pids.begin(), m_pids.end(),
+                                [](pid_t old) { return !IsRunningChild(old); }),
+                 m_pids.end());
+    m_pids.push_back(pid);
 }
 
 bool JVLaunchedPlugins::IsRunningChild(pid_t pid)

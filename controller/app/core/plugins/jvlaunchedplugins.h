@@ -16,7 +16,8 @@ namespace yrk
 class JVLaunchedPlugins
 {
 public:
-    // A process just started by this one (a child: only children are ever signalled).
+    // A process just started by this one (a child: only children are ever signalled). Those
+    // noted before that have ended are forgotten.
     void Add(pid_t pid);
 
     // Waits at most `grace` for the processes started to end by themselves, then sends SIGTERM

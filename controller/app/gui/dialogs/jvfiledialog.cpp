@@ -6,7 +6,6 @@
 #include "src/gui/jvfiledialogs.h"
 
 #include <wx/filedlg.h>
-#include <wx/intl.h>
 
 namespace yrk
 {
@@ -17,12 +16,6 @@ JVFileDialogRecorder& Recorder()
 {
     static JVFileDialogRecorder recorder;
     return recorder;
-}
-
-bool AskReplaceFile(const wxString& path, wxWindow* parent)
-{
-    return JVMessageBox(JVReplaceFileText(path), _("Confirm"),
-                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxID_YES;
 }
 
 wxString Ask(const wxString& message, const wxString& defaultDir, const wxString& defaultFile,
@@ -36,13 +29,13 @@ wxString Ask(const wxString& message, const wxString& defaultDir, const wxString
         // to replacing what the completion names cancels).
         return JVCompletedSaveName(recorder(message, defaultDir, defaultFile, wildcard, style),
                                    wildcard, JVFilterIndexOf(wildcard, defaultExtension), style,
-                                   AskReplaceFile, parent);
+                                   JVReplaceQuestionWith(JVMessageBox), parent);
     }
     // A test that shows its dialogs answers the file dialogs they open itself.
     if (JVDialogsRecorded() && !JVTestShowsDialogs())
         return wxString();
     return JVChooseFile(parent, message, defaultDir, defaultFile, wildcard, style, defaultExtension,
-                        AskReplaceFile);
+                        JVReplaceQuestionWith(JVMessageBox));
 }
 } // namespace
 

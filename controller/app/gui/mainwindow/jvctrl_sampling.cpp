@@ -18,9 +18,7 @@ namespace yrk
 
 bool JVCtrl::MayReplaceFile(const wxString& path)
 {
-    return !wxFileName::FileExists(path) ||
-           JVMessageBox(JVReplaceFileText(path), _("Confirm"),
-                        wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxID_YES;
+    return !wxFileName::FileExists(path) || JVReplaceQuestionWith(JVMessageBox)(path, this);
 }
 
 bool JVCtrl::MayWriteSpectrumBeside(const JVRec& sampling)
