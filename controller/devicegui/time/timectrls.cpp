@@ -153,23 +153,51 @@ void TimeTextCtrl::TypeDigit(wxChar digit)
 void TimeTextCtrl::OnKeyDown(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    wxChar digit = 0;
-    if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9)
-        digit = wxChar('0' + (key - WXK_NUMPAD0));
-    else if (event.GetUnicodeKey() >= '0' && event.GetUnicodeKey() <= '9')
-        digit = event.GetUnicodeKey();
-    if (event.HasAnyModifiers())
+    const wxChar typed = event.GetUnicodeKey();
+    const bool printable = typed != WXK_NONE && typed >= ' ' && typed != WXK_DELETE;
+    // The entry's own shortcuts (Ctrl+A selects all, Ctrl+C copies, Ctrl+V pastes, Ctrl+X cuts,
+    // and GTK's Shift+Insert, Ctrl+Insert and Shift+Delete) work as in any text field; what they
+    // leave is read as an edit of the toolkit's (OnTextEdited).
+    const bool control = event.GetModifiers() == wxMOD_CONTROL;
+    const bool shift = event.GetModifiers() == wxMOD_SHIFT;
+    if ((control && (key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == WXK_INSERT)) ||
+        (shift && (key == WXK_INSERT || key == WXK_DELETE)))
     {
         event.Skip();
         return;
     }
+    if (event.HasModifiers() || event.MetaDown())
+    {
+        // No character typed with Control or Alt reaches the entry; the keys that move the
+        // caret (Ctrl+Left, Ctrl+Home) go on.
+        if (!printable)
+            event.Skip();
+        return;
+    }
+    if (event.ShiftDown())
+    {
+        // Taken here too: by its character event the entry's input method has already removed
+        // the selection it would type over. Which character the key types is its symbol (GDK's
+        // keysym, as the raw key code): ":" for Shift+; on one layout, a digit for Shift+& on
+        // another, while the key code reads the key unshifted.
+        const long symbol = static_cast<long>(event.GetRawKeyCode());
+        if (!printable)
+            event.Skip();
+        else if (symbol >= '0' && symbol <= '9')
+            TypeDigit(wxChar(symbol));
+        return;
+    }
+    wxChar digit = 0;
+    if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9)
+        digit = wxChar('0' + (key - WXK_NUMPAD0));
+    else if (typed >= '0' && typed <= '9')
+        digit = typed;
     if (digit == 0)
     {
         // Any other character would reach the entry's input method, which puts it in place of
         // the selection (a ":" typed over a selected time left no time); it is swallowed here,
         // the keys that move the caret go on to OnChar.
-        const wxChar typed = event.GetUnicodeKey();
-        if (typed == WXK_NONE || typed < ' ' || typed == WXK_DELETE)
+        if (!printable)
             event.Skip();
         return;
     }
@@ -178,8 +206,9 @@ void TimeTextCtrl::OnKeyDown(wxKeyEvent& event)
 
 void TimeTextCtrl::OnChar(wxKeyEvent& event)
 {
-    // The entry's own shortcuts (Ctrl+A selects all, Ctrl+V pastes, Ctrl+X cuts) work as in any
-    // text field; what they leave is read as an edit of the toolkit's (OnTextEdited).
+    // Only what the key press let through comes here with a modifier: the entry's shortcuts
+    // and the keys that move the caret or extend the selection, which work as in any text
+    // field (what a shortcut leaves is read as an edit of the toolkit's, OnTextEdited).
     if (event.HasAnyModifiers())
     {
         event.Skip();

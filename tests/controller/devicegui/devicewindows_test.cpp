@@ -143,6 +143,40 @@ void Keys(const std::vector<std::string>& args)
     RunLoopFor(200);
 }
 
+// A date-and-time field of seconds precision, as the export and the record-programming dialogs
+// have it, in a frame of that title: shown, its window found and given the focus, its
+// date-changed events counted.
+struct SecondsField
+{
+    SecondsField(const std::string& title, const wxDateTime& base)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0), wxSize(400, 120));
+        ctrl = new DateTimeCtrl(frame, wxID_ANY, base, wxInvalidDateTime, wxInvalidDateTime,
+                                wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "seconds");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(ctrl, 0, wxALL, 10);
+        frame->SetSizer(sizer);
+        frame->Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { ++changes; });
+        frame->Show();
+        RunLoopFor(500);
+        text = ctrl->GetTimeCtrl()->GetTextCtrl();
+        window = test::WaitForXWindow("^" + title + "$", 30000);
+        EXPECT_FALSE(window.empty()) << title;
+        if (!window.empty())
+            Keys({"windowfocus", "--sync", window});
+    }
+    ~SecondsField()
+    {
+        frame->Destroy();
+        RunLoopFor(100);
+    }
+    wxFrame* frame = nullptr;
+    DateTimeCtrl* ctrl = nullptr;
+    TimeTextCtrl* text = nullptr;
+    int changes = 0;
+    std::string window;
+};
+
 TEST(DeviceWindows, ListBoxShowsEveryModelAndTextsAsText)
 {
     ON_PRIVATE_DISPLAY();
@@ -320,21 +354,12 @@ TEST(DeviceWindows, ASelectedTimeIsTypedOverAndAnEmptiedOneHoldsNoTime)
 {
     ON_PRIVATE_DISPLAY();
     const wxDateTime base(2, wxDateTime::May, 2024, 16, 27, 20, 403);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Seconds", wxPoint(0, 0), wxSize(400, 120));
-    auto* ctrl = new DateTimeCtrl(frame, wxID_ANY, base, wxInvalidDateTime, wxInvalidDateTime,
-                                  wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "seconds");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(ctrl, 0, wxALL, 10);
-    frame->SetSizer(sizer);
-    int changes = 0;
-    frame->Bind(wxEVT_DATE_CHANGED, [&changes](wxDateEvent&) { ++changes; });
-    frame->Show();
-    RunLoopFor(500);
-    TimeTextCtrl* text = ctrl->GetTimeCtrl()->GetTextCtrl();
+    SecondsField field("Seconds", base);
+    DateTimeCtrl* ctrl = field.ctrl;
+    TimeTextCtrl* text = field.text;
+    const int& changes = field.changes;
     ASSERT_EQ(S(text->GetValue()), "16:27:20");
-    const std::string window = test::WaitForXWindow("^Seconds$", 30000);
-    ASSERT_FALSE(window.empty());
-    Keys({"windowfocus", "--sync", window});
+    ASSERT_FALSE(field.window.empty());
     // Clicks into the entry, 12 pixels from its left edge.
     auto click = [&](int times, int button)
     {
@@ -374,8 +399,37 @@ TEST(DeviceWindows, ASelectedTimeIsTypedOverAndAnEmptiedOneHoldsNoTime)
     EXPECT_EQ(S(text->GetValue()), "18:30:01") << "filled from the time shown last";
     EXPECT_TRUE(ctrl->HoldsTime());
     EXPECT_EQ(shown(), "18:30:01");
-    frame->Destroy();
-    RunLoopFor(100);
+}
+
+// Characters typed with Shift over a selected time (":" is Shift+; on a US layout, as xdotool
+// types it here; "A", "!"): none of them is put in place of the selection, the time stays and
+// nothing is told; a digit typed next still types over the time, and Ctrl+A still selects it.
+TEST(DeviceWindows, AShiftedCharacterOverASelectedTimeLeavesTheTime)
+{
+    ON_PRIVATE_DISPLAY();
+    SecondsField field("Shifted", wxDateTime(2, wxDateTime::May, 2024, 16, 27, 20, 0));
+    DateTimeCtrl* ctrl = field.ctrl;
+    TimeTextCtrl* text = field.text;
+    ASSERT_FALSE(field.window.empty());
+    text->SetFocus();
+    RunLoopFor(200);
+    for (const char* key : {"colon", "shift+semicolon", "shift+a", "exclam", "shift+period"})
+    {
+        SCOPED_TRACE(key);
+        Keys({"key", "ctrl+a"});
+        long from = 0, to = 0;
+        text->GetSelection(&from, &to);
+        ASSERT_EQ(to - from, 8) << "the whole time selected";
+        Keys({"key", key});
+        EXPECT_EQ(S(text->GetValue()), "16:27:20");
+        EXPECT_TRUE(ctrl->HoldsTime());
+        EXPECT_EQ(S(ctrl->GetDateTime().Format("%H:%M:%S")), "16:27:20");
+        EXPECT_EQ(field.changes, 0);
+    }
+    Keys({"key", "ctrl+a"});
+    Keys({"type", "--delay", "80", "08:30:00"});
+    EXPECT_EQ(S(text->GetValue()), "08:30:00") << "the colons typed between the digits go nowhere";
+    EXPECT_EQ(S(ctrl->GetDateTime().Format("%H:%M:%S")), "08:30:00");
 }
 
 } // namespace
