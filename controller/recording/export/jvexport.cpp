@@ -466,7 +466,8 @@ uint32_t JVExportContOn::SetTimeRange(const wxDateTime& from, const wxDateTime& 
 {
     const uint32_t n = m_rec.GetNumRows();
     const JVRecordHeaderBase* header = m_rec.GetHeader();
-    if (n == 0 || !header || !from.IsValid() || !to.IsValid())
+    m_undatedLeftOut = 0;
+    if (n == 0 || !header)
     {
         return 0;
     }
@@ -491,44 +492,76 @@ uint32_t JVExportContOn::SetTimeRange(const wxDateTime& from, const wxDateTime& 
         *when = JVRec::RowDateTime(value, RowTimeStamp());
         return true;
     };
-    // The range's ends are found among the rows with a date; the rows without one between them
-    // go with them. Without any dated row there is nothing to compare: the whole recording.
-    wxDateTime when;
-    bool dated = false;
-    uint32_t first = n - 1;
-    for (uint32_t i = 0; i < n && readable; ++i)
+    // The last dated row, looked for from the end.
+    wxDateTime lastTime;
+    uint32_t lastDated = n;
+    for (uint32_t i = n; i-- > 0 && readable;)
     {
-        if (!dateTime(i, &when))
+        if (dateTime(i, &lastTime))
         {
-            continue;
-        }
-        dated = true;
-        if (i + 1 < n && !when.IsEarlierThan(from))
-        {
-            first = i;
+            lastDated = i;
             break;
         }
     }
     m_blockCount = 0;
-    if (!dated && readable)
+    // Without any dated row there is nothing to compare: the whole recording (a row that cannot
+    // be read is the export's to tell).
+    if (lastDated == n || !readable)
     {
         m_startIdx = 0;
         m_endIdx = n - 1;
         return n;
     }
-    m_startIdx = first;
-    if (to.IsEarlierThan(from))
+
+    wxDateTime when;
+    uint32_t start = 0;
+    if (from.IsValid())
     {
+        // Among the dated rows before the last one; the last when none is not before `from`.
+        start = lastDated;
+        uint32_t afterEarlier = 0;
+        for (uint32_t i = 0; i < lastDated && readable; ++i)
+        {
+            if (!dateTime(i, &when))
+            {
+                continue;
+            }
+            if (!when.IsEarlierThan(from))
+            {
+                start = i;
+                break;
+            }
+            afterEarlier = i + 1;
+        }
+        // Undated, between a row before `from` and the first not before it.
+        m_undatedLeftOut = start - afterEarlier;
+    }
+    m_startIdx = start;
+    if (from.IsValid() && to.IsValid() && to.IsEarlierThan(from))
+    {
+        m_undatedLeftOut = 0;
         m_endIdx = m_startIdx;
+        m_blockCount = 0;
         return 1;
     }
     uint32_t last = n - 1;
-    for (uint32_t i = m_startIdx; i + 1 < n && readable; ++i)
+    if (to.IsValid())
     {
-        if (dateTime(i, &when) && when.IsLaterThan(to))
+        // The first dated row after `to` still belongs to the range; the last dated row when
+        // none is after it.
+        last = lastDated;
+        for (uint32_t i = start; i < lastDated && readable; ++i)
         {
-            last = i;
-            break;
+            if (dateTime(i, &when) && when.IsLaterThan(to))
+            {
+                last = i;
+                break;
+            }
+        }
+        // Undated, after a last dated row that is not after `to`.
+        if (last == lastDated && !lastTime.IsLaterThan(to))
+        {
+            m_undatedLeftOut += n - 1 - lastDated;
         }
     }
     m_endIdx = last;

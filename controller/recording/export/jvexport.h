@@ -168,10 +168,19 @@ class JVExportContOn : public JVExportBase
 {
 public:
     // From the first row not before `from`; to the first row after `to` (or the last row).
-    // `to` before `from` gives the one row at `from`. Rows without a date are compared with
-    // neither (they go with the rows around them), and a recording without any dated row is
-    // exported whole. The number of rows.
+    // `to` before `from` gives the one row at `from`. The number of rows.
+    // Rows without a date are compared with neither: the range's ends are dated rows, and the
+    // undated rows between them go with them. An end not given (an invalid time) is the
+    // recording's own, with whatever rows there carry no date; a recording without any dated row
+    // is exported whole. At an end that a time gives, the undated rows next to the range that no
+    // date places on either side of that time are left out, both ends alike: those after the last
+    // dated row before `from`, and those after the last dated row when no dated row is after `to`.
+    // GetUndatedLeftOut counts them.
     uint32_t SetTimeRange(const wxDateTime& from, const wxDateTime& to);
+    uint32_t GetUndatedLeftOut() const { return m_undatedLeftOut; }
+
+private:
+    uint32_t m_undatedLeftOut = 0;
 };
 
 // Sampling values (jvs): the time column counts from the first exported row, in the time step

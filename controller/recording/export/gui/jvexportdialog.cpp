@@ -516,7 +516,8 @@ void JVExportDialog::OnExport(wxCommandEvent&)
         // A cancel pressed after the last row still leaves the finished file in place.
         const wxString reason =
             m_exporter ? m_exporter->GetErrorText() : _("The recording cannot be read.");
-        outcome = JVExportChoices::OutcomeText(m_result, reason);
+        outcome = JVExportChoices::OutcomeText(
+            m_result, reason, m_exporter ? JVExportChoices::UndatedLeftOut(*m_exporter) : 0);
         value = JVExportChoices::OutcomeValue(m_result);
         progress.Finish(outcome, value);
     }

@@ -6,6 +6,10 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <tinyxml2.h>
 
 namespace yrk
@@ -17,6 +21,32 @@ namespace
 bool SameTime(const wxDateTime& a, const wxDateTime& b)
 {
     return a.IsValid() && b.IsValid() ? a.IsEqualTo(b) : a.IsValid() == b.IsValid();
+}
+
+// The date and time of the first (or the last) row that carries one; invalid when none does.
+// Read from that end in blocks: the undated rows an old recording's update left at one end cost
+// only their own reading.
+wxDateTime DatedEnd(const JVRec& rec, bool last)
+{
+    constexpr uint32_t kBlock = 4096;
+    const uint32_t n = rec.GetNumRows();
+    std::vector<double> cells(std::min(kBlock, n));
+    for (uint32_t done = 0; done < n;)
+    {
+        const uint32_t count = std::min(kBlock, n - done);
+        const uint32_t first = last ? n - done - count : done;
+        rec.GetColumn(first, count, 0, cells.data());
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            const uint32_t i = last ? count - 1 - k : k;
+            if (JVRec::RowHasDate(cells[i]))
+            {
+                return JVRec::RowDateTime(cells[i], rec.GetTimeStamp(first + i));
+            }
+        }
+        done += count;
+    }
+    return wxDateTime();
 }
 
 } // namespace
@@ -43,10 +73,25 @@ JVExportChoices::JVExportChoices(const JVRec& rec)
     }
     m_recordedValues.insert(m_recordedValues.end(), values.begin(), values.end());
     AddAll();
-    if (rec.GetNumRows() > 0)
+    if (rec.GetNumRows() == 0 || m_kind != 0)
     {
-        m_firstTime = rec.GetDateTime(0);
-        m_lastTime = rec.GetDateTime(rec.GetNumRows() - 1);
+        return;
+    }
+    // The dated rows give the range; rows without a date read as 1970, which is no time of the
+    // recording's (an undated last row made the range end before it began).
+    m_firstTime = DatedEnd(rec, false);
+    if (!m_firstTime.IsValid())
+    {
+        // Nothing to choose by time: the fields hold the first row's reading, and the whole
+        // recording is exported.
+        m_firstTime = m_lastTime = rec.GetDateTime(0);
+        return;
+    }
+    m_lastTime = DatedEnd(rec, true);
+    // A clock set back during the recording: the range still runs from the earlier time.
+    if (m_lastTime.IsEarlierThan(m_firstTime))
+    {
+        std::swap(m_firstTime, m_lastTime);
     }
 }
 
@@ -275,16 +320,13 @@ int JVExportChoices::Run(JVExportBase& exporter, const Options& options,
 {
     exporter.SetColumns(BuildColumnList());
     auto* continuous = dynamic_cast<JVExportContOn*>(&exporter);
-    if (continuous &&
-        !(SameTime(options.fromTime, m_firstTime) && SameTime(options.toTime, m_lastTime)))
+    if (continuous)
     {
-        continuous->SetTimeRange(options.fromTime, options.toTime);
-    }
-    else if (continuous)
-    {
-        // Rows without a date all read as the same second of 1970: by date, the range from the
-        // first row's time to the last row's could end at any of them.
-        exporter.SetRange(exporter.GetFirstRow(), exporter.GetLastRow());
+        // An end left as offered is the recording's own, the undated rows there with it; a time
+        // typed is found among the dated rows, both ends by one rule.
+        continuous->SetTimeRange(
+            SameTime(options.fromTime, m_firstTime) ? wxDateTime() : options.fromTime,
+            SameTime(options.toTime, m_lastTime) ? wxDateTime() : options.toTime);
     }
     else
     {
@@ -297,11 +339,28 @@ int JVExportChoices::Run(JVExportBase& exporter, const Options& options,
     return exporter.Export(element, progress);
 }
 
-wxString JVExportChoices::OutcomeText(int result, const wxString& errorText)
+uint32_t JVExportChoices::UndatedLeftOut(const JVExportBase& exporter)
+{
+    const auto* continuous = dynamic_cast<const JVExportContOn*>(&exporter);
+    return continuous ? continuous->GetUndatedLeftOut() : 0;
+}
+
+wxString JVExportChoices::OutcomeText(int result, const wxString& errorText,
+                                      uint32_t undatedLeftOut)
 {
     if (result == JVExportBase::Done)
     {
-        return _("Export complete");
+        if (undatedLeftOut == 0)
+        {
+            return _("Export complete");
+        }
+        return _("Export complete") + "\n" +
+               wxString::Format(wxPLURAL("%u row without a date was left out: no date places it "
+                                         "inside or outside the time range.",
+                                         "%u rows without a date were left out: no date places "
+                                         "them inside or outside the time range.",
+                                         undatedLeftOut),
+                                static_cast<unsigned>(undatedLeftOut));
     }
     if (result == JVExportBase::Cancelled)
     {

@@ -78,8 +78,10 @@ public:
     explicit JVExportChoices(const JVRec& rec);
 
     int GetKind() const { return m_kind; }
-    // The date and time of the first and of the last row (invalid without rows): what the
-    // dialog offers as the range, which is the whole recording whatever dates its rows carry.
+    // The date and time of the first and of the last row that carries one (invalid without
+    // rows; the first row's reading for both when no row carries a date): what the dialog offers
+    // as the range, the earlier first. An end left as offered exports the recording to its own
+    // end, the rows there without a date included.
     const wxDateTime& GetFirstTime() const { return m_firstTime; }
     const wxDateTime& GetLastTime() const { return m_lastTime; }
     const std::vector<JVRq>& GetRecordedValues() const { return m_recordedValues; }
@@ -137,11 +139,15 @@ public:
     static void FillSettings(const JVExportBase& exporter, const Options& options,
                              tinyxml2::XMLElement* element);
     // Columns, rows and settings into the exporter, then the export itself; its result. The
-    // range offered at first is the whole recording; another is applied by date and time.
+    // range offered at first is the whole recording; a time typed at either end is applied by
+    // date and time (JVExportContOn::SetTimeRange), the other end staying the recording's own.
     int Run(JVExportBase& exporter, const Options& options, JVExportProgress* progress) const;
+    // The rows without a date that the range Run applied left out (no date placed them).
+    static uint32_t UndatedLeftOut(const JVExportBase& exporter);
 
-    // What the progress dialog shows at the end, and at which value.
-    static wxString OutcomeText(int result, const wxString& errorText);
+    // What the progress dialog shows at the end, and at which value; a finished export says how
+    // many rows it left out for lack of a date, when it left any out.
+    static wxString OutcomeText(int result, const wxString& errorText, uint32_t undatedLeftOut = 0);
     static int OutcomeValue(int result) { return result == JVExportBase::Done ? 100 : 0; }
 
     // "%d.%m.%y, %H:%M:%S", as the dialog shows dates and times.

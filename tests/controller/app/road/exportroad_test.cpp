@@ -352,3 +352,98 @@ TEST_F(ExportRoad, ARecordingNamedWithoutExtensionGetsJvr)
     Command("quit");
     EXPECT_EQ(App().Wait(120), 0) << App().Messages();
 }
+
+// Recordings of which only some rows carry a date (an old recording updated leaves the rows of
+// its first or last hour undated), exported through the real dialog with a time typed into one
+// field: the fields offer the first and the last dated row (never a range that ends before it
+// begins), an end left as offered keeps the undated rows at that end, the first rows and the last
+// alike, and undated rows that a typed time leaves out are counted in the closing text. Rows are
+// a second apart unless the case says otherwise; on 2024-05-02.
+TEST_F(ExportRoad, TypedTimesOverUndatedRowsKeepTheEndsLeftAsOfferedAndSayWhatTheyLeaveOut)
+{
+    // 2024-05-02 00:00:00 UTC.
+    constexpr int64_t kMidnight = 1714608000;
+    struct Case
+    {
+        const char* name;
+        uint32_t rows;
+        // Seconds after midnight of a dated row; -1: none.
+        std::function<int64_t(uint32_t)> at;
+        const char* offeredFrom;
+        const char* offeredTo;
+        const char* field;
+        const char* typed;
+        size_t firstRow, lastRow;
+        const char* leftOut; // the closing text's line, or none
+    };
+    const Case cases[] = {
+        // Rows 0-49 undated (updated in Europe/Berlin), 50-99 from 01:00:00: "Export to" typed,
+        // "Export from" as offered; the first row after 01:00:05 still belongs.
+        {"the first half undated, to typed", 100,
+         [](uint32_t r) { return r < 50 ? -1 : 3600 + int64_t(r) - 50; }, "01:00:00", "01:00:49",
+         "toctrl", "01:00:05", 0, 56, nullptr},
+        // Rows 0-29 from 23:59:26, 30-33 undated: "Export from" typed.
+        {"the last rows undated, from typed", 34,
+         [](uint32_t r) { return r < 30 ? 86366 + int64_t(r) : -1; }, "23:59:26", "23:59:55",
+         "fromctrl", "23:59:52", 26, 33, nullptr},
+        // Rows 0-4 and 25-29 undated, 5-24 from 12:00:05: each end narrowed, the other kept.
+        {"undated at both ends, to typed", 30,
+         [](uint32_t r) { return r >= 5 && r < 25 ? 43200 + int64_t(r) : -1; }, "12:00:05",
+         "12:00:24", "toctrl", "12:00:20", 0, 21, nullptr},
+        {"undated at both ends, from typed", 30,
+         [](uint32_t r) { return r >= 5 && r < 25 ? 43200 + int64_t(r) : -1; }, "12:00:05",
+         "12:00:24", "fromctrl", "12:00:10", 10, 29, nullptr},
+        // Rows 10-19 undated between 10:00:09 and 10:00:20: "Export from" 10:00:15 begins at row
+        // 20, and no date says on which side of 10:00:15 rows 10-19 lie.
+        {"undated inside, from typed into the gap", 30,
+         [](uint32_t r) { return r < 10 || r >= 20 ? 36000 + int64_t(r) : -1; }, "10:00:00",
+         "10:00:29", "fromctrl", "10:00:15", 20, 29,
+         "10 rows without a date were left out: no date places them inside or outside the time "
+         "range."},
+    };
+    Start();
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string recording = m_dir + "/half" + std::to_string(n) + ".jvr";
+        const std::string out = m_dir + "/half" + std::to_string(n) + ".csv";
+        ++n;
+        ASSERT_TRUE(WriteRecording(
+            recording, c.rows,
+            [&c](uint32_t r) { return c.at(r) < 0 ? -1.0 : double(kMidnight + c.at(r)); },
+            [](uint32_t r) { return (kMidnight + 3000 + r) * 1000ull; }));
+        OpenExport(recording);
+        EXPECT_EQ(Where("fromctrl/timetextctrl").text, c.offeredFrom);
+        EXPECT_EQ(Where("toctrl/timetextctrl").text, c.offeredTo);
+        const std::string field = std::string(c.field) + "/timetextctrl";
+        ClickOn(field, 3);
+        Xdotool({"type", "--delay", "80", c.typed});
+        Xdotool({"key", "--delay", "80", "Tab"});
+        EXPECT_TRUE(WaitUntil([&] { return Where(field).text == c.typed; }, 10))
+            << "the time typed stays: " << Where(field).text;
+        // The other field is left as offered, the range of neither inverted.
+        EXPECT_EQ(Where(std::string(c.field) == "toctrl" ? "fromctrl/timetextctrl"
+                                                         : "toctrl/timetextctrl")
+                      .text,
+                  std::string(c.field) == "toctrl" ? c.offeredFrom : c.offeredTo);
+        const size_t done = Occurrences(App().Messages(), "box Export: Export complete");
+        Command("file " + out);
+        ClickOn("export");
+        ASSERT_TRUE(WaitFor("box Export: Export complete", done + 1)) << App().Messages();
+        const std::vector<std::string> lines = DataLines(out);
+        ASSERT_EQ(lines.size(), c.lastRow - c.firstRow + 1) << ReadFile(out);
+        EXPECT_EQ(Fields(lines.front())[0], std::to_string(1000 * c.firstRow)) << lines.front();
+        EXPECT_EQ(Fields(lines.back())[0], std::to_string(1000 * c.lastRow)) << lines.back();
+        const std::string closing = "box Export: Export complete\\n";
+        if (c.leftOut)
+            EXPECT_EQ(Occurrences(App().Messages(), closing + c.leftOut), 1u) << App().Messages();
+        else
+            EXPECT_EQ(Occurrences(App().Messages(), closing), 0u) << "nothing left out\n"
+                                                                  << App().Messages();
+        ASSERT_TRUE(WaitUntil([&] { return !ExportShown(); }, 60));
+    }
+
+    Command("quit");
+    EXPECT_EQ(App().Wait(120), 0) << App().Messages();
+}

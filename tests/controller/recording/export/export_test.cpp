@@ -278,7 +278,10 @@ TEST_F(ExportTest, TimeRangeByDateAndTime)
 
 // Rows without a date (-1, where the update of an old recording found none) are compared with
 // no time: the range's ends are dated rows, the undated rows between them go with them, and a
-// recording without a dated row has nothing to compare, so every row.
+// recording without a dated row has nothing to compare, so every row. An end not given (an
+// invalid time, the dialog's end left as offered) is the recording's own, with its undated rows;
+// at an end a time gives, the undated rows next to the range that no date places are left out
+// and counted, the first rows and the last alike.
 TEST_F(ExportTest, TimeRangeOverRowsWithoutADate)
 {
     TimeZone utc("UTC0");
@@ -288,24 +291,44 @@ TEST_F(ExportTest, TimeRangeOverRowsWithoutADate)
         t.SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(ms));
         return t;
     };
+    const wxDateTime open;
     struct Case
     {
         const char* name;
         // Whether row r (of 10, stamped 1000 r + 250) has its date, 1210118400 + r.
         std::function<bool(uint32_t)> dated;
         wxDateTime from, to;
-        uint32_t first, last;
+        uint32_t first, last, leftOut;
     };
+    const auto ends = [](uint32_t r) { return r >= 2 && r <= 7; };
+    const auto inside = [](uint32_t r) { return r < 3 || r > 5; };
     const Case cases[] = {
         {"none dated, the whole range offered", [](uint32_t) { return false; }, at(0, 250),
-         at(9, 250), 0, 9},
-        {"none dated, any range", [](uint32_t) { return false; }, at(3, 0), at(4, 0), 0, 9},
-        {"none dated, to before from", [](uint32_t) { return false; }, at(5, 0), at(2, 0), 0, 9},
+         at(9, 250), 0, 9, 0},
+        {"none dated, any range", [](uint32_t) { return false; }, at(3, 0), at(4, 0), 0, 9, 0},
+        {"none dated, to before from", [](uint32_t) { return false; }, at(5, 0), at(2, 0), 0, 9, 0},
         // Ended by row 6 (6.250), the first dated row after 6.000; row 5, without a date, goes
-        // with the rows around it.
-        {"every other row dated", [](uint32_t r) { return r % 2 == 0; }, at(3, 0), at(6, 0), 4, 6},
-        {"the undated first rows", [](uint32_t r) { return r >= 3; }, at(-5, 0), at(4, 0), 3, 4},
-        {"only the last row dated", [](uint32_t r) { return r == 9; }, at(0, 0), at(3, 0), 9, 9},
+        // with the rows around it. Row 3 may lie before 3.000 or not.
+        {"every other row dated", [](uint32_t r) { return r % 2 == 0; }, at(3, 0), at(6, 0), 4, 6,
+         1},
+        {"the undated first rows", [](uint32_t r) { return r >= 3; }, at(-5, 0), at(4, 0), 3, 4, 3},
+        {"only the last row dated", [](uint32_t r) { return r == 9; }, at(0, 0), at(3, 0), 9, 9, 9},
+        // Rows 0, 1, 8 and 9 undated.
+        {"both open", ends, open, open, 0, 9, 0},
+        {"to given, the first rows kept", ends, open, at(4, 0), 0, 4, 0},
+        {"from given, the last rows kept", ends, at(4, 0), open, 4, 9, 0},
+        // Rows 0 and 1 may lie before 2.000 or not; rows 8 and 9 after 8.000 or not.
+        {"both given at the dated rows' ends", ends, at(2, 0), at(8, 0), 2, 7, 4},
+        {"from before every date", ends, at(-9, 0), at(5, 0), 2, 5, 2},
+        {"to after every date", ends, at(3, 0), at(99, 0), 3, 7, 2},
+        // Ended by row 7, after 6.500: rows 8 and 9 come after it, wherever `to` lies.
+        {"a dated row after to", ends, open, at(6, 500), 0, 7, 0},
+        {"to before from", ends, at(5, 0), at(3, 0), 5, 5, 0},
+        // Rows 3 to 5 undated: between row 2 (before 4.000) and row 6, they may lie on either
+        // side of `from`; before row 6, the first dated row after 4.000, they are in the range.
+        {"undated inside, from given", inside, at(4, 0), open, 6, 9, 3},
+        {"undated inside, to given", inside, open, at(4, 0), 0, 6, 0},
+        {"all dated, from open", [](uint32_t) { return true; }, open, at(3, 500), 0, 4, 0},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -322,6 +345,7 @@ TEST_F(ExportTest, TimeRangeOverRowsWithoutADate)
         EXPECT_EQ(cont->SetTimeRange(c.from, c.to), c.last - c.first + 1);
         EXPECT_EQ(cont->GetStartIdx(), c.first);
         EXPECT_EQ(cont->GetEndIdx(), c.last);
+        EXPECT_EQ(cont->GetUndatedLeftOut(), c.leftOut);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "controller/recording/export/settings/jvexportchoices.h"
 #include "controller/recording/export/settings/jvharmonicselection.h"
 #include "tests/controller/recording/export/export_test_support.h"
+#include "tests/support/timezone.h"
 
 using namespace yrk;
 using namespace yrk::test;
@@ -248,9 +249,76 @@ TEST_F(ExportChoicesTest, TheSettingsTheDialogHandsOn)
     EXPECT_EQ(first[5].substr(0, first[5].find('\t')), "3000");
 }
 
+// A recording whose first four and last four of 20 rows carry no date (an old recording's
+// update): the dialog offers the first and the last dated row, an end left as offered keeps the
+// undated rows at that end, both ends alike, and one typed finds its row among the dated ones.
+// Without any dated row the fields hold the first row's reading at both ends, never inverted.
+TEST_F(ExportChoicesTest, TheOfferedRangeIsTheDatedRowsAndAnEndLeftAsOfferedKeepsItsUndatedRows)
+{
+    TimeZone utc("UTC0");
+    const std::string path = m_dir.File("halfdated.jvr");
+    const auto dated = [](uint32_t r) { return r >= 4 && r < 16; };
+    ASSERT_TRUE(WriteContinuous(path, {ColumnRq("DATE_MS", -1, 6), ColumnRq("U", 1, 2)}, 20,
+                                [&](uint32_t r, uint32_t c) {
+                                    return c == 0 ? (dated(r) ? 1210118400.0 + r : -1.0) : 1.0 * r;
+                                }));
+    JVRec rec;
+    ASSERT_TRUE(rec.LoadFile(path));
+    JVExportChoices choices(rec);
+    EXPECT_EQ(choices.GetFirstTime(), rec.GetDateTime(4));
+    EXPECT_EQ(choices.GetLastTime(), rec.GetDateTime(15));
+
+    const struct
+    {
+        const char* name;
+        wxDateTime from, to;
+        size_t rows;
+        uint64_t firstStamp;
+    } cases[] = {
+        {"as offered", rec.GetDateTime(4), rec.GetDateTime(15), 20, 250},
+        {"to typed", rec.GetDateTime(4), rec.GetDateTime(10), 12, 250},
+        {"from typed", rec.GetDateTime(8), rec.GetDateTime(15), 12, 8250},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto exporter = CreateExporter(rec.GetKind());
+        ASSERT_TRUE(exporter->OpenRecording(path));
+        JVExportChoices::Options o;
+        o.fileName = wxString::FromUTF8(m_dir.File("range" + std::to_string(n++) + ".csv"));
+        o.fromTime = c.from;
+        o.toTime = c.to;
+        o.writeHeader = false;
+        o.writeColumnHeaders = false;
+        ASSERT_EQ(choices.Run(*exporter, o, nullptr), JVExportBase::Done);
+        const std::vector<std::string> lines = Lines(ReadText(o.fileName.ToStdString()));
+        ASSERT_EQ(lines.size(), c.rows);
+        EXPECT_EQ(lines[0].substr(0, lines[0].find(',')), std::to_string(c.firstStamp - 250));
+        EXPECT_EQ(JVExportChoices::UndatedLeftOut(*exporter), 0u);
+    }
+
+    const std::string undated = m_dir.File("undated.jvr");
+    ASSERT_TRUE(WriteContinuous(
+        undated, {ColumnRq("DATE_MS", -1, 6)}, 5, [](uint32_t, uint32_t) { return -1.0; },
+        [](uint32_t r) { return 900ull - 100 * r; }));
+    JVRec none;
+    ASSERT_TRUE(none.LoadFile(undated));
+    JVExportChoices noDates(none);
+    EXPECT_EQ(noDates.GetFirstTime(), none.GetDateTime(0));
+    EXPECT_EQ(noDates.GetLastTime(), noDates.GetFirstTime()) << "the last row's reads earlier";
+}
+
 TEST(ExportChoicesOutcomeTest, WhatTheProgressDialogShowsAtTheEnd)
 {
     EXPECT_EQ(JVExportChoices::OutcomeText(JVExportBase::Done, ""), "Export complete");
+    EXPECT_EQ(JVExportChoices::OutcomeText(JVExportBase::Done, "", 1),
+              "Export complete\n1 row without a date was left out: no date places it inside or "
+              "outside the time range.");
+    EXPECT_EQ(JVExportChoices::OutcomeText(JVExportBase::Done, "", 10),
+              "Export complete\n10 rows without a date were left out: no date places them inside "
+              "or outside the time range.");
+    EXPECT_EQ(JVExportChoices::OutcomeText(JVExportBase::Cancelled, "", 10), "Export aborted");
     EXPECT_EQ(JVExportChoices::OutcomeValue(JVExportBase::Done), 100);
     EXPECT_EQ(JVExportChoices::OutcomeText(JVExportBase::Cancelled, ""), "Export aborted");
     EXPECT_EQ(JVExportChoices::OutcomeValue(JVExportBase::Cancelled), 0);
