@@ -1,9 +1,12 @@
 // The name a save dialog gives back is the name the user typed, and GTK's chooser adds no
 // extension to it: "run1" would become a file that the filter of the next open dialog ("*.jvr")
 // does not list, and one that the export cannot tell the kind of. Every save dialog of the
-// controller and the plug-ins completes the name here, by the filter that was chosen.
+// controller and the plug-ins completes the name here, by the filter that was chosen, and refuses
+// a name that is no name. GTK's chooser also compares names with its filters letter by letter:
+// every dialog lists the files of its filters in either case through JVCaseFreeWildcard.
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 namespace yrk
@@ -18,8 +21,28 @@ wxString JVFilterExtension(const wxString& wildcard, int filterIndex);
 // library's file selector starts its dialog on it; 0 when none does or none is given.
 int JVFilterIndexOf(const wxString& wildcard, const wxString& extension);
 
-// The path with that filter's extension added when its last element has none ("run1" and "run1."
-// give "run1.jvr"); any other path, the empty one among them, as it is.
-wxString JVWithFilterExtension(const wxString& path, const wxString& wildcard, int filterIndex);
+// The extensions a file of the dialog's kind may end in, in lower case: every plain "*.ext"
+// pattern of the wildcard's filters ("*.*" names none), the other spelling of JPEG's ("jpg" and
+// "jpeg" are one kind), and those the kind takes beyond its filters (`alsoAccepted`, with or
+// without the dot: the export writes "txt", "xml" and "xls" files from its one "*.csv" filter).
+wxArrayString JVAcceptedExtensions(const wxString& wildcard,
+                                   const wxArrayString& alsoAccepted = wxArrayString());
+
+// The path with that filter's extension added unless its last element already ends in an
+// accepted extension, letter case aside: "run_1.5" gives "run_1.5.jvr", "run1" and "run1." give
+// "run1.jvr" (dots at the end are no extension), "RUN.JVR" stays. A folder, the empty path, and
+// a filter without a plain extension (all files): as they are.
+wxString JVWithFilterExtension(const wxString& path, const wxString& wildcard, int filterIndex,
+                               const wxArrayString& alsoAccepted = wxArrayString());
+
+// Why a name typed into a save dialog names no file: its last element is only an extension
+// (".jvr", ".png": GTK would save a hidden file of that name with the extension again) or only
+// dots. Empty when it is a name; the empty path (nothing chosen) is none of these.
+wxString JVSaveNameError(const wxString& path);
+
+// The wildcard with each plain pattern followed by the same pattern in either letter case
+// ("*.jvr" by "*.[jJ][vV][rR]"), so that "run4.JVR" is listed with "run4.jvr". The first pattern
+// of each filter stays first: the library takes a filter's extension from it.
+wxString JVCaseFreeWildcard(const wxString& wildcard);
 
 } // namespace yrk

@@ -25,52 +25,90 @@ JVReplaceQuestion JVReplaceQuestionWith(JVMessageBoxFunction box)
     };
 }
 
-bool JVAskReplaceFile(const wxString& path, wxWindow* parent)
+int JVLibraryMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
 {
-    static const JVReplaceQuestion ask = JVReplaceQuestionWith(
-        [](const wxString& text, const wxString& caption, long style, wxWindow* owner)
-        { return wxMessageBox(text, caption, style, owner); });
-    return ask(path, parent);
+    return wxMessageBox(text, caption, style, parent);
 }
+
+namespace
+{
+
+enum class NameTaken
+{
+    Taken,
+    Refused,
+    NotReplaced
+};
+
+// A save dialog's name: refused, completed, and the completed name asked about.
+NameTaken TakeSaveName(const wxString& typed, const wxString& wildcard, int filterIndex, long style,
+                       const JVMessageBoxFunction& box, wxWindow* parent,
+                       const wxArrayString& alsoAccepted, wxString& path)
+{
+    path = typed;
+    if (!(style & wxFD_SAVE))
+        return NameTaken::Taken;
+    const wxString error = JVSaveNameError(typed);
+    if (!error.empty())
+    {
+        if (box)
+            box(error, _("Error"), wxOK | wxICON_ERROR, parent);
+        return NameTaken::Refused;
+    }
+    path = JVWithFilterExtension(typed, wildcard, filterIndex, alsoAccepted);
+    if (path == typed || !(style & wxFD_OVERWRITE_PROMPT) || !wxFileName::Exists(path) || !box ||
+        JVReplaceQuestionWith(box)(path, parent))
+        return NameTaken::Taken;
+    return NameTaken::NotReplaced;
+}
+
+} // namespace
 
 wxString JVCompletedSaveName(const wxString& typed, const wxString& wildcard, int filterIndex,
-                             long style, const JVReplaceQuestion& replace, wxWindow* parent)
+                             long style, const JVMessageBoxFunction& box, wxWindow* parent,
+                             const wxArrayString& alsoAccepted)
 {
-    if (!(style & wxFD_SAVE))
-        return typed;
-    const wxString path = JVWithFilterExtension(typed, wildcard, filterIndex);
-    if (path == typed || !(style & wxFD_OVERWRITE_PROMPT) || !wxFileName::Exists(path) ||
-        !replace || replace(path, parent))
-        return path;
-    return wxString();
+    wxString path;
+    if (TakeSaveName(typed, wildcard, filterIndex, style, box, parent, alsoAccepted, path) !=
+        NameTaken::Taken)
+        return wxString();
+    return path;
 }
 
-wxString JVRunFileDialog(wxFileDialog& dialog, const JVReplaceQuestion& replace)
+wxString JVRunFileDialog(wxFileDialog& dialog, const JVMessageBoxFunction& box,
+                         const wxArrayString& alsoAccepted)
 {
     for (;;)
     {
         if (dialog.ShowModal() != wxID_OK)
             return wxString();
-        const wxString typed = dialog.GetPath();
-        const wxString path =
-            JVCompletedSaveName(typed, dialog.GetWildcard(), dialog.GetFilterIndex(),
-                                dialog.GetWindowStyle(), replace, dialog.GetParent());
-        if (!path.empty() || typed.empty())
+        wxString path;
+        switch (TakeSaveName(dialog.GetPath(), dialog.GetWildcard(), dialog.GetFilterIndex(),
+                             dialog.GetWindowStyle(), box, dialog.GetParent(), alsoAccepted, path))
+        {
+        case NameTaken::Taken:
             return path;
-        // No to replacing: asked again, with the completed name offered.
-        dialog.SetPath(JVWithFilterExtension(typed, dialog.GetWildcard(), dialog.GetFilterIndex()));
+        case NameTaken::Refused:
+            // Asked again, the name as it was typed.
+            break;
+        case NameTaken::NotReplaced:
+            // Asked again, with the completed name offered.
+            dialog.SetPath(path);
+            break;
+        }
     }
 }
 
 wxString JVChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultDir,
                       const wxString& defaultFile, const wxString& wildcard, long style,
-                      const wxString& defaultExtension, const JVReplaceQuestion& replace)
+                      const wxString& defaultExtension, const JVMessageBoxFunction& box,
+                      const wxArrayString& alsoAccepted)
 {
-    wxFileDialog dialog(parent, message, defaultDir, defaultFile, wildcard, style,
-                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxFileDialog dialog(parent, message, defaultDir, defaultFile, JVCaseFreeWildcard(wildcard),
+                        style, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (!defaultExtension.empty())
         dialog.SetFilterIndex(JVFilterIndexOf(wildcard, defaultExtension));
-    return JVRunFileDialog(dialog, replace);
+    return JVRunFileDialog(dialog, box, alsoAccepted);
 }
 
 } // namespace yrk

@@ -428,10 +428,34 @@ bool JVExportBase::LoadSettings(const tinyxml2::XMLElement* element)
     return CreateWriter(element, exportType);
 }
 
+namespace
+{
+// The extensions that name a writer, and its export type.
+const std::pair<const char*, uint32_t> kWriterExtensions[] = {
+    {"txt", 1}, {"csv", 1}, {"xml", 2}, {"xls", 2}};
+} // namespace
+
 uint32_t JVExportBase::ExportTypeOfFileName(const std::string& fileName)
 {
     const std::string ext = LowerExtension(fileName);
-    return ext == "txt" || ext == "csv" ? 1 : ext == "xml" || ext == "xls" ? 2 : 0;
+    for (const auto& [writerExt, type] : kWriterExtensions)
+    {
+        if (ext == writerExt)
+        {
+            return type;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::string> JVExportBase::WriterExtensions()
+{
+    std::vector<std::string> extensions;
+    for (const auto& entry : kWriterExtensions)
+    {
+        extensions.emplace_back(entry.first);
+    }
+    return extensions;
 }
 
 bool JVExportBase::CreateWriter(const tinyxml2::XMLElement* settings, uint32_t exportType)

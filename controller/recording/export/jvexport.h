@@ -77,6 +77,8 @@ public:
     // The export type a file name gives by its extension, letter case aside: 1 (CSV) for txt
     // and csv, 2 (SpreadsheetML) for xml and xls, 0 (none: the export is refused) otherwise.
     static uint32_t ExportTypeOfFileName(const std::string& fileName);
+    // Those extensions, in lower case: a name that ends in one keeps it in the file chooser.
+    static std::vector<std::string> WriterExtensions();
 
     // Opens the exporter's own reading of the file; the whole recording is the range.
     bool OpenRecording(const wxString& path);

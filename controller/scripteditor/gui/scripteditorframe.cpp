@@ -5,7 +5,6 @@
 #include "controller/scripteditor/core/scriptfile.h"
 #include "controller/scripteditor/core/scripttoken.h"
 #include "controller/scripteditor/gui/mystyledtextctrl.h"
-#include "src/common/jvsavename.h"
 #include "src/gui/jvfiledialogs.h"
 
 #include <wx/accel.h>
@@ -315,14 +314,18 @@ int ScriptEditorFrame::Ask(const wxString& text, const wxString& caption, long s
 
 wxString ScriptEditorFrame::ChooseFile(bool save, const wxString& title)
 {
+    // The editor's own boxes tell a name refused; it asks before replacing a file itself.
+    const JVMessageBoxFunction box =
+        [this](const wxString& text, const wxString& caption, long style, wxWindow*)
+    { return Ask(text, caption, style); };
     if (m_dialogs.chooseFile)
     {
-        // The name as typed, completed as the dialog completes it.
-        const wxString typed = m_dialogs.chooseFile(save, title);
-        return save ? JVWithFilterExtension(typed, kFileFilter, 0) : typed;
+        // The name as typed, taken as the dialog takes it.
+        return JVCompletedSaveName(m_dialogs.chooseFile(save, title), kFileFilter, 0,
+                                   save ? wxFD_SAVE : wxFD_OPEN, box, this);
     }
     return JVChooseFile(this, title, save ? wxString() : wxString("."), wxEmptyString, kFileFilter,
-                        save ? wxFD_SAVE : wxFD_OPEN);
+                        save ? wxFD_SAVE : wxFD_OPEN, wxString(), box);
 }
 
 void ScriptEditorFrame::UpdateTitle()

@@ -414,17 +414,18 @@ int JVPluginMessageBox(const wxString& message, const wxString& caption, long st
 
 wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPath,
                               const wxString& defaultFile, const wxString& defaultExtension,
-                              const wxString& wildcard, int flags, wxWindow* parent)
+                              const wxString& wildcard, int flags, wxWindow* parent,
+                              const wxArrayString& alsoAccepted)
 {
-    const JVReplaceQuestion replace = JVReplaceQuestionWith(JVPluginMessageBox);
     if (!JVPluginTestDoor::IsActive())
         return JVChooseFile(parent, message, defaultPath, defaultFile, wildcard, flags,
-                            defaultExtension, replace);
+                            defaultExtension, JVPluginMessageBox, alsoAccepted);
     if (JVPluginTestDoor::ShowsDialogs())
     {
         JVPluginTestNote("file " + message + " shown");
-        const wxString chosen = JVChooseFile(parent, message, defaultPath, defaultFile, wildcard,
-                                             flags, defaultExtension, replace);
+        const wxString chosen =
+            JVChooseFile(parent, message, defaultPath, defaultFile, wildcard, flags,
+                         defaultExtension, JVPluginMessageBox, alsoAccepted);
         JVPluginTestNote("file " + message + " -> " + chosen);
         return chosen;
     }
@@ -434,9 +435,9 @@ wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPa
         answer = Answers().front();
         Answers().pop_front();
     }
-    // The answer stands for the name typed; it is completed as the dialog completes it.
+    // The answer stands for the name typed; it is taken as the dialog takes it.
     answer = JVCompletedSaveName(answer, wildcard, JVFilterIndexOf(wildcard, defaultExtension),
-                                 flags, replace, parent);
+                                 flags, JVPluginMessageBox, parent, alsoAccepted);
     JVPluginTestNote("file " + message + " -> " + answer);
     // As the dialog would: its folder becomes the working folder.
     if ((flags & wxFD_CHANGE_DIR) && !answer.empty())

@@ -99,11 +99,13 @@ wxString JVPluginTestWord(const wxString& text);
 int JVPluginMessageBox(const wxString& message, const wxString& caption, long style,
                        wxWindow* parent);
 // The program's file selector: the door's answer while it is open (empty when none was given).
-// A name saved without an extension gets that of the filter chosen (the answer: that of the
-// default extension's filter).
+// A name saved that is only an extension is refused with a message; one that does not end in an
+// extension of the wildcard's or of `alsoAccepted` gets that of the filter chosen (the answer:
+// that of the default extension's filter).
 wxString JVPluginFileSelector(const wxString& message, const wxString& defaultPath,
                               const wxString& defaultFile, const wxString& defaultExtension,
-                              const wxString& wildcard, int flags, wxWindow* parent);
+                              const wxString& wildcard, int flags, wxWindow* parent,
+                              const wxArrayString& alsoAccepted = wxArrayString());
 
 // The program's pop-up menu at the position: noted and not shown while the door is open (a
 // shown menu holds the event loop until a click the test cannot give).

@@ -59,11 +59,12 @@ TEST_F(ChartScreenshot, TheChosenNameHoldsThePlotAreaInTheFormatItsExtensionSays
         {"b.png", "PNG"},
         {"c.jpg", "JPEG"},
         {"d.JPEG", "JPEG"},
-        {"e.gif", "BMP"},
-        // A name without extension gets the first filter's, as the selector completes it.
+        // A name without one of the filters' extensions gets the first filter's, as the
+        // selector completes it.
+        {"e.gif", "BMP", "e.gif.bmp"},
         {"f", "BMP", "f.bmp"},
         {"g.Png", "PNG"},
-        {"h.jpeg.txt", "BMP"},
+        {"h.jpeg.txt", "BMP", "h.jpeg.txt.bmp"},
     };
     ASSERT_NE(m_area, "") << m_state;
     for (const Case& c : cases)

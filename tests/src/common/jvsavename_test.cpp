@@ -1,9 +1,12 @@
 // The name a save dialog hands back, completed by the filter chosen: every wildcard the programs'
-// save dialogs use, names typed with and without their extension, folders with dots, the
-// "all files" filter and filters the index does not name.
+// save dialogs use, names typed with and without their extension, with dots of their own, folders
+// with dots, the "all files" filter and filters the index does not name; names that are only an
+// extension refused; and the filters of every dialog made to list their files in either case.
 #include "src/common/jvsavename.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace yrk;
 
@@ -14,6 +17,11 @@ const char* const kRecording = "VXM recording (*.jvr)|*.jvr";
 const char* const kImages = "Image files (*.bmp;*.png;*.jpg)|*.bmp;*.png;*.jpg|Bitmap files "
                             "(*.bmp)|*.bmp|PNG files (*.png)|*.png|JPG files (*.jpg)|*.jpg";
 const char* const kMotor = "Scp file (*.scp)|*.scp|All files (*.*)|*.*";
+
+std::string S(const wxString& s)
+{
+    return std::string(s.utf8_str());
+}
 
 } // namespace
 
@@ -30,10 +38,19 @@ TEST(JVSaveName, ANameWithoutExtensionGetsTheChosenFiltersOne)
         {"/data/run1", kRecording, 0, "/data/run1.jvr"},
         {"/data/run1.", kRecording, 0, "/data/run1.jvr"},
         {"/data/run1.jvr", kRecording, 0, "/data/run1.jvr"},
-        // An extension of its own is the user's choice (the export tells which it takes).
-        {"/data/run1export.dat", "CSV files(*.csv)|*.csv", 0, "/data/run1export.dat"},
+        // A dot of the name's own is no extension of the kind: the filter's is added.
+        {"/data/run_1.5", kRecording, 0, "/data/run_1.5.jvr"},
+        {"/data/test 2024.06.01", kRecording, 0, "/data/test 2024.06.01.jvr"},
+        {"/data/probe.v2", "VXM Configuration Files(*.vxm)|*.vxm", 0, "/data/probe.v2.vxm"},
+        {"/data/bench.2", "Juvano projects (*.jvp)|*.jvp", 0, "/data/bench.2.jvp"},
+        {"/data/run1export.dat", "CSV files(*.csv)|*.csv", 0, "/data/run1export.dat.csv"},
         {"/data/run1export", "CSV files(*.csv)|*.csv", 0, "/data/run1export.csv"},
+        // Dots at the end separate no extension.
+        {"/data/x..", kRecording, 0, "/data/x.jvr"},
+        {"/data/run1.jvr.", kRecording, 0, "/data/run1.jvr"},
+        // The kind's extension in any case is its extension.
         {"/data/RUN.JVR", kRecording, 0, "/data/RUN.JVR"},
+        {"/data/run4.Jvr", kRecording, 0, "/data/run4.Jvr"},
         // A dot in a folder's name is no extension of the file.
         {"/data/bench.d/run1", kRecording, 0, "/data/bench.d/run1.jvr"},
         {"run1", kRecording, 0, "run1.jvr"},
@@ -41,9 +58,17 @@ TEST(JVSaveName, ANameWithoutExtensionGetsTheChosenFiltersOne)
         {"/data/plot", kImages, 0, "/data/plot.bmp"},
         {"/data/plot", kImages, 2, "/data/plot.png"},
         {"/data/plot", kImages, 3, "/data/plot.jpg"},
+        // Any extension the dialog's filters name, whichever filter is chosen; JPEG's other
+        // spelling among them; one they do not name gets the chosen filter's.
+        {"/data/plot.png", kImages, 1, "/data/plot.png"},
+        {"/data/plot.JPEG", kImages, 0, "/data/plot.JPEG"},
+        {"/data/s7.gif", kImages, 0, "/data/s7.gif.bmp"},
+        {"/data/s7.gif", kImages, 2, "/data/s7.gif.png"},
         // All files: nothing to add.
         {"/data/motor", kMotor, 0, "/data/motor.scp"},
         {"/data/motor", kMotor, 1, "/data/motor"},
+        {"/data/motor.v2", kMotor, 0, "/data/motor.v2.scp"},
+        {"/data/motor.v2", kMotor, 1, "/data/motor.v2"},
         // A filter the index does not name, and no filter at all.
         {"/data/run1", kRecording, 1, "/data/run1"},
         {"/data/run1", kRecording, -1, "/data/run1"},
@@ -54,7 +79,7 @@ TEST(JVSaveName, ANameWithoutExtensionGetsTheChosenFiltersOne)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(JVWithFilterExtension(c.path, c.wildcard, c.filter), c.completed)
+        EXPECT_EQ(S(JVWithFilterExtension(c.path, c.wildcard, c.filter)), c.completed)
             << c.path << " with filter " << c.filter << " of " << c.wildcard;
     }
 }
@@ -68,4 +93,67 @@ TEST(JVSaveName, ADefaultExtensionNamesTheFilterThatHoldsIt)
     EXPECT_EQ(JVFilterIndexOf(kRecording, ""), 0);
     EXPECT_EQ(JVFilterExtension(kMotor, 1), "");
     EXPECT_EQ(JVFilterExtension("Odd (*.j?r)|*.j?r", 0), "");
+}
+
+// The export writes txt, csv, xml and xls files from its one "*.csv" filter: a name with one of
+// them keeps it, any other gets ".csv".
+TEST(JVSaveName, ExtensionsTheKindTakesBeyondItsFiltersAreKept)
+{
+    const char* const csv = "CSV files(*.csv)|*.csv";
+    wxArrayString writers;
+    for (const char* ext : {"txt", ".csv", "XML", "xls"})
+        writers.Add(ext);
+    EXPECT_EQ(JVAcceptedExtensions(csv, writers), wxSplit("csv;txt;xml;xls", ';'));
+    EXPECT_EQ(JVAcceptedExtensions(kImages), wxSplit("bmp;png;jpg;jpeg", ';'));
+    EXPECT_EQ(JVAcceptedExtensions(kMotor), wxSplit("scp", ';')) << "all files names none";
+    const struct
+    {
+        const char* path;
+        const char* completed;
+    } cases[] = {
+        {"/data/book.xml", "/data/book.xml"},     {"/data/book.XLS", "/data/book.XLS"},
+        {"/data/rows.txt", "/data/rows.txt"},     {"/data/rows.dat", "/data/rows.dat.csv"},
+        {"/data/rows_1.5", "/data/rows_1.5.csv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(S(JVWithFilterExtension(c.path, csv, 0, writers)), c.completed) << c.path;
+}
+
+// A name that is only an extension, or only dots, names no file: refused (GTK would save ".jvr"
+// as a hidden file, and the completion make it ".jvr.jvr"). A name with a leading dot and a name
+// of its own is a name.
+TEST(JVSaveName, ANameThatIsOnlyAnExtensionIsRefused)
+{
+    for (const char* path :
+         {"/data/.jvr", "/data/.JVR", ".png", "/data/..jvr", "/data/.jvr.", "/data/...", "/data/."})
+    {
+        EXPECT_FALSE(JVSaveNameError(path).empty()) << path;
+        EXPECT_EQ(S(JVWithFilterExtension(path, kRecording, 0)), path) << "left as it is";
+    }
+    EXPECT_NE(S(JVSaveNameError("/data/.jvr")).find("\".jvr\""), std::string::npos)
+        << "the message names what was typed: " << S(JVSaveNameError("/data/.jvr"));
+    for (const char* path : {"", "/data/", "/data/run1", "/data/.hidden.jvr", "/da.ta/x", "x."})
+        EXPECT_TRUE(JVSaveNameError(path).empty()) << path;
+}
+
+// GTK's chooser compares names with a filter's patterns letter by letter: each plain pattern
+// gets its case-free twin after it, the first pattern staying first (the library takes a
+// filter's extension from it), descriptions and the other patterns as they were.
+TEST(JVSaveName, EveryFilterListsItsFilesInEitherCase)
+{
+    EXPECT_EQ(S(JVCaseFreeWildcard(kRecording)), "VXM recording (*.jvr)|*.jvr;*.[jJ][vV][rR]");
+    EXPECT_EQ(S(JVCaseFreeWildcard("VXM recording (*.jvr)|*.jvr|VXM spectrum recording "
+                                   "(*.jvh)|*.jvh")),
+              "VXM recording (*.jvr)|*.jvr;*.[jJ][vV][rR]|VXM spectrum recording "
+              "(*.jvh)|*.jvh;*.[jJ][vV][hH]");
+    EXPECT_EQ(S(JVCaseFreeWildcard(kMotor)),
+              "Scp file (*.scp)|*.scp;*.[sS][cC][pP]|All files (*.*)|*.*");
+    EXPECT_EQ(S(JVCaseFreeWildcard("Odd (*.mp3)|*.mp3;*.j?r")),
+              "Odd (*.mp3)|*.mp3;*.[mM][pP]3;*.j?r");
+    EXPECT_EQ(S(JVCaseFreeWildcard("*.vxm")), "*.vxm;*.[vV][xX][mM]") << "patterns alone";
+    EXPECT_EQ(S(JVCaseFreeWildcard("")), "");
+    // The completion reads the case-free wildcard as it reads the original.
+    EXPECT_EQ(S(JVWithFilterExtension("/data/run_1.5", JVCaseFreeWildcard(kRecording), 0)),
+              "/data/run_1.5.jvr");
+    EXPECT_EQ(JVAcceptedExtensions(JVCaseFreeWildcard(kImages)), JVAcceptedExtensions(kImages));
 }

@@ -2,6 +2,7 @@
 // recorder: nothing is shown, the recorder's path is the answer (empty: cancelled).
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -13,14 +14,17 @@ namespace yrk
 
 // The path chosen, or empty when the user cancelled. The dialog's window name is "filedlg". A
 // default extension (".jvr") starts the dialog on the wildcard's first filter that holds it, as
-// the library's own file selector does. A name saved without an extension gets the chosen
-// filter's (a recorder's answer the default extension's filter's), and a file of the completed
-// name is asked about before it is replaced. Each dialog and its answer are noted for the tests
+// the library's own file selector does. A name saved that is only an extension is refused with a
+// message; one that does not end in an extension of the wildcard's or of `alsoAccepted` gets the
+// chosen filter's (a recorder's answer the default extension's filter's), and a file of the
+// completed name is asked about before it is replaced. The filters list their files in either
+// letter case. Each dialog and its answer are noted for the tests
 // ("file dialog <message>: folder=... file=... ext=... style=0x... wildcard=...", then
 // "file answer <path>").
 wxString JVFileSelector(const wxString& message, const wxString& defaultDir,
                         const wxString& defaultFile, const wxString& wildcard, long style,
-                        wxWindow* parent = nullptr, const wxString& defaultExtension = wxString());
+                        wxWindow* parent = nullptr, const wxString& defaultExtension = wxString(),
+                        const wxArrayString& alsoAccepted = wxArrayString());
 
 using JVFileDialogRecorder =
     std::function<wxString(const wxString& message, const wxString& defaultDir,

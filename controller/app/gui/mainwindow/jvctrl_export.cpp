@@ -29,8 +29,9 @@ void JVCtrl::ExportRecording()
     env.messageBox = [](const wxString& text, const wxString& caption, long style, wxWindow* parent)
     { return JVMessageBox(text, caption, style, parent); };
     env.chooseFile = [](const wxString& message, const wxString& dir, const wxString& file,
-                        const wxString& wildcard, long style, wxWindow* parent)
-    { return JVFileSelector(message, dir, file, wildcard, style, parent); };
+                        const wxString& wildcard, long style, wxWindow* parent,
+                        const wxArrayString& accepted)
+    { return JVFileSelector(message, dir, file, wildcard, style, parent, wxString(), accepted); };
     env.showModal = [](wxDialog& dialog) { return JVShowForm(dialog); };
     JVSetExportDialogEnvironment(env);
 

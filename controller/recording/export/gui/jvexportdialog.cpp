@@ -61,8 +61,12 @@ JVExportDialogEnvironment Completed(JVExportDialogEnvironment env)
     if (!env.chooseFile)
     {
         env.chooseFile = [](const wxString& message, const wxString& dir, const wxString& file,
-                            const wxString& wildcard, long style, wxWindow* parent)
-        { return JVChooseFile(parent, message, dir, file, wildcard, style); };
+                            const wxString& wildcard, long style, wxWindow* parent,
+                            const wxArrayString& accepted)
+        {
+            return JVChooseFile(parent, message, dir, file, wildcard, style, wxString(),
+                                JVLibraryMessageBox, accepted);
+        };
     }
     if (!env.showModal)
     {
@@ -483,7 +487,8 @@ void JVExportDialog::OnExport(wxCommandEvent&)
     }
     const wxString path =
         m_env.chooseFile(_("Choose a file to save"), m_env.readExportDir(), wxString(),
-                         _("CSV files") + "(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+                         _("CSV files") + "(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this,
+                         JVExportChoices::FileExtensions());
     if (path.empty())
     {
         return;

@@ -40,9 +40,11 @@ struct JVExportDialogEnvironment
     // The button pressed (wxID_OK, wxID_YES, wxID_NO).
     std::function<int(const wxString& text, const wxString& caption, long style, wxWindow* parent)>
         messageBox;
-    // The path chosen, empty when cancelled.
+    // The path chosen, empty when cancelled. A name that ends in one of `accepted` (the writers'
+    // extensions) keeps it; any other gets the wildcard's.
     std::function<wxString(const wxString& message, const wxString& dir, const wxString& file,
-                           const wxString& wildcard, long style, wxWindow* parent)>
+                           const wxString& wildcard, long style, wxWindow* parent,
+                           const wxArrayString& accepted)>
         chooseFile;
     // Runs a nested dialog (the harmonics selection) modally; its result.
     std::function<int(wxDialog& dialog)> showModal;

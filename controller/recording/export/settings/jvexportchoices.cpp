@@ -292,6 +292,16 @@ wxString JVExportChoices::FileNameError(const wxString& path)
            wxString::Format(_("The file name %s ends in none of txt, csv, xml and xls."), path);
 }
 
+wxArrayString JVExportChoices::FileExtensions()
+{
+    wxArrayString extensions;
+    for (const std::string& ext : JVExportBase::WriterExtensions())
+    {
+        extensions.Add(wxString::FromAscii(ext.c_str()));
+    }
+    return extensions;
+}
+
 void JVExportChoices::FillSettings(const JVExportBase& exporter, const Options& options,
                                    tinyxml2::XMLElement* element)
 {

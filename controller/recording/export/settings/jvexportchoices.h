@@ -133,6 +133,8 @@ public:
     // Why the file cannot take the export (its name ends in no extension of a writer); empty
     // when it can.
     static wxString FileNameError(const wxString& path);
+    // The extensions of the writers (txt, csv, xml, xls): a name typed with one keeps it.
+    static wxArrayString FileExtensions();
 
     // The settings element of one export: the exporter's keys, then the dialog's over them.
     // The size limit is kilobytes times 1024 in 64 bits.

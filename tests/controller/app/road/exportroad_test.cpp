@@ -92,12 +92,12 @@ protected:
         ASSERT_FALSE(m_dir.empty());
     }
     // The controller on that display, its dialogs shown for real, in UTC; `env` for a test
-    // that connects an instrument.
-    void Start(std::vector<std::string> env = {})
+    // that connects an instrument, `paths` further lines of the settings' [paths].
+    void Start(std::vector<std::string> env = {}, const std::string& paths = "")
     {
         env.push_back("JUVANO_TEST_DIALOGS=show");
         env.push_back("TZ=UTC0");
-        m_app = std::make_unique<ControlledApp>("exportroad", env, m_noPlugins.Settings());
+        m_app = std::make_unique<ControlledApp>("exportroad", env, m_noPlugins.Settings() + paths);
         ASSERT_TRUE(App().WaitForMessage("server port=")) << App().Messages();
     }
     AppProcess& App() { return *m_app->app; }
@@ -170,6 +170,39 @@ protected:
                                std::string(dir) + "/exportroad_" + name + ".png"});
     }
     bool ExportShown() { return Where("export").x >= 0; }
+    // The controller connected to the simulator, a plug-in receiving U1, and the start-recording
+    // dialog's "Ok" pressed: its real chooser is asked next.
+    std::unique_ptr<TestPlugin> AskForTheRecordFile(yrk::test::SimProcess& sim)
+    {
+        Start({"JUVANO_TEST_DEVICE=" + sim.Link(), "JUVANO_TEST_AUTOSTART=1"});
+        EXPECT_TRUE(App().WaitForMessage("connected VXM240", 120)) << App().Messages();
+        const uint16_t port = ServerPort(App());
+        EXPECT_NE(port, 0);
+        auto values =
+            std::make_unique<TestPlugin>(port, m_app->home, m_app->shm, m_dir + "/values.txt",
+                                         TestPlugin::Options{"UTRMS:1", 0});
+        EXPECT_TRUE(values->WaitForRows(1, 3, 90)) << App().Messages();
+        Command("menu 1012");
+        EXPECT_FALSE(yrk::test::WaitForXWindow("^Start recording mode$", 60000).empty())
+            << App().Messages();
+        ClickOn("ok");
+        return values;
+    }
+    // A few rows recorded, the recording stopped and its "Recording finished" dialog closed with
+    // Escape: the recording at `path` holds rows.
+    void FinishRecording(TestPlugin& values, const std::string& path)
+    {
+        ASSERT_TRUE(values.WaitForRows(3, 3, 60)) << App().Messages();
+        Command("stoprecord");
+        const std::string finished = yrk::test::WaitForXWindow("^Recording finished$", 60000);
+        ASSERT_FALSE(finished.empty()) << App().Messages();
+        Xdotool({"windowfocus", "--sync", finished});
+        Xdotool({"key", "Escape"});
+        ASSERT_TRUE(WaitFor("dialog answered", 2)) << App().Messages();
+        yrk::JVRec rec;
+        ASSERT_TRUE(rec.LoadFile(wxString::FromUTF8(path)));
+        EXPECT_GT(rec.GetNumRows(), 0u);
+    }
 
     std::unique_ptr<yrk::test::PrivateDisplay> m_display;
     std::string m_dir;
@@ -222,8 +255,9 @@ TEST_F(ExportRoad, ARecordingWithoutDatesExportsEveryRowAndItsDatesAsNone)
     EXPECT_EQ(App().Wait(120), 0) << App().Messages();
 }
 
-// A name that no writer takes: the refusal, and the dialog still open with what was set in it
-// (the device information unticked), which the next export then writes.
+// A name that is only an extension: the refusal, and the dialog still open with what was set in
+// it (the device information unticked), which the next export then writes, under a name whose
+// own extension no writer takes completed with the filter's.
 TEST_F(ExportRoad, ARefusedNameReturnsToTheDialogWithItsSettings)
 {
     const std::string recording = m_dir + "/dated.jvr";
@@ -233,18 +267,19 @@ TEST_F(ExportRoad, ARefusedNameReturnsToTheDialogWithItsSettings)
     Start();
     OpenExport(recording);
     ClickOn("writeheader", 1, 8);
-    Command("file " + m_dir + "/run1export.dat");
+    Command("file " + m_dir + "/.csv");
     ClickOn("export");
-    ASSERT_TRUE(WaitFor("box Export: Export failed\\nThe file name " + m_dir +
-                        "/run1export.dat ends in none of txt, csv, xml and xls."))
-        << App().Messages();
-    EXPECT_FALSE(std::filesystem::exists(m_dir + "/run1export.dat"));
+    ASSERT_TRUE(WaitFor("box Error: \".csv\" is only an extension.")) << App().Messages();
+    ASSERT_TRUE(WaitFor("file answer \n")) << "nothing chosen\n" << App().Messages();
+    EXPECT_EQ(yrk::test::FolderNames(m_dir), std::vector<std::string>{"dated.jvr"});
     ASSERT_TRUE(ExportShown()) << "the dialog stays\n" << App().Messages();
 
-    Command("file " + m_dir + "/run1export");
+    Command("file " + m_dir + "/run1export.dat");
     ClickOn("export");
     ASSERT_TRUE(WaitFor("box Export: Export complete")) << App().Messages();
-    const std::vector<std::string> lines = yrk::test::Lines(ReadFile(m_dir + "/run1export.csv"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/run1export.dat"));
+    const std::vector<std::string> lines =
+        yrk::test::Lines(ReadFile(m_dir + "/run1export.dat.csv"));
     ASSERT_EQ(lines.size(), 1u + 10u) << "headings and rows, no device information";
     EXPECT_EQ(lines[0].rfind("TIMESTAMP (ms),", 0), 0u) << lines[0];
 
@@ -324,30 +359,73 @@ TEST_F(ExportRoad, ATimeTypedOverASelectedOneIsTakenAsShownAndAnEmptyOneIsRefuse
 TEST_F(ExportRoad, ARecordingNamedWithoutExtensionGetsJvr)
 {
     yrk::test::SimProcess sim;
-    Start({"JUVANO_TEST_DEVICE=" + sim.Link(), "JUVANO_TEST_AUTOSTART=1"});
-    ASSERT_TRUE(App().WaitForMessage("connected VXM240", 120)) << App().Messages();
-    const uint16_t port = ServerPort(App());
-    ASSERT_NE(port, 0);
-    TestPlugin values(port, m_app->home, m_app->shm, m_dir + "/values.txt", {"UTRMS:1", 0});
-    ASSERT_TRUE(values.WaitForRows(1, 3, 90)) << App().Messages();
-
-    Command("menu 1012");
-    ASSERT_FALSE(yrk::test::WaitForXWindow("^Start recording mode$", 60000).empty())
-        << App().Messages();
-    ClickOn("ok");
+    const auto values = AskForTheRecordFile(sim);
     TypeIntoChooser("Please select a filename for the record file", m_dir + "/run1");
     ASSERT_TRUE(WaitFor("file answer " + m_dir + "/run1.jvr")) << App().Messages();
-    ASSERT_TRUE(values.WaitForRows(3, 3, 60)) << App().Messages();
-    Command("stoprecord");
-    const std::string finished = yrk::test::WaitForXWindow("^Recording finished$", 60000);
-    ASSERT_FALSE(finished.empty()) << App().Messages();
-    Xdotool({"windowfocus", "--sync", finished});
-    Xdotool({"key", "Escape"});
-    ASSERT_TRUE(WaitFor("dialog answered", 2)) << App().Messages();
+    FinishRecording(*values, m_dir + "/run1.jvr");
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/run1"));
-    yrk::JVRec rec;
-    ASSERT_TRUE(rec.LoadFile(wxString::FromUTF8(m_dir + "/run1.jvr")));
-    EXPECT_GT(rec.GetNumRows(), 0u);
+
+    Command("quit");
+    EXPECT_EQ(App().Wait(120), 0) << App().Messages();
+}
+
+// The start-recording dialog's real chooser: ".jvr", only an extension, is refused with a
+// message and the chooser asked again (no hidden ".jvr.jvr"); "run_1.5", a name with a dot of
+// its own, records into run_1.5.jvr.
+TEST_F(ExportRoad, ANameWithADotGetsJvrAndOneThatIsOnlyAnExtensionIsRefused)
+{
+    yrk::test::SimProcess sim;
+    const std::string folder = m_dir + "/runs";
+    std::filesystem::create_directory(folder);
+    const auto values = AskForTheRecordFile(sim);
+    const std::string title = "Please select a filename for the record file";
+    TypeIntoChooser(title, folder + "/.jvr");
+    ASSERT_TRUE(WaitFor("box Error: \".jvr\" is only an extension.")) << App().Messages();
+    TypeIntoChooser(title, folder + "/run_1.5");
+    ASSERT_TRUE(WaitFor("file answer " + folder + "/run_1.5.jvr")) << App().Messages();
+    EXPECT_EQ(Occurrences(App().Messages(), "file answer "), 1u) << "one answer, the second name";
+    FinishRecording(*values, folder + "/run_1.5.jvr");
+    EXPECT_EQ(yrk::test::FolderNames(folder), std::vector<std::string>{"run_1.5.jvr"});
+
+    Command("quit");
+    EXPECT_EQ(App().Wait(120), 0) << App().Messages();
+}
+
+// "Open recording" in the real chooser, in a folder that holds only run4.JVR: its filter
+// ("*.jvr") lists the file whatever the letter case of its extension, and the first file of the
+// list, chosen with the keys, is opened.
+TEST_F(ExportRoad, OpenRecordingListsAnExtensionInCapitals)
+{
+    const std::string folder = m_dir + "/recordings";
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(WriteRecording(
+        folder + "/run4.JVR", 5, [](uint32_t r) { return double(kDay + r); },
+        [](uint32_t r) { return (kDay + r) * 1000ull; }));
+    Start({}, "recorddir=" + folder + "\n");
+    Command("menu 1013");
+    const std::string chooser =
+        yrk::test::WaitForXWindow("^Please select the recording to open$", 60000);
+    ASSERT_FALSE(chooser.empty()) << App().Messages();
+    Xdotool({"windowfocus", "--sync", chooser});
+    // The list has the focus; its first row is the folder's only file, when it is listed.
+    const yrk::test::XDisplay x(m_display->Name());
+    for (int tries = 0; tries < 10 && !x.Find("^Please select the recording to open$").empty();
+         ++tries)
+    {
+        Xdotool({"key", "--delay", "200", "Home", "Return"});
+        WaitUntil([&] { return x.Find("^Please select the recording to open$").empty(); }, 3);
+    }
+    Picture("openrecording");
+    if (!x.Find("^Please select the recording to open$").empty())
+    {
+        ADD_FAILURE() << "nothing to choose: run4.JVR is not listed\n" << App().Messages();
+        Xdotool({"key", "Escape"});
+    }
+    else
+    {
+        EXPECT_TRUE(WaitFor("file answer " + folder + "/run4.JVR")) << App().Messages();
+        EXPECT_TRUE(WaitFor("\nviewing\n")) << App().Messages();
+    }
 
     Command("quit");
     EXPECT_EQ(App().Wait(120), 0) << App().Messages();

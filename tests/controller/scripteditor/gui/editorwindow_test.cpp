@@ -185,7 +185,8 @@ TEST(EditorWindow, CharactersBeyondLatin1AreRefused)
 }
 
 // "Save as" with a name typed without extension writes the script under that name with ".scp",
-// which "Open" (filter *.scp) lists; a name with an extension of its own stays as typed.
+// which "Open" (filter *.scp) lists; so does a name whose own extension is no script file's, and
+// one that ends in ".scp" in any letter case stays as typed.
 TEST(EditorWindow, SaveAsCompletesANameWithoutExtension)
 {
     TempFolder dir;
@@ -199,7 +200,10 @@ TEST(EditorWindow, SaveAsCompletesANameWithoutExtension)
     EXPECT_FALSE(wxFileName::Exists(dir.Path("bench")));
     answers.path = dir.Path("bench.txt");
     Command(frame, ScriptEditorFrame::ID_SAVE_AS);
-    EXPECT_EQ(frame->GetFileName(), dir.Path("bench.txt"));
+    EXPECT_EQ(frame->GetFileName(), dir.Path("bench.txt.scp"));
+    answers.path = dir.Path("BENCH.SCP");
+    Command(frame, ScriptEditorFrame::ID_SAVE_AS);
+    EXPECT_EQ(frame->GetFileName(), dir.Path("BENCH.SCP"));
     frame->Destroy();
 }
 

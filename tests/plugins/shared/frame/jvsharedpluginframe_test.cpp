@@ -233,16 +233,18 @@ TEST(SharedPluginFrame, TheTestDoorDrivesTheFrameAndStandsInForBoxesAndSelectors
     EXPECT_NE(text.find("failed nonsense"), std::string::npos) << text;
     EXPECT_NE(text.find("state title=Counting enabled=1 shown=0 refreshing=0"), std::string::npos)
         << text;
-    // The program's box and file selector: noted, the default answer, the queued path.
+    // The program's box and file selector: noted, the default answer, the queued path (taken
+    // as the dialog takes it: ".png" is no extension of "*.bmp").
     EXPECT_EQ(JVPluginMessageBox("Overwrite?", "Question", wxYES_NO, frame), wxYES);
     EXPECT_EQ(JVPluginMessageBox("Image could not be saved.", "Error", wxOK, frame), wxOK);
     EXPECT_EQ(JVPluginFileSelector("Please choose", "", "", ".bmp", "*.bmp", wxFD_SAVE, frame),
-              "/tmp/picture one.png");
+              "/tmp/picture one.png.bmp");
     EXPECT_EQ(JVPluginFileSelector("Again", "", "", ".bmp", "*.bmp", wxFD_SAVE, frame), "");
     const std::string after = ReadAll(notes);
     EXPECT_NE(after.find("box Question: Overwrite?"), std::string::npos) << after;
     EXPECT_NE(after.find("box Error: Image could not be saved."), std::string::npos) << after;
-    EXPECT_NE(after.find("file Please choose -> /tmp/picture one.png"), std::string::npos) << after;
+    EXPECT_NE(after.find("file Please choose -> /tmp/picture one.png.bmp"), std::string::npos)
+        << after;
     Close(frame);
     unsetenv("JUVANO_PLUGIN_TEST_CONTROL");
     unsetenv("JUVANO_PLUGIN_TEST_NOTES");

@@ -177,7 +177,7 @@ struct Answers
             return (style & wxYES_NO) ? boxAnswer : wxID_OK;
         };
         env.chooseFile = [this](const wxString&, const wxString& dir, const wxString&,
-                                const wxString&, long, wxWindow*)
+                                const wxString&, long, wxWindow*, const wxArrayString&)
         {
             fileDirs.push_back(dir);
             return file;
