@@ -3,7 +3,7 @@
 // flow; the file is read by another zip and XML reader; a fresh controller started with the
 // file finds the instrument again, gives it its configuration and starts both plug-ins with
 // their numbers, and each gets its own configuration back. The plug-in panel's state goes into
-// the file and comes back from it.
+// the file and comes back from it. A project's configuration sends only the model's settings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -340,3 +340,63 @@ for path in sys.argv[1:]:
 }
 
 } // namespace
+
+// A project comes from outside as a configuration file does: its configuration's entries that
+// name commands of the instrument ("*RST", "*TST", "RESET") rather than settings of the model are
+// named in the log when it is opened and never reach the instrument; its settings do.
+TEST(ProjectRoad, AProjectsConfigurationSendsOnlyTheModelsSettings)
+{
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    SimProcess sim;
+    const std::string work = MakeTempDir();
+    yrk::DeviceData identity;
+    yrk::ProbeDevice(yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(sim.Link()), 115200),
+                     &identity);
+    ASSERT_TRUE(identity.IsValid());
+    const std::string path = work + "/mailed.jvp";
+    {
+        yrk::JVProject project;
+        project.SetDevice(identity);
+        yrk::VXMConfigValueArray& values = project.GetConfiguration().GetValues();
+        values.Add(yrk::VXMConfigValue("*RST", "0", 0, 0, false, 0, ""));
+        values.Add(yrk::VXMConfigValue("MODE", "0;1;2;3;4", 0, 0, false, 1, "0"));
+        values.Add(yrk::VXMConfigValue("*TST", "0", 0, 0, false, 1, "12"));
+        values.Add(yrk::VXMConfigValue("CYCL", "0;1;2;3;4", 0, 0, false, 2, "0.5"));
+        values.Add(yrk::VXMConfigValue("RESET", "0", 0, 0, false, 2, ""));
+        ASSERT_TRUE(project.Save(wxString::FromUTF8(path)));
+    }
+    ControlledApp app("projectcommands");
+    ASSERT_NE(ServerPort(*app.app), 0) << app.app->Messages();
+    const size_t mark = sim.LoggedLines().size();
+    app.Command("openproject " + path);
+    ASSERT_TRUE(app.app->WaitForMessage("project configuration written")) << app.app->Messages();
+    // The log takes its lines after the opening.
+    ASSERT_TRUE(app.app->WaitForMessage("Values not written: 3 of 5. ")) << app.app->Messages();
+    const std::string messages = app.app->Messages();
+    for (const char* name : {"*RST", "*TST", "RESET"})
+    {
+        EXPECT_NE(messages.find(std::string("The following entry is no setting of the VXM240 "
+                                            "that can be written and is therefore not sent: ") +
+                                name),
+                  std::string::npos)
+            << name << "\n"
+            << messages;
+    }
+    const auto lines = sim.LoggedLines();
+    const std::vector<std::string> after(lines.begin() + long(std::min(mark, lines.size())),
+                                         lines.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), "MODE 0;*opc?"), after.end())
+        << yrk::test::JoinedLines(after);
+    EXPECT_NE(std::find(after.begin(), after.end(), "CYCL 0.5;*opc?"), after.end())
+        << yrk::test::JoinedLines(after);
+    // Their set forms ("*RST ;*opc?", "*TST 12;*opc?"); the controller asks "*TST? 10" itself.
+    for (const std::string& line : after)
+    {
+        for (const char* command : {"*RST ", "*TST ", "RESET "})
+            EXPECT_NE(line.rfind(command, 0), 0u) << yrk::test::JoinedLines(after);
+    }
+    app.Command("quit");
+    EXPECT_EQ(app.app->Wait(60), 0) << app.app->Messages();
+    std::filesystem::remove_all(work);
+}
