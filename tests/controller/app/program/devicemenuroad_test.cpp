@@ -5,6 +5,7 @@
 // "Reset the VXM" asks in a real box, which keys answer. "Load device configuration from file"
 // sends only the file's settings; "Create a problem report" leaves the instrument's script.
 #include "tests/controller/app/controlledapp.h"
+#include "tests/controller/app/mailedconfig.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
@@ -165,16 +166,14 @@ TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
     yrk::test::SimProcess sim;
     const std::string dir = MakeTempDir();
     const std::string file = dir + "/mailed.vxm";
-    const auto made = yrk::test::RunProgram(
-        {"/usr/bin/sqlite3", file,
-         "CREATE TABLE config (name VARCHAR(8) NOT NULL, readonly INTEGER, priority INTEGER, "
-         "modes VARCHAR(20), suffix INTEGER, groups INTEGER, value VARCHAR(255));"
-         "INSERT INTO config VALUES ('*IDN', 1, 0, '0', 0, 0, 'YRK,VXM240,1,2.120');"
-         "INSERT INTO config VALUES ('*RST', 0, 0, '0', 0, 0, '');"
-         "INSERT INTO config VALUES ('MODE', 0, 1, '0;1;2;3;4', 0, 0, '0');"
-         "INSERT INTO config VALUES ('*TST', 0, 1, '0', 0, 0, '12');"
-         "INSERT INTO config VALUES ('CYCL', 0, 2, '0;1;2;3;4', 0, 0, '0.5');"
-         "INSERT INTO config VALUES ('RESET', 0, 2, '0', 0, 0, '');"});
+    std::string sql = "CREATE TABLE config (name VARCHAR(8) NOT NULL, readonly INTEGER, priority "
+                      "INTEGER, modes VARCHAR(20), suffix INTEGER, groups INTEGER, value "
+                      "VARCHAR(255));"
+                      "INSERT INTO config VALUES ('*IDN', 1, 0, '0', 0, 0, 'YRK,VXM240,1,2.120');";
+    for (const MailedEntry& e : MailedConfiguration())
+        sql += std::string("INSERT INTO config VALUES ('") + e.name + "', 0, " +
+               std::to_string(e.priority) + ", '" + e.modes + "', 0, 0, '" + e.value + "');";
+    const auto made = yrk::test::RunProgram({"/usr/bin/sqlite3", file, sql});
     ASSERT_EQ(made.exitCode, 0) << made.All();
     ControlledApp run("devload", {"JUVANO_TEST_DEVICE=" + sim.Link()});
     ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
@@ -186,18 +185,9 @@ TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
     // The end's count; the log takes its lines after the progress dialog's.
     ASSERT_TRUE(run.app->WaitForMessage("Upload finished. Values not written: 3 of 5."))
         << run.app->Messages();
-    ASSERT_TRUE(run.app->WaitForMessage("Values not written: 3 of 5. ")) << run.app->Messages();
+    ASSERT_TRUE(run.app->WaitForMessage(MailedNotWritten())) << run.app->Messages();
     const std::string messages = run.app->Messages();
     EXPECT_NE(messages.find("file dialog Choose a file to load"), std::string::npos) << messages;
-    for (const char* name : {"*RST", "*TST", "RESET"})
-    {
-        EXPECT_NE(messages.find(std::string("The following entry is no setting of the VXM240 "
-                                            "that can be written and is therefore not sent: ") +
-                                name),
-                  std::string::npos)
-            << name << "\n"
-            << messages;
-    }
     // The controller takes the instrument back in the binary format.
     ASSERT_TRUE(WaitUntil(
         [&]
@@ -207,17 +197,7 @@ TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
         },
         30))
         << yrk::test::JoinedLines(Since(sim, before));
-    const auto lines = Since(sim, before);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "MODE 0;*opc?"), lines.end())
-        << yrk::test::JoinedLines(lines);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "CYCL 0.5;*opc?"), lines.end())
-        << yrk::test::JoinedLines(lines);
-    // Their set forms ("*RST ;*opc?", "*TST 12;*opc?"); the controller asks "*TST? 10" itself.
-    for (const std::string& line : lines)
-    {
-        for (const char* command : {"*RST ", "*TST ", "RESET "})
-            EXPECT_NE(line.rfind(command, 0), 0u) << yrk::test::JoinedLines(lines);
-    }
+    ExpectOnlyTheSettingsSent(messages, Since(sim, before));
 
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();

@@ -13,6 +13,7 @@
 #include "controller/app/core/project/jvprojectdevice.h"
 #include "controller/recording/recordingtrigger.h"
 #include "tests/controller/app/controlledapp.h"
+#include "tests/controller/app/mailedconfig.h"
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/controller/app/program/launchedplugins.h"
 #include "tests/controller/app/testvalues.h"
@@ -358,12 +359,9 @@ TEST(ProjectRoad, AProjectsConfigurationSendsOnlyTheModelsSettings)
     {
         yrk::JVProject project;
         project.SetDevice(identity);
-        yrk::VXMConfigValueArray& values = project.GetConfiguration().GetValues();
-        values.Add(yrk::VXMConfigValue("*RST", "0", 0, 0, false, 0, ""));
-        values.Add(yrk::VXMConfigValue("MODE", "0;1;2;3;4", 0, 0, false, 1, "0"));
-        values.Add(yrk::VXMConfigValue("*TST", "0", 0, 0, false, 1, "12"));
-        values.Add(yrk::VXMConfigValue("CYCL", "0;1;2;3;4", 0, 0, false, 2, "0.5"));
-        values.Add(yrk::VXMConfigValue("RESET", "0", 0, 0, false, 2, ""));
+        for (const MailedEntry& e : MailedConfiguration())
+            project.GetConfiguration().GetValues().Add(
+                yrk::VXMConfigValue(e.name, e.modes, 0, 0, false, e.priority, e.value));
         ASSERT_TRUE(project.Save(wxString::FromUTF8(path)));
     }
     ControlledApp app("projectcommands");
@@ -372,30 +370,11 @@ TEST(ProjectRoad, AProjectsConfigurationSendsOnlyTheModelsSettings)
     app.Command("openproject " + path);
     ASSERT_TRUE(app.app->WaitForMessage("project configuration written")) << app.app->Messages();
     // The log takes its lines after the opening.
-    ASSERT_TRUE(app.app->WaitForMessage("Values not written: 3 of 5. ")) << app.app->Messages();
-    const std::string messages = app.app->Messages();
-    for (const char* name : {"*RST", "*TST", "RESET"})
-    {
-        EXPECT_NE(messages.find(std::string("The following entry is no setting of the VXM240 "
-                                            "that can be written and is therefore not sent: ") +
-                                name),
-                  std::string::npos)
-            << name << "\n"
-            << messages;
-    }
+    ASSERT_TRUE(app.app->WaitForMessage(MailedNotWritten())) << app.app->Messages();
     const auto lines = sim.LoggedLines();
-    const std::vector<std::string> after(lines.begin() + long(std::min(mark, lines.size())),
-                                         lines.end());
-    EXPECT_NE(std::find(after.begin(), after.end(), "MODE 0;*opc?"), after.end())
-        << yrk::test::JoinedLines(after);
-    EXPECT_NE(std::find(after.begin(), after.end(), "CYCL 0.5;*opc?"), after.end())
-        << yrk::test::JoinedLines(after);
-    // Their set forms ("*RST ;*opc?", "*TST 12;*opc?"); the controller asks "*TST? 10" itself.
-    for (const std::string& line : after)
-    {
-        for (const char* command : {"*RST ", "*TST ", "RESET "})
-            EXPECT_NE(line.rfind(command, 0), 0u) << yrk::test::JoinedLines(after);
-    }
+    ExpectOnlyTheSettingsSent(
+        app.app->Messages(),
+        std::vector<std::string>(lines.begin() + long(std::min(mark, lines.size())), lines.end()));
     app.Command("quit");
     EXPECT_EQ(app.app->Wait(60), 0) << app.app->Messages();
     std::filesystem::remove_all(work);
