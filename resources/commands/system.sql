@@ -41,6 +41,9 @@ INSERT INTO command VALUES
  'Stop the measurement or the sampling', 'Messung oder Abtastung anhalten', '', '', 0, 0, 0, 0, 0, 0),
 ('RESET', ':INT:RES', '', 'w', '', '0;1;2;3;4', '', '',
  'Reset the integration', 'Integration zurücksetzen', '', '', 0, 0, 0, 0, 0, 0),
+('INIM', ':PROG:INIT', '', 'w', '', '0;1;2;3;4', '', '',
+ 'Freeze the measuring values for their transfer to the PC',
+ 'Messwerte für die Übertragung zum PC einfrieren', '', '', 0, 0, 0, 0, 0, 0),
 -- Sampling memory.
 ('FRZ', ':SAMP:FRE', '', 'w', '', '0;1;2;3;4', '', 'long',
  'Freeze the sampling memory ON or OFF; the query answers 1 when frozen',
@@ -69,8 +72,6 @@ INSERT INTO command VALUES
 -- Script form and its variables.
 ('FORM', ':PROG:FORM', '', 'w', '', '0;1;2;3;4', '', 'string',
  'Script form of the instrument, in double quotes', 'Skriptformular des Geräts, in Anführungszeichen', '', '', 0, 0, 0, 0, 0, 0),
-('INIM', ':PROG:INIT', '', 'w', '', '0;1;2;3;4', '', '',
- 'Initialise the script memory', 'Skriptspeicher initialisieren', '', '', 0, 0, 0, 0, 0, 0),
 ('VAR', ':PROG:VAR', 'v', 'r', '(0:7)', '0;1;2;3;4', '', 'float',
  'Variables of the script form', 'Variablen des Skriptformulars',
  'v<n>=<expression>;<br>Example: v0=P:1/S:1;', '1.00', 0, 0, NULL, NULL, NULL, NULL),

@@ -143,8 +143,9 @@ void PrintMessage(const yrk::YRKEvent& event)
 }
 
 // Runs the worker as the configuration tool would and prints every message it posts; true
-// when it ended with a code of 0 or more.
-bool RunTool(yrk::Thread& worker, yrk::YRKEventQueue& events)
+// when it ended with a code of 0 or more and transferred every value (a value refused, left out
+// or not read was named among the messages).
+bool RunTool(yrk::VXMToolThread& worker, yrk::YRKEventQueue& events)
 {
     if (worker.Run() != 0)
     {
@@ -164,7 +165,7 @@ bool RunTool(yrk::Thread& worker, yrk::YRKEventQueue& events)
             const int code = event->GetValue();
             std::printf("%s %s (%d)\n", code < 0 ? "Failed" : "Done",
                         static_cast<const char*>(event->GetText().utf8_str()), code);
-            return code >= 0;
+            return code >= 0 && worker.GetNotTransferred().empty();
         }
     }
 }
@@ -319,7 +320,7 @@ int main(int argc, char** argv)
         device.Send("*CLS;FRMT 0");
         device.ClearStatus();
         yrk::YRKEventQueue events;
-        std::unique_ptr<yrk::Thread> worker;
+        std::unique_ptr<yrk::VXMToolThread> worker;
         if (!saveTo.empty())
             worker = std::make_unique<yrk::VXMSaveThread>(tool, saveTo, &events);
         else

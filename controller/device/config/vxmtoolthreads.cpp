@@ -2,10 +2,9 @@
 
 #include "controller/device/config/configtool.h"
 #include "controller/device/config/vxmconfigfile.h"
+#include "controller/device/config/vxmuploadcheck.h"
 
 #include <wx/intl.h>
-
-#include <exception>
 
 namespace yrk
 {
@@ -21,38 +20,15 @@ void VXMToolThread::StopCheck()
         Exit(-1, wxString());
 }
 
-void VXMToolThread::Fail(const wxString& text)
+void VXMToolThread::PostError(const wxString& text)
 {
     Sender().PostMessage(-1, text, GetThreadId(), GetUserValue());
+}
+
+void VXMToolThread::Fail(const wxString& text)
+{
+    PostError(text);
     Exit(-1, text);
-}
-
-bool VXMToolThread::FilterSupported(VXMConfigValueArray& values, wxArrayString& missing)
-{
-    VXMConfigDevice& device = m_tool.GetDevice();
-    wxArrayString names;
-    // Without the instrument's list every setting would count as unknown and be dropped: an
-    // empty file would replace the chosen one, an upload would send nothing and pass.
-    if (device.QuerySettingNames(names) < 0)
-        return false;
-    VXMCommandDatabase& database = m_tool.GetDatabase();
-    database.SetContext(device.GetDeviceData(), names, "en",
-                        MeasuringModeList(MeasuringModeList::AllModes));
-    database.FilterSupported(values, missing);
-    return true;
-}
-
-bool VXMToolThread::SupportedSettings(VXMConfigValueArray& values, wxArrayString& missing)
-{
-    try
-    {
-        values = m_tool.GetDatabase().GetConfigValues(m_tool.GetDevice().GetModel());
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-    return FilterSupported(values, missing);
 }
 
 VXMSaveThread::VXMSaveThread(ConfigTool& tool, const wxString& path, wxEvtHandler* target)
@@ -75,14 +51,14 @@ int VXMSaveThread::Entry()
     wxArrayString missing;
     // The settings the instrument does not report are left out without a word: a download
     // reads what this instrument has.
-    if (!SupportedSettings(values, missing) || values.IsEmpty())
+    if (!SupportedConfigValues(device, Tool().GetDatabase(), values, missing) || values.IsEmpty())
         Fail(_("Error reading configuration."));
     device.SetConfigValues(values);
 
     StopCheck();
     Sender().PostStatus(1, _("Initiating download..."), GetThreadId(), GetUserValue());
     StopCheck();
-    const int read = device.Download(Sender().GetHandler(), GetStopFlag());
+    const int read = device.Download(Sender().GetHandler(), GetStopFlag(), &m_notTransferred);
     StopCheck();
     if (read < 0)
     {
@@ -90,9 +66,17 @@ int VXMSaveThread::Entry()
         device.ClearStatus();
         Fail(_("Error reading configuration."));
     }
-    if (SaveConfigFile(m_path, device.GetConfigValues()) >= 0)
-        Exit(100, _("Configuration saved."));
-    Fail(_("Error writing configuration to file."));
+    if (SaveConfigFile(m_path, device.GetConfigValues()) < 0)
+        Fail(_("Error writing configuration to file."));
+    // A value that could not be read is left out of the file: it is saved, but it does not hold
+    // the whole configuration, and the end says so.
+    if (!m_notTransferred.empty())
+    {
+        PostError(NotReadText(m_notTransferred, values.GetCount()));
+        Exit(100, _("Configuration saved.") + " " +
+                      NotReadCount(m_notTransferred.size(), values.GetCount()));
+    }
+    Exit(100, _("Configuration saved."));
 }
 
 VXMLoadThread::VXMLoadThread(ConfigTool& tool, wxEvtHandler* target) : VXMToolThread(tool, target)
@@ -122,21 +106,27 @@ int VXMLoadThread::Entry()
     if (loaded < 0 || configuration.GetValues().IsEmpty())
         Fail(_("Error reading configuration from file."));
 
-    wxArrayString missing;
-    if (!FilterSupported(configuration.GetValues(), missing))
+    // A file's rows are no commands: only the model's settings that the instrument reports are
+    // written, each as the command database describes it and in its upload order.
+    const size_t total = configuration.GetValues().GetCount();
+    VXMUploadCheck check;
+    if (!CheckUploadValues(device, Tool().GetDatabase(), configuration.GetValues(), check))
         Fail(_("Error uploading configuration."));
-    for (const wxString& name : missing)
-        Sender().PostMessage(-1,
-                             _("The following command is not compatible with your firmware and "
-                               "is therefore ignored") +
-                                 ": " + name,
-                             GetThreadId(), GetUserValue());
+    for (const wxString& text : check.messages)
+        PostError(text);
+    m_notTransferred = check.left;
 
     StopCheck();
-    const int written = device.Upload(Sender().GetHandler(), GetStopFlag());
+    const int written = device.Upload(Sender().GetHandler(), GetStopFlag(), &m_notTransferred);
     StopCheck();
     if (written < 0)
         Fail(_("Error uploading configuration."));
+    // Finished, but not everything went in: the log names what did not, the end counts it.
+    if (!m_notTransferred.empty())
+    {
+        PostError(NotWrittenText(m_notTransferred, total));
+        Exit(100, _("Upload finished.") + " " + NotWrittenCount(m_notTransferred.size(), total));
+    }
     Exit(100, _("Upload finished."));
 }
 

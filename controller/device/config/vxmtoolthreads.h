@@ -21,6 +21,11 @@ class VXMToolThread : public Thread
 public:
     VXMToolThread(ConfigTool& tool, wxEvtHandler* target);
 
+    // After the worker has ended: the values its transfer did not read or write (left out
+    // before it, refused by the instrument), by name; empty when every value was transferred.
+    // A caller that reports a result of its own (vxmprobe's exit code) reads them.
+    const wxArrayString& GetNotTransferred() const { return m_notTransferred; }
+
 protected:
     ConfigTool& Tool() { return m_tool; }
     // Exit -1 with an empty text when a stop was requested.
@@ -28,13 +33,9 @@ protected:
     // The exit texts reach only the progress display; an error the log must show is posted as
     // a message of its own first.
     [[noreturn]] void Fail(const wxString& text);
-    // The database's settings of the instrument's model in upload order, then FilterSupported.
-    // False when the database failed or the names could not be read.
-    bool SupportedSettings(VXMConfigValueArray& values, wxArrayString& missing);
-    // Reads the instrument's setting commands ("shead? 1"), sets the database's context to this
-    // instrument and removes the values the instrument does not report, naming them in
-    // `missing`. False when the names could not be read.
-    bool FilterSupported(VXMConfigValueArray& values, wxArrayString& missing);
+    void PostError(const wxString& text);
+
+    wxArrayString m_notTransferred;
 
 private:
     ConfigTool& m_tool;

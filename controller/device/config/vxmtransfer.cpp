@@ -33,6 +33,12 @@ wxString TransferError(const wxString& command, const wxString& detail)
            detail;
 }
 
+void NoteFailed(wxArrayString* failed, const wxString& name)
+{
+    if (failed)
+        failed->Add(name);
+}
+
 wxString NoAnswerText()
 {
     return _("The VXM device does not answer. The transfer was stopped.");
@@ -87,7 +93,8 @@ wxString SetTextOf(const VXMConfigValue& value, wxString& reason)
 
 } // namespace
 
-int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop)
+int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop,
+                            wxArrayString* failed)
 {
     if (!IsConnected())
         return TransferNotConnected;
@@ -110,6 +117,7 @@ int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop
         if (set.empty())
         {
             sender.PostMessage(-1, TransferError(value.GetShortName(), reason));
+            NoteFailed(failed, value.GetShortName());
             continue;
         }
         // The completion query confirms that the command was carried out, not that it was
@@ -125,13 +133,17 @@ int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop
             return TransferNoAnswer;
         }
         if (!confirmed || !ErrorQueueIsEmpty(errors))
+        {
             sender.PostMessage(-1, TransferError(value.GetShortName(), errors));
+            NoteFailed(failed, value.GetShortName());
+        }
     }
     GoToLocal();
     return TransferOk;
 }
 
-int VXMConfigDevice::Download(wxEvtHandler* handler, const std::atomic<bool>* stop)
+int VXMConfigDevice::Download(wxEvtHandler* handler, const std::atomic<bool>* stop,
+                              wxArrayString* failed)
 {
     if (!IsConnected())
         return TransferNotConnected;
@@ -163,6 +175,7 @@ int VXMConfigDevice::Download(wxEvtHandler* handler, const std::atomic<bool>* st
             return TransferNoAnswer;
         }
         sender.PostMessage(-1, TransferError(value.GetShortName(), errors));
+        NoteFailed(failed, value.GetShortName());
         value.SetValue(errors);
         value.SetFailed(true);
     }

@@ -64,9 +64,12 @@ public:
     };
     // Write the configuration's values into the instrument, or read them from it, one value at a
     // time in array order, with progress and error events to the handler. Failed commands are
-    // reported and passed over; a set stop flag ends the transfer before the next value.
-    int Upload(wxEvtHandler* handler, const std::atomic<bool>* stop);
-    int Download(wxEvtHandler* handler, const std::atomic<bool>* stop);
+    // reported and passed over, and named in `failed` when it is given; a set stop flag ends the
+    // transfer before the next value.
+    int Upload(wxEvtHandler* handler, const std::atomic<bool>* stop,
+               wxArrayString* failed = nullptr);
+    int Download(wxEvtHandler* handler, const std::atomic<bool>* stop,
+                 wxArrayString* failed = nullptr);
 
 private:
     // Appends the power channels that answer "IDNIn?"; false when a query failed.

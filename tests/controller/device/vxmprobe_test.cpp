@@ -2,9 +2,11 @@
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -187,5 +189,90 @@ TEST(VxmProbe, EveryActionRunsFromAnotherWorkingFolder)
             EXPECT_TRUE(std::filesystem::exists(c.made)) << c.made;
         }
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A configuration file is mailed between benches: rows that name commands of the instrument
+// rather than settings of its model are never sent, and a load that did not write every value
+// (rows refused, a value the instrument refused) ends with exit code 1 and names them.
+TEST(VxmProbe, ALoadSendsOnlyTheModelsSettingsAndFailsUnlessEveryValueWasWritten)
+{
+    const std::string dir = yrk::test::MakeTempDir("probecommands");
+    const std::string saved = dir + "/saved.vxm";
+    yrk::test::SimOptions opts;
+    opts.model = "VXM240";
+    yrk::test::SimProcess sim(opts);
+    {
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, sim.Link(), "--save-config", saved}, out), 0) << out;
+    }
+    const struct Case
+    {
+        const char* what;
+        const char* sql;
+        int exitCode;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"the file as saved", "", 0, {"Done Upload finished. (100)"}},
+        {"commands among the rows",
+         "INSERT INTO config VALUES ('*RST', 0, 0, '0', 0, 0, '');"
+         "INSERT INTO config VALUES ('*TST', 0, 0, '0', 0, 0, '12');"
+         "INSERT INTO config VALUES ('RESET', 0, 0, '0', 0, 0, '');",
+         1,
+         {"error: The following entry is no setting of the VXM240 that can be written and is "
+          "therefore not sent: *RST",
+          "not sent: *TST", "not sent: RESET", "error: Values not written: 3 of 28.",
+          "Done Upload finished. Values not written: 3 of 28. (100)"}},
+        {"a value the instrument refuses",
+         "UPDATE config SET value = '9' WHERE name = 'MODE';",
+         1,
+         {"The command MODE has caused the following error:",
+          "error: Values not written: 1 of 25. MODE"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir + "/edited.vxm";
+        std::filesystem::copy_file(saved, file, std::filesystem::copy_options::overwrite_existing);
+        if (*c.sql)
+        {
+            const auto edit = yrk::test::RunProgram({"/usr/bin/sqlite3", file, c.sql});
+            ASSERT_EQ(edit.exitCode, 0) << edit.All();
+        }
+        const size_t mark = sim.LoggedLines().size();
+        std::string out;
+        EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--load-config", file}, out), c.exitCode) << out;
+        for (const std::string& text : c.printed)
+            EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
+        const std::vector<std::string> lines = sim.LoggedLines();
+        for (size_t i = mark; i < lines.size(); ++i)
+        {
+            for (const char* command : {"*RST ", "*TST ", "RESET "})
+                EXPECT_NE(lines[i].rfind(command, 0), 0u) << lines[i];
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The report freezes the instrument's measuring values ("inim") and reads its settings; the
+// script in the instrument's memory (its factory script here) stays as it was.
+TEST(VxmProbe, AProblemReportLeavesTheInstrumentsScript)
+{
+    const std::string dir = yrk::test::MakeTempDir("probescript");
+    yrk::test::SimOptions opts;
+    opts.model = "VXM240";
+    yrk::test::SimProcess sim(opts);
+    std::string before;
+    {
+        yrk::test::TtyClient tty(sim.Link());
+        before = tty.Query("FRMT 0;FORM?;*TST? 10\n");
+    }
+    ASSERT_NE(before.find("EFF.%=P:1/S:1*100;"), std::string::npos) << before;
+    std::string out;
+    ASSERT_EQ(RunProgram({kProbe, sim.Link(), "--report", dir + "/r.pdf"}, out), 0) << out;
+    const std::vector<std::string> lines = sim.LoggedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "inim"), lines.end());
+    yrk::test::TtyClient tty(sim.Link());
+    EXPECT_EQ(tty.Query("FRMT 0;FORM?;*TST? 10\n"), before);
     std::filesystem::remove_all(dir);
 }

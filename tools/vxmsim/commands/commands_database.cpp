@@ -140,9 +140,7 @@ void QueryMeasured(const DbCommand& row, Instrument& inst, const Invocation& cal
     }
     if (!row.IsList())
     {
-        AnswerValue(
-            row, inst.Signals().Report(quantity, row.shortName, channel, -1, inst.RecordNumber()),
-            answer);
+        AnswerValue(row, inst.MeasuredValue(quantity, row.shortName, channel, -1), answer);
         return;
     }
     int first = row.listFirst, last = row.listLast;
@@ -153,9 +151,7 @@ void QueryMeasured(const DbCommand& row, Instrument& inst, const Invocation& cal
             throw CommandError{kDataOutOfRange};
     }
     for (int k = first; k <= last; ++k)
-        AnswerValue(row,
-                    inst.Signals().Report(quantity, row.shortName, channel, k, inst.RecordNumber()),
-                    answer);
+        AnswerValue(row, inst.MeasuredValue(quantity, row.shortName, channel, k), answer);
 }
 
 int QueryGroup(const DbCommand& row, const Invocation& call)

@@ -4,7 +4,7 @@
 // defines variables. When the form is written the instrument refuses only a call of a function
 // it lacks and a variable register beyond its own (the error queue); the checker's first error
 // waits for "*TST? 4/5". The form lives in the instrument's memory: "*RST" leaves it, an empty
-// form and "INIM" clear it.
+// form clears it. "INIM" is no script command: it freezes the measuring values.
 #include <memory>
 
 #include "tools/vxmsim/commands/commandset.h"
@@ -83,11 +83,6 @@ void SetForm(const std::shared_ptr<const std::vector<DbCommand>>& rows, Instrume
         throw CommandError{refused};
 }
 
-void ClearForm(Instrument& inst, const Invocation&)
-{
-    StoreForm(inst, "", ScriptCheck{});
-}
-
 void QueryForm(Instrument& inst, const Invocation&, Answer& answer)
 {
     answer.Text("\"" + inst.Kept(kFormKey, kFactoryForm) + "\"");
@@ -138,9 +133,6 @@ void RegisterScriptCommands(CommandTable& table, const std::vector<DbCommand>& r
                [shared](Instrument& inst, const Invocation& call) { SetForm(shared, inst, call); },
                QueryForm});
     table.Add({"VAR", false, nullptr, QueryVariables});
-    // Clears the script form (and freezes the measuring values before a problem report reads
-    // the settings; the values of this instrument need no freezing).
-    table.Add({"INIM", false, ClearForm, nullptr});
 }
 
 } // namespace yrk::sim

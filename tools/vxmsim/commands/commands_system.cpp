@@ -90,6 +90,10 @@ void RegisterSystemCommands(CommandTable& table)
     // Go to local: the front panel works again until the next command arrives.
     table.Add(
         {"GTL", false, [](Instrument& inst, const Invocation&) { inst.GoToLocal(); }, nullptr});
+    // Freezes the measuring values while a problem report reads the settings; going to local
+    // releases them.
+    table.Add(
+        {"INIM", false, [](Instrument& inst, const Invocation&) { inst.FreezeValues(); }, nullptr});
 }
 
 } // namespace yrk::sim

@@ -22,12 +22,13 @@ CommandTable BuildCommandTable(const CommandSetOptions& options);
 
 // "*IDN?", "IDNI<n>?", "*CLS", "*RST", "*OPC?"
 void RegisterCommonCommands(CommandTable& table);
-// Language, output format, error queue, date and time, return to local.
+// Language, output format, error queue, date and time, return to local, the measuring values'
+// freeze ("INIM").
 void RegisterSystemCommands(CommandTable& table);
 // The command list ("shead? 1"), the test queries ("*TST? n"), options and continuous
 // output ("ACTN", "CONT").
 void RegisterOutputCommands(CommandTable& table);
-// The script form ("FORM", "FORM?", "INIM") and its variables ("VAR?"); the database rows
+// The script form ("FORM", "FORM?") and its variables ("VAR?"); the database rows
 // (less the hidden commands) give the names a script may use.
 void RegisterScriptCommands(CommandTable& table, const std::vector<DbCommand>& rows);
 // "*TST? 4" the form's first error text, "*TST? 5" its position, "*TST? 10" its variables.

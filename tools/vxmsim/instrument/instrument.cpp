@@ -85,7 +85,35 @@ void Instrument::Reset()
     m_format = OutputFormat::Text;
     m_settings.clear();
     m_outputRunning = false;
+    m_frozen = false;
+    m_frozenValues.clear();
     ApplyPresetSettings();
+}
+
+void Instrument::GoToLocal()
+{
+    m_remote = false;
+    m_frozen = false;
+    m_frozenValues.clear();
+}
+
+void Instrument::FreezeValues()
+{
+    m_frozen = true;
+    m_frozenValues.clear();
+}
+
+double Instrument::MeasuredValue(Quantity quantity, const std::string& name, int channel, int index)
+{
+    if (!m_frozen)
+        return m_signals.Report(quantity, name, channel, index, m_record);
+    const auto key = std::make_tuple(ToUpper(name), channel, index);
+    const auto it = m_frozenValues.find(key);
+    if (it != m_frozenValues.end())
+        return it->second;
+    const double value = m_signals.Report(quantity, name, channel, index, m_record);
+    m_frozenValues.emplace(key, value);
+    return value;
 }
 
 std::string Instrument::Setting(const std::string& key, const std::string& fallback) const

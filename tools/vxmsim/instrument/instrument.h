@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tools/vxmsim/commands/commandtable.h"
@@ -113,7 +114,17 @@ public:
     OutputFormat Format() const { return m_format; }
     void SetFormat(OutputFormat format) { m_format = format; }
     bool IsRemote() const { return m_remote; }
-    void GoToLocal() { m_remote = false; }
+    // Local operation ("GTL", the bus's go-to-local) also releases frozen measuring values.
+    void GoToLocal();
+
+    // "INIM": the measuring values are frozen for their transfer to the PC until the instrument
+    // is given back to local operation or reset. The script form and the settings stay.
+    void FreezeValues();
+    bool ValuesFrozen() const { return m_frozen; }
+    // What a measuring value reports: the signal model's value, or while the values are frozen
+    // the one it reported first since the freeze (the model's signals are steady, so that is
+    // its value at the freeze).
+    double MeasuredValue(Quantity quantity, const std::string& name, int channel, int index);
 
 private:
     // Executes one command; returns how many of the following commands it took.
@@ -143,6 +154,9 @@ private:
     // Queries still to refuse per command (upper case); -1: every one.
     std::map<std::string, long> m_failingQueries;
     std::set<long> m_withoutFrequency;
+    bool m_frozen = false;
+    // The frozen values by name, channel and list index.
+    std::map<std::tuple<std::string, int, int>, double> m_frozenValues;
 };
 
 // Argument helpers for handlers; each throws CommandError with the standard code

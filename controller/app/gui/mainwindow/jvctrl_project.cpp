@@ -21,6 +21,7 @@
 #include "controller/app/gui/startpage/jvexpander.h"
 #include "controller/app/gui/startpage/jvwindowplace.h"
 #include "controller/device/commands/vxmcommanddatabase.h"
+#include "controller/device/config/vxmuploadcheck.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
 #include "controller/recording/recordingtriggerlist.h"
@@ -40,21 +41,10 @@ wxString ProjectFileTypes()
 bool DownloadConfiguration(JVVXMBase& device, VXMConfiguration& configuration)
 {
     VXMCommandDatabase database("dist/vxmcommands.db");
-    wxArrayString names, missing;
-    if (device.QuerySettingNames(names) < 0)
-        return false;
     VXMConfigValueArray values;
-    try
-    {
-        values = database.GetConfigValues(device.GetModel());
-    }
-    catch (const std::exception&)
-    {
+    wxArrayString missing;
+    if (!SupportedConfigValues(device, database, values, missing))
         return false;
-    }
-    database.SetContext(device.GetDeviceData(), names, "en",
-                        MeasuringModeList(MeasuringModeList::AllModes));
-    database.FilterSupported(values, missing);
     device.SetConfigValues(values);
     device.Write("FRMT 0\n");
     const int read = device.Download(nullptr, nullptr);
@@ -63,6 +53,30 @@ bool DownloadConfiguration(JVVXMBase& device, VXMConfiguration& configuration)
         return false;
     configuration = device.GetConfiguration();
     return true;
+}
+
+// Writes the device's configuration (the project's) into the instrument. A project comes from
+// outside as a configuration file does: only the model's settings that the instrument reports are
+// written, and whatever was left out or refused is named in the log.
+void UploadConfiguration(JVVXMBase& device)
+{
+    VXMConfigValueArray& values = device.GetConfigValues();
+    const size_t total = values.GetCount();
+    VXMCommandDatabase database("dist/vxmcommands.db");
+    VXMUploadCheck check;
+    // The settings are confirmed by text answers, as when they were read.
+    device.Write("FRMT 0\n");
+    const bool checked = CheckUploadValues(device, database, values, check);
+    for (const wxString& text : check.messages)
+        JVLog::Error(JVHtmlEscape(text));
+    wxArrayString left = check.left;
+    if (checked)
+        device.Upload(nullptr, nullptr, &left);
+    else
+        JVLog::Error(_("Error uploading configuration."));
+    device.Write("FRMT 1\n");
+    if (checked && !left.empty())
+        JVLog::Error(JVHtmlEscape(NotWrittenText(left, total)));
 }
 } // namespace
 
@@ -360,10 +374,7 @@ void JVCtrl::ContinueOpenProject()
         if (!m_project->GetConfiguration().GetValues().IsEmpty() && IsInstrumentConnected())
         {
             JVBusyMessage busy(_("Loading device configuration..."), this);
-            // The settings are confirmed by text answers, as when they were read.
-            g_device->Write("FRMT 0\n");
-            g_device->Upload(nullptr, nullptr);
-            g_device->Write("FRMT 1\n");
+            UploadConfiguration(*g_device);
             JVTestNote("project configuration written");
         }
     }

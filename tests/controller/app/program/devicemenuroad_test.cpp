@@ -2,11 +2,14 @@
 // menu's "Configure" (through the door's menu line) shows the remote menu dialog the program
 // itself sets up, Escape closes it and the binary output format is back; "Edit user-defined
 // script in the VXM" opens the script editor, and after it closes the script variables are read;
-// "Reset the VXM" asks in a real box, which keys answer.
+// "Reset the VXM" asks in a real box, which keys answer. "Load device configuration from file"
+// sends only the file's settings; "Create a problem report" leaves the instrument's script.
 #include "tests/controller/app/controlledapp.h"
+#include "tests/controller/app/mailedconfig.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/tools/vxmsim/link/ttyclient.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,4 +153,78 @@ TEST(DeviceMenuRoad, TheResetBoxAnsweredYesResetsTheInstrument)
 
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+}
+
+// "Load device configuration from file" with a file edited outside the program: the rows that
+// name commands of the instrument ("*RST", "*TST", "RESET") rather than settings of the model are
+// named in the log and never reach the instrument, the settings do, and the end says how many
+// values were not written.
+TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
+{
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    yrk::test::SimProcess sim;
+    const std::string dir = MakeTempDir();
+    const std::string file = dir + "/mailed.vxm";
+    std::string sql = "CREATE TABLE config (name VARCHAR(8) NOT NULL, readonly INTEGER, priority "
+                      "INTEGER, modes VARCHAR(20), suffix INTEGER, groups INTEGER, value "
+                      "VARCHAR(255));"
+                      "INSERT INTO config VALUES ('*IDN', 1, 0, '0', 0, 0, 'YRK,VXM240,1,2.120');";
+    for (const MailedEntry& e : MailedConfiguration())
+        sql += std::string("INSERT INTO config VALUES ('") + e.name + "', 0, " +
+               std::to_string(e.priority) + ", '" + e.modes + "', 0, 0, '" + e.value + "');";
+    const auto made = yrk::test::RunProgram({"/usr/bin/sqlite3", file, sql});
+    ASSERT_EQ(made.exitCode, 0) << made.All();
+    ControlledApp run("devload", {"JUVANO_TEST_DEVICE=" + sim.Link()});
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
+
+    const size_t before = sim.LoggedLines().size();
+    run.Command("file " + file);
+    run.Command("menu 1023");
+    // The end's count; the log takes its lines after the progress dialog's.
+    ASSERT_TRUE(run.app->WaitForMessage("Upload finished. Values not written: 3 of 5."))
+        << run.app->Messages();
+    ASSERT_TRUE(run.app->WaitForMessage(MailedNotWritten())) << run.app->Messages();
+    const std::string messages = run.app->Messages();
+    EXPECT_NE(messages.find("file dialog Choose a file to load"), std::string::npos) << messages;
+    // The controller takes the instrument back in the binary format.
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto lines = Since(sim, before);
+            return std::count(lines.begin(), lines.end(), "FRMT 1") > 0;
+        },
+        30))
+        << yrk::test::JoinedLines(Since(sim, before));
+    ExpectOnlyTheSettingsSent(messages, Since(sim, before));
+
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+    std::filesystem::remove_all(dir);
+}
+
+// "Create a problem report" freezes the instrument's measuring values ("inim") before the form
+// is shown; cancelled there, the instrument is given back, and its script (the factory script
+// with EFF and PLOSS) is still in its memory.
+TEST(DeviceMenuRoad, AProblemReportLeavesTheInstrumentsScript)
+{
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    yrk::test::SimProcess sim;
+    ControlledApp run("devreport", {"JUVANO_TEST_DEVICE=" + sim.Link()});
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
+    const size_t before = sim.LoggedLines().size();
+    run.Command("menu 1025");
+    ASSERT_TRUE(run.app->WaitForMessage("form Problem report")) << run.app->Messages();
+    ASSERT_TRUE(WaitForLoggedSince(sim, before, "inim"))
+        << yrk::test::JoinedLines(Since(sim, before));
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+
+    yrk::test::TtyClient tty(sim.Link());
+    const std::string script = tty.Query("FRMT 0;FORM?;*TST? 10\n");
+    EXPECT_NE(script.find("EFF.%=P:1/S:1*100;\nPLOSS.W=S:1-P:1;\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("\"EFF.%\",\"PLOSS.W\""), std::string::npos) << script;
 }

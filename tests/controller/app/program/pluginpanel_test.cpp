@@ -63,8 +63,8 @@ TEST(PluginPanel, PagesForNoneOneAndThreePlugins)
     QuietLibraryLog();
     apptest::PluginDir folder(kOddFolder);
     for (const char* name : {"addon_a", "addon_b", "addon_c"})
-        ASSERT_TRUE(
-            folder.AddTestPlugin(name, apptest::PluginMeta(std::string(name) + " &lt;b&gt;&amp;", "")));
+        ASSERT_TRUE(folder.AddTestPlugin(
+            name, apptest::PluginMeta(std::string(name) + " &lt;b&gt;&amp;", "")));
     const JVPluginScan scan = ScanPluginFolder(wxString::FromUTF8(folder.Dir()), "en");
     ASSERT_EQ(scan.descriptors.size(), 3u);
 

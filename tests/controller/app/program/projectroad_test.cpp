@@ -3,7 +3,7 @@
 // flow; the file is read by another zip and XML reader; a fresh controller started with the
 // file finds the instrument again, gives it its configuration and starts both plug-ins with
 // their numbers, and each gets its own configuration back. The plug-in panel's state goes into
-// the file and comes back from it.
+// the file and comes back from it. A project's configuration sends only the model's settings.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "controller/app/core/project/jvprojectdevice.h"
 #include "controller/recording/recordingtrigger.h"
 #include "tests/controller/app/controlledapp.h"
+#include "tests/controller/app/mailedconfig.h"
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/controller/app/program/launchedplugins.h"
 #include "tests/controller/app/testvalues.h"
@@ -340,3 +341,41 @@ for path in sys.argv[1:]:
 }
 
 } // namespace
+
+// A project comes from outside as a configuration file does: its configuration's entries that
+// name commands of the instrument ("*RST", "*TST", "RESET") rather than settings of the model are
+// named in the log when it is opened and never reach the instrument; its settings do.
+TEST(ProjectRoad, AProjectsConfigurationSendsOnlyTheModelsSettings)
+{
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    SimProcess sim;
+    const std::string work = MakeTempDir();
+    yrk::DeviceData identity;
+    yrk::ProbeDevice(yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(sim.Link()), 115200),
+                     &identity);
+    ASSERT_TRUE(identity.IsValid());
+    const std::string path = work + "/mailed.jvp";
+    {
+        yrk::JVProject project;
+        project.SetDevice(identity);
+        for (const MailedEntry& e : MailedConfiguration())
+            project.GetConfiguration().GetValues().Add(
+                yrk::VXMConfigValue(e.name, e.modes, 0, 0, false, e.priority, e.value));
+        ASSERT_TRUE(project.Save(wxString::FromUTF8(path)));
+    }
+    ControlledApp app("projectcommands");
+    ASSERT_NE(ServerPort(*app.app), 0) << app.app->Messages();
+    const size_t mark = sim.LoggedLines().size();
+    app.Command("openproject " + path);
+    ASSERT_TRUE(app.app->WaitForMessage("project configuration written")) << app.app->Messages();
+    // The log takes its lines after the opening.
+    ASSERT_TRUE(app.app->WaitForMessage(MailedNotWritten())) << app.app->Messages();
+    const auto lines = sim.LoggedLines();
+    ExpectOnlyTheSettingsSent(
+        app.app->Messages(),
+        std::vector<std::string>(lines.begin() + long(std::min(mark, lines.size())), lines.end()));
+    app.Command("quit");
+    EXPECT_EQ(app.app->Wait(60), 0) << app.app->Messages();
+    std::filesystem::remove_all(work);
+}

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -101,11 +102,13 @@ TEST(ConfigToolWorkers, RefusedAndUnsafeValuesAreReportedWhileTheRestIsUploaded)
     sim.Mark();
     const ToolRun run = sim.Load(file);
     EXPECT_EQ(run.code, 100);
-    EXPECT_EQ(run.text, "Upload finished.");
-    ASSERT_EQ(run.errors.size(), 2u);
+    // Finished, and the end says how many values did not go in; the log names them.
+    EXPECT_EQ(run.text, "Upload finished. Values not written: 2 of 25.");
+    ASSERT_EQ(run.errors.size(), 3u);
     EXPECT_EQ(run.errors[0], "An error occurred while transferring data\nThe command MODE has "
                              "caused the following error:\n-222,\"Data out of range\"");
     EXPECT_THAT(run.errors[1].ToStdString(), HasSubstr("The command AVER has caused"));
+    EXPECT_EQ(run.errors[2], "Values not written: 2 of 25. MODE, AVER");
     const std::vector<std::string> sets = sim.SetLines();
     EXPECT_FALSE(AnyContains(sim.Received(), "RST")) << "the file's text is no command";
     EXPECT_THAT(sets, Contains("MODE 9;*opc?"));
@@ -127,6 +130,60 @@ TEST(ConfigToolWorkers, RefusedAndUnsafeValuesAreReportedWhileTheRestIsUploaded)
     EXPECT_EQ(answer, "0;1;25");
 }
 
+// A configuration file is outside input: a row that names a command the instrument knows, but
+// no setting of the model, is named and never sent, however the firmware lists it. The settings
+// go out as the command database describes them, in its upload order.
+TEST(ConfigToolWorkers, RowsThatAreNoSettingOfTheModelAreNamedAndNeverSent)
+{
+    TempFolder dir("toolcommands");
+    ToolOnSim sim("VXM240");
+    const std::string file = dir.File("commands.vxm");
+    ASSERT_EQ(sim.Save(file).code, 100);
+    // Edited outside the program: four commands of the instrument, a setting given a second
+    // time (last in the upload order), a read-only entry made writable, and counts of a setting
+    // that would make its value unsendable.
+    ExecSql(file, "INSERT INTO config VALUES ('*RST', 0, 0, '0', 0, 0, '');"
+                  "INSERT INTO config VALUES ('*TST', 0, 0, '0', 0, 0, '12');"
+                  "INSERT INTO config VALUES ('RESET', 0, 0, '0', 0, 0, '');"
+                  "INSERT INTO config VALUES ('GTL', 0, 0, '0', 0, 0, '');"
+                  "INSERT INTO config VALUES ('mode', 0, 99, '0', 0, 0, '4');"
+                  "UPDATE config SET readonly = 0 WHERE name = 'DATE';"
+                  "UPDATE config SET suffix = 0, groups = 0 WHERE name = 'URNG';");
+    sim.Mark();
+    const ToolRun run = sim.Load(file);
+    EXPECT_EQ(run.code, 100);
+    EXPECT_EQ(run.text, "Upload finished. Values not written: 6 of 31.");
+    for (const char* name : {"*RST", "*TST", "RESET", "GTL", "DATE"})
+    {
+        EXPECT_THAT(run.errors, Contains(wxString("The following entry is no setting of the "
+                                                  "VXM240 that can be written and is therefore "
+                                                  "not sent: ") +
+                                         name));
+    }
+    EXPECT_THAT(run.errors, Contains(wxString("The following setting is given more than once; "
+                                              "only its first value is sent: mode")));
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_THAT(run.errors.back().ToStdString(),
+                testing::StartsWith("Values not written: 6 of 31. "));
+    EXPECT_EQ(run.errors.size(), 7u) << "nothing else failed";
+
+    ASSERT_TRUE(sim.LastLineBecomes("GTL"));
+    const std::vector<std::string> received = sim.Received();
+    for (const std::string& line : received)
+    {
+        std::string upper = line;
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        for (const char* command : {"*RST ", "*TST ", "RESET ", "DATE ", "GTL "})
+            EXPECT_NE(upper.rfind(command, 0), 0u) << line;
+    }
+    EXPECT_EQ(std::count(received.begin(), received.end(), "GTL"), 1) << "only the upload's end";
+    const std::vector<std::string> sets = sim.SetLines();
+    EXPECT_EQ(sets.size(), 25u) << "every setting of the file, once";
+    EXPECT_THAT(sets, Contains("MODE 0;*opc?"));
+    EXPECT_FALSE(AnyContains(sets, "MODE 4"));
+    EXPECT_TRUE(AnyContains(sets, "URNG1 ")) << "the database's channels, not the file's";
+}
+
 TEST(ConfigToolWorkers, ASettingTheFirmwareLacksIsNamedAndLeftOut)
 {
     TempFolder dir("toolhide");
@@ -138,8 +195,10 @@ TEST(ConfigToolWorkers, ASettingTheFirmwareLacksIsNamedAndLeftOut)
     ToolOnSim older("VXM240", {"--hide", "URNG"});
     const ToolRun run = older.Load(file);
     EXPECT_EQ(run.code, 100);
+    EXPECT_EQ(run.text, "Upload finished. Values not written: 1 of 25.");
     EXPECT_THAT(run.errors, ElementsAre("The following command is not compatible with your "
-                                        "firmware and is therefore ignored: URNG"));
+                                        "firmware and is therefore ignored: URNG",
+                                        "Values not written: 1 of 25. URNG"));
     EXPECT_FALSE(AnyContains(older.SetLines(), "URNG"));
 
     // A download from it leaves the setting out without a word.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -110,6 +111,33 @@ TEST_F(DatabaseCommands, MeasuringValuesFollowTheSignalModel)
     ASSERT_EQ(std::sscanf(harmonics.c_str(), "%lf,%lf,%lf", &h1, &h2, &h3), 3);
     EXPECT_NEAR(h3 / h1, SignalModel::kVoltageH3, 1e-3);
     EXPECT_EQ(h2, 0.0);
+}
+
+// "INIM" freezes the measuring values while a problem report reads the settings: each answers
+// what it first answered after the freeze, until the instrument is given back to local
+// operation or reset. The settings stay as they were.
+TEST_F(DatabaseCommands, InimFreezesTheMeasuringValuesUntilLocalOperationOrAReset)
+{
+    Instrument inst = Make({}, false);
+    const auto distinctAnswers = [&inst]
+    {
+        std::set<std::string> answers;
+        for (int i = 0; i < 8; ++i)
+            answers.insert(inst.ExecuteLine("UTRMS2?;UHARM1? (01:03);UTRMS3?"));
+        return answers.size();
+    };
+    ASSERT_GT(distinctAnswers(), 1u) << "the signal model's noise shows";
+    for (const char* release : {"GTL", "*RST"})
+    {
+        SCOPED_TRACE(release);
+        inst.ExecuteLine("CYCL 0.5");
+        inst.ExecuteLine("INIM");
+        EXPECT_EQ(distinctAnswers(), 1u);
+        EXPECT_EQ(inst.ExecuteLine("CYCL?"), "0.5\n");
+        inst.ExecuteLine(release);
+        EXPECT_GT(distinctAnswers(), 1u);
+    }
+    EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
 }
 
 TEST_F(DatabaseCommands, SettingsByChannelAndGroup)

@@ -196,14 +196,16 @@ TEST(ScriptFormCommands, FormIsCheckedKeptAndReadBack)
               "-102,\"Syntax error\",-102,\"Syntax error\",-109,\"Missing parameter\"\n");
     EXPECT_EQ(inst.ExecuteLine("FORM?"), "\"x=1;\ny=2;\nz=Q:99;\"\n");
 
-    // The empty form clears it; so does INIM. A reset leaves the form in the memory.
+    // The empty form clears it. A reset leaves the form in the memory, and so does the freeze
+    // of the measuring values before a problem report ("INIM").
     inst.ExecuteLine("form \"\"");
     EXPECT_EQ(inst.ExecuteLine("FORM?;*TST? 10;*TST? 5"), "\"\";\"\";-1\n");
     inst.ExecuteLine("FORM \"x=1;\"");
     inst.ExecuteLine("*RST");
     EXPECT_EQ(inst.ExecuteLine("FORM?;*TST? 10"), "\"x=1;\";\"x\"\n");
     inst.ExecuteLine("INIM");
-    EXPECT_EQ(inst.ExecuteLine("FORM?;*TST? 10;*TST? 5;*TST? 4"), "\"\";\"\";-1;\"No error\"\n");
+    EXPECT_EQ(inst.ExecuteLine("FORM?;*TST? 10;*TST? 5;*TST? 4"),
+              "\"x=1;\";\"x\";-1;\"No error\"\n");
     EXPECT_EQ(inst.ExecuteLine("ERRALL?"), "0,\"No error\"\n");
 }
 

@@ -1,0 +1,51 @@
+// Which settings a transfer may read from the instrument or write into it. A configuration from
+// outside the program (a configuration file mailed between benches, the configuration inside a
+// project) is no list of commands: only the model's settings of the command database are sent,
+// described as the database describes them, in its upload order, and only those the
+// instrument's firmware reports.
+#pragma once
+
+#include "controller/device/commands/vxmcommanddatabase.h"
+#include "controller/device/settings/vxmconfigdevice.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+namespace yrk
+{
+
+// What a check left out of a configuration before its upload.
+struct VXMUploadCheck
+{
+    wxArrayString left;     // the entries left out, by name
+    wxArrayString messages; // one text for each, naming it and why
+};
+
+// The settings of `settings` (the model's, from the command database) that `given` holds a value
+// for, in the order of `settings`, each a copy of the database's setting with the given value
+// text. An entry that names no writable setting of the model, or a setting already given, is
+// left out and named in `check`. Names are compared without regard to case.
+VXMConfigValueArray MatchModelSettings(const VXMConfigValueArray& settings,
+                                       const VXMConfigValueArray& given, const wxString& model,
+                                       VXMUploadCheck& check);
+
+// The model's settings of the database that the instrument reports ("shead? 1"), in upload
+// order; the others are named in `missing`. False when the database or the instrument's list
+// could not be read: nothing is then known to be a setting of this instrument.
+bool SupportedConfigValues(VXMConfigDevice& device, VXMCommandDatabase& database,
+                           VXMConfigValueArray& values, wxArrayString& missing);
+
+// Replaces `values` by what of them may be written into the instrument: MatchModelSettings
+// against the database's settings of the device's model, then the settings the instrument
+// reports. False (values emptied) when the database or the instrument's list could not be read.
+bool CheckUploadValues(VXMConfigDevice& device, VXMCommandDatabase& database,
+                       VXMConfigValueArray& values, VXMUploadCheck& check);
+
+// How many of `total` values were not written, or not read, with their names; empty when none.
+wxString NotWrittenText(const wxArrayString& names, size_t total);
+wxString NotReadText(const wxArrayString& names, size_t total);
+// The same count alone, for the end of an action ("Values not written: 2 of 30.").
+wxString NotWrittenCount(size_t count, size_t total);
+wxString NotReadCount(size_t count, size_t total);
+
+} // namespace yrk
