@@ -351,12 +351,12 @@ TEST_P(SavedInstrumentElsewhere, IsFoundOnEveryInterfaceASearchLooksOnAndConnect
     SaveDeviceParams(
         DeviceData("YRK,VXM360,815,4.076", wxString::FromUTF8(saved), 115200, INTERFACE_SERIAL));
     Make(0);
-    ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 90)) << LogText();
-    EXPECT_EQ(g_device->GetDeviceData().GetPort(), wxString::FromUTF8(sim.Link()));
-    ASSERT_TRUE(PumpUntil([&] { return Logged("Search complete."); }, 10)) << LogText();
+    ASSERT_TRUE(PumpUntil([&] { return Logged("Search complete."); }, 90)) << LogText();
     // One end told, the count of the whole search.
+    ASSERT_TRUE(Logged("Search complete.\nOne device found")) << LogText();
+    ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 30)) << LogText();
+    EXPECT_EQ(g_device->GetDeviceData().GetPort(), wxString::FromUTF8(sim.Link()));
     EXPECT_EQ(LoggedCount("Search complete."), 1) << LogText();
-    EXPECT_TRUE(Logged("Search complete.\nOne device found")) << LogText();
     m_ctrl->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(PageLinks(Panel()->GetView(), "vxm://search")) << "the links come back";
 }
