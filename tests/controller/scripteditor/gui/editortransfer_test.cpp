@@ -1,6 +1,7 @@
 // The editor over a real connection to the simulator of each model: the instrument's script
 // received, errors selected at the right character, a fixed script accepted, the exact
-// commands in the simulator's log, and every way a transfer can fail.
+// commands in the simulator's log, the line ends a sent script is saved with, and every way a
+// transfer can fail.
 #include "tests/controller/scripteditor/gui/editorsupport.h"
 
 #include "controller/scripteditor/core/scriptfile.h"
