@@ -58,7 +58,8 @@ public:
     // space.
     bool Fill()
     {
-        const int fd = ::open(File(kFiller).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(File(kFiller).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0)
             return false;
         const std::vector<char> block(16384, 'f');

@@ -85,8 +85,7 @@ int SystemErrorOf(const wxSQLite3Exception& e, wxSQLite3Database& db)
 // write lock on it, so that no other program changes them before the new file takes the name:
 // the database's other tables go into the new file as they are. An empty file (or none) has
 // nothing to keep. 0 or an errno value.
-int CopyOldContents(const std::string& target, const std::string& temporary,
-                    wxSQLite3Database& old)
+int CopyOldContents(const std::string& target, const std::string& temporary, wxSQLite3Database& old)
 {
     struct stat st;
     if (::stat(target.c_str(), &st) != 0 || st.st_size == 0)

@@ -26,8 +26,7 @@ enum
 // of the file are left alone. The new contents go into a file beside the old one and take its
 // name only once they are complete: a save that fails leaves the old file whole (or none, for a
 // new one) and gives the system's reason (an errno value) in error.
-int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values,
-                   int* error = nullptr);
+int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values, int* error = nullptr);
 
 // The name proposed for a download: model, "_SN_", serial number, "_", the date "%Y-%m-%d",
 // "_", the time "%H:%M:%S" and ".vxm", every ":" then replaced by "-". Model and serial number

@@ -59,7 +59,6 @@ sys.stdout.write('FORM "' + "".join("$%s=%f;\n" % (n, v) for n, v in zip(names, 
     return yrk::test::RunProgram(args).out;
 }
 
-
 void TypeWorkedExample(PlotPluginProcess& motor)
 {
     const std::vector<std::string> values = {"5500", "1450", "4",   "50", "400",

@@ -247,7 +247,8 @@ TEST(ConfigToolWorkers, AFileThatCannotBeWrittenKeepsItsOldConfiguration)
     const std::string before = Slurp(file);
     ASSERT_EQ(sim.Device().Send("MODE 3"), 7);
     const std::pair<std::string, const char*> targets[] = {
-        {file, "Device or resource busy"}, {dir.File("no/such/folder.vxm"), "No such file or directory"}};
+        {file, "Device or resource busy"},
+        {dir.File("no/such/folder.vxm"), "No such file or directory"}};
     for (const auto& [target, reason] : targets)
     {
         SCOPED_TRACE(target);

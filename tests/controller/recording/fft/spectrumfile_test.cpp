@@ -270,10 +270,8 @@ TEST_F(SpectrumFile, RefusedRecordingsGiveTheReasonAndNoSpectrumFile)
         {"phase of P", add(JVSpectrumRq('P', 'P', 1)), 3000, "phase"},
         {"amplitude of F", add(JVSpectrumRq('F', 'A', 1)), 3000, "amplitude of the frequency"},
         // Type bytes no text can hold as characters: named by their value.
-        {"quantity byte 0xC8", add(JVSpectrumRq('\xC8', 'A', 1)), 3000,
-         "unknown quantity 0xC8."},
-        {"component byte 0xFF", add(JVSpectrumRq('U', '\xFF', 1)), 3000,
-         "unknown component 0xFF."},
+        {"quantity byte 0xC8", add(JVSpectrumRq('\xC8', 'A', 1)), 3000, "unknown quantity 0xC8."},
+        {"component byte 0xFF", add(JVSpectrumRq('U', '\xFF', 1)), 3000, "unknown component 0xFF."},
     };
     const std::string jvs = File("refused.jvs");
     const std::string jvh = File("refused.jvh");
