@@ -81,8 +81,8 @@ int SystemErrorOf(const wxSQLite3Exception& e, wxSQLite3Database& db)
     return system != 0 ? system : EIO;
 }
 
-// The file's old contents copied into the new file by SQLite itself while `old` holds the
-// write lock on it, so that no other program changes them before the new file takes the name:
+// The file's old contents copied into the new file by SQLite itself while `old` holds its
+// shared lock on it, so that no other program changes them before the new file takes the name:
 // the database's other tables go into the new file as they are. An empty file (or none) has
 // nothing to keep. 0 or an errno value.
 int CopyOldContents(const std::string& target, const std::string& temporary, wxSQLite3Database& old)
@@ -94,8 +94,11 @@ int CopyOldContents(const std::string& target, const std::string& temporary, wxS
     {
         old.Open(wxString(target.c_str(), wxConvFile));
         old.SetBusyTimeout(kBusyTimeoutMs);
-        // Another program holding the file gets the time-out, then the save gives up.
-        old.ExecuteUpdate("BEGIN IMMEDIATE;");
+        // A read transaction: no other program can commit a change while it lasts, and one
+        // that holds the file gets the time-out, then the save gives up. (SQLite copies no
+        // database whose own connection is writing.)
+        old.ExecuteUpdate("BEGIN;");
+        old.ExecuteScalar("SELECT count(*) FROM sqlite_master;");
         old.Backup(wxString(temporary.c_str(), wxConvFile));
     }
     catch (const wxSQLite3Exception& e)
