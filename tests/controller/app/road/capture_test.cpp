@@ -483,9 +483,10 @@ TEST(CaptureFiles, ASpectrumFileThatCannotBeWrittenIsToldByItsReasonAlone)
     ASSERT_TRUE(road.Command("capture spectrum " + path + " 9000 u1,i1")) << road.Report();
     ASSERT_TRUE(WaitForCaptureEnd(road, 180)) << road.Report();
     const std::string messages = road.App().Messages();
+    // The reason's own text is escaped for the log's page.
     EXPECT_NE(messages.find("log 0 An error occured while saving the record to '" + road.Home() +
-                            "/w.jvh'\\nThe spectrum recording '" + road.Home() +
-                            "/w.jvh' could not be created.\\nIs a directory"),
+                            "/w.jvh'\\nThe spectrum recording &#39;" + road.Home() +
+                            "/w.jvh&#39; could not be created.<br>Is a directory"),
               std::string::npos)
         << road.Report();
     EXPECT_EQ(messages.find("Error opening the recorded file."), std::string::npos)
