@@ -179,6 +179,15 @@ int ReplacingFile::TakeDescriptor()
     return fd;
 }
 
+bool ReplacingFile::Write(const std::string& bytes)
+{
+    if (m_fd < 0)
+        return Fail(m_error != 0 ? m_error : EBADF);
+    if (WriteAll(m_fd, bytes))
+        return true;
+    return Fail(errno);
+}
+
 bool ReplacingFile::Commit(bool sync)
 {
     if (m_temporary.empty())
@@ -231,20 +240,9 @@ void ReplacingFile::Discard()
 bool ReplaceFileContents(const std::string& path, const std::string& bytes, int* error)
 {
     ReplacingFile file;
-    bool ok = file.Begin(path);
-    int why = file.Error();
-    if (ok && !WriteAll(file.Descriptor(), bytes))
-    {
-        why = errno;
-        ok = false;
-    }
-    if (ok && !file.Commit(true))
-    {
-        why = file.Error();
-        ok = false;
-    }
+    const bool ok = file.Begin(path) && file.Write(bytes) && file.Commit(true);
     if (!ok && error != nullptr)
-        *error = why != 0 ? why : EIO;
+        *error = file.Error() != 0 ? file.Error() : EIO;
     return ok;
 }
 

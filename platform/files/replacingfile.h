@@ -29,6 +29,9 @@ public:
     int Descriptor() const { return m_fd; }
     // The caller owns the descriptor from now on (a stream over it) and closes it before Commit.
     int TakeDescriptor();
+    // Appends the bytes through the descriptor still held here. False with the reason in
+    // Error(); the temporary file is then gone, as after Discard.
+    bool Write(const std::string& bytes);
     // The new contents take the file's name: a descriptor still held here is closed (synced to
     // the disk first when sync is set), then the temporary file is renamed over the target and,
     // with sync, the new name itself is put on the disk. False with the reason in Error(); the

@@ -130,15 +130,17 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
     }
     else
     {
-        Print("Report", outcome.text);
-        wxString text, detail;
-        if (yrk::VXMReportJob::SaveReport(report, path, text, &detail))
+        // The completion is told only of a report that was written: a failed write gives its
+        // reason alone.
+        wxString text;
+        if (yrk::VXMReportJob::SaveReport(report, path, text))
         {
+            Print("Report", outcome.text);
             Print("Report", text);
             result = 0;
         }
         else
-            PrintError(text + " (" + detail + ")");
+            PrintError(text);
     }
     device.GoToLocal();
     return result;

@@ -3,24 +3,14 @@
 #include "controller/scripteditor/core/scripttext.h"
 #include "platform/files/readfile.h"
 #include "platform/files/replacingfile.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/intl.h>
 
-#include <cstring>
 #include <string>
 
 namespace yrk
 {
-
-namespace
-{
-
-wxString Reason(int code)
-{
-    return wxString::FromUTF8(std::strerror(code));
-}
-
-} // namespace
 
 bool ReadScriptFile(const wxString& path, wxString& text, wxString& error)
 {
@@ -32,7 +22,7 @@ bool ReadScriptFile(const wxString& path, wxString& text, wxString& error)
         text = ScriptBytesToText(bytes);
         return true;
     case ReadFileResult::CannotOpen:
-        error = wxString::Format(_("Cannot open the file '%s': %s"), path, Reason(code));
+        error = wxString::Format(_("Cannot open the file '%s': %s"), path, JVSystemErrorText(code));
         return false;
     case ReadFileResult::NotAFile:
         error = wxString::Format(_("Cannot open '%s': it is not a regular file."), path);
@@ -44,7 +34,7 @@ bool ReadScriptFile(const wxString& path, wxString& text, wxString& error)
     case ReadFileResult::CannotRead:
         break;
     }
-    error = wxString::Format(_("Cannot read the file '%s': %s"), path, Reason(code));
+    error = wxString::Format(_("Cannot read the file '%s': %s"), path, JVSystemErrorText(code));
     return false;
 }
 
@@ -53,7 +43,7 @@ bool WriteScriptFile(const wxString& path, const wxString& text, int eolMode, wx
     int code = 0;
     if (ReplaceFileContents(path.utf8_string(), ScriptTextToBytes(text, eolMode), &code))
         return true;
-    error = wxString::Format(_("Cannot write the file '%s': %s"), path, Reason(code));
+    error = wxString::Format(_("Cannot write the file '%s': %s"), path, JVSystemErrorText(code));
     return false;
 }
 
