@@ -1,16 +1,45 @@
 #include "controller/app/core/plugins/jvlaunchedplugins.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 
 namespace yrk
 {
+
+namespace
+{
+
+// The start time of a process (field 22 of /proc/<pid>/stat, clock ticks since boot); 0 when
+// there is no such process. The name in the second field may hold blanks and ")", so the fields
+// are counted behind its last ")".
+unsigned long long StartTimeOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+    {
+        return 0;
+    }
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    // The state is field 3: the start time is the 20th field from there.
+    for (int i = 3; i < 22 && fields >> field; ++i)
+    {
+    }
+    unsigned long long start = 0;
+    return fields >> start ? start : 0;
+}
+
+} // namespace
 
 void JVLaunchedPlugins::Add(pid_t pid)
 {
@@ -20,54 +49,80 @@ void JVLaunchedPlugins::Add(pid_t pid)
     }
     // Those that have ended go, so that a long session that starts its plug-ins again and
     // again keeps only the running ones.
-    m_pids.erase(std::remove_if(m_pids.begin(), m_pids.end(),
-                                [](pid_t old) { return !IsRunningChild(old); }),
-                 m_pids.end());
-    m_pids.push_back(pid);
+    m_launched = Running();
+    m_launched.push_back({pid, StartTimeOf(pid)});
 }
 
 bool JVLaunchedPlugins::IsRunningChild(pid_t pid)
 {
-    // /proc/<pid>/stat: "pid (comm) state ppid ..."; the name may hold blanks and ")", so the
-    // fields are read behind its last ")".
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
+    if (pid <= 0)
     {
         return false;
     }
-    std::istringstream fields(stat.substr(close + 1));
-    char state = 0;
-    long parent = 0;
-    if (!(fields >> state >> parent))
+    // WNOWAIT: the child is only looked at; whoever waits for our children (the toolkit) still
+    // gets its status. A number that is no child's, or whose child was waited for, fails with
+    // ECHILD; an ended child not yet waited for reports itself; a running or stopped one
+    // leaves si_pid 0.
+    siginfo_t info = {};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
     {
         return false;
     }
-    return state != 'Z' && state != 'X' && parent == static_cast<long>(::getpid());
+    return info.si_pid == 0;
 }
 
-std::vector<pid_t> JVLaunchedPlugins::EndLeftOvers(std::chrono::milliseconds grace)
+bool JVLaunchedPlugins::IsStillRunning(const Launched& launched)
+{
+    return IsRunningChild(launched.pid) && launched.start != 0 &&
+           StartTimeOf(launched.pid) == launched.start;
+}
+
+std::vector<JVLaunchedPlugins::Launched> JVLaunchedPlugins::Running() const
+{
+    std::vector<Launched> running;
+    std::copy_if(m_launched.begin(), m_launched.end(), std::back_inserter(running), IsStillRunning);
+    return running;
+}
+
+std::vector<JVLaunchedPlugins::Launched>
+JVLaunchedPlugins::WaitForEnd(std::chrono::milliseconds time) const
 {
     constexpr auto kPoll = std::chrono::milliseconds(20);
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    std::vector<pid_t> running;
+    const auto deadline = std::chrono::steady_clock::now() + time;
     for (;;)
     {
-        running.clear();
-        std::copy_if(m_pids.begin(), m_pids.end(), std::back_inserter(running), IsRunningChild);
+        std::vector<Launched> running = Running();
         if (running.empty() || std::chrono::steady_clock::now() >= deadline)
         {
-            break;
+            return running;
         }
         std::this_thread::sleep_for(kPoll);
     }
-    for (pid_t pid : running)
+}
+
+JVLaunchedPlugins::Ended JVLaunchedPlugins::EndLeftOvers(std::chrono::milliseconds grace,
+                                                         std::chrono::milliseconds termGrace)
+{
+    Ended ended;
+    m_launched = WaitForEnd(grace);
+    for (const Launched& launched : m_launched)
     {
-        ::kill(pid, SIGTERM);
+        ::kill(launched.pid, SIGTERM);
+        // A stopped process keeps the SIGTERM pending until it runs again.
+        ::kill(launched.pid, SIGCONT);
+        ended.terminated.push_back(launched.pid);
     }
-    m_pids.clear();
-    return running;
+    if (!m_launched.empty())
+    {
+        // One that ignores or blocks SIGTERM, or whose end hangs, is not waited for longer.
+        for (const Launched& launched : WaitForEnd(termGrace))
+        {
+            ::kill(launched.pid, SIGKILL);
+            ended.killed.push_back(launched.pid);
+        }
+    }
+    m_launched.clear();
+    return ended;
 }
 
 } // namespace yrk

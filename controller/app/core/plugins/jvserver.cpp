@@ -83,13 +83,22 @@ void JVServer::AcceptLoop()
         {
             continue;
         }
+        // A main window that does not take them as fast as they come (a client connecting in a
+        // loop) gets no unbounded queue of open descriptors.
+        if (m_waiting->load() >= MaxConnections)
+        {
+            continue;
+        }
+        ++*m_waiting;
         // CallAfter needs a copyable call: the socket travels in a shared holder.
         auto holder = std::make_shared<std::unique_ptr<JVSocket>>(std::move(accepted));
         auto alive = m_alive;
+        auto waiting = m_waiting;
         AcceptHandler handler = m_onAccept;
         m_target->CallAfter(
-            [holder, alive, handler]
+            [holder, alive, waiting, handler]
             {
+                --*waiting;
                 if (*alive && *holder)
                 {
                     handler(std::move(*holder));

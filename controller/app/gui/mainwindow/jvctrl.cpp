@@ -15,7 +15,6 @@
 #include "controller/app/gui/commands/configtoolactions.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
-#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/app/gui/log/jvlogwnd.h"
@@ -32,6 +31,7 @@
 #include "controller/device/sampling/samplingsetup.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
+#include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 #include "src/shm/jvshm.h"
 
@@ -163,9 +163,15 @@ JVCtrl::~JVCtrl()
     m_plugins.clear();
     // The server is closed and every plug-in record gone: a program this session started that
     // still runs has nobody left to talk to.
-    for (const pid_t pid : m_launched.EndLeftOvers(std::chrono::milliseconds(LeftOverGraceMs)))
+    const JVLaunchedPlugins::Ended ended = m_launched.EndLeftOvers(
+        std::chrono::milliseconds(LeftOverGraceMs), std::chrono::milliseconds(LeftOverTermMs));
+    for (const pid_t pid : ended.terminated)
     {
         JVTestNote(wxString::Format("plugin process ended: %ld", static_cast<long>(pid)));
+    }
+    for (const pid_t pid : ended.killed)
+    {
+        JVTestNote(wxString::Format("plugin process killed: %ld", static_cast<long>(pid)));
     }
     m_requestList->DeleteAll();
     DisconnectDevice();

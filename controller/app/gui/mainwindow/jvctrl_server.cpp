@@ -81,6 +81,15 @@ JVPluginRecord* JVCtrl::FindPlugin(int serial) const
 
 void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
 {
+    if (m_plugins.size() >= JVServer::MaxConnections)
+    {
+        // Closed unanswered: the client learns at once that it is not served.
+        JVLog::Trace(
+            wxString::Format("plug-in connection refused: %zu connected", m_plugins.size()));
+        JVTestNote("plugin connection refused");
+        socket->Close();
+        return;
+    }
     auto owned = std::make_unique<JVPluginRecord>(m_nextSerial);
     JVPluginRecord& record = *owned;
     record.SetSocket(std::move(socket));

@@ -378,3 +378,37 @@ TEST(PluginLaunch, AQuitEndsAPluginThatNeverConnected)
 }
 
 } // namespace
+
+namespace
+{
+
+// The real table plug-in started from its link, then stopped (SIGSTOP, as a debugger or a
+// stuck machine leaves it) or otherwise deaf to its close: a quit signal ends the controller,
+// and once it has ended the table is gone too, not left stopped with its SIGTERM pending.
+TEST(PluginLaunch, AStoppedPluginIsGoneSoonAfterTheControllerEnded)
+{
+    const std::string app = JUVANO_APP_DIR;
+    SimProcess sim;
+    ControlledApp run("stopped", {"JUVANO_TEST_DEVICE=" + sim.Link()},
+                      "[paths]\nplugins=" + app + "/plugins\n");
+    AppProcess& ctrl = *run.app;
+    ASSERT_NE(ServerPort(ctrl), 0) << ctrl.Messages();
+    ASSERT_TRUE(ctrl.WaitForMessage("connected VXM240")) << ctrl.Messages();
+    const pid_t group = ctrl.Pid();
+    run.Command("link vxm://plugins/start?" + app + "/plugins/addon_grid");
+    ASSERT_TRUE(ctrl.WaitForMessage("plugin name ")) << ctrl.Messages();
+    const std::vector<std::string> members = RunningInGroup(group);
+    ASSERT_EQ(members.size(), 1u) << testing::PrintToString(members);
+    const pid_t table = pid_t(std::atol(members[0].c_str()));
+    ASSERT_NE(members[0].find("addon_grid"), std::string::npos) << members[0];
+    ASSERT_EQ(::kill(table, SIGSTOP), 0);
+
+    ASSERT_EQ(::kill(group, SIGTERM), 0);
+    EXPECT_EQ(ctrl.Wait(20), 0) << ctrl.Messages();
+    EXPECT_TRUE(WaitUntil([&] { return RunningInGroup(group).empty(); }, 10))
+        << testing::PrintToString(RunningInGroup(group)) << "\n"
+        << ctrl.Messages();
+    ::kill(-group, SIGKILL);
+}
+
+} // namespace
