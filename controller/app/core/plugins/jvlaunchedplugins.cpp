@@ -1,15 +1,13 @@
 #include "controller/app/core/plugins/jvlaunchedplugins.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <string>
 #include <thread>
+#include <utility>
 
 namespace yrk
 {
@@ -17,29 +15,69 @@ namespace yrk
 namespace
 {
 
-// The start time of a process (field 22 of /proc/<pid>/stat, clock ticks since boot); 0 when
-// there is no such process. The name in the second field may hold blanks and ")", so the fields
-// are counted behind its last ")".
-unsigned long long StartTimeOf(pid_t pid)
+// The system calls themselves: the C library's own declarations of these two lack C linkage in
+// the version the project builds with.
+int OpenPidFd(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+void SendSignal(int fd, int signal)
+{
+    ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0);
+}
+
+// WNOWAIT: a child is only looked at; whoever waits for our children (the toolkit) still gets
+// its status. One that is no child of ours, or that was waited for, fails with ECHILD; an ended
+// child not yet waited for reports itself; a running or stopped one leaves si_pid 0.
+bool IsRunning(idtype_t type, id_t id)
+{
+    siginfo_t info = {};
+    if (::waitid(type, id, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
     {
-        return 0;
+        return false;
     }
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    // The state is field 3: the start time is the 20th field from there.
-    for (int i = 3; i < 22 && fields >> field; ++i)
-    {
-    }
-    unsigned long long start = 0;
-    return fields >> start ? start : 0;
+    return info.si_pid == 0;
 }
 
 } // namespace
+
+JVLaunchedPlugins::Launched::~Launched()
+{
+    if (m_fd >= 0)
+    {
+        ::close(m_fd);
+    }
+}
+
+JVLaunchedPlugins::Launched::Launched(Launched&& other) noexcept
+    : m_pid(other.m_pid), m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+JVLaunchedPlugins::Launched& JVLaunchedPlugins::Launched::operator=(Launched&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_fd >= 0)
+        {
+            ::close(m_fd);
+        }
+        m_pid = other.m_pid;
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+bool JVLaunchedPlugins::Launched::IsRunning() const
+{
+    return yrk::IsRunning(P_PIDFD, static_cast<id_t>(m_fd));
+}
+
+void JVLaunchedPlugins::Launched::Signal(int signal) const
+{
+    SendSignal(m_fd, signal);
+}
 
 void JVLaunchedPlugins::Add(pid_t pid)
 {
@@ -49,52 +87,45 @@ void JVLaunchedPlugins::Add(pid_t pid)
     }
     // Those that have ended go, so that a long session that starts its plug-ins again and
     // again keeps only the running ones.
-    m_launched = Running();
-    m_launched.push_back({pid, StartTimeOf(pid)});
+    ForgetEnded();
+    // Taken at once, while the number still names the child just started: nobody has waited
+    // for it yet (the toolkit does that in the event loop, which has not run since the start).
+    // The system these programs run on has pidfds (Linux 5.3 and later); without one a process
+    // is not noted, as it could not be told apart from another with its number.
+    const int fd = OpenPidFd(pid);
+    if (fd < 0)
+    {
+        return;
+    }
+    Launched launched(pid, fd);
+    if (launched.IsRunning())
+    {
+        m_launched.push_back(std::move(launched));
+    }
 }
 
 bool JVLaunchedPlugins::IsRunningChild(pid_t pid)
 {
-    if (pid <= 0)
-    {
-        return false;
-    }
-    // WNOWAIT: the child is only looked at; whoever waits for our children (the toolkit) still
-    // gets its status. A number that is no child's, or whose child was waited for, fails with
-    // ECHILD; an ended child not yet waited for reports itself; a running or stopped one
-    // leaves si_pid 0.
-    siginfo_t info = {};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-    {
-        return false;
-    }
-    return info.si_pid == 0;
+    return pid > 0 && IsRunning(P_PID, static_cast<id_t>(pid));
 }
 
-bool JVLaunchedPlugins::IsStillRunning(const Launched& launched)
+void JVLaunchedPlugins::ForgetEnded()
 {
-    return IsRunningChild(launched.pid) && launched.start != 0 &&
-           StartTimeOf(launched.pid) == launched.start;
+    m_launched.erase(std::remove_if(m_launched.begin(), m_launched.end(),
+                                    [](const Launched& launched) { return !launched.IsRunning(); }),
+                     m_launched.end());
 }
 
-std::vector<JVLaunchedPlugins::Launched> JVLaunchedPlugins::Running() const
-{
-    std::vector<Launched> running;
-    std::copy_if(m_launched.begin(), m_launched.end(), std::back_inserter(running), IsStillRunning);
-    return running;
-}
-
-std::vector<JVLaunchedPlugins::Launched>
-JVLaunchedPlugins::WaitForEnd(std::chrono::milliseconds time) const
+void JVLaunchedPlugins::WaitForEnd(std::chrono::milliseconds time)
 {
     constexpr auto kPoll = std::chrono::milliseconds(20);
     const auto deadline = std::chrono::steady_clock::now() + time;
     for (;;)
     {
-        std::vector<Launched> running = Running();
-        if (running.empty() || std::chrono::steady_clock::now() >= deadline)
+        ForgetEnded();
+        if (m_launched.empty() || std::chrono::steady_clock::now() >= deadline)
         {
-            return running;
+            return;
         }
         std::this_thread::sleep_for(kPoll);
     }
@@ -104,21 +135,22 @@ JVLaunchedPlugins::Ended JVLaunchedPlugins::EndLeftOvers(std::chrono::millisecon
                                                          std::chrono::milliseconds termGrace)
 {
     Ended ended;
-    m_launched = WaitForEnd(grace);
+    WaitForEnd(grace);
     for (const Launched& launched : m_launched)
     {
-        ::kill(launched.pid, SIGTERM);
+        launched.Signal(SIGTERM);
         // A stopped process keeps the SIGTERM pending until it runs again.
-        ::kill(launched.pid, SIGCONT);
-        ended.terminated.push_back(launched.pid);
+        launched.Signal(SIGCONT);
+        ended.terminated.push_back(launched.GetPid());
     }
     if (!m_launched.empty())
     {
         // One that ignores or blocks SIGTERM, or whose end hangs, is not waited for longer.
-        for (const Launched& launched : WaitForEnd(termGrace))
+        WaitForEnd(termGrace);
+        for (const Launched& launched : m_launched)
         {
-            ::kill(launched.pid, SIGKILL);
-            ended.killed.push_back(launched.pid);
+            launched.Signal(SIGKILL);
+            ended.killed.push_back(launched.GetPid());
         }
     }
     m_launched.clear();

@@ -35,21 +35,36 @@ public:
     Ended EndLeftOvers(std::chrono::milliseconds grace, std::chrono::milliseconds termGrace);
 
     // True while `pid` is a running child of this process (not ended, not a zombie; a number
-    // that is no child's, or whose child was waited for, is not).
+    // that is no child's, or whose child was waited for, is not). The number alone: the
+    // processes noted by Add are looked at through their own descriptors.
     static bool IsRunningChild(pid_t pid);
 
 private:
-    struct Launched
+    // One process started: its number and a descriptor of the process itself (a pidfd), which
+    // names that process and no other, even once its number is given to another one.
+    class Launched
     {
-        pid_t pid;
-        // When it started (clock ticks since boot): with the number, what tells this process
-        // from a later one that was given the same number.
-        unsigned long long start;
+    public:
+        Launched(pid_t pid, int fd) : m_pid(pid), m_fd(fd) {}
+        ~Launched();
+        Launched(Launched&& other) noexcept;
+        Launched& operator=(Launched&& other) noexcept;
+        Launched(const Launched&) = delete;
+        Launched& operator=(const Launched&) = delete;
+
+        pid_t GetPid() const { return m_pid; }
+        // Still our child and running (or stopped); not ended, not waited for.
+        bool IsRunning() const;
+        void Signal(int signal) const;
+
+    private:
+        pid_t m_pid;
+        int m_fd;
     };
-    static bool IsStillRunning(const Launched& launched);
-    std::vector<Launched> Running() const;
-    // Polls until none of `m_launched` runs or the time has passed; those still running.
-    std::vector<Launched> WaitForEnd(std::chrono::milliseconds time) const;
+    // Keeps only those still running.
+    void ForgetEnded();
+    // Polls until none runs or the time has passed.
+    void WaitForEnd(std::chrono::milliseconds time);
 
     std::vector<Launched> m_launched;
 };
