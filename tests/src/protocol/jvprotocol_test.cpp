@@ -346,7 +346,9 @@ TEST(JVProtocol, AFrameThatTricklesIsAbandonedInTimeAndCostsOnlyWhatArrived)
         EXPECT_LT(took, std::chrono::milliseconds(t.m_stallMs) + 4 * kGap)
             << "abandoned within the stall limit, not at the frame's end";
         if (peakKnown && before > 0)
+        {
             EXPECT_LT(PeakResidentKb() - before, 4 * 1024) << "kB held at the peak";
+        }
     }
 }
 
