@@ -185,7 +185,8 @@ bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet, const JVProtocolTi
     if (length > JVPROTOCOL_MAX_LENGTH)
         return abandon();
     // The length is only announced: the buffer grows with the bytes that really arrive, a piece
-    // at a time, so a peer that announces 16 MiB and sends a few bytes costs a few bytes.
+    // of at most 64 KiB at a time, so a peer that announces 16 MiB and sends a few bytes costs
+    // one piece, not 16 MiB.
     constexpr size_t kPiece = 64 * 1024;
     std::vector<uint8_t> data;
     while (data.size() < length)

@@ -15,6 +15,7 @@
 #include "controller/app/gui/commands/configtoolactions.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
+#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/app/gui/log/jvlogwnd.h"
@@ -31,7 +32,6 @@
 #include "controller/device/sampling/samplingsetup.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
-#include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 #include "src/shm/jvshm.h"
 
