@@ -2,6 +2,7 @@
 
 #include <wx/event.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -78,14 +79,17 @@ void JVServer::AcceptLoop()
     // The accept wait is short so that Close never waits long for this thread.
     while (!m_stop)
     {
-        std::unique_ptr<JVSocket> accepted = m_socket.Accept(100);
-        if (!accepted)
+        // A main window that does not take connections as fast as they come (a client
+        // connecting in a loop) gets no unbounded queue of open descriptors: the next ones wait
+        // in the system's backlog until it has caught up, and a plug-in among them is served
+        // then, not turned away.
+        if (m_waiting->load() >= MaxConnections)
         {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
-        // A main window that does not take them as fast as they come (a client connecting in a
-        // loop) gets no unbounded queue of open descriptors.
-        if (m_waiting->load() >= MaxConnections)
+        std::unique_ptr<JVSocket> accepted = m_socket.Accept(100);
+        if (!accepted)
         {
             continue;
         }

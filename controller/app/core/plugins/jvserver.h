@@ -24,11 +24,11 @@ public:
     using AcceptHandler = std::function<void(std::unique_ptr<JVSocket>)>;
 
     // The most plug-in connections served at once, and the most accepted ones waiting for the
-    // main window to take them. A session runs the six plug-in programs, some of them more than
-    // once (a table per value group, a chart for a recording viewed beside the live one), and a
-    // plug-in that closes may still be connected while its successor arrives: 32 leaves ample
-    // room. A connection beyond it is closed at once, so that a client that opens connections
-    // without end costs neither threads nor memory.
+    // main window to take them (more are accepted once it has). A session runs the six plug-in
+    // programs, some of them more than once (a table per value group, a chart for a recording
+    // viewed beside the live one), and a plug-in that closes may still be connected while its
+    // successor arrives: 32 leaves ample room. A connection beyond it is closed at once, so that a
+    // client that opens connections without end costs neither threads nor memory.
     static constexpr size_t MaxConnections = 32;
 
     static constexpr uint16_t FirstPort = 4141;
