@@ -35,6 +35,33 @@ int MsLeft(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Reads count bytes unless the deadline passes first; fails at once on an I/O error or a closed
+// connection. done receives the number of bytes consumed.
+bool ReadBefore(JVSocket& socket, uint8_t* bytes, size_t count, Clock::time_point deadline,
+                size_t& done)
+{
+    done = 0;
+    while (done < count)
+    {
+        if (!socket.IsConnected())
+            return false;
+        JVSocketStatus status;
+        done += socket.Receive(bytes + done, count - done, status);
+        if (done == count)
+            break;
+        if (status == JVSocketStatus::IoError || status == JVSocketStatus::Closed)
+            return false;
+        if (status == JVSocketStatus::WouldBlock)
+        {
+            const int left = MsLeft(deadline);
+            if (left == 0)
+                return false;
+            socket.WaitForRead(left);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 wxString JVProtocolCodeName(uint32_t code)
@@ -75,41 +102,18 @@ bool ReadAll(JVSocket& socket, void* buffer, size_t count, int firstByteMs, int 
 {
     auto* bytes = static_cast<uint8_t*>(buffer);
     size_t done = 0;
-    auto deadline = Clock::now() + std::chrono::milliseconds(firstByteMs);
-    bool ok = true;
-    while (done < count)
+    bool ok = count == 0 || ReadBefore(socket, bytes, 1,
+                                       Clock::now() + std::chrono::milliseconds(firstByteMs), done);
+    if (ok && count > 1)
     {
-        if (!socket.IsConnected())
-        {
-            ok = false;
-            break;
-        }
-        JVSocketStatus status;
-        const size_t n = socket.Receive(bytes + done, count - done, status);
-        if (n > 0 && done == 0)
-            deadline = Clock::now() + std::chrono::milliseconds(restMs);
-        done += n;
-        if (done == count)
-            break;
-        if (status == JVSocketStatus::IoError || status == JVSocketStatus::Closed)
-        {
-            ok = false;
-            break;
-        }
-        if (status == JVSocketStatus::WouldBlock)
-        {
-            const int left = MsLeft(deadline);
-            if (left == 0)
-            {
-                ok = false;
-                break;
-            }
-            socket.WaitForRead(left);
-        }
+        size_t rest = 0;
+        ok = ReadBefore(socket, bytes + 1, count - 1,
+                        Clock::now() + std::chrono::milliseconds(restMs), rest);
+        done += rest;
     }
     if (got)
         *got = done;
-    return ok && done == count;
+    return ok;
 }
 
 std::vector<uint8_t> EncodeFrame(uint32_t code, const void* data, size_t length)
@@ -155,33 +159,46 @@ bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet, const JVProtocolTi
     packet = JVProtocol_Data();
     uint8_t header[JVPROTOCOL_HEADER_SIZE];
     size_t got = 0;
-    // Only the first field may find nothing: that is an idle connection, not a fault.
-    if (!ReadAll(socket, header, 4, timeouts.m_idleMs, timeouts.m_stallMs, &got))
+    // Only the first byte may be missing: that is an idle connection, not a fault.
+    if (!ReadBefore(socket, header, 1, Clock::now() + std::chrono::milliseconds(timeouts.m_idleMs),
+                    got))
     {
         if (got > 0)
             socket.Disconnect();
         return false;
     }
     // From here on a frame has begun: any failure leaves the stream out of step, so the
-    // connection is closed rather than misread.
+    // connection is closed rather than misread. Every sender writes a frame as one piece, so
+    // the whole frame is due within one stall time-out of its first byte; a peer that trickles
+    // it, field by field or byte by byte, holds neither the reader nor its memory for longer.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeouts.m_stallMs);
     auto abandon = [&]()
     {
         packet = JVProtocol_Data();
         socket.Disconnect();
         return false;
     };
-    if (!ReadAll(socket, header + 4, 4, timeouts.m_stallMs, timeouts.m_stallMs) ||
-        !ReadAll(socket, header + 8, 4, timeouts.m_stallMs, timeouts.m_stallMs))
+    if (!ReadBefore(socket, header + 1, sizeof(header) - 1, deadline, got))
         return abandon();
     const uint32_t code = GetU32LE(header + 4);
     const uint32_t length = GetU32LE(header + 8);
     if (length > JVPROTOCOL_MAX_LENGTH)
         return abandon();
-    std::vector<uint8_t> data(length);
-    if (length > 0 && !ReadAll(socket, data.data(), length, timeouts.m_stallMs, timeouts.m_stallMs))
-        return abandon();
+    // The length is only announced: the buffer grows with the bytes that really arrive, a piece
+    // of at most 64 KiB at a time, so a peer that announces 16 MiB and sends a few bytes costs
+    // one piece, not 16 MiB.
+    constexpr size_t kPiece = 64 * 1024;
+    std::vector<uint8_t> data;
+    while (data.size() < length)
+    {
+        const size_t at = data.size();
+        const size_t piece = std::min<size_t>(kPiece, length - at);
+        data.resize(at + piece);
+        if (!ReadBefore(socket, data.data() + at, piece, deadline, got))
+            return abandon();
+    }
     uint8_t end[JVPROTOCOL_TRAILER_SIZE];
-    if (!ReadAll(socket, end, sizeof(end), timeouts.m_stallMs, timeouts.m_stallMs))
+    if (!ReadBefore(socket, end, sizeof(end), deadline, got))
         return abandon();
     packet.m_code = code;
     packet.m_data = std::move(data);

@@ -81,8 +81,9 @@ struct JVProtocolTimeouts
     // How long a receive waits for the first byte of a packet. An idle connection makes the
     // receive fail after this long without consuming anything; the caller just tries again.
     int m_idleMs = 1500;
-    // How long the bytes of one field may take once they began to arrive, and how long the next
-    // field of a begun packet may be awaited.
+    // How long a begun packet may take, from its first byte to its last. A sender writes a
+    // frame in one piece within its own write time-out, so a real peer's packet is done long
+    // before; one that is not is abandoned and its connection closed.
     int m_stallMs = 5000;
     // How long a send may take (counted again from the first bytes written).
     int m_writeMs = 5000;
@@ -108,9 +109,11 @@ bool SendPacket(JVSocket& socket, uint32_t code, const void* data, size_t length
 bool SendEmptyPacket(JVSocket& socket, uint32_t code, const JVProtocolTimeouts& timeouts = {});
 
 // Receives one frame. False with nothing consumed when no packet began within the idle time-out
-// (the connection stays usable). When a frame was begun but not finished (stalled, cut off, or a
-// length above JVPROTOCOL_MAX_LENGTH), the connection is closed for the same reason as above;
-// IsConnected() on the socket tells the two cases apart. On failure the packet is left empty.
+// (the connection stays usable). When a frame was begun but not finished within the stall
+// time-out (stalled, trickled, cut off, or a length above JVPROTOCOL_MAX_LENGTH), the connection
+// is closed for the same reason as above; IsConnected() on the socket tells the two cases apart.
+// The data buffer grows with the bytes that arrive, never to a length only announced. On failure
+// the packet is left empty.
 bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet,
                    const JVProtocolTimeouts& timeouts = {});
 

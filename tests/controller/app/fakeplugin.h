@@ -126,13 +126,16 @@ public:
         }
         return true;
     }
-    // Reads and drops whatever arrived, without waiting.
-    void Drain()
+    // Reads and drops whatever arrived, without waiting; false once the controller has closed
+    // the connection (or it was never made).
+    bool Drain()
     {
         uint8_t buffer[4096];
-        while (m_fd >= 0 && ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0)
+        ssize_t n = -1;
+        while (m_fd >= 0 && (n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
         {
         }
+        return m_fd >= 0 && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
     bool SendU32(uint32_t code, uint32_t value)
     {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <fstream>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -263,6 +265,91 @@ TEST(JVProtocol, PauseBetweenFieldsShorterThanTheStallLimitIsTolerated)
     ASSERT_TRUE(ok);
     EXPECT_EQ(got.m_code, 18u);
     EXPECT_EQ(got.GetLength(), 6u);
+}
+
+namespace
+{
+
+// The peak of this process's resident memory since the last reset (kB; -1 when unknown).
+long PeakResidentKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Sets the peak back to what is resident now; false when the system does not let it.
+bool ResetPeakResident()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5" << std::flush;
+    return bool(out);
+}
+
+} // namespace
+
+// A peer that announces a large packet and sends a few bytes now and then, or that sends a frame
+// a field at a time with pauses each shorter than the stall limit: the receive gives up within
+// the stall limit from the frame's first byte, closes the connection, and never holds more
+// memory than the bytes that came.
+TEST(JVProtocol, AFrameThatTricklesIsAbandonedInTimeAndCostsOnlyWhatArrived)
+{
+    const std::string frame = Frame(18, std::string("STOP\n", 6));
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> pieces; // written one after the other, kGap apart
+    };
+    const Case cases[] = {
+        {"the fields one by one",
+         {frame.substr(0, 4), frame.substr(4, 4), frame.substr(8, 4), frame.substr(12, 6),
+          frame.substr(18)}},
+        {"16 MiB announced, bytes trickled",
+         {U32(0x01233210) + U32(1) + U32(JVPROTOCOL_MAX_LENGTH) + "0123456789", "a", "b", "c", "d",
+          "e", "f", "g", "h", "i", "j"}},
+    };
+    const JVProtocolTimeouts t = Quick();
+    constexpr auto kGap = std::chrono::milliseconds(200);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Link link;
+        ASSERT_TRUE(link.Ok());
+        const bool peakKnown = ResetPeakResident();
+        const long before = PeakResidentKb();
+        std::atomic<bool> done{false};
+        std::thread peer(
+            [&]()
+            {
+                for (size_t i = 0; i < c.pieces.size() && !done; ++i)
+                {
+                    if (i > 0)
+                        std::this_thread::sleep_for(kGap);
+                    if (!rawpeer::Write(link.peer, c.pieces[i]))
+                        break;
+                }
+            });
+        // The first piece is there before the receive begins: the stall limit counts from it.
+        ASSERT_TRUE(link.ours->WaitForRead(20000));
+        JVProtocol_Data got;
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = ReceivePacket(*link.ours, got, t);
+        const auto took = std::chrono::steady_clock::now() - start;
+        done = true;
+        peer.join();
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(link.ours->IsConnected());
+        EXPECT_TRUE(got.m_data.empty());
+        EXPECT_LT(took, std::chrono::milliseconds(t.m_stallMs) + 4 * kGap)
+            << "abandoned within the stall limit, not at the frame's end";
+        if (peakKnown && before > 0)
+        {
+            EXPECT_LT(PeakResidentKb() - before, 4 * 1024) << "kB held at the peak";
+        }
+    }
 }
 
 TEST(JVProtocol, PeerKilledMidSendEndsTheReceive)

@@ -1,16 +1,83 @@
 #include "controller/app/core/plugins/jvlaunchedplugins.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <thread>
+#include <utility>
 
 namespace yrk
 {
+
+namespace
+{
+
+// The system calls themselves: the C library's own declarations of these two lack C linkage in
+// the version the project builds with.
+int OpenPidFd(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+void SendSignal(int fd, int signal)
+{
+    ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0);
+}
+
+// WNOWAIT: a child is only looked at; whoever waits for our children (the toolkit) still gets
+// its status. One that is no child of ours, or that was waited for, fails with ECHILD; an ended
+// child not yet waited for reports itself; a running or stopped one leaves si_pid 0.
+bool IsRunning(idtype_t type, id_t id)
+{
+    siginfo_t info = {};
+    if (::waitid(type, id, &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+    {
+        return false;
+    }
+    return info.si_pid == 0;
+}
+
+} // namespace
+
+JVLaunchedPlugins::Launched::~Launched()
+{
+    if (m_fd >= 0)
+    {
+        ::close(m_fd);
+    }
+}
+
+JVLaunchedPlugins::Launched::Launched(Launched&& other) noexcept
+    : m_pid(other.m_pid), m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+JVLaunchedPlugins::Launched& JVLaunchedPlugins::Launched::operator=(Launched&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (m_fd >= 0)
+        {
+            ::close(m_fd);
+        }
+        m_pid = other.m_pid;
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+bool JVLaunchedPlugins::Launched::IsRunning() const
+{
+    return yrk::IsRunning(P_PIDFD, static_cast<id_t>(m_fd));
+}
+
+void JVLaunchedPlugins::Launched::Signal(int signal) const
+{
+    SendSignal(m_fd, signal);
+}
 
 void JVLaunchedPlugins::Add(pid_t pid)
 {
@@ -20,54 +87,74 @@ void JVLaunchedPlugins::Add(pid_t pid)
     }
     // Those that have ended go, so that a long session that starts its plug-ins again and
     // again keeps only the running ones.
-    m_pids.erase(std::remove_if(m_pids.begin(), m_pids.end(),
-                                [](pid_t old) { return !IsRunningChild(old); }),
-                 m_pids.end());
-    m_pids.push_back(pid);
+    ForgetEnded();
+    // Taken at once, while the number still names the child just started: nobody has waited
+    // for it yet (the toolkit does that in the event loop, which has not run since the start).
+    // The system these programs run on has pidfds (Linux 5.3 and later); without one a process
+    // is not noted, as it could not be told apart from another with its number.
+    const int fd = OpenPidFd(pid);
+    if (fd < 0)
+    {
+        return;
+    }
+    Launched launched(pid, fd);
+    if (launched.IsRunning())
+    {
+        m_launched.push_back(std::move(launched));
+    }
 }
 
 bool JVLaunchedPlugins::IsRunningChild(pid_t pid)
 {
-    // /proc/<pid>/stat: "pid (comm) state ppid ..."; the name may hold blanks and ")", so the
-    // fields are read behind its last ")".
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-    {
-        return false;
-    }
-    std::istringstream fields(stat.substr(close + 1));
-    char state = 0;
-    long parent = 0;
-    if (!(fields >> state >> parent))
-    {
-        return false;
-    }
-    return state != 'Z' && state != 'X' && parent == static_cast<long>(::getpid());
+    return pid > 0 && IsRunning(P_PID, static_cast<id_t>(pid));
 }
 
-std::vector<pid_t> JVLaunchedPlugins::EndLeftOvers(std::chrono::milliseconds grace)
+void JVLaunchedPlugins::ForgetEnded()
+{
+    m_launched.erase(std::remove_if(m_launched.begin(), m_launched.end(),
+                                    [](const Launched& launched) { return !launched.IsRunning(); }),
+                     m_launched.end());
+}
+
+void JVLaunchedPlugins::WaitForEnd(std::chrono::milliseconds time)
 {
     constexpr auto kPoll = std::chrono::milliseconds(20);
-    const auto deadline = std::chrono::steady_clock::now() + grace;
-    std::vector<pid_t> running;
+    const auto deadline = std::chrono::steady_clock::now() + time;
     for (;;)
     {
-        running.clear();
-        std::copy_if(m_pids.begin(), m_pids.end(), std::back_inserter(running), IsRunningChild);
-        if (running.empty() || std::chrono::steady_clock::now() >= deadline)
+        ForgetEnded();
+        if (m_launched.empty() || std::chrono::steady_clock::now() >= deadline)
         {
-            break;
+            return;
         }
         std::this_thread::sleep_for(kPoll);
     }
-    for (pid_t pid : running)
+}
+
+JVLaunchedPlugins::Ended JVLaunchedPlugins::EndLeftOvers(std::chrono::milliseconds grace,
+                                                         std::chrono::milliseconds termGrace)
+{
+    Ended ended;
+    WaitForEnd(grace);
+    for (const Launched& launched : m_launched)
     {
-        ::kill(pid, SIGTERM);
+        launched.Signal(SIGTERM);
+        // A stopped process keeps the SIGTERM pending until it runs again.
+        launched.Signal(SIGCONT);
+        ended.terminated.push_back(launched.GetPid());
     }
-    m_pids.clear();
-    return running;
+    if (!m_launched.empty())
+    {
+        // One that ignores or blocks SIGTERM, or whose end hangs, is not waited for longer.
+        WaitForEnd(termGrace);
+        for (const Launched& launched : m_launched)
+        {
+            launched.Signal(SIGKILL);
+            ended.killed.push_back(launched.GetPid());
+        }
+    }
+    m_launched.clear();
+    return ended;
 }
 
 } // namespace yrk

@@ -2,6 +2,7 @@
 
 #include <wx/event.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -78,18 +79,30 @@ void JVServer::AcceptLoop()
     // The accept wait is short so that Close never waits long for this thread.
     while (!m_stop)
     {
+        // A main window that does not take connections as fast as they come (a client
+        // connecting in a loop) gets no unbounded queue of open descriptors: the next ones wait
+        // in the system's backlog until it has caught up, and a plug-in among them is served
+        // then, not turned away.
+        if (m_waiting->load() >= MaxConnections)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         std::unique_ptr<JVSocket> accepted = m_socket.Accept(100);
         if (!accepted)
         {
             continue;
         }
+        ++*m_waiting;
         // CallAfter needs a copyable call: the socket travels in a shared holder.
         auto holder = std::make_shared<std::unique_ptr<JVSocket>>(std::move(accepted));
         auto alive = m_alive;
+        auto waiting = m_waiting;
         AcceptHandler handler = m_onAccept;
         m_target->CallAfter(
-            [holder, alive, handler]
+            [holder, alive, waiting, handler]
             {
+                --*waiting;
                 if (*alive && *holder)
                 {
                     handler(std::move(*holder));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,14 @@ class JVServer
 public:
     // Called in the target's thread with each accepted connection.
     using AcceptHandler = std::function<void(std::unique_ptr<JVSocket>)>;
+
+    // The most plug-in connections served at once, and the most accepted ones waiting for the
+    // main window to take them (more are accepted once it has). A session runs the six plug-in
+    // programs, some of them more than once (a table per value group, a chart for a recording
+    // viewed beside the live one), and a plug-in that closes may still be connected while its
+    // successor arrives: 32 leaves ample room. A connection beyond it is closed at once, so that a
+    // client that opens connections without end costs neither threads nor memory.
+    static constexpr size_t MaxConnections = 32;
 
     static constexpr uint16_t FirstPort = 4141;
     static constexpr uint16_t LastPort = 4199;
@@ -53,6 +62,8 @@ private:
     // Shared with the queued calls, which may run after this object is gone only if the
     // target outlives it; they check it before calling the handler.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    // Connections accepted and not yet handed over (their queued calls still to run).
+    std::shared_ptr<std::atomic<size_t>> m_waiting = std::make_shared<std::atomic<size_t>>(0);
 };
 
 } // namespace yrk

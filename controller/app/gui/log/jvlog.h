@@ -53,6 +53,9 @@ public:
     static void Debug(const wxString& text);
     static bool IsDebugEnabled();
     static void ErrorBox(const wxString& text);
+    // An error for the log window alone, as a box's text is logged: for what a box already on
+    // the screen says again.
+    static void ErrorEntry(const wxString& text) { Post(JVLOG_ERROR_BOX, text); }
     // wxID_OK or wxID_CANCEL.
     static int ErrorQuery(const wxString& text);
     static void WarningBox(const wxString& text);

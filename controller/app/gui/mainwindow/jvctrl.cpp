@@ -163,9 +163,15 @@ JVCtrl::~JVCtrl()
     m_plugins.clear();
     // The server is closed and every plug-in record gone: a program this session started that
     // still runs has nobody left to talk to.
-    for (const pid_t pid : m_launched.EndLeftOvers(std::chrono::milliseconds(LeftOverGraceMs)))
+    const JVLaunchedPlugins::Ended ended = m_launched.EndLeftOvers(
+        std::chrono::milliseconds(LeftOverGraceMs), std::chrono::milliseconds(LeftOverTermMs));
+    for (const pid_t pid : ended.terminated)
     {
         JVTestNote(wxString::Format("plugin process ended: %ld", static_cast<long>(pid)));
+    }
+    for (const pid_t pid : ended.killed)
+    {
+        JVTestNote(wxString::Format("plugin process killed: %ld", static_cast<long>(pid)));
     }
     m_requestList->DeleteAll();
     DisconnectDevice();

@@ -125,8 +125,12 @@ public:
     void QuitOnSignal(int signal);
     static constexpr int SignalQuitMs = 5000;
     // How long, at the window's end, the plug-in programs it started have to end by themselves
-    // before they are told to (a plug-in that was closed ends within a few milliseconds).
-    static constexpr int LeftOverGraceMs = 3000;
+    // before they are told to (a plug-in that was closed ends within a few milliseconds), and
+    // how long those told to end then have before they are killed (a plug-in ends at once on
+    // SIGTERM; one that does not is stuck). Together they keep the window's end as short as a
+    // single three-second wait.
+    static constexpr int LeftOverGraceMs = 2000;
+    static constexpr int LeftOverTermMs = 1000;
 
     // Plug-in host (jvctrl_server.cpp, jvctrl_messages.cpp).
     // The port plug-ins connect to; 0 without a server.
@@ -398,6 +402,9 @@ private:
     void SendPacketTo(JVPluginRecord& record, const JVProtocol_Data& packet);
     std::string BuildDefaultConfiguration() const;
     void HandleCloseRequest(JVPluginRecord& record);
+    // A plug-in's request for exclusive access refused during a recording: logged, and told in
+    // a box unless one for it is already open.
+    void ShowRecordingRefusal();
     // Writes to the instrument without reading from it (the fetch thread may be reading).
     bool WriteToInstrument(const char* data, size_t length);
     bool WriteToInstrument(const char* line);
@@ -518,6 +525,8 @@ private:
     bool m_pendingOpenProject = false;
     bool m_pendingQuit = false;
     bool m_pendingOpenRecording = false;
+    // The box that refuses exclusive access during a recording is open (or about to open).
+    bool m_recordingRefusalShown = false;
     wxString m_pendingProjectPath;
     wxString m_pendingRecordingPath;
     JVCtrlState m_state;

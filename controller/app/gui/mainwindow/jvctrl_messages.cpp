@@ -7,6 +7,7 @@
 
 #include <wx/display.h>
 #include <wx/intl.h>
+#include <wx/weakref.h>
 
 #include <tinyxml2.h>
 
@@ -92,16 +93,9 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
         if (access != 0)
         {
             record.SetLastResult(access);
-            // The box runs an event loop of its own, in which this plug-in may go: it is shown
-            // once this packet is done with the record.
             if (access == 4)
             {
-                CallAfter(
-                    []
-                    {
-                        JVLog::ErrorBox(_("Exclusive plugins cannot be started while "
-                                          "recording"));
-                    });
+                ShowRecordingRefusal();
             }
             return;
         }
@@ -428,6 +422,32 @@ int JVCtrl::RemoveRequest(const JVRq& request, JVPluginRecord* record)
         SendPacketTo(*record, JVProtocol_Data(JVPROTOCOL_START));
     }
     return 0;
+}
+
+void JVCtrl::ShowRecordingRefusal()
+{
+    const wxString text = _("Exclusive plugins cannot be started while recording");
+    // Every refusal is logged (the plug-in learns it from its status query); a plug-in, or any
+    // client of the port, that asks again and again while the box is open adds no box of its
+    // own: only one is ever on the screen for it.
+    if (m_recordingRefusalShown)
+    {
+        JVLog::ErrorEntry(text);
+        return;
+    }
+    m_recordingRefusalShown = true;
+    // The box runs an event loop of its own, in which the asking plug-in may go: it is shown
+    // once the packet is done with the record.
+    wxWeakRef<JVCtrl> self(this);
+    CallAfter(
+        [self, text]
+        {
+            JVLog::ErrorBox(text);
+            if (self)
+            {
+                self->m_recordingRefusalShown = false;
+            }
+        });
 }
 
 void JVCtrl::HandleCloseRequest(JVPluginRecord& record)

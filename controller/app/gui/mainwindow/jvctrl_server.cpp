@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "controller/app/core/plugins/jvctrlpluginthread.h"
@@ -81,6 +82,21 @@ JVPluginRecord* JVCtrl::FindPlugin(int serial) const
 
 void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
 {
+    // Only connections that are still open count: a record whose plug-in has just gone waits
+    // for its reader's last event, and a burst of short connections must not keep the next
+    // plug-in out.
+    const size_t connected = static_cast<size_t>(
+        std::count_if(m_plugins.begin(), m_plugins.end(),
+                      [](const auto& plugin)
+                      { return plugin->GetSocket() && plugin->GetSocket()->IsConnected(); }));
+    if (connected >= JVServer::MaxConnections)
+    {
+        // Closed unanswered: the client learns at once that it is not served.
+        JVLog::Trace(wxString::Format("plug-in connection refused: %zu connected", connected));
+        JVTestNote("plugin connection refused");
+        socket->Close();
+        return;
+    }
     auto owned = std::make_unique<JVPluginRecord>(m_nextSerial);
     JVPluginRecord& record = *owned;
     record.SetSocket(std::move(socket));

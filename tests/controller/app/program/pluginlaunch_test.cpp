@@ -4,6 +4,7 @@
 // none once a quit has begun, and none left running after the controller ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -375,6 +376,61 @@ TEST(PluginLaunch, AQuitEndsAPluginThatNeverConnected)
     ::kill(-group, SIGKILL);
     std::error_code ignored;
     std::filesystem::remove_all(journals, ignored);
+}
+
+} // namespace
+
+namespace
+{
+
+// The real table plug-in started from its link, then stopped (SIGSTOP, as a debugger or a
+// stuck machine leaves it) or otherwise deaf to its close: a quit signal ends the controller,
+// and once it has ended the table is gone too, not left stopped with its SIGTERM pending.
+TEST(PluginLaunch, AStoppedPluginIsGoneSoonAfterTheControllerEnded)
+{
+    const std::string app = JUVANO_APP_DIR;
+    SimProcess sim;
+    ControlledApp run("stopped", {"JUVANO_TEST_DEVICE=" + sim.Link()},
+                      "[paths]\nplugins=" + app + "/plugins\n");
+    AppProcess& ctrl = *run.app;
+    ASSERT_NE(ServerPort(ctrl), 0) << ctrl.Messages();
+    ASSERT_TRUE(ctrl.WaitForMessage("connected VXM240")) << ctrl.Messages();
+    const pid_t group = ctrl.Pid();
+    // The controller shares its group with a process that stays, as when a program that goes on
+    // running (a bench script, a service manager) started it: the group never becomes orphaned,
+    // so the system does not continue and hang up its stopped members when the controller ends.
+    const pid_t keeper = ::fork();
+    if (keeper == 0)
+    {
+        for (;;)
+            ::pause();
+    }
+    ASSERT_GT(keeper, 0);
+    ASSERT_EQ(::setpgid(keeper, group), 0);
+    auto others = [&]
+    {
+        std::vector<std::string> left = RunningInGroup(group);
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [&](const std::string& member)
+                                  { return std::atol(member.c_str()) == long(keeper); }),
+                   left.end());
+        return left;
+    };
+    run.Command("link vxm://plugins/start?" + app + "/plugins/addon_grid");
+    ASSERT_TRUE(ctrl.WaitForMessage("plugin name ")) << ctrl.Messages();
+    const std::vector<std::string> members = others();
+    ASSERT_EQ(members.size(), 1u) << testing::PrintToString(members);
+    const pid_t table = pid_t(std::atol(members[0].c_str()));
+    ASSERT_NE(members[0].find("addon_grid"), std::string::npos) << members[0];
+    ASSERT_EQ(::kill(table, SIGSTOP), 0);
+
+    ASSERT_EQ(::kill(group, SIGTERM), 0);
+    EXPECT_EQ(ctrl.Wait(20), 0) << ctrl.Messages();
+    EXPECT_TRUE(WaitUntil([&] { return others().empty(); }, 10))
+        << testing::PrintToString(others()) << "\n"
+        << ctrl.Messages();
+    ::kill(-group, SIGKILL);
+    ::waitpid(keeper, nullptr, 0);
 }
 
 } // namespace

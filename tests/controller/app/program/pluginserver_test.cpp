@@ -1,10 +1,13 @@
 // The real controller as its plug-ins meet it: a fake plug-in connects over TCP and speaks the
 // packet frame byte by byte; hello, mode codes, the default configuration, the status of every
-// message kind (malformed ones included), the close handshake and a plug-in that just vanishes.
+// message kind (malformed ones included), the close handshake, a plug-in that just vanishes and
+// a frame that trickles in.
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/fakeplugin.h"
 
 #include <memory>
+
+#include "src/protocol/jvprotocol.h"
 
 using namespace apptest;
 
@@ -204,6 +207,48 @@ TEST_F(PluginServer, CloseHandshakeAndAVanishedPluginLeaveTheOthersServed)
     EXPECT_TRUE(m_app->WaitForMessage("plugin lost 1002")) << m_app->Messages();
 
     // The remaining plug-in is still answered.
+    ASSERT_TRUE(staying->Send(99));
+    EXPECT_EQ(staying->Status(), 10u);
+}
+
+// A client that sends a frame a field at a time, each field within the stall time-out of the one
+// before but the frame as a whole not: the controller gives up on it within the stall time-out
+// of its first byte, closes that connection and keeps serving the others.
+TEST_F(PluginServer, AFrameThatTricklesIsClosedAfterTheStallTimeOut)
+{
+    uint32_t serial = 0, restricted = 0;
+    auto staying = Connect(serial, restricted);
+    auto slow = Connect(serial, restricted);
+    std::vector<uint8_t> frame;
+    PutU32(frame, 0x01233210u);
+    PutU32(frame, 18);
+    PutU32(frame, 8);
+    const std::string text("*IDN?\n\0\0", 8);
+    frame.insert(frame.end(), text.begin(), text.end());
+    PutU32(frame, 0x32100123u);
+    const size_t fields[] = {4, 4, 4, 8, 4};
+    const auto stall = std::chrono::milliseconds(yrk::JVProtocolTimeouts().m_stallMs);
+    const auto gap = std::chrono::milliseconds(2000);
+    std::chrono::steady_clock::time_point first;
+    bool closed = false;
+    size_t at = 0;
+    for (size_t field : fields)
+    {
+        ASSERT_TRUE(slow->SendRaw(
+            std::vector<uint8_t>(frame.begin() + long(at), frame.begin() + long(at + field))));
+        if (at == 0)
+            first = std::chrono::steady_clock::now();
+        at += field;
+        if ((closed = slow->WaitForClose(int(gap.count()))))
+            break;
+    }
+    ASSERT_TRUE(closed) << "the whole frame came, in " << at << " bytes\n" << m_app->Messages();
+    const auto took = std::chrono::steady_clock::now() - first;
+    EXPECT_GE(took, stall - std::chrono::milliseconds(500)) << "not before its time";
+    EXPECT_LT(took, stall + yrk::test::Scaled(gap)) << "closed at its time-out";
+    EXPECT_LT(at, frame.size()) << "closed before the frame's last byte";
+    EXPECT_TRUE(m_app->WaitForMessage("plugin lost " + std::to_string(serial)))
+        << m_app->Messages();
     ASSERT_TRUE(staying->Send(99));
     EXPECT_EQ(staying->Status(), 10u);
 }

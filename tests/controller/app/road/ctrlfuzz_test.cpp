@@ -1,12 +1,14 @@
 // The controller's plug-in server under random and malformed input: raw clients send random
 // codes with random payloads, length fields far beyond the data, frames cut short, broken start
 // and end marks, and drop their connections in the middle of a frame. Afterwards the controller
-// still registers a new plug-in and answers it, and a good plug-in still receives rows.
+// still registers a new plug-in and answers it, and a good plug-in still receives rows. Clients
+// that announce large packets and send next to nothing cost the controller no memory.
 // The seed comes from JUVANO_FUZZ_SEED, or the clock; a failure names it.
 #include "tests/controller/app/road/road.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 using namespace apptest;
@@ -221,4 +223,79 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWhileRowsFlow)
     const auto columns = ColumnsOf(lines);
     for (const JournalRow& row : RowsOfLastMode(lines, 1))
         EXPECT_GE(RecordPhase(row, columns), 0) << context << " row " << row.index;
+}
+
+namespace
+{
+
+// A field of /proc/<pid>/status ("VmRSS", "Threads"): its number; -1 when it cannot be read.
+long StatusField(pid_t pid, const std::string& name)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + ":", 0) == 0)
+            return std::atol(line.c_str() + name.size() + 1);
+    return -1;
+}
+
+} // namespace
+
+// Clients that announce the largest packet a frame may carry and then send one byte every three
+// seconds, 40 at a time, each connecting again as soon as it is dropped: the controller serves a
+// bounded number of connections, each costs what it really sent, so it stays near its idle size
+// and its thread count stays bounded; the good plug-in's rows go on throughout.
+TEST(ControllerFuzz, ConnectionsThatOnlyAnnounceLargePacketsCostNoMemory)
+{
+    Road road("announce", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& good = road.AddPlugin({"UTRMS:1;P:2", 0});
+    ASSERT_TRUE(good.WaitForRows(1, 3, 90)) << road.Report();
+    const pid_t controller = road.App().Pid();
+    const long idleKb = StatusField(controller, "VmRSS");
+    const long idleThreads = StatusField(controller, "Threads");
+    ASSERT_GT(idleKb, 0);
+    const size_t rowsBefore = good.Rows(1).size();
+
+    std::vector<uint8_t> header;
+    PutU32(header, 0x01233210u);
+    PutU32(header, 1);
+    PutU32(header, 16u * 1024u * 1024u);
+    std::vector<std::unique_ptr<FakePlugin>> clients(40);
+    long peakKb = idleKb, peakThreads = idleThreads;
+    const auto end = Clock::now() + std::chrono::seconds(12);
+    auto nextByte = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < end)
+    {
+        const bool byteDue = Clock::now() >= nextByte;
+        for (auto& client : clients)
+        {
+            if (!client || !client->Drain())
+            {
+                client = std::make_unique<FakePlugin>(road.Port());
+                if (!client->SendRaw(header, 2000))
+                    client->Close();
+            }
+            else if (byteDue && !client->SendRaw({'x'}, 200))
+                client->Close();
+        }
+        if (byteDue)
+            nextByte += std::chrono::seconds(3);
+        peakKb = std::max(peakKb, StatusField(controller, "VmRSS"));
+        peakThreads = std::max(peakThreads, StatusField(controller, "Threads"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    clients.clear();
+
+    EXPECT_LT(peakKb - idleKb, 100 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
+    EXPECT_LE(peakThreads - idleThreads, 32 + 4)
+        << "idle " << idleThreads << ", peak " << peakThreads;
+    EXPECT_GT(good.Rows(1).size(), rowsBefore + 5) << "rows during the attack\n" << road.Report();
+    ExpectControllerAnswers(road.Port(), road.Report());
+    const size_t after = good.Rows(1).size();
+    EXPECT_TRUE(good.WaitForRows(1, after + 5, 60)) << road.Report();
+    const auto lines = good.Lines();
+    const auto columns = ColumnsOf(lines);
+    for (const JournalRow& row : RowsOfLastMode(lines, 1))
+        EXPECT_GE(RecordPhase(row, columns), 0) << "row " << row.index;
 }

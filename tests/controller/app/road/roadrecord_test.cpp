@@ -318,3 +318,33 @@ TEST(RoadRecording, ACommentThatDoesNotFitTheHeaderIsRefusedAndOneThatFitsIsKept
     EXPECT_TRUE(rec.CheckNumRows());
     EXPECT_GE(rec.GetNumRows(), plugin.Rows(3).size());
 }
+
+// A client that asks for exclusive access again and again while a recording runs: every request
+// is refused, answered (status 4) and logged, and one box at most is on the screen for them all
+// (shown for real, left open); the recording's rows go on meanwhile.
+TEST(RoadRecording, RepeatedExclusiveRequestsOpenOneBoxAndAreEachAnswered)
+{
+    Road road("recexclusive", {"JUVANO_TEST_AUTOSTART=1", "JUVANO_TEST_BOXES=show"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+    ASSERT_TRUE(road.Command("record " + road.Home() + "/exclusive.jvr")) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(3, 3, 60)) << road.Report();
+
+    FakePlugin asking(road.Port());
+    RawPacket p;
+    ASSERT_TRUE(asking.ReceiveCode(7, p)) << "record mode\n" << road.Report();
+    const std::string text = "Exclusive plugins cannot be started while recording";
+    constexpr size_t kRequests = 15;
+    for (size_t i = 0; i < kRequests; ++i)
+    {
+        ASSERT_TRUE(asking.Send(2));
+        EXPECT_EQ(asking.Status(), 4u) << "request " << i;
+    }
+    EXPECT_TRUE(
+        WaitUntil([&] { return Occurrences(road.App().Messages(), "log 3 " + text) >= kRequests; }))
+        << road.Report();
+    const size_t rows = plugin.Rows(3).size();
+    EXPECT_TRUE(plugin.WaitForRows(3, rows + 5, 60)) << road.Report();
+    EXPECT_EQ(Occurrences(road.App().Messages(), "box Error: " + text), 1u) << road.Report();
+}
