@@ -16,10 +16,10 @@
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
-#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
+#include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvwaverecordheader.h"
 
@@ -179,6 +179,12 @@ void JVCtrl::CaptureSamplingValues()
             _("You have auto-range enabled for some channels.\nIt is strongly recommended to "
               "turn auto-range off for all channels for the recording of sampling values,\n"
               "because every change of the range will clear the sampling value memory."));
+    }
+    // A quit that answered the box ends the capture before it programs the instrument.
+    if (JVModalLoops::IsQuitting())
+    {
+        JVTestNote("capture ended");
+        return;
     }
 
     if (!(choicesGiven ? StartSamplingAsChosen(setup, choices)
