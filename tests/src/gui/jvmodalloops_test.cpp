@@ -313,9 +313,8 @@ private:
         const auto asked = test::DeadlineIn(std::chrono::seconds(20));
         while (std::chrono::steady_clock::now() < asked)
         {
-            for (const test::XWindowInfo& window : x.Children())
-                if (window.viewable && !window.overrideRedirect && window.title.empty())
-                    return;
+            if (test::ShowsUntitledWindow(x))
+                return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ADD_FAILURE() << "the chooser asked nothing";

@@ -142,6 +142,14 @@ std::vector<XWindowInfo> XDisplay::Find(const std::string& pattern, bool onlyVie
     return found;
 }
 
+bool ShowsUntitledWindow(const XDisplay& x)
+{
+    for (const XWindowInfo& window : x.Children())
+        if (window.viewable && !window.overrideRedirect && window.title.empty())
+            return true;
+    return false;
+}
+
 std::string WaitForXWindow(const std::string& pattern, int timeoutMs, bool onlyViewable,
                            const std::string& display)
 {

@@ -129,7 +129,9 @@ int ShowChoice(const wxString& text, const wxString& caption, const wxArrayStrin
         return -1;
     }
     wxSingleChoiceDialog dialog(parent, text, caption, choices);
-    dialog.SetSize(size);
+    // The size asked for is the least one: smaller than its text and buttons need, GTK would
+    // lay the list's scroll bar out at a negative size.
+    dialog.SetSize(dialog.GetSize().IncTo(size));
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 

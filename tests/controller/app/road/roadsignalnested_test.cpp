@@ -83,15 +83,6 @@ void Click(ControlledApp& run, const std::string& name)
     Xdotool({"click", "1"});
 }
 
-// GTK's question before a chooser replaces a file: a window without a title of its own.
-bool Asked(const yrk::test::XDisplay& x)
-{
-    for (const yrk::test::XWindowInfo& window : x.Children())
-        if (window.viewable && !window.overrideRedirect && window.title.empty())
-            return true;
-    return false;
-}
-
 // The window with that title once it is shown; 0 when none came.
 unsigned long Shown(const yrk::test::XDisplay& x, const std::string& pattern, size_t count = 1)
 {
@@ -183,14 +174,15 @@ TEST_P(RoadSignalNested, EndsInOrderWithEveryWindowAnswered)
             Xdotool({"windowfocus", "--sync", std::to_string(chooser)});
             // GTK's chooser takes a whole path in its name field, and lets a Return pass while
             // it still reads the folder typed: pressed again, as a user would.
+            ASSERT_FALSE(yrk::test::ShowsUntitledWindow(x));
             Xdotool({"key", "--delay", "60", "ctrl+a"});
             Xdotool({"type", "--delay", "60", taken});
-            for (int tries = 0; tries < 10 && !Asked(x); ++tries)
+            for (int tries = 0; tries < 10 && !yrk::test::ShowsUntitledWindow(x); ++tries)
             {
                 Xdotool({"key", "Return"});
-                WaitUntil([&] { return Asked(x); }, 3);
+                WaitUntil([&] { return yrk::test::ShowsUntitledWindow(x); }, 3);
             }
-            ASSERT_TRUE(Asked(x)) << run.app->Messages();
+            ASSERT_TRUE(yrk::test::ShowsUntitledWindow(x)) << run.app->Messages();
             run.Command("menu 1043");
             ASSERT_NE(Shown(x, "^Information$"), 0u) << run.app->Messages();
         }
