@@ -171,18 +171,7 @@ TEST_P(RoadSignalNested, EndsInOrderWithEveryWindowAnswered)
         {
             const unsigned long chooser = Shown(x, "^Choose a file to save$");
             ASSERT_NE(chooser, 0u) << run.app->Messages();
-            Xdotool({"windowfocus", "--sync", std::to_string(chooser)});
-            // GTK's chooser takes a whole path in its name field, and lets a Return pass while
-            // it still reads the folder typed: pressed again, as a user would.
-            ASSERT_FALSE(yrk::test::ShowsUntitledWindow(x));
-            Xdotool({"key", "--delay", "60", "ctrl+a"});
-            Xdotool({"type", "--delay", "60", taken});
-            for (int tries = 0; tries < 10 && !yrk::test::ShowsUntitledWindow(x); ++tries)
-            {
-                Xdotool({"key", "Return"});
-                WaitUntil([&] { return yrk::test::ShowsUntitledWindow(x); }, 3);
-            }
-            ASSERT_TRUE(yrk::test::ShowsUntitledWindow(x)) << run.app->Messages();
+            ASSERT_TRUE(AskToReplaceIn(std::to_string(chooser), taken)) << run.app->Messages();
             run.Command("menu 1043");
             ASSERT_NE(Shown(x, "^Information$"), 0u) << run.app->Messages();
         }
