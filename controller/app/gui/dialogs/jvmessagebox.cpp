@@ -131,7 +131,9 @@ int ShowChoice(const wxString& text, const wxString& caption, const wxArrayStrin
     wxSingleChoiceDialog dialog(parent, text, caption, choices);
     // The size asked for is the least one: smaller than its text and buttons need, GTK would
     // lay the list's scroll bar out at a negative size.
-    dialog.SetSize(dialog.GetSize().IncTo(size));
+    wxSize fitting = dialog.GetSize();
+    fitting.IncTo(size);
+    dialog.SetSize(fitting);
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 
