@@ -119,19 +119,28 @@ inline std::string Xdotool(const std::vector<std::string>& args)
 inline bool AskToReplaceIn(const std::string& chooser, const std::string& path)
 {
     const yrk::test::XDisplay x;
-    if (chooser.empty() || yrk::test::ShowsUntitledWindow(x))
+    // The question is a window without a title, and the program may show such windows already.
+    const std::vector<unsigned long> before = yrk::test::UntitledWindows(x);
+    auto asked = [&]
+    {
+        for (unsigned long id : yrk::test::UntitledWindows(x))
+            if (std::find(before.begin(), before.end(), id) == before.end())
+                return true;
+        return false;
+    };
+    if (chooser.empty())
         return false;
     Xdotool({"windowfocus", "--sync", chooser});
     // GTK's chooser takes a whole path in its name field, and lets a Return pass while it still
     // reads the folder typed: pressed again, as a user would.
     Xdotool({"key", "--delay", "60", "ctrl+a"});
     Xdotool({"type", "--delay", "60", path});
-    for (int tries = 0; tries < 10 && !yrk::test::ShowsUntitledWindow(x); ++tries)
+    for (int tries = 0; tries < 10 && !asked(); ++tries)
     {
         Xdotool({"key", "Return"});
-        WaitUntil([&] { return yrk::test::ShowsUntitledWindow(x); }, 3);
+        WaitUntil(asked, 3);
     }
-    return yrk::test::ShowsUntitledWindow(x);
+    return asked();
 }
 
 // The controller with its own HOME, shared memory and control file.

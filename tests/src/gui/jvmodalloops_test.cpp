@@ -313,7 +313,7 @@ private:
         const auto asked = test::DeadlineIn(std::chrono::seconds(20));
         while (std::chrono::steady_clock::now() < asked)
         {
-            if (test::ShowsUntitledWindow(x))
+            if (!test::UntitledWindows(x).empty())
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

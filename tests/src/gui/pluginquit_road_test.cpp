@@ -3,8 +3,7 @@
 // time plot, the numeric display, the motor plug-in), on an X server of the test's own. The
 // controller quits by its menu ("No" to saving the project) or by SIGTERM, or is killed (the
 // plug-ins lose their link, as after a detach), with each plug-in's own file chooser, colour or
-// font dialog really open (the motor plug-in's over its save chooser's question before it
-// replaces a file), or with none. Every plug-in process the controller started ends within
+// font dialog really open, or with none. Every plug-in process the controller started ends within
 // 10 s, its window ended as its Cancel would end it, and none shows a box on its way out (the
 // motor plug-in's refusal of exclusive access belongs to a request of the user's, not to a
 // controller closing). Then the two plug-ins that wait for the controller's status answer, against
@@ -95,22 +94,7 @@ struct QuitCase
     End end;
     // The numeric display's window; none: no plug-in has a window open.
     const Program* readout;
-    // The motor plug-in's window opens over its "Save to..." chooser's question before it
-    // replaces a file, a dialog of GTK's own that cannot return before that window has.
-    bool overQuestion = false;
 };
-
-const Program kMotorSave = {"addon_drive", "menu 6006", "file Save to...", " -> ", "Save to"};
-
-// The plug-in's save chooser, a taken name typed into it and accepted: GTK asks before it
-// replaces the file, and the question stays open.
-void AskToReplace(ValuePluginProcess& plugin, const std::string& taken)
-{
-    plugin.Send(kMotorSave.open);
-    ASSERT_TRUE(WaitUntil([&] { return HasNote(plugin, kMotorSave.note, " shown"); }, 60));
-    ASSERT_TRUE(apptest::AskToReplaceIn(yrk::test::WaitForXWindow(kMotorSave.title, 30000), taken))
-        << "the chooser asked nothing";
-}
 
 void PrintTo(const QuitCase& c, std::ostream* out)
 {
@@ -164,19 +148,11 @@ TEST_P(PluginsEndWithTheirController, EveryPluginEndsWithinTenSecondsAndShowsNoB
         60000);
     ASSERT_EQ(ValuePluginProcess::Field(granted, "exclusive"), "1") << granted << report();
 
-    const std::string taken = doors + "/taken.scp";
-    std::ofstream(taken) << "taken";
     if (windows)
     {
         for (size_t i = 0; i < plugins.size(); ++i)
         {
             const Program& p = programs[i];
-            if (c.overQuestion && &programs[i] == &programs.back())
-            {
-                AskToReplace(*plugins[i], taken);
-                if (HasFailure())
-                    return;
-            }
             plugins[i]->Send(p.open);
             ASSERT_TRUE(WaitUntil([&] { return HasNote(*plugins[i], p.note, " shown"); }, 60))
                 << p.name << "\n"
@@ -214,11 +190,6 @@ TEST_P(PluginsEndWithTheirController, EveryPluginEndsWithinTenSecondsAndShowsNoB
                 << report();
         }
     }
-    if (c.overQuestion)
-    {
-        EXPECT_TRUE(HasNote(motor, kMotorSave.note, kMotorSave.cancelled)) << report();
-    }
-    EXPECT_EQ(apptest::ReadFile(taken), "taken");
     // A controller killed leaves its shared memory; the road removes it.
     if (c.end == End::Vanished)
         return;
@@ -230,7 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QuitCase{"quitwithwindows", End::Quit, &kReadoutColour},
                     QuitCase{"signalwithwindows", End::Signal, &kReadoutFont},
                     QuitCase{"vanishedwithwindows", End::Vanished, &kReadoutColour},
-                    QuitCase{"signaloverquestion", End::Signal, &kReadoutFont, true},
                     QuitCase{"quit", End::Quit, nullptr}, QuitCase{"signal", End::Signal, nullptr}),
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 

@@ -142,12 +142,13 @@ std::vector<XWindowInfo> XDisplay::Find(const std::string& pattern, bool onlyVie
     return found;
 }
 
-bool ShowsUntitledWindow(const XDisplay& x)
+std::vector<unsigned long> UntitledWindows(const XDisplay& x)
 {
+    std::vector<unsigned long> found;
     for (const XWindowInfo& window : x.Children())
         if (window.viewable && !window.overrideRedirect && window.title.empty())
-            return true;
-    return false;
+            found.push_back(window.id);
+    return found;
 }
 
 std::string WaitForXWindow(const std::string& pattern, int timeoutMs, bool onlyViewable,

@@ -61,9 +61,9 @@ private:
 std::string WaitForXWindow(const std::string& pattern, int timeoutMs = 30000,
                            bool onlyViewable = true, const std::string& display = "");
 
-// True while a top-level window without a title of its own is shown (not a menu or a tip): GTK's
+// The top-level windows without a title of its own that are shown (no menu or tip): GTK's
 // question before a file chooser replaces a file is one.
-bool ShowsUntitledWindow(const XDisplay& x);
+std::vector<unsigned long> UntitledWindows(const XDisplay& x);
 
 // The program that does the same for a shell line (tests/support/xwindows/findwindow.cpp):
 //   jvfindwindow [--all] [--timeout MS] PATTERN   prints the id; exit code 1 when none came.
