@@ -4,7 +4,9 @@
 
 #include <wx/choicdlg.h>
 #include <wx/dialog.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <cstdio>
@@ -131,6 +133,17 @@ int ShowChoice(const wxString& text, const wxString& caption, const wxArrayStrin
     wxSingleChoiceDialog dialog(parent, text, caption, choices);
     // The size asked for is the least one: smaller than its text and buttons need, GTK would
     // lay the list's scroll bar out at a negative size.
+    // GTK's scroll bars need more height than a list of a row or two is given: below it they
+    // are laid out at a negative size. The list gets the room of about six rows.
+    constexpr int kListHeight = 150;
+    for (wxWindow* child : dialog.GetChildren())
+    {
+        if (auto* list = dynamic_cast<wxListBox*>(child))
+        {
+            list->SetMinSize(wxSize(-1, kListHeight));
+        }
+    }
+    dialog.GetSizer()->Fit(&dialog);
     wxSize fitting = dialog.GetSize();
     fitting.IncTo(size);
     dialog.SetSize(fitting);
