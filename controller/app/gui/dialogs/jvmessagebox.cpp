@@ -131,8 +131,6 @@ int ShowChoice(const wxString& text, const wxString& caption, const wxArrayStrin
         return -1;
     }
     wxSingleChoiceDialog dialog(parent, text, caption, choices);
-    // The size asked for is the least one: smaller than its text and buttons need, GTK would
-    // lay the list's scroll bar out at a negative size.
     // GTK's scroll bars need more height than a list of a row or two is given: below it they
     // are laid out at a negative size. The list gets the room of about six rows.
     constexpr int kListHeight = 150;
@@ -144,6 +142,7 @@ int ShowChoice(const wxString& text, const wxString& caption, const wxArrayStrin
         }
     }
     dialog.GetSizer()->Fit(&dialog);
+    // The size asked for is the least one: the text and buttons keep the room they need.
     wxSize fitting = dialog.GetSize();
     fitting.IncTo(size);
     dialog.SetSize(fitting);
