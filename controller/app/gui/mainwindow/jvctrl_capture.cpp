@@ -34,6 +34,17 @@ void ShowMessage(const wxString& text, wxWindow* parent)
     JVMessageBox(text, _("Message"), wxOK | wxICON_INFORMATION, parent);
 }
 
+// The instrument's error queue is cleared once the user has read of the failed transfer; not
+// when a quit answered the box: the quit's goodbye is the last the instrument hears.
+void TellTransferError(JVVXMBase& device)
+{
+    JVLog::ErrorBox(_("Error while transferring sampling values."));
+    if (!JVModalLoops::IsQuitting())
+    {
+        device.ClearStatus();
+    }
+}
+
 // The system's words for a write that failed (a full disk, a file-size limit).
 wxString WriteErrorText(int error)
 {
@@ -166,8 +177,7 @@ void JVCtrl::CaptureSamplingValues()
     device.Send("MODE 0");
     if (!ready)
     {
-        JVLog::ErrorBox(_("Error while transferring sampling values."));
-        device.ClearStatus();
+        TellTransferError(device);
         JVTestNote("capture ended");
         return;
     }
@@ -290,8 +300,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
         // A file the user kept is no failure of the transfer.
         else if (!refused)
         {
-            JVLog::ErrorBox(_("Error while transferring sampling values."));
-            device.ClearStatus();
+            TellTransferError(device);
         }
         finish();
         return nullptr;
@@ -372,8 +381,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
     if (result < 0)
     {
         recording->Close();
-        JVLog::ErrorBox(_("Error while transferring sampling values."));
-        device.ClearStatus();
+        TellTransferError(device);
         return nullptr;
     }
     if (result == 1)
