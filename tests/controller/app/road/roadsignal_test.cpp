@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "src/recfile/jvrec.h"
 
@@ -171,7 +172,11 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
     yrk::test::PrivateDisplay display;
     display.UseInThisProcess();
     // Boxes are shown for real (and noted) instead of answered by the recorder.
-    Road road(c.name, {"JUVANO_TEST_AUTOSTART=1", "JUVANO_TEST_BOXES=show"});
+    const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string errors = dir + "/stderr.txt";
+    Road road(c.name, {"JUVANO_TEST_AUTOSTART=1", "JUVANO_TEST_BOXES=show"}, {}, "VXM240", "", {},
+              {}, errors);
     ASSERT_TRUE(road.Ok()) << road.Report();
     ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1")) << road.Report();
 
@@ -227,6 +232,8 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
     // Nor was anything started after the window that the quit answered.
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "START"), 0)
         << yrk::test::JoinedLines(logged);
+    const std::string stderrText = ReadFile(errors);
+    EXPECT_EQ(stderrText.find("Gtk-CRITICAL"), std::string::npos) << stderrText;
     EXPECT_EQ(LeftInDevShm(road.Shm()), std::vector<std::string>{});
     if (plugin)
     {
@@ -239,6 +246,7 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
     {
         EXPECT_TRUE(asking->Closed()) << "closed as a plug-in is at a quit";
     }
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
