@@ -34,7 +34,7 @@ struct Loop
     // A loop of our own is told to end once.
     bool ended = false;
     // GTK's own dialogs already open when this loop was entered: they stand below it (see
-    // ToolkitDialogsInside). Each holds a reference, so that its address is not reused.
+    // EndToolkitDialogsAbove). Each holds a reference, so that its address is not reused.
     std::vector<void*> toolkitBelow;
 };
 
@@ -173,8 +173,14 @@ void Unref(const std::vector<void*>& dialogs)
 Loop Entering(wxDialog* dialog, const void* own, std::function<void()> end)
 {
     const wxEventLoopBase* active = wxEventLoopBase::GetActive();
-    return {dialog,          own, std::move(end), active, active && active->IsYielding(), false,
-            ToolkitDialogs()};
+    Loop loop;
+    loop.dialog = dialog;
+    loop.own = own;
+    loop.end = std::move(end);
+    loop.enteredIn = active;
+    loop.enteredYielding = active && active->IsYielding();
+    loop.toolkitBelow = ToolkitDialogs();
+    return loop;
 }
 
 // GTK's dialogs open inside the innermost loop of ours: those not `below` it, which came after
