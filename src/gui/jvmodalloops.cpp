@@ -33,6 +33,9 @@ struct Loop
     bool enteredYielding = false;
     // A loop of our own is told to end once.
     bool ended = false;
+    // GTK's own dialogs already open when this loop was entered: they stand below it (see
+    // EndToolkitDialogsAbove). Each holds a reference, so that its address is not reused.
+    std::vector<void*> toolkitBelow;
 };
 
 // Only the GUI thread shows windows: no lock.
@@ -49,12 +52,6 @@ std::vector<std::function<void()>>& Actions()
 {
     static std::vector<std::function<void()>> actions;
     return actions;
-}
-
-Loop Entering(wxDialog* dialog, const void* own, std::function<void()> end)
-{
-    const wxEventLoopBase* active = wxEventLoopBase::GetActive();
-    return {dialog, own, std::move(end), active, active && active->IsYielding()};
 }
 
 // GTK's answers of its own dialogs (GtkResponseType, a stable part of its interface).
@@ -129,15 +126,14 @@ const Toolkit& Gtk()
 }
 
 // GTK's own dialogs that no window of ours stands for: the one a print operation runs for the
-// print dialog, the question a file chooser asks before it overwrites. Each runs GTK's loop
-// inside the code of the innermost window of ours, so they are answered first, as their Cancel
-// would; how many were.
-size_t EndToolkitDialogs()
+// print dialog, the question a file chooser asks before it overwrites. Each returned holds a
+// reference, as an answer may destroy another of them (a dialog and the one it opened).
+std::vector<void*> ToolkitDialogs()
 {
     const Toolkit& gtk = Gtk();
     if (!gtk.CanList())
     {
-        return 0;
+        return {};
     }
     std::vector<const void*> ours;
     for (wxWindow* top : wxTopLevelWindows)
@@ -159,17 +155,53 @@ size_t EndToolkitDialogs()
         if (window && gtk.isA(window, gtk.dialogType()) && gtk.visible(window) &&
             gtk.modal(window) && std::find(ours.begin(), ours.end(), window) == ours.end())
         {
-            // An answer may destroy another of them (a dialog and the one it opened).
             theirs.push_back(gtk.ref(window));
         }
     }
     gtk.listFree(all);
+    return theirs;
+}
+
+void Unref(const std::vector<void*>& dialogs)
+{
+    for (void* dialog : dialogs)
+    {
+        Gtk().unref(dialog);
+    }
+}
+
+Loop Entering(wxDialog* dialog, const void* own, std::function<void()> end)
+{
+    const wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    Loop loop;
+    loop.dialog = dialog;
+    loop.own = own;
+    loop.end = std::move(end);
+    loop.enteredIn = active;
+    loop.enteredYielding = active && active->IsYielding();
+    loop.toolkitBelow = ToolkitDialogs();
+    return loop;
+}
+
+// GTK's dialogs open inside the innermost loop of ours: those not `below` it, which came after
+// it was entered. GTK runs its loop for each inside the code of that loop's window, so they are
+// the innermost and are answered first, as their Cancel would; how many were. One that was open
+// already when our loop was entered (our box over the print dialog) cannot return before our
+// loop does: it is left for the step after ours has returned.
+size_t EndToolkitDialogsAbove(const std::vector<void*>& below)
+{
+    const std::vector<void*> theirs = ToolkitDialogs();
+    size_t answered = 0;
     for (void* dialog : theirs)
     {
-        gtk.respond(dialog, kGtkResponseCancel);
-        gtk.unref(dialog);
+        if (std::find(below.begin(), below.end(), dialog) == below.end())
+        {
+            Gtk().respond(dialog, kGtkResponseCancel);
+            ++answered;
+        }
     }
-    return theirs.size();
+    Unref(theirs);
+    return answered;
 }
 
 // A progress dialog runs no loop of its own: the code below it calls its Update, which lets
@@ -239,7 +271,7 @@ void EndLoop(Loop& loop)
         Gtk().respond(dialog.GetHandle(), GtkResponse(answer));
     }
     // Otherwise its own code has ended it already and it is on its way back, or the toolkit
-    // runs a dialog of its own for it (printing), which EndToolkitDialogs answers.
+    // runs a dialog of its own for it (printing), which EndToolkitDialogsAbove answers.
 }
 
 void Step();
@@ -303,7 +335,8 @@ void Step()
     if (Loops().empty())
     {
         const wxEventLoopBase* active = wxEventLoopBase::GetActive();
-        if (active && active->IsYielding())
+        // A GTK dialog that no loop of ours stands under runs inside the main loop's code.
+        if ((active && active->IsYielding()) || EndToolkitDialogsAbove({}) > 0)
         {
             RetrySoon();
             return;
@@ -316,7 +349,7 @@ void Step()
         RetrySoon();
         return;
     }
-    if (EndToolkitDialogs() == 0)
+    if (EndToolkitDialogsAbove(Loops().back().toolkitBelow) == 0)
     {
         EndLoop(Loops().back());
     }
@@ -330,6 +363,7 @@ void Forget(const wxDialog* dialog, const void* own)
     {
         if ((dialog && it->dialog == dialog) || (own && it->own == own))
         {
+            Unref(it->toolkitBelow);
             loops.erase(std::next(it).base());
             break;
         }

@@ -7,8 +7,10 @@
 // over About): they are ended one after the other, the innermost first, each once the one
 // inside it has returned and the code that showed that one has run on; a loop that its own code
 // ended meanwhile is left to return. GTK's own dialogs inside ours (the print dialog of a print
-// operation, a chooser's question before it overwrites) are answered as their Cancel, and a
-// progress dialog, which runs no loop of its own, gets its Cancel pressed.
+// operation, a chooser's question before it overwrites) are answered as their Cancel, in their
+// place in the nest: one of ours opened over such a dialog is ended first, as GTK's cannot
+// return while ours runs. A progress dialog, which runs no loop of its own, gets its Cancel
+// pressed.
 #pragma once
 
 #include <functional>

@@ -114,6 +114,35 @@ inline std::string Xdotool(const std::vector<std::string>& args)
     return run.out.substr(0, run.out.find('\n'));
 }
 
+// Types a whole path into the real file chooser of that window (its id) and accepts it, for a
+// file that exists: true once GTK asks before it replaces the file, its question left open.
+inline bool AskToReplaceIn(const std::string& chooser, const std::string& path)
+{
+    const yrk::test::XDisplay x;
+    // The question is a window without a title, and the program may show such windows already.
+    const std::vector<unsigned long> before = yrk::test::UntitledWindows(x);
+    auto asked = [&]
+    {
+        for (unsigned long id : yrk::test::UntitledWindows(x))
+            if (std::find(before.begin(), before.end(), id) == before.end())
+                return true;
+        return false;
+    };
+    if (chooser.empty())
+        return false;
+    Xdotool({"windowfocus", "--sync", chooser});
+    // GTK's chooser takes a whole path in its name field, and lets a Return pass while it still
+    // reads the folder typed: pressed again, as a user would.
+    Xdotool({"key", "--delay", "60", "ctrl+a"});
+    Xdotool({"type", "--delay", "60", path});
+    for (int tries = 0; tries < 10 && !asked(); ++tries)
+    {
+        Xdotool({"key", "Return"});
+        WaitUntil(asked, 3);
+    }
+    return asked();
+}
+
 // The controller with its own HOME, shared memory and control file.
 struct ControlledApp
 {

@@ -1,7 +1,7 @@
 // A quit that meets modal loops nested for real, on a display of the test's own: wx dialogs, GTK
 // message boxes, native file choosers (one with its question before it replaces a file), the
 // print dialog, a progress dialog and a loop of the program's own, one inside another up to
-// three deep. Each inner window is opened from inside
+// three deep, ours over GTK's own dialogs too. Each inner window is opened from inside
 // the loop of the one below it (as a button's handler or a watchdog's event opens it), and the
 // quit comes as a quit signal comes, through a file descriptor the innermost loop watches. Every
 // loop must return, innermost first, with the answer its cancel button gives, and the quit's
@@ -101,6 +101,8 @@ public:
     }
     ~Nest() override
     {
+        if (m_asker.joinable())
+            m_asker.join();
         if (m_watcher.joinable())
             m_watcher.join();
         m_source.reset();
@@ -123,18 +125,31 @@ public:
     void OnWriteWaiting() override {}
     void OnExceptionWaiting() override {}
 
-    // Shows the level; the next one opens from inside its loop once its window is on the screen.
+    // Shows the level; the next one opens from inside its loop once its window is on the screen
+    // (over a chooser's question once that is asked: the window then opens over GTK's own).
     void Open(size_t level)
     {
         const Kind kind = m_levels[level];
         const std::string title = TitleOf(kind, level);
         if (level + 1 < m_levels.size())
         {
+            if (kind == Kind::Replace)
+                m_asker = std::thread(
+                    [this, title]
+                    {
+                        const test::XDisplay x;
+                        const auto shown = test::DeadlineIn(std::chrono::seconds(20));
+                        while (x.Find("^" + title + "$").empty() &&
+                               std::chrono::steady_clock::now() < shown)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        AskToReplace(x, title);
+                        m_asked = true;
+                    });
             wxTimer& opener = *m_openers[level];
             opener.Bind(wxEVT_TIMER,
-                        [this, level, title, &opener](wxTimerEvent&)
+                        [this, level, kind, title, &opener](wxTimerEvent&)
                         {
-                            if (!Shown(title))
+                            if (!Shown(title) || (kind == Kind::Replace && !m_asked))
                                 return;
                             opener.Stop();
                             Open(level + 1);
@@ -298,9 +313,8 @@ private:
         const auto asked = test::DeadlineIn(std::chrono::seconds(20));
         while (std::chrono::steady_clock::now() < asked)
         {
-            for (const test::XWindowInfo& window : x.Children())
-                if (window.viewable && !window.overrideRedirect && window.title.empty())
-                    return;
+            if (!test::UntitledWindows(x).empty())
+                return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ADD_FAILURE() << "the chooser asked nothing";
@@ -324,6 +338,8 @@ private:
     int m_quit[2] = {-1, -1};
     std::unique_ptr<wxEventLoopSource> m_source;
     std::thread m_watcher;
+    std::thread m_asker;
+    std::atomic<bool> m_asked{false};
     std::atomic<bool> m_done{false};
     mutable std::mutex m_lock;
     std::vector<std::string> m_events;
@@ -442,5 +458,14 @@ INSTANTIATE_TEST_SUITE_P(
                     NestCase{"dialog_dialog_dialog", {Kind::Dialog, Kind::Dialog, Kind::Dialog}},
                     NestCase{"dialog_dialog_box", {Kind::Dialog, Kind::Dialog, Kind::Box}},
                     NestCase{"dialog_own_chooser", {Kind::Dialog, Kind::Own, Kind::Chooser}},
-                    NestCase{"chooser_dialog_box", {Kind::Chooser, Kind::Dialog, Kind::Box}}),
+                    NestCase{"chooser_dialog_box", {Kind::Chooser, Kind::Dialog, Kind::Box}},
+                    // Ours over GTK's own: that one cannot return before ours has.
+                    NestCase{"print_box", {Kind::Print, Kind::Box}},
+                    NestCase{"print_dialog", {Kind::Print, Kind::Dialog}},
+                    NestCase{"replace_box", {Kind::Replace, Kind::Box}},
+                    NestCase{"replace_dialog", {Kind::Replace, Kind::Dialog}},
+                    NestCase{"dialog_print_box", {Kind::Dialog, Kind::Print, Kind::Box}},
+                    NestCase{"own_print_dialog", {Kind::Own, Kind::Print, Kind::Dialog}},
+                    NestCase{"print_dialog_box", {Kind::Print, Kind::Dialog, Kind::Box}},
+                    NestCase{"dialog_replace_box", {Kind::Dialog, Kind::Replace, Kind::Box}}),
     [](const testing::TestParamInfo<NestCase>& info) { return std::string(info.param.name); });

@@ -142,6 +142,15 @@ std::vector<XWindowInfo> XDisplay::Find(const std::string& pattern, bool onlyVie
     return found;
 }
 
+std::vector<unsigned long> UntitledWindows(const XDisplay& x)
+{
+    std::vector<unsigned long> found;
+    for (const XWindowInfo& window : x.Children())
+        if (window.viewable && !window.overrideRedirect && window.title.empty())
+            found.push_back(window.id);
+    return found;
+}
+
 std::string WaitForXWindow(const std::string& pattern, int timeoutMs, bool onlyViewable,
                            const std::string& display)
 {

@@ -61,6 +61,10 @@ private:
 std::string WaitForXWindow(const std::string& pattern, int timeoutMs = 30000,
                            bool onlyViewable = true, const std::string& display = "");
 
+// The top-level windows without a title of its own that are shown (no menu or tip): GTK's
+// question before a file chooser replaces a file is one.
+std::vector<unsigned long> UntitledWindows(const XDisplay& x);
+
 // The program that does the same for a shell line (tests/support/xwindows/findwindow.cpp):
 //   jvfindwindow [--all] [--timeout MS] PATTERN   prints the id; exit code 1 when none came.
 inline const char* FindWindowProgram()

@@ -9,6 +9,7 @@
 #include "controller/device/report/gui/errorreportdialog.h"
 #include "controller/device/report/job/vxmreportjob.h"
 #include "controller/device/report/job/vxmreportthread.h"
+#include "src/gui/jvmodalloops.h"
 
 #include <wx/dir.h>
 #include <wx/filedlg.h>
@@ -130,6 +131,9 @@ int ConfigToolActions::RunReport()
     JVMessageBox(_("Please configure your device. Then click the OK button to freeze the VXM's "
                    "measuring values for transfer to PC."),
                  _("Freeze VXM values"), wxOK | wxICON_EXCLAMATION);
+    // A quit that answered the box freezes nothing.
+    if (JVModalLoops::IsQuitting())
+        return ReportNotStarted();
     device.Send("inim");
 
     // The form offers the last accepted entries again (the first time it is empty).
@@ -205,6 +209,9 @@ void ConfigToolActions::FinishReport(bool failed, const wxString& completed)
 int ConfigToolActions::Start(int action, std::unique_ptr<Thread> worker,
                              const wxString& startedText, bool internalErrorFirst)
 {
+    // A box or dialog before the start that a quit answered starts no worker.
+    if (JVModalLoops::IsQuitting())
+        return NotStarted;
     // Said before the worker runs: its own messages follow in the same queue, never before.
     PostMessage(2, startedText);
     if (worker->Run() != 0)

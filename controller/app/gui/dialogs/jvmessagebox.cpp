@@ -4,7 +4,9 @@
 
 #include <wx/choicdlg.h>
 #include <wx/dialog.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <cstdio>
@@ -129,7 +131,21 @@ int ShowChoice(const wxString& text, const wxString& caption, const wxArrayStrin
         return -1;
     }
     wxSingleChoiceDialog dialog(parent, text, caption, choices);
-    dialog.SetSize(size);
+    // GTK's scroll bars need more height than a list of a row or two is given: below it they
+    // are laid out at a negative size. The list gets the room of about six rows.
+    constexpr int kListHeight = 150;
+    for (wxWindow* child : dialog.GetChildren())
+    {
+        if (auto* list = dynamic_cast<wxListBox*>(child))
+        {
+            list->SetMinSize(wxSize(-1, kListHeight));
+        }
+    }
+    dialog.GetSizer()->Fit(&dialog);
+    // The size asked for is the least one: the text and buttons keep the room they need.
+    wxSize fitting = dialog.GetSize();
+    fitting.IncTo(size);
+    dialog.SetSize(fitting);
     return dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
 }
 

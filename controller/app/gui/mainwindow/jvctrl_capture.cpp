@@ -34,6 +34,17 @@ void ShowMessage(const wxString& text, wxWindow* parent)
     JVMessageBox(text, _("Message"), wxOK | wxICON_INFORMATION, parent);
 }
 
+// The instrument's error queue is cleared once the user has read of the failed transfer; not
+// when a quit answered the box: the quit's goodbye is the last the instrument hears.
+void TellTransferError(JVVXMBase& device)
+{
+    JVLog::ErrorBox(_("Error while transferring sampling values."));
+    if (!JVModalLoops::IsQuitting())
+    {
+        device.ClearStatus();
+    }
+}
+
 } // namespace
 
 // While a capture runs the window is busy in its own loop: door lines wait for its end,
@@ -160,8 +171,7 @@ void JVCtrl::CaptureSamplingValues()
     device.Send("MODE 0");
     if (!ready)
     {
-        JVLog::ErrorBox(_("Error while transferring sampling values."));
-        device.ClearStatus();
+        TellTransferError(device);
         JVTestNote("capture ended");
         return;
     }
@@ -173,6 +183,12 @@ void JVCtrl::CaptureSamplingValues()
             _("You have auto-range enabled for some channels.\nIt is strongly recommended to "
               "turn auto-range off for all channels for the recording of sampling values,\n"
               "because every change of the range will clear the sampling value memory."));
+    }
+    // A quit that answered the box ends the capture before it programs the instrument.
+    if (JVModalLoops::IsQuitting())
+    {
+        JVTestNote("capture ended");
+        return;
     }
 
     if (!(choicesGiven ? StartSamplingAsChosen(setup, choices)
@@ -278,8 +294,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
         // A file the user kept is no failure of the transfer.
         else if (!refused)
         {
-            JVLog::ErrorBox(_("Error while transferring sampling values."));
-            device.ClearStatus();
+            TellTransferError(device);
         }
         finish();
         return nullptr;
@@ -360,8 +375,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
     if (result < 0)
     {
         recording->Close();
-        JVLog::ErrorBox(_("Error while transferring sampling values."));
-        device.ClearStatus();
+        TellTransferError(device);
         return nullptr;
     }
     if (result == 1)

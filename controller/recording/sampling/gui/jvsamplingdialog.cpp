@@ -49,6 +49,14 @@ JVSamplingDialog::JVSamplingDialog(SamplingSetup& setup, wxWindow* parent, wxWin
     whole->Add(panel, 1, wxEXPAND);
     SetSizer(whole);
     whole->SetSizeHints(this);
+    // GTK sizes a notebook's pages only once it shows them: laid out at the size a page starts
+    // with (20x20), their lists would reach GTK with scroll bars of a negative height.
+    for (size_t i = 0; i < m_tabs->GetPageCount(); ++i)
+    {
+        wxWindow* page = m_tabs->GetPage(i);
+        page->SetSize(page->GetBestSize());
+        page->Layout();
+    }
 
     Bind(wxEVT_BUTTON, &JVSamplingDialog::OnButton, this);
     m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED,

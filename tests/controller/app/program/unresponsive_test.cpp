@@ -4,6 +4,7 @@
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/controlledapp.h"
 
+#include <filesystem>
 #include <thread>
 
 using namespace apptest;
@@ -134,11 +135,15 @@ class QuitEndsWithAWindowOpen : public testing::TestWithParam<OpenWhileQuitting>
 // Quit, "No" to saving, and a plug-in slow to acknowledge its close: a window opened meanwhile
 // (Help -> Information, Options, or the report of the watchdog, shown for real; or the report
 // on top of Information) is still open when the plug-in answers. The quit ends each as
-// cancelled, the inner one first, and the program ends in order.
+// cancelled, the inner one first, and the program ends in order; GTK found nothing to complain
+// of in any of them.
 TEST_P(QuitEndsWithAWindowOpen, WhenThePluginAnswersTheProgramEndsInOrder)
 {
     const OpenWhileQuitting c = GetParam();
-    ControlledApp run(c.name, {"JUVANO_TEST_CHOICE=show"});
+    const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string errors = dir + "/stderr.txt";
+    ControlledApp run(c.name, {"JUVANO_TEST_CHOICE=show"}, "", {}, errors);
     const uint16_t port = ServerPort(*run.app);
     ASSERT_NE(port, 0) << run.app->Messages();
     FakePlugin slow(port);
@@ -166,6 +171,10 @@ TEST_P(QuitEndsWithAWindowOpen, WhenThePluginAnswersTheProgramEndsInOrder)
     EXPECT_TRUE(slow.WaitForClose());
     EXPECT_NE(run.app->Messages().find("plugins closed"), std::string::npos) << run.app->Messages();
     EXPECT_EQ(LeftInDevShm(run.shm), std::vector<std::string>{});
+    // Each window was laid out as GTK can show it.
+    const std::string stderrText = ReadFile(errors);
+    EXPECT_EQ(stderrText.find("Gtk-CRITICAL"), std::string::npos) << stderrText;
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -214,8 +214,9 @@ unsigned long NewWindow(const yrk::test::XDisplay& x, const std::set<unsigned lo
 } // namespace
 
 // Each dialog of the controller that holds a date and time picker or a spin button, as the user
-// opens it, pictured when JUVANO_SCREENSHOT_DIR names a folder, and closed with Escape: the value
-// selection a plug-in asks for, the options, the record-programming dialog, the start-recording
+// opens it, pictured when JUVANO_SCREENSHOT_DIR names a folder, and closed with Escape: the
+// sampling dialog (its pages' lists laid out before GTK shows them), the value selection a
+// plug-in asks for, the options, the record-programming dialog, the start-recording
 // dialog and the export of a recording.
 TEST(GtkQuietRoad, TheDialogsWithTimePickersOpenAndCloseWithoutAGtkWarning)
 {
@@ -248,8 +249,6 @@ TEST(GtkQuietRoad, TheDialogsWithTimePickersOpenAndCloseWithoutAGtkWarning)
     ASSERT_TRUE(ctrl.WaitForMessage("connected VXM240", 120)) << ctrl.Messages();
     const uint16_t port = apptest::ServerPort(ctrl);
     ASSERT_NE(port, 0);
-    apptest::TestPlugin values(port, one.home, one.shm, dir + "/values.txt", {"UTRMS:1", 0});
-    ASSERT_TRUE(values.WaitForRows(1, 3, 90)) << ctrl.Messages();
 
     // Opens a dialog with `open`, pictures it and closes it with a real Escape.
     auto openAndClose =
@@ -272,6 +271,13 @@ TEST(GtkQuietRoad, TheDialogsWithTimePickersOpenAndCloseWithoutAGtkWarning)
         EXPECT_TRUE(WaitUntil([&] { return !ShownWindows(x).count(dialog); }, 60))
             << ctrl.Messages();
     };
+
+    // Before any plug-in has come, the instrument is in configuration mode.
+    openAndClose("sampling", "^Select sampling values to transfer$",
+                 [&] { one.Command("menu 1016"); });
+    EXPECT_TRUE(ctrl.WaitForMessage("capture ended", 60)) << ctrl.Messages();
+    apptest::TestPlugin values(port, one.home, one.shm, dir + "/values.txt", {"UTRMS:1", 0});
+    ASSERT_TRUE(values.WaitForRows(1, 3, 90)) << ctrl.Messages();
 
     apptest::TestPlugin::Options asking;
     asking.select = true;

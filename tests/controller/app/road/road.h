@@ -126,14 +126,16 @@ public:
     // simArgs: more of the simulator's arguments ("--set mode=3"); model: the simulated one;
     // settings: the controller's settings file before it starts; beforeConnect: what is done
     // with the simulator before the controller opens its link (its clock set, say); args: the
-    // controller's command line ("-l de").
+    // controller's command line ("-l de"); errorFile: where its standard error goes (the test's
+    // own when empty).
     explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {},
                   const std::vector<std::string>& simArgs = {}, const std::string& model = "VXM240",
                   const std::string& settings = "",
                   const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {},
-                  const std::vector<std::string>& args = {})
+                  const std::vector<std::string>& args = {}, const std::string& errorFile = "")
         : m_sim(SimOpts(simArgs, model)),
-          m_run(tag.c_str(), WithDevice(extraEnv, Prepared(m_sim, beforeConnect)), settings, args)
+          m_run(tag.c_str(), WithDevice(extraEnv, Prepared(m_sim, beforeConnect)), settings, args,
+                errorFile)
     {
         if (App().WaitForMessage("connected " + model))
             m_port = ServerPort(App());

@@ -3,7 +3,8 @@
 // although a close would be refused during a recording: the recording is finished and complete,
 // both plug-ins are closed, and none of its shared memory or semaphores is left in /dev/shm.
 // The same with a modal box, dialog or the script editor open on a display of the test's own:
-// the window is answered as cancelled and the program ends in order within 10 s. A continued
+// the window is answered as cancelled, nothing starts after it (the warning before a capture
+// leaves the capture unstarted), and the program ends in order within 10 s. A continued
 // transient search under the real progress dialog ends too, keeping the files it found, and so
 // does a start-up that shows a box.
 #include "tests/controller/app/road/road.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "src/recfile/jvrec.h"
 
@@ -115,10 +117,11 @@ namespace
 // The window a case opens, and what it takes to open it.
 enum class Opened
 {
-    ResetQuestion,   // "Reset the VXM": its question, in configuration mode
-    ScriptEditor,    // "Edit user-defined script in the VXM": the editor's own modal loop
-    AboutDialog,     // "About": a modal dialog, during a recording
-    ExclusiveRefusal // a plug-in asking for the instrument during a recording: an error box
+    ResetQuestion,    // "Reset the VXM": its question, in configuration mode
+    ScriptEditor,     // "Edit user-defined script in the VXM": the editor's own modal loop
+    AboutDialog,      // "About": a modal dialog, during a recording
+    ExclusiveRefusal, // a plug-in asking for the instrument during a recording: an error box
+    CaptureWarning    // a continued transient capture's auto-range warning, before it starts
 };
 
 struct ModalCase
@@ -155,6 +158,8 @@ const char* TitlePattern(Opened opened)
         return "^Information$";
     case Opened::ExclusiveRefusal:
         return "^Error$";
+    case Opened::CaptureWarning:
+        return "^Warning$";
     }
     return "";
 }
@@ -167,7 +172,11 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
     yrk::test::PrivateDisplay display;
     display.UseInThisProcess();
     // Boxes are shown for real (and noted) instead of answered by the recorder.
-    Road road(c.name, {"JUVANO_TEST_AUTOSTART=1", "JUVANO_TEST_BOXES=show"});
+    const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string errors = dir + "/stderr.txt";
+    Road road(c.name, {"JUVANO_TEST_AUTOSTART=1", "JUVANO_TEST_BOXES=show"}, {}, "VXM240", "", {},
+              {}, errors);
     ASSERT_TRUE(road.Ok()) << road.Report();
     ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1")) << road.Report();
 
@@ -198,6 +207,10 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
         ASSERT_TRUE(asking->WaitForCode(7)) << "record mode " << road.Report();
         ASSERT_TRUE(asking->Send(2, std::vector<uint8_t>{'*', 'I', 'D', 'N', '?', '\n'}));
         break;
+    case Opened::CaptureWarning:
+        // The simulator's channels start with auto-range on.
+        road.Command("capture transient " + road.Home() + "/t.jvs 0 u1,i1 100 200 1");
+        break;
     }
     const std::string window =
         yrk::test::WaitForXWindow(TitlePattern(c.opened), 30000, true, display.Name());
@@ -216,6 +229,11 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
               (std::vector<std::string>{"FRMT 0", "LANG SCPI", "GTL"}))
         << yrk::test::JoinedLines(logged);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "*RST;*OPC?"), 0);
+    // Nor was anything started after the window that the quit answered.
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), "START"), 0)
+        << yrk::test::JoinedLines(logged);
+    const std::string stderrText = ReadFile(errors);
+    EXPECT_EQ(stderrText.find("Gtk-CRITICAL"), std::string::npos) << stderrText;
     EXPECT_EQ(LeftInDevShm(road.Shm()), std::vector<std::string>{});
     if (plugin)
     {
@@ -228,6 +246,7 @@ TEST_P(RoadSignalModal, EndsInOrderWithTheWindowOpen)
     {
         EXPECT_TRUE(asking->Closed()) << "closed as a plug-in is at a quit";
     }
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -239,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ModalCase{"about_recording_sigterm", Opened::AboutDialog, SIGTERM},
                     ModalCase{"about_recording_sighup", Opened::AboutDialog, SIGHUP},
                     ModalCase{"refusal_recording_sigterm", Opened::ExclusiveRefusal, SIGTERM},
-                    ModalCase{"refusal_recording_sigint", Opened::ExclusiveRefusal, SIGINT}),
+                    ModalCase{"refusal_recording_sigint", Opened::ExclusiveRefusal, SIGINT},
+                    ModalCase{"capture_warning_sigint", Opened::CaptureWarning, SIGINT}),
     [](const testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
 
 // A quit signal while a continued transient search waits for its next event under the real

@@ -1,7 +1,9 @@
 // A quit signal while the real program shows a window inside another, on a display of the
 // test's own and connected to the simulator: the record file chooser inside the start-recording
 // dialog, the export's file chooser and its closing box inside the export dialog, and the print
-// dialog inside the script editor, each opened as the user opens it. Every window is answered as
+// dialog inside the script editor, each opened as the user opens it; and About over the print
+// dialog and over the chooser's question before it replaces a file, GTK's own windows that
+// cannot return before ours has. Every window is answered as
 // its cancel answers it (the box as its OK), one after the other from the innermost, and the
 // program ends as a quit does within 10 s, without an assertion or a toolkit error, leaving
 // nothing in /dev/shm.
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "src/recfile/jvrec.h"
@@ -31,7 +34,9 @@ enum class Nested
     RecordChooser,  // Start recording, its Ok: the chooser of the record file
     ExportChooser,  // Export recording, its Export: the chooser of the export file
     ExportComplete, // the same with a file given: the box that tells the export's end
-    PrintDialog     // the script editor, Ctrl+P: the print dialog
+    PrintDialog,    // the script editor, Ctrl+P: the print dialog
+    PrintAbout,     // the same, and About over the print dialog
+    ReplaceAbout    // the export's chooser asking to replace a file, and About over its question
 };
 
 struct NestedCase
@@ -122,6 +127,9 @@ TEST_P(RoadSignalNested, EndsInOrderWithEveryWindowAnswered)
 
     std::unique_ptr<TestPlugin> plugin;
     const std::string exported = dir + "/exported.csv";
+    // A file the export's chooser is told to replace: it stays as it was.
+    const std::string taken = dir + "/taken.csv";
+    std::ofstream(taken) << "taken";
     switch (c.nested)
     {
     case Nested::RecordChooser:
@@ -138,6 +146,7 @@ TEST_P(RoadSignalNested, EndsInOrderWithEveryWindowAnswered)
     }
     case Nested::ExportChooser:
     case Nested::ExportComplete:
+    case Nested::ReplaceAbout:
     {
         // Five rows of U1, a second apart, viewed; the table the view starts comes first, so
         // that the export dialog is the window on top.
@@ -158,6 +167,14 @@ TEST_P(RoadSignalNested, EndsInOrderWithEveryWindowAnswered)
         {
             ASSERT_NE(Shown(x, "^Choose a file to save$"), 0u) << run.app->Messages();
         }
+        else if (c.nested == Nested::ReplaceAbout)
+        {
+            const unsigned long chooser = Shown(x, "^Choose a file to save$");
+            ASSERT_NE(chooser, 0u) << run.app->Messages();
+            ASSERT_TRUE(AskToReplaceIn(std::to_string(chooser), taken)) << run.app->Messages();
+            run.Command("menu 1043");
+            ASSERT_NE(Shown(x, "^Information$"), 0u) << run.app->Messages();
+        }
         else
         {
             ASSERT_TRUE(run.app->WaitForMessage("box Export: ")) << run.app->Messages();
@@ -166,6 +183,7 @@ TEST_P(RoadSignalNested, EndsInOrderWithEveryWindowAnswered)
         break;
     }
     case Nested::PrintDialog:
+    case Nested::PrintAbout:
     {
         run.Command("menu 1028");
         const unsigned long editor = Shown(x, "^unnamed  - Vxmsed$");
@@ -173,6 +191,11 @@ TEST_P(RoadSignalNested, EndsInOrderWithEveryWindowAnswered)
         Xdotool({"windowfocus", "--sync", std::to_string(editor)});
         Xdotool({"key", "ctrl+p"});
         ASSERT_NE(Shown(x, "^Print$"), 0u) << run.app->Messages();
+        if (c.nested == Nested::PrintAbout)
+        {
+            run.Command("menu 1043");
+            ASSERT_NE(Shown(x, "^Information$"), 0u) << run.app->Messages();
+        }
         break;
     }
     }
@@ -188,6 +211,7 @@ TEST_P(RoadSignalNested, EndsInOrderWithEveryWindowAnswered)
     {
         EXPECT_TRUE(std::filesystem::exists(exported)) << "the export ended before the quit";
     }
+    EXPECT_EQ(ReadFile(taken), "taken");
     if (plugin)
     {
         const int status = plugin->WaitExit(30);
@@ -204,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, RoadSignalNested,
                          testing::Values(NestedCase{"record_chooser", Nested::RecordChooser},
                                          NestedCase{"export_chooser", Nested::ExportChooser},
                                          NestedCase{"export_complete", Nested::ExportComplete},
-                                         NestedCase{"print_dialog", Nested::PrintDialog}),
+                                         NestedCase{"print_dialog", Nested::PrintDialog},
+                                         NestedCase{"print_about", Nested::PrintAbout},
+                                         NestedCase{"replace_about", Nested::ReplaceAbout}),
                          [](const testing::TestParamInfo<NestedCase>& info)
                          { return std::string(info.param.name); });
