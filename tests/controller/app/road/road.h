@@ -118,6 +118,19 @@ inline void ExpectControllerAnswers(uint16_t port, const std::string& context)
     EXPECT_EQ(fresh.Status(), 0u) << context;
 }
 
+// The lines of a program's standard error in which GTK warns or complains.
+inline std::vector<std::string> GtkLines(const std::string& text)
+{
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("Gtk-CRITICAL") != std::string::npos ||
+            line.find("Gtk-WARNING") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
 // The simulator, the controller connected to it and its plug-in server's port.
 class Road
 {
@@ -126,14 +139,16 @@ public:
     // simArgs: more of the simulator's arguments ("--set mode=3"); model: the simulated one;
     // settings: the controller's settings file before it starts; beforeConnect: what is done
     // with the simulator before the controller opens its link (its clock set, say); args: the
-    // controller's command line ("-l de").
+    // controller's command line ("-l de"); errorFile: where its standard error goes (the
+    // test's own when empty).
     explicit Road(const std::string& tag, const std::vector<std::string>& extraEnv = {},
                   const std::vector<std::string>& simArgs = {}, const std::string& model = "VXM240",
                   const std::string& settings = "",
                   const std::function<void(yrk::test::SimProcess&)>& beforeConnect = {},
-                  const std::vector<std::string>& args = {})
+                  const std::vector<std::string>& args = {}, const std::string& errorFile = "")
         : m_sim(SimOpts(simArgs, model)),
-          m_run(tag.c_str(), WithDevice(extraEnv, Prepared(m_sim, beforeConnect)), settings, args)
+          m_run(tag.c_str(), WithDevice(extraEnv, Prepared(m_sim, beforeConnect)), settings, args,
+                errorFile)
     {
         if (App().WaitForMessage("connected " + model))
             m_port = ServerPort(App());
