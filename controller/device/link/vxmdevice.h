@@ -94,7 +94,10 @@ public:
     };
     void SetGiveUp(GiveUp rule);
     GiveUp GetGiveUp() const { return m_giveUp; }
-    void SetGiveUpWhenSilent(bool giveUp) { SetGiveUp(giveUp ? GiveUp::AfterErrorQuery : GiveUp::Never); }
+    void SetGiveUpWhenSilent(bool giveUp)
+    {
+        SetGiveUp(giveUp ? GiveUp::AfterErrorQuery : GiveUp::Never);
+    }
     bool IsSilent() const { return m_silent; }
 
     // A stop request that cuts the device's waits on the instrument short (see

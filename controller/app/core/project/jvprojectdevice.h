@@ -25,9 +25,8 @@ struct ProjectDeviceSearch
     std::function<bool(DeviceData&)> connected;
     // The last device search's results, in order.
     std::vector<DeviceData> results;
-    std::function<int(const DeviceData&, DeviceData*)> probe = [](const DeviceData& saved,
-                                                                  DeviceData* found)
-    { return ProbeDevice(saved, found); };
+    std::function<int(const DeviceData&, DeviceData*)> probe =
+        [](const DeviceData& saved, DeviceData* found) { return ProbeDevice(saved, found); };
     // Connects the main window to an instrument; 0 or -1.
     std::function<int(const DeviceData&)> connect;
 };

@@ -16,10 +16,10 @@
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
-#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
+#include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvwaverecordheader.h"
 

@@ -88,27 +88,26 @@ bool JVCtrl::StartTriggeredRecording(const wxString& path)
 
 bool JVCtrl::StartRecording(JVRecordKind kind)
 {
-    return BeginRecording(kind,
-                          [this](wxString& path, wxString& comment)
-                          {
-                              JVRecDlg dialog(this, m_requestList->GetRequests());
-                              dialog.SetFileSelector(
-                                  [](wxWindow* parent)
-                                  {
-                                      const JVRecDlg::FileRequest request =
-                                          JVRecDlg::GetFileRequest();
-                                      return JVFileSelector(request.message, wxString(), wxString(),
-                                                            request.wildcard, request.style, parent,
-                                                            request.extension);
-                                  });
-                              if (JVShowModal(dialog) != wxID_OK || dialog.GetFileName().empty())
-                              {
-                                  return false;
-                              }
-                              path = dialog.GetFileName();
-                              comment = dialog.GetComment();
-                              return true;
-                          });
+    return BeginRecording(
+        kind,
+        [this](wxString& path, wxString& comment)
+        {
+            JVRecDlg dialog(this, m_requestList->GetRequests());
+            dialog.SetFileSelector(
+                [](wxWindow* parent)
+                {
+                    const JVRecDlg::FileRequest request = JVRecDlg::GetFileRequest();
+                    return JVFileSelector(request.message, wxString(), wxString(), request.wildcard,
+                                          request.style, parent, request.extension);
+                });
+            if (JVShowModal(dialog) != wxID_OK || dialog.GetFileName().empty())
+            {
+                return false;
+            }
+            path = dialog.GetFileName();
+            comment = dialog.GetComment();
+            return true;
+        });
 }
 
 bool JVCtrl::BeginRecording(JVRecordKind kind,

@@ -35,15 +35,18 @@ wxNotebook* VXMMenuBook::CreateNotebook()
 
 wxVXMDialog* VXMMenuBook::MakePage(int index)
 {
-    auto* page =
-        new wxVXMDialog(m_notebook, wxID_ANY, kVXMMenuPages[index].query, m_io, m_timeoutMs);
+    auto* page = new wxVXMDialog(m_notebook, wxID_ANY, kVXMMenuPages[index].query,
+                                 m_unanswered ? nullptr : m_io, m_timeoutMs);
     if (!page->IsBuilt())
         m_pagesBuilt = false;
+    if (page->IsUnanswered())
+        m_unanswered = true;
     return page;
 }
 
 void VXMMenuBook::AddPages()
 {
+    m_unanswered = false;
     for (int i = 0; i < kVXMMenuPageCount; ++i)
         m_notebook->AddPage(MakePage(i), kVXMMenuPages[i].tab, false);
 }
@@ -99,6 +102,7 @@ void VXMMenuBook::ReplaceFirstPages(int count)
     const int interval = m_timer.GetInterval();
     m_timer.Stop();
     m_lastControl = nullptr;
+    m_unanswered = false;
     {
         wxBusyCursor busy;
         m_host.Freeze();

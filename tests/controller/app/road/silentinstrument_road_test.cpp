@@ -69,9 +69,9 @@ TEST(SilentInstrument, ARecordingStartEndsAtTheFirstUnansweredQuestionAndSaysSo)
     Stopped stopped(road.Sim());
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_TRUE(road.Command("record " + road.Home() + "/silent.jvr")) << road.Report();
-    ASSERT_TRUE(road.App().WaitForMessage(
-        "The VXM device does not answer. The recording was not started.",
-        yrk::test::ScaledSeconds(6)))
+    ASSERT_TRUE(
+        road.App().WaitForMessage("The VXM device does not answer. The recording was not started.",
+                                  yrk::test::ScaledSeconds(6)))
         << road.Report();
     EXPECT_LE(SecondsSince(asked), 5.0 * yrk::test::WaitScale() + 1.0) << road.Report();
     ASSERT_TRUE(WaitUntil(
@@ -169,8 +169,7 @@ TEST(SilentInstrument, AQuitDuringAStuckConfigurationDownloadEndsWithinTenSecond
     ASSERT_EQ(::kill(run.app->Pid(), SIGTERM), 0);
     EXPECT_EQ(run.app->Wait(yrk::test::ScaledSeconds(10)), 0) << run.app->Messages();
     EXPECT_LT(SecondsSince(quit), 10.0 * yrk::test::WaitScale()) << run.app->Messages();
-    EXPECT_NE(run.app->Messages().find("quit on signal"), std::string::npos)
-        << run.app->Messages();
+    EXPECT_NE(run.app->Messages().find("quit on signal"), std::string::npos) << run.app->Messages();
     const std::string err = ReadFile(errors);
     EXPECT_TRUE(GtkLines(err).empty()) << err;
 }

@@ -2,7 +2,8 @@
 // simulator over a pseudo-terminal, for each model: four pages, one value per element kind with
 // the exact line the instrument received, a rebuild after a "!" command and after a polled
 // change (keeping the selected page and its inner tab), a refused value in red, the notice of an
-// instrument without menus (and no polls), and values that would smuggle a second command, a line
+// instrument without menus (and no polls), one that falls silent after the support test asked
+// for its first page only, and values that would smuggle a second command, a line
 // end or a double quote onto the wire never reaching it when pasted (typed: typing_test.cpp). A
 // scripted transport adds a page that fails to build. Screenshots land in JUVANO_SCREENSHOT_DIR
 // when it is set.
@@ -27,10 +28,10 @@ static auto* const g_env = ::testing::AddGlobalTestEnvironment(new menustest::Gu
 namespace
 {
 
-wxRemoteVxmDialog* Open(wxIOBase* io)
+wxRemoteVxmDialog* Open(wxIOBase* io, long timeoutMs = 10000)
 {
     auto* dialog = new wxRemoteVxmDialog(
-        nullptr, wxID_ANY, "VXM Setup Dialog", io, 10000, wxPoint(0, 0), wxDefaultSize,
+        nullptr, wxID_ANY, "VXM Setup Dialog", io, timeoutMs, wxPoint(0, 0), wxDefaultSize,
         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "remoteVxmDialog");
     dialog->Show();
     Pump();
@@ -248,6 +249,23 @@ TEST_F(RemoteDialog, InstrumentWithoutMenusGetsTheNoticeAndNoPolls)
     menustest::PumpFor(1000);
     EXPECT_EQ(vxm.CountContaining("*tst? 12"), 1u) << "asked once, never polled";
     EXPECT_FALSE(vxm.Has("*tst? 13"));
+}
+
+// An instrument that answers the support test and then falls silent: the first page's
+// description does not come, and the three after it are not asked (each would hold the window
+// for its whole time-out); no page is built, so nothing is polled either.
+TEST_F(RemoteDialog, AnInstrumentSilentAfterTheSupportTestIsAskedForOnePageOnly)
+{
+    menustest::ConnectedInstrument& vxm = Connect("VXM240", {"--fault", "silent-after=1"});
+    m_dialog = Open(vxm.IO(), 1000);
+    ASSERT_NE(m_dialog->GetNotebook(), nullptr);
+    EXPECT_EQ(m_dialog->GetNotebook()->GetPageCount(), 4u);
+    EXPECT_FALSE(m_dialog->GetBook().ArePagesBuilt());
+    ASSERT_TRUE(vxm.WaitForLogged("*tst? 13"));
+    menustest::PumpFor(700);
+    for (const char* later : {"*tst? 14", "*tst? 15", "*tst? 16"})
+        EXPECT_FALSE(vxm.Has(later)) << later;
+    EXPECT_EQ(vxm.CountContaining("errall"), 0u) << "never polled";
 }
 
 TEST(RemoteDialogScripted, APageThatFailsStopsThePollsButNotTheRebuilds)
