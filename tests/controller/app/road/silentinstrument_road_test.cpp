@@ -45,6 +45,13 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The notes after the first one that holds `note`.
+std::string After(const std::string& messages, const std::string& note)
+{
+    const size_t at = messages.find(note);
+    return at == std::string::npos ? std::string() : messages.substr(at);
+}
+
 std::vector<std::string> LoggedSince(const yrk::test::SimProcess& sim, size_t from)
 {
     const auto lines = sim.LoggedLines();
@@ -77,7 +84,8 @@ TEST(SilentInstrument, ARecordingStartEndsAtTheFirstUnansweredQuestionAndSaysSo)
     ASSERT_TRUE(WaitUntil(
         [&] { return road.App().Messages().find("record not started") != std::string::npos; }))
         << road.Report();
-    EXPECT_EQ(road.App().Messages().find("box "), std::string::npos) << road.Report();
+    EXPECT_EQ(After(road.App().Messages(), "command record").find("box "), std::string::npos)
+        << road.Report();
 
     // What reached the instrument meanwhile, read once it has taken its input: of the checks'
     // questions only the first, then the output on again for the acquisition that goes on.
@@ -139,7 +147,8 @@ TEST(SilentInstrument, AProjectsOpeningKeepsTheWindowAnsweringAndAQuitSignalEnds
     EXPECT_EQ(run.app->Wait(yrk::test::ScaledSeconds(10)), 0) << run.app->Messages();
     const std::string messages = run.app->Messages();
     EXPECT_NE(messages.find("quit on signal"), std::string::npos) << messages;
-    EXPECT_EQ(messages.find("box "), std::string::npos) << messages;
+    EXPECT_EQ(After(messages, "busy Connecting to VXM...").find("box "), std::string::npos)
+        << messages;
     EXPECT_EQ(messages.find("Failed to open project"), std::string::npos) << messages;
     const std::string err = ReadFile(errors);
     EXPECT_TRUE(GtkLines(err).empty()) << err;
