@@ -425,7 +425,7 @@ TEST(CaptureFaults, LostAnswersAndClearedMemoriesUpToALimit)
 // of the later channels is asked.
 TEST(CaptureFaults, AnUnansweredAutoRangeCheckEndsTheCaptureAtItsFirstQuestion)
 {
-    CaptureRoad run("capsilent", {"--set", "failquery=IAM"}, "VXM240");
+    CaptureRoad run("capsilent", {"--set", "failquery=IAM,UAM"}, "VXM240");
     Road& road = *run;
     ASSERT_TRUE(road.Ok()) << road.Report();
     const size_t mark = road.Sim().LoggedLines().size();

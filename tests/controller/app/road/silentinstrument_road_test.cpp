@@ -111,9 +111,10 @@ TEST(SilentInstrument, ARecordingStartEndsAtTheFirstUnansweredQuestionAndSaysSo)
     EXPECT_TRUE(GtkLines(err).empty()) << err;
 }
 
-// A project whose instrument is silent: while "Connecting to VXM..." waits for its answer the
-// window still answers (the door's question is answered at once), and a quit signal ends the
-// program within 10 s without opening anything of the project or a box about it.
+// A project whose instrument is silent, named on the command line: while "Connecting to VXM..."
+// waits for its answer the window still answers (the door's question is answered at once), and a
+// quit signal ends the program within 10 s without opening anything of the project or a box
+// about it.
 TEST(SilentInstrument, AProjectsOpeningKeepsTheWindowAnsweringAndAQuitSignalEndsIt)
 {
     yrk::test::SimProcess sim{yrk::test::SimOptions{}};
@@ -129,11 +130,9 @@ TEST(SilentInstrument, AProjectsOpeningKeepsTheWindowAnsweringAndAQuitSignalEnds
         ASSERT_TRUE(project.Save(wxString::FromUTF8(path)));
     }
     const std::string errors = work + "/stderr.txt";
-    ControlledApp run("silentproj", {}, "", {}, errors);
-    ASSERT_TRUE(run.app->WaitForMessage("started ")) << run.app->Messages();
-
     Stopped stopped(sim);
-    run.Command("openproject " + path);
+    // Opened as the file manager opens it, from the command line.
+    ControlledApp run("silentproj", {}, "", {path}, errors);
     ASSERT_TRUE(run.app->WaitForMessage("busy Connecting to VXM...")) << run.app->Messages();
     const auto asked = std::chrono::steady_clock::now();
     run.Command("deviceview");
