@@ -68,6 +68,13 @@ bool VXMMenuBook::Poll()
     if (!m_io)
         return false;
     const VXMPollResult result = PollMenu(*m_io);
+    // An instrument that has gone silent would hold the window for most of every poll's
+    // interval: polling ends (commands are still sent).
+    if (!result.answered)
+    {
+        m_timer.Stop();
+        return false;
+    }
     if (result.refused)
         if (wxWindow* control = m_lastControl.get())
         {

@@ -39,7 +39,8 @@ public:
     void AddPages();
     void StartPolling();
 
-    // True when the menu changed; marks the last control red when the instrument refused.
+    // True when the menu changed; marks the last control red when the instrument refused. A
+    // poll that got no answer at all ends the polling.
     bool Poll();
     // Pages 0 and 1, as after a menu change.
     void RebuildPages();

@@ -2,11 +2,11 @@
 // simulator over a pseudo-terminal, for each model: four pages, one value per element kind with
 // the exact line the instrument received, a rebuild after a "!" command and after a polled
 // change (keeping the selected page and its inner tab), a refused value in red, the notice of an
-// instrument without menus (and no polls), one that falls silent after the support test asked
-// for its first page only, and values that would smuggle a second command, a line
-// end or a double quote onto the wire never reaching it when pasted (typed: typing_test.cpp). A
-// scripted transport adds a page that fails to build. Screenshots land in JUVANO_SCREENSHOT_DIR
-// when it is set.
+// instrument without menus (and no polls), one that falls silent asked no further (no more pages
+// after an unanswered one, no more polls after an unanswered poll), and values that would smuggle a
+// second command, a line end or a double quote onto the wire never reaching it when pasted (typed:
+// typing_test.cpp). A scripted transport adds a page that fails to build. Screenshots land in
+// JUVANO_SCREENSHOT_DIR when it is set.
 #include "controller/menus/gui/controls/vxmtextctrl.h"
 #include "controller/menus/gui/pages/wxremotevxmdialog.h"
 #include "controller/menus/gui/pages/wxvxmdialog.h"
@@ -251,21 +251,49 @@ TEST_F(RemoteDialog, InstrumentWithoutMenusGetsTheNoticeAndNoPolls)
     EXPECT_FALSE(vxm.Has("*tst? 13"));
 }
 
-// An instrument that answers the support test and then falls silent: the first page's
-// description does not come, and the three after it are not asked (each would hold the window
-// for its whole time-out); no page is built, so nothing is polled either.
-TEST_F(RemoteDialog, AnInstrumentSilentAfterTheSupportTestIsAskedForOnePageOnly)
+// An instrument that falls silent holds the window no longer than one wait: after the support
+// test, the first page's description does not come and the three after it are not asked (each
+// would hold the window for its whole time-out) nor built, so nothing is polled; after the four
+// pages, the first poll goes unanswered and the polling ends.
+TEST_F(RemoteDialog, AnInstrumentThatFallsSilentIsAskedNoFurther)
 {
-    menustest::ConnectedInstrument& vxm = Connect("VXM240", {"--fault", "silent-after=1"});
-    m_dialog = Open(vxm.IO(), 1000);
-    ASSERT_NE(m_dialog->GetNotebook(), nullptr);
-    EXPECT_EQ(m_dialog->GetNotebook()->GetPageCount(), 4u);
-    EXPECT_FALSE(m_dialog->GetBook().ArePagesBuilt());
-    ASSERT_TRUE(vxm.WaitForLogged("*tst? 13"));
-    menustest::PumpFor(700);
-    for (const char* later : {"*tst? 14", "*tst? 15", "*tst? 16"})
-        EXPECT_FALSE(vxm.Has(later)) << later;
-    EXPECT_EQ(vxm.CountContaining("errall"), 0u) << "never polled";
+    const struct
+    {
+        const char* answered; // lines the simulator answers
+        const char* lastPage; // the last description asked for
+        bool built;
+        size_t polls;
+    } cases[] = {
+        {"1", "*tst? 13", false, 0},
+        {"5", "*tst? 16", true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answered);
+        menustest::ConnectedInstrument& vxm =
+            Connect("VXM240", {"--fault", std::string("silent-after=") + c.answered});
+        m_dialog = Open(vxm.IO(), 1000);
+        ASSERT_NE(m_dialog->GetNotebook(), nullptr);
+        EXPECT_EQ(m_dialog->GetNotebook()->GetPageCount(), 4u);
+        EXPECT_EQ(m_dialog->GetBook().ArePagesBuilt(), c.built);
+        ASSERT_TRUE(vxm.WaitForLogged(c.lastPage));
+        if (c.polls > 0)
+            ASSERT_TRUE(vxm.WaitForLogged("*tst? 12;errall?"));
+        menustest::PumpFor(1500);
+        bool later = false;
+        for (const char* page : {"*tst? 13", "*tst? 14", "*tst? 15", "*tst? 16"})
+        {
+            EXPECT_EQ(vxm.Has(page), !later) << page;
+            later = later || std::string(page) == c.lastPage;
+        }
+        EXPECT_EQ(vxm.CountContaining("errall"), c.polls);
+        if (c.polls > 0)
+            EXPECT_FALSE(m_dialog->GetBook().GetTimer().IsRunning());
+        m_dialog->Destroy();
+        m_dialog = nullptr;
+        Pump();
+        m_vxm.reset();
+    }
 }
 
 TEST(RemoteDialogScripted, APageThatFailsStopsThePollsButNotTheRebuilds)
