@@ -66,20 +66,29 @@ int wxIOBase::ReadUntilEOS(std::string& line, const std::string& eos, long timeo
             }
             continue;
         }
-        if (deadline.Expired())
+        if (deadline.Expired() || IsStopRequested())
             return 0;
-        if (WaitForInput(deadline.RemainingMs()) < 0)
+        if (WaitForInput(NextWaitMs(deadline.RemainingMs())) < 0)
             return -1;
     }
+}
+
+long wxIOBase::NextWaitMs(long remainingMs) const
+{
+    if (m_stop == nullptr)
+        return remainingMs;
+    if (m_stop->load())
+        return 0;
+    return remainingMs < 0 ? kStopSliceMs : std::min(remainingMs, kStopSliceMs);
 }
 
 namespace
 {
 
 // The loop of Readv and Writev: transfers until all bytes went, the time ran
-// out or the device failed. A failure before any byte is -1.
+// out (or a stop was requested) or the device failed. A failure before any byte is -1.
 template <class Transfer, class Wait>
-int TransferAll(size_t len, long timeoutMs, Transfer transfer, Wait wait)
+int TransferAll(const wxIOBase& io, size_t len, long timeoutMs, Transfer transfer, Wait wait)
 {
     Deadline deadline(timeoutMs);
     size_t done = 0;
@@ -91,7 +100,7 @@ int TransferAll(size_t len, long timeoutMs, Transfer transfer, Wait wait)
             done += static_cast<size_t>(n);
         else if (n < 0)
             failed = true;
-        else if (deadline.Expired())
+        else if (deadline.Expired() || io.IsStopRequested())
             break;
         else
             failed = wait(deadline.RemainingMs()) < 0;
@@ -104,15 +113,15 @@ int TransferAll(size_t len, long timeoutMs, Transfer transfer, Wait wait)
 int wxIOBase::Readv(char* buf, size_t len, long timeoutMs)
 {
     return TransferAll(
-        len, timeoutMs, [&](size_t done) { return Read(buf + done, len - done); },
-        [this](long ms) { return WaitForInput(ms); });
+        *this, len, timeoutMs, [&](size_t done) { return Read(buf + done, len - done); },
+        [this](long ms) { return WaitForInput(NextWaitMs(ms)); });
 }
 
 int wxIOBase::Writev(const char* buf, size_t len, long timeoutMs)
 {
     return TransferAll(
-        len, timeoutMs, [&](size_t done) { return Write(buf + done, len - done); },
-        [this](long ms) { return WaitForOutput(ms); });
+        *this, len, timeoutMs, [&](size_t done) { return Write(buf + done, len - done); },
+        [this](long ms) { return WaitForOutput(NextWaitMs(ms)); });
 }
 
 void wxIOBase::PutBack(const char* buf, size_t len)

@@ -2,6 +2,7 @@
 // buffered GPIB, the plug-in's proxy and test fakes all derive from wxIOBase.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -87,6 +88,15 @@ public:
     // what arrives at once instead of sleeping between empty reads.
     int WaitReadable(long timeoutMs) { return m_putBack.empty() ? WaitForInput(timeoutMs) : 1; }
 
+    // A stop request that cuts every timed wait of this transport short: a worker asked to stop
+    // must not first sit out an instrument's time-out. While it is set, the waits of
+    // ReadUntilEOS, Readv and Writev end as if their time had run out. nullptr (the default):
+    // waits take their full time. Not owned; it must outlive its use here.
+    void SetStopRequest(const std::atomic<bool>* stop) { m_stop = stop; }
+    bool IsStopRequested() const { return m_stop != nullptr && m_stop->load(); }
+    // Waits on a stop request are made in slices of at most this many milliseconds.
+    static constexpr long kStopSliceMs = 50;
+
     // Puts bytes back in front of the input: the next reads hand them out first.
     void PutBack(const char* buf, size_t len);
     size_t PutBackSize() const { return m_putBack.size(); }
@@ -101,8 +111,13 @@ protected:
     // The same for room to write.
     virtual int WaitForOutput(long timeoutMs);
 
+    // How long the next wait of a loop with this deadline may take: what is left of it, in
+    // slices while a stop request is given; 0 once that request is set.
+    long NextWaitMs(long remainingMs) const;
+
 private:
     std::string m_putBack;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 } // namespace yrk

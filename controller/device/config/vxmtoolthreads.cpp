@@ -46,6 +46,8 @@ VXMSaveThread::~VXMSaveThread()
 int VXMSaveThread::Entry()
 {
     VXMConfigDevice& device = Tool().GetDevice();
+    // A stop (a cancel, a quit) does not wait for the instrument's answer under way.
+    VXMStopScope cut(device, GetStopFlag());
     StopCheck();
     VXMConfigValueArray values;
     wxArrayString missing;
@@ -93,6 +95,7 @@ VXMLoadThread::~VXMLoadThread()
 int VXMLoadThread::Entry()
 {
     VXMConfigDevice& device = Tool().GetDevice();
+    VXMStopScope cut(device, GetStopFlag());
     VXMConfiguration& configuration = device.GetConfiguration();
     // The identity's model word; a connected instrument that has not been identified yet is
     // asked.

@@ -126,6 +126,9 @@ int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop
         Write(set + ";*opc?");
         wxString answer;
         const bool confirmed = ReadLine(answer, kCompletionTimeoutMs) > 0;
+        // A wait cut by the stop request: the error query would only wait again.
+        if (!confirmed && stop && stop->load())
+            return TransferStopped;
         wxString errors;
         if (QueryErrors(errors) != 0)
         {
@@ -168,6 +171,8 @@ int VXMConfigDevice::Download(wxEvtHandler* handler, const std::atomic<bool>* st
             value.SetFailed(false);
             continue;
         }
+        if (stop && stop->load())
+            return TransferStopped;
         wxString errors;
         if (QueryErrors(errors) != 0)
         {

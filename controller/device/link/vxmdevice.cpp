@@ -77,16 +77,18 @@ int VXMDevice::CreateIO()
     {
     case INTERFACE_SERIAL:
         m_io = std::make_unique<wxSerialPort>();
-        return 0;
+        break;
     case INTERFACE_GPIB:
         m_io = std::make_unique<wxGPIB>();
-        return 0;
+        break;
     case INTERFACE_GPIB_BUFFERED:
         m_io = std::make_unique<wxGPIBBuffered>();
-        return 0;
+        break;
     default:
         return -1;
     }
+    m_io->SetStopRequest(m_stopRequest);
+    return 0;
 }
 
 int VXMDevice::Connect()
@@ -165,6 +167,8 @@ std::unique_ptr<wxIOBase> VXMDevice::ReleaseIO()
     m_groupCount = -1;
     m_silent = false;
     m_connected = false;
+    // The stop request is this object's user's, not the borrower's.
+    m_io->SetStopRequest(nullptr);
     return std::move(m_io);
 }
 
@@ -177,6 +181,8 @@ void VXMDevice::AttachIO(std::unique_ptr<wxIOBase> io)
     m_silent = false;
     m_io = std::move(io);
     m_connected = m_io && m_io->IsOpen();
+    if (m_io)
+        m_io->SetStopRequest(m_stopRequest);
 }
 
 int VXMDevice::FlushInput()
@@ -248,6 +254,7 @@ int VXMDevice::ReadLine(wxString& answer, long timeoutMs)
     if (bytes.empty())
     {
         answer.clear();
+        NoteUnanswered();
         return -1;
     }
     answer = FromLatin1(bytes);
@@ -266,7 +273,10 @@ int VXMDevice::ReadAnswer(wxString& answer)
     if (r < 0)
         return -1;
     if (bytes.empty())
+    {
+        NoteUnanswered();
         return -2;
+    }
     return bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
 }
 
@@ -297,7 +307,7 @@ int VXMDevice::QueryErrors(wxString& errors)
     const int written = Write(m_language == kLanguageShort ? "ERRALL?" : ":syst:err:all?");
     const int read = ReadLine(errors, kAnswerTimeoutMs);
     // An instrument always answers its error query: one that does not has stopped answering.
-    if (read <= 0 && m_giveUpWhenSilent)
+    if (read <= 0 && m_giveUp != GiveUp::Never && !IsStopRequested())
         m_silent = true;
     if (m_connected)
     {
@@ -341,11 +351,45 @@ int VXMDevice::SetLanguage(int language)
     return result;
 }
 
-void VXMDevice::SetGiveUpWhenSilent(bool giveUp)
+void VXMDevice::SetGiveUp(GiveUp rule)
 {
-    m_giveUpWhenSilent = giveUp;
-    if (!giveUp)
+    m_giveUp = rule;
+    if (rule == GiveUp::Never)
         m_silent = false;
+}
+
+void VXMDevice::NoteUnanswered()
+{
+    if (m_giveUp == GiveUp::AtFirstUnanswered && !IsStopRequested())
+        m_silent = true;
+}
+
+void VXMDevice::SetStopRequest(const std::atomic<bool>* stop)
+{
+    m_stopRequest = stop;
+    if (m_io)
+        m_io->SetStopRequest(stop);
+}
+
+VXMGiveUpScope::VXMGiveUpScope(VXMDevice& device, VXMDevice::GiveUp rule)
+    : m_device(device), m_before(device.GetGiveUp())
+{
+    m_device.SetGiveUp(rule);
+}
+
+VXMGiveUpScope::~VXMGiveUpScope()
+{
+    m_device.SetGiveUp(m_before);
+}
+
+VXMStopScope::VXMStopScope(VXMDevice& device, const std::atomic<bool>* stop) : m_device(device)
+{
+    m_device.SetStopRequest(stop);
+}
+
+VXMStopScope::~VXMStopScope()
+{
+    m_device.SetStopRequest(nullptr);
 }
 
 int VXMDevice::GoToLocal()

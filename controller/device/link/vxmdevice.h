@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -79,10 +80,31 @@ public:
 
     // An instrument that has stopped answering costs two answer time-outs per query (the
     // query and its error query). A device told to give up on silence sends nothing more once
-    // an error query went unanswered: every later exchange fails at once. Switching it off
+    // it counts the instrument as silent: every later exchange fails at once. Switching it off
     // (or Close) makes the device talk again.
-    void SetGiveUpWhenSilent(bool giveUp);
+    enum class GiveUp
+    {
+        Never,
+        // A query and then its error query went unanswered: a query alone may be one the
+        // firmware does not know.
+        AfterErrorQuery,
+        // The first answer that did not come, a line or a block: for a run of questions that
+        // the instrument answers all alike, where one left unanswered leaves the rest so.
+        AtFirstUnanswered
+    };
+    void SetGiveUp(GiveUp rule);
+    GiveUp GetGiveUp() const { return m_giveUp; }
+    void SetGiveUpWhenSilent(bool giveUp)
+    {
+        SetGiveUp(giveUp ? GiveUp::AfterErrorQuery : GiveUp::Never);
+    }
     bool IsSilent() const { return m_silent; }
+
+    // A stop request that cuts the device's waits on the instrument short (see
+    // wxIOBase::SetStopRequest), also of a transport opened later; nullptr: none. A read cut so
+    // is no sign of silence. Set and cleared by the thread that uses the device.
+    void SetStopRequest(const std::atomic<bool>* stop);
+    bool IsStopRequested() const { return m_stopRequest != nullptr && m_stopRequest->load(); }
 
     // The model word, asking "*IDN?" first when the identity is not valid;
     // "invalid" when that query or its answer fails.
@@ -101,10 +123,16 @@ public:
     int ReadBinary(std::vector<uint8_t>& out, size_t expected = 0);
 
 private:
+    // An answer that did not come: under GiveUp::AtFirstUnanswered the instrument is silent.
+    void NoteUnanswered();
+    // ReadBinary's reading itself.
+    int ReadBlocks(std::vector<uint8_t>& out, size_t expected);
+
     bool m_connected = false;
     int m_language = 0;
-    bool m_giveUpWhenSilent = false;
+    GiveUp m_giveUp = GiveUp::Never;
     bool m_silent = false;
+    const std::atomic<bool>* m_stopRequest = nullptr;
     std::unique_ptr<wxIOBase> m_io;
     DeviceData m_data;
 
@@ -112,6 +140,38 @@ protected:
     // Caches of the configuration device; Close empties them.
     std::vector<int> m_channelList;
     int m_groupCount = -1; // measuring groups, -1 unknown
+};
+
+// Holds a device to a rule of giving up on silence while it lives, and puts the rule it found back
+// afterwards (back to GiveUp::Never, the device talks again). A run of questions under
+// GiveUp::AtFirstUnanswered ends at the first one left unanswered, at one time-out, not one per
+// question; the caller asks IsSilent to tell the user.
+class VXMGiveUpScope
+{
+public:
+    VXMGiveUpScope(VXMDevice& device, VXMDevice::GiveUp rule);
+    ~VXMGiveUpScope();
+    VXMGiveUpScope(const VXMGiveUpScope&) = delete;
+    VXMGiveUpScope& operator=(const VXMGiveUpScope&) = delete;
+    bool IsSilent() const { return m_device.IsSilent(); }
+
+private:
+    VXMDevice& m_device;
+    VXMDevice::GiveUp m_before;
+};
+
+// Lets a stop request cut the device's waits while it lives (a worker's body holds one over
+// its device), and takes it away again on every way out, Exit's unwinding included.
+class VXMStopScope
+{
+public:
+    VXMStopScope(VXMDevice& device, const std::atomic<bool>* stop);
+    ~VXMStopScope();
+    VXMStopScope(const VXMStopScope&) = delete;
+    VXMStopScope& operator=(const VXMStopScope&) = delete;
+
+private:
+    VXMDevice& m_device;
 };
 
 } // namespace yrk

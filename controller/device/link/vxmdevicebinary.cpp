@@ -40,8 +40,17 @@ wxString VXMDevice::QueryTime()
 
 int VXMDevice::ReadBinary(std::vector<uint8_t>& out, size_t expected)
 {
-    if (!m_io)
+    if (!m_io || m_silent)
         return -1;
+    const int result = ReadBlocks(out, expected);
+    // A block that did not come, or stopped coming, is an answer left out.
+    if (result == -1)
+        NoteUnanswered();
+    return result;
+}
+
+int VXMDevice::ReadBlocks(std::vector<uint8_t>& out, size_t expected)
+{
     long long total = 0;
     for (;;)
     {

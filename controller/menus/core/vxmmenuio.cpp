@@ -109,7 +109,9 @@ VXMPollResult PollMenu(wxIOBase& io)
     io.Writev(query, std::strlen(query), vxmmenu::kPollMs);
     std::string line;
     ReadMenuLine(io, line, vxmmenu::kPollMs, vxmmenu::kMaxPollAnswerBytes);
-    return InterpretPollAnswer(line);
+    VXMPollResult result = InterpretPollAnswer(line);
+    result.answered = !line.empty();
+    return result;
 }
 
 bool SendMenuCommand(wxIOBase& io, const std::string& line, long timeoutMs)

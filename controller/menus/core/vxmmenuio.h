@@ -69,11 +69,13 @@ bool TestMenuSupport(wxIOBase& io);
 
 struct VXMPollResult
 {
-    bool changed = false; // the menu structure changed: pages 0 and 1 are rebuilt
-    bool refused = false; // the error queue holds an error: the last value was refused
+    bool changed = false;  // the menu structure changed: pages 0 and 1 are rebuilt
+    bool refused = false;  // the error queue holds an error: the last value was refused
+    bool answered = false; // anything of the answer came at all
 };
 VXMPollResult InterpretPollAnswer(const std::string& line);
-// Drops waiting input, asks "*tst? 12;errall?" and reads the answer (500 ms each).
+// Drops waiting input, asks "*tst? 12;errall?" and reads the answer (500 ms each); whether
+// anything came is in the result.
 VXMPollResult PollMenu(wxIOBase& io);
 
 // Writes one command line within the time-out; true when every byte went out.

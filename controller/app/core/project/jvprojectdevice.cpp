@@ -6,10 +6,11 @@
 namespace yrk
 {
 
-int ProbeDevice(const DeviceData& saved, DeviceData* found)
+int ProbeDevice(const DeviceData& saved, DeviceData* found, const std::atomic<bool>* stop)
 {
     VXMDevice probe(
         DeviceData(saved.GetInterfaceType(), saved.GetPort(), saved.GetPortParameter()));
+    VXMStopScope cut(probe, stop);
     if (probe.Connect() < 0)
         return -1;
     wxString answer;

@@ -2,6 +2,7 @@
 // connected instrument, the last search results and the stored port are tried.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -13,7 +14,9 @@ namespace yrk
 // Opens a connection of its own to the saved identity's port, asks "*IDN?" (10 s) and closes
 // it again; CompareDevice of the answer with the saved identity, -1 when any step fails.
 // `found` gets the identity that answered (the saved one's port data, the answer's identity).
-int ProbeDevice(const DeviceData& saved, DeviceData* found = nullptr);
+// A set stop request cuts the wait for the answer short (the probe then fails).
+int ProbeDevice(const DeviceData& saved, DeviceData* found = nullptr,
+                const std::atomic<bool>* stop = nullptr);
 
 // What the search needs of the main window.
 struct ProjectDeviceSearch
@@ -22,7 +25,8 @@ struct ProjectDeviceSearch
     std::function<bool(DeviceData&)> connected;
     // The last device search's results, in order.
     std::vector<DeviceData> results;
-    std::function<int(const DeviceData&, DeviceData*)> probe = ProbeDevice;
+    std::function<int(const DeviceData&, DeviceData*)> probe =
+        [](const DeviceData& saved, DeviceData* found) { return ProbeDevice(saved, found); };
     // Connects the main window to an instrument; 0 or -1.
     std::function<int(const DeviceData&)> connect;
 };

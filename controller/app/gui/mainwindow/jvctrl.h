@@ -227,6 +227,10 @@ public:
     bool AddTriggerRequest(const JVRq& request);
     bool IsAutoRangeOn();
     wxArrayString GetOverrangeChannels();
+    // Runs a row of questions to the instrument on the GUI thread so that the first one left
+    // unanswered ends them all (one time-out, not one per question); false, with the error
+    // "The VXM device does not answer." and the outcome, when one was.
+    bool AskWhileAnswered(const std::function<void()>& questions, const wxString& outcome);
     void OnTriggerEvent(TriggerEvent& event);
     // Programs the triggers before a triggered recording; false when the user cancelled.
     using TriggerProgrammer = std::function<bool(wxWindow* parent, RecordingTriggerList& triggers)>;
@@ -291,6 +295,9 @@ public:
     // The project's instrument found again: 0 the same, 1 another firmware, 2 or 3 another
     // instrument of its model, -1 none.
     int ConnectProjectDevice(const DeviceData& identity);
+    // ProbeDevice on a thread of its own while the window keeps answering; a quit ends the wait
+    // (the probe's wait on the instrument is cut) and gives -1.
+    int ProbeWhileAnswering(const DeviceData& saved, DeviceData* found);
     // What the last device search found: the device panel's result list. Tests fill it here.
     void SetSearchResults(const std::vector<DeviceData>& results);
     void AddSearchResult(const DeviceData& result);

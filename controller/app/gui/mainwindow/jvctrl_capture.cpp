@@ -175,8 +175,17 @@ void JVCtrl::CaptureSamplingValues()
         JVTestNote("capture ended");
         return;
     }
-    // Every range change clears the sampling memory while it fills.
-    if (IsAutoRangeOn())
+    // Every range change clears the sampling memory while it fills. The check asks every
+    // channel: an instrument that has gone silent ends it at its first unanswered question.
+    bool autoRange = false;
+    if (!AskWhileAnswered([&] { autoRange = IsAutoRangeOn(); },
+                          _("The sampling values were not captured.")))
+    {
+        device.ClearStatus();
+        JVTestNote("capture ended");
+        return;
+    }
+    if (autoRange)
     {
         device.Send("GTL");
         JVLog::WarningBox(

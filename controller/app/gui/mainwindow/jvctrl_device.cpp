@@ -5,8 +5,14 @@
 #include "controller/app/gui/mainwindow/jvctrl.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 
+#include <wx/evtloop.h>
 #include <wx/intl.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/pages/jvhtml.h"
@@ -26,6 +32,7 @@
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkevent.h"
 #include "controller/devicegui/pages/vxmlistbox.h"
+#include "src/gui/jvmodalloops.h"
 
 namespace yrk
 {
@@ -34,6 +41,60 @@ namespace
 {
 // The progress dialog of a device-tool action counts to 100.
 constexpr int kToolProgressMaximum = 100;
+// How often the GUI thread looks whether a wait's worker has finished.
+constexpr int kWorkerPollMs = 20;
+
+// Runs `work` on a thread of its own while the GUI thread runs an event loop: the windows
+// repaint and a quit signal is read, every window taking no input as under a modal box. A quit
+// ends the loop as it ends a box: the work's stop request is set, which cuts its waits on the
+// instrument, and the thread is joined. False when a quit ended it or had begun already.
+bool RunWhileAnswering(const std::function<void(const std::atomic<bool>& stop)>& work)
+{
+    if (JVModalLoops::IsQuitting())
+        return false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker(
+        [&]
+        {
+            try
+            {
+                work(stop);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+    {
+        wxGUIEventLoop loop;
+        JVModalLoops::Own own(
+            [&]
+            {
+                stop = true;
+                if (loop.IsRunning())
+                    loop.ScheduleExit();
+            });
+        wxWindowDisabler noInput;
+        wxTimer poll;
+        poll.Bind(wxEVT_TIMER,
+                  [&](wxTimerEvent&)
+                  {
+                      if (done && loop.IsRunning())
+                          loop.ScheduleExit();
+                  });
+        poll.Start(kWorkerPollMs);
+        if (!done && !stop)
+            loop.Run();
+        poll.Stop();
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return !stop && !JVModalLoops::IsQuitting();
+}
 } // namespace
 
 void JVCtrl::BindDeviceEvents()
@@ -366,14 +427,30 @@ int JVCtrl::ConnectProjectDevice(const DeviceData& identity)
         return true;
     };
     search.results = GetSearchResults();
-    search.probe = [](const DeviceData& saved, DeviceData* found)
+    search.probe = [this](const DeviceData& saved, DeviceData* found)
     {
-        const int result = ProbeDevice(saved, found);
+        const int result = ProbeWhileAnswering(saved, found);
         JVTestNote(wxString::Format("probe %s %d", saved.GetPort(), result));
         return result;
     };
-    search.connect = [this](const DeviceData& found) { return ConnectToDevice(found); };
+    // Once a quit has begun, nothing more is connected.
+    search.connect = [this](const DeviceData& found)
+    { return JVModalLoops::IsQuitting() ? -1 : ConnectToDevice(found); };
     return FindProjectDevice(identity, search);
+}
+
+int JVCtrl::ProbeWhileAnswering(const DeviceData& saved, DeviceData* found)
+{
+    int result = -1;
+    DeviceData answered;
+    // The probe gets a copy of its own: nothing it uses is the window's.
+    const bool ended = RunWhileAnswering([&result, &answered, saved](const std::atomic<bool>& stop)
+                                         { result = ProbeDevice(saved, &answered, &stop); });
+    if (!ended)
+        return -1;
+    if (found && result >= 0)
+        *found = answered;
+    return result;
 }
 
 } // namespace yrk

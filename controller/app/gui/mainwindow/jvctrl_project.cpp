@@ -25,6 +25,7 @@
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
 #include "controller/recording/recordingtriggerlist.h"
+#include "src/gui/jvmodalloops.h"
 
 namespace yrk
 {
@@ -347,6 +348,14 @@ void JVCtrl::ContinueOpenProject()
             result = ConnectProjectDevice(wanted);
         }
         JVTestNote(wxString::Format("project device %d", result));
+        // A quit ended the wait for the instrument: the session ends, nothing more of the
+        // project is opened or asked.
+        if (JVModalLoops::IsQuitting())
+        {
+            m_project = std::make_unique<JVProject>();
+            UpdateTitle();
+            return;
+        }
         const wxString description = DescribeDevice(wanted);
         if (result == 0)
         {

@@ -88,27 +88,26 @@ bool JVCtrl::StartTriggeredRecording(const wxString& path)
 
 bool JVCtrl::StartRecording(JVRecordKind kind)
 {
-    return BeginRecording(kind,
-                          [this](wxString& path, wxString& comment)
-                          {
-                              JVRecDlg dialog(this, m_requestList->GetRequests());
-                              dialog.SetFileSelector(
-                                  [](wxWindow* parent)
-                                  {
-                                      const JVRecDlg::FileRequest request =
-                                          JVRecDlg::GetFileRequest();
-                                      return JVFileSelector(request.message, wxString(), wxString(),
-                                                            request.wildcard, request.style, parent,
-                                                            request.extension);
-                                  });
-                              if (JVShowModal(dialog) != wxID_OK || dialog.GetFileName().empty())
-                              {
-                                  return false;
-                              }
-                              path = dialog.GetFileName();
-                              comment = dialog.GetComment();
-                              return true;
-                          });
+    return BeginRecording(
+        kind,
+        [this](wxString& path, wxString& comment)
+        {
+            JVRecDlg dialog(this, m_requestList->GetRequests());
+            dialog.SetFileSelector(
+                [](wxWindow* parent)
+                {
+                    const JVRecDlg::FileRequest request = JVRecDlg::GetFileRequest();
+                    return JVFileSelector(request.message, wxString(), wxString(), request.wildcard,
+                                          request.style, parent, request.extension);
+                });
+            if (JVShowModal(dialog) != wxID_OK || dialog.GetFileName().empty())
+            {
+                return false;
+            }
+            path = dialog.GetFileName();
+            comment = dialog.GetComment();
+            return true;
+        });
 }
 
 bool JVCtrl::BeginRecording(JVRecordKind kind,
@@ -130,13 +129,26 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
     {
         m_state.SetFlags(JVSTATE_TRIGGERED_RECORDING);
     }
-    if (IsAutoRangeOn())
+    // Both checks ask every channel: an instrument that has gone silent ends them at the first
+    // question it leaves unanswered, and no recording starts on it.
+    bool autoRange = false;
+    wxArrayString overrange;
+    if (!AskWhileAnswered(
+            [&]
+            {
+                autoRange = IsAutoRangeOn();
+                overrange = GetOverrangeChannels();
+            },
+            _("The recording was not started.")))
+    {
+        return AbandonRecordingStart(wasFetching);
+    }
+    if (autoRange)
     {
         JVLog::Warning(_("You have auto-range enabled for some channels.\nThis can cause problems "
                          "e.g. with energy measurements.\nPlease refer to your VXM's manual for "
                          "further information."));
     }
-    const wxArrayString overrange = GetOverrangeChannels();
     if (!overrange.empty())
     {
         wxString text = _("The following channels are in overrange: ");
@@ -195,6 +207,25 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
     m_state.ClearFlags(JVSTATE_HOLD);
     StopPlugins();
     return true;
+}
+
+bool JVCtrl::AskWhileAnswered(const std::function<void()>& questions, const wxString& outcome)
+{
+    if (!g_device)
+    {
+        questions();
+        return true;
+    }
+    VXMGiveUpScope giveUp(*g_device, VXMDevice::GiveUp::AtFirstUnanswered);
+    questions();
+    if (!giveUp.IsSilent())
+    {
+        return true;
+    }
+    JVTestNote("instrument silent");
+    JVLog::Error(_("The VXM device does not answer.") + " " + outcome + "\n" +
+                 _("Please check the connection and that the VXM is switched on."));
+    return false;
 }
 
 bool JVCtrl::IsAutoRangeOn()

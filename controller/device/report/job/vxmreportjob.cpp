@@ -32,23 +32,6 @@ const char* const kRecipientMail = "service@example.com";
 // A template is a small text; anything far larger is no template of ours.
 constexpr size_t kTemplateLimit = 4u << 20;
 
-// The device asks nothing more of a silent instrument while the report runs, and talks again
-// afterwards, so that the instrument can still be given back to local operation.
-class SilenceGuard
-{
-public:
-    explicit SilenceGuard(VXMDevice& device) : m_device(device)
-    {
-        m_device.SetGiveUpWhenSilent(true);
-    }
-    ~SilenceGuard() { m_device.SetGiveUpWhenSilent(false); }
-    SilenceGuard(const SilenceGuard&) = delete;
-    SilenceGuard& operator=(const SilenceGuard&) = delete;
-
-private:
-    VXMDevice& m_device;
-};
-
 // The engine's output, in the report's fonts.
 class DocumentSink : public ReportSink
 {
@@ -170,7 +153,9 @@ void VXMReportJob::WriteDescription(double half)
 
 ReportOutcome VXMReportJob::Run()
 {
-    SilenceGuard guard(m_device);
+    // The device asks nothing more of a silent instrument while the report runs, and talks
+    // again afterwards, so that the instrument can still be given back to local operation.
+    VXMGiveUpScope giveUp(m_device, VXMDevice::GiveUp::AfterErrorQuery);
     DeviceReportQueries queries(m_device);
     queries.onSilent = [this]
     {

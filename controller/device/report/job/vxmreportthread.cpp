@@ -26,6 +26,8 @@ int VXMReportThread::Entry()
     PDFReport* report = tool.GetReport();
     if (report == nullptr)
         Exit(-1, _("Internal error."));
+    // A stop (a cancel, a quit) does not wait for the instrument's answer under way.
+    VXMStopScope cut(tool.GetDevice(), GetStopFlag());
     VXMReportJob job(tool.GetDevice(), *report, tool.GetFileSystem(), tool.GetLanguage());
     job.stopRequested = [this] { return TestDestroy(); };
     job.status = [this](int progress, const wxString& text)

@@ -35,15 +35,18 @@ wxNotebook* VXMMenuBook::CreateNotebook()
 
 wxVXMDialog* VXMMenuBook::MakePage(int index)
 {
-    auto* page =
-        new wxVXMDialog(m_notebook, wxID_ANY, kVXMMenuPages[index].query, m_io, m_timeoutMs);
+    auto* page = new wxVXMDialog(m_notebook, wxID_ANY, kVXMMenuPages[index].query,
+                                 m_unanswered ? nullptr : m_io, m_timeoutMs);
     if (!page->IsBuilt())
         m_pagesBuilt = false;
+    if (page->IsUnanswered())
+        m_unanswered = true;
     return page;
 }
 
 void VXMMenuBook::AddPages()
 {
+    m_unanswered = false;
     for (int i = 0; i < kVXMMenuPageCount; ++i)
         m_notebook->AddPage(MakePage(i), kVXMMenuPages[i].tab, false);
 }
@@ -65,6 +68,13 @@ bool VXMMenuBook::Poll()
     if (!m_io)
         return false;
     const VXMPollResult result = PollMenu(*m_io);
+    // An instrument that has gone silent would hold the window for most of every poll's
+    // interval: polling ends (commands are still sent).
+    if (!result.answered)
+    {
+        m_timer.Stop();
+        return false;
+    }
     if (result.refused)
         if (wxWindow* control = m_lastControl.get())
         {
@@ -99,6 +109,7 @@ void VXMMenuBook::ReplaceFirstPages(int count)
     const int interval = m_timer.GetInterval();
     m_timer.Stop();
     m_lastControl = nullptr;
+    m_unanswered = false;
     {
         wxBusyCursor busy;
         m_host.Freeze();

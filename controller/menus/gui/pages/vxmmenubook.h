@@ -34,11 +34,13 @@ public:
     // The notebook (600 by 300, name "notebook") in host, without pages.
     wxNotebook* CreateNotebook();
     // The four pages, in order, into the notebook; a page that fails to build clears the
-    // pages-built flag.
+    // pages-built flag. Once a page's description went unanswered, the pages after it are made
+    // without asking (an instrument gone silent would cost each its whole time-out).
     void AddPages();
     void StartPolling();
 
-    // True when the menu changed; marks the last control red when the instrument refused.
+    // True when the menu changed; marks the last control red when the instrument refused. A
+    // poll that got no answer at all ends the polling.
     bool Poll();
     // Pages 0 and 1, as after a menu change.
     void RebuildPages();
@@ -71,6 +73,8 @@ private:
     wxTimer m_timer;
     bool m_rebuilding = false;
     bool m_pagesBuilt = true;
+    // A page of the pages being made got no answer at all: the rest are not asked.
+    bool m_unanswered = false;
     // Weak: a control of a page that was rebuilt meanwhile is gone.
     wxWeakRef<wxWindow> m_lastControl;
 };

@@ -25,7 +25,7 @@ wxVXMDialog::wxVXMDialog(wxWindow* parent, wxWindowID id, const std::string& que
     if (!m_io)
         return;
     std::string answer;
-    QueryDescription(query, answer);
+    m_unanswered = !QueryDescription(query, answer) && answer.empty();
     if (m_tooLong)
     {
         wxLogError("The menu description is larger than %u bytes",

@@ -30,6 +30,8 @@ public:
     bool QueryDescription(const std::string& query, std::string& answer);
     bool BuildPage(const std::string& description);
     bool IsBuilt() const { return m_built; }
+    // Nothing at all of the description came within the time-out.
+    bool IsUnanswered() const { return m_unanswered; }
     wxVXMDPanel* GetContent() const { return m_content; }
 
     void OnAction(wxActionEvent& event);
@@ -46,6 +48,7 @@ private:
     wxVXMDPanel* m_content = nullptr;
     int m_savedSelection = -1;
     bool m_tooLong = false;
+    bool m_unanswered = false;
 };
 
 } // namespace yrk

@@ -1,7 +1,8 @@
 // Sampling values captured by the real controller from the simulator (--deterministic) through
 // its test door: the blocks it asks for, the file read back byte by byte with Python's struct
 // and every checked cell against the simulator's signal model, transient windows, a continued
-// search ended by the abort button, answers lost on the way, a memory cleared too often, files
+// search ended by the abort button, answers lost on the way, a memory cleared too often, an
+// auto-range check left unanswered, files
 // of the user's that are only replaced after asking, a file system that refuses the rows, and
 // the instrument's trigger settings in the header, also after another model was connected to
 // the same window.
@@ -417,6 +418,31 @@ TEST(CaptureFaults, LostAnswersAndClearedMemoriesUpToALimit)
             EXPECT_EQ(CheckAgainstModel(back, back.stop - c.count + 1, "u"), "");
         }
     }
+}
+
+// The auto-range check before a capture asks every channel: an instrument that leaves the
+// first question unanswered ends the capture there, at one time-out, and the user is told; none
+// of the later channels is asked.
+TEST(CaptureFaults, AnUnansweredAutoRangeCheckEndsTheCaptureAtItsFirstQuestion)
+{
+    CaptureRoad run("capsilent", {"--set", "failquery=IAM,UAM"}, "VXM240");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const size_t mark = road.Sim().LoggedLines().size();
+    ASSERT_TRUE(road.Command("capture samples " + road.Home() + "/w.jvs 9000 u1")) << road.Report();
+    ASSERT_TRUE(WaitForCaptureEnd(road, 60)) << road.Report();
+    const std::string messages = road.App().Messages();
+    EXPECT_NE(messages.find("The VXM device does not answer. The sampling values were not "
+                            "captured."),
+              std::string::npos)
+        << road.Report();
+    EXPECT_EQ(messages.find("\ncaptured "), std::string::npos) << road.Report();
+    std::vector<std::string> checks;
+    const auto lines = road.Sim().LoggedLines();
+    for (size_t i = mark; i < lines.size(); ++i)
+        if (lines[i].rfind("IAM", 0) == 0 || lines[i].rfind("UAM", 0) == 0)
+            checks.push_back(lines[i]);
+    EXPECT_EQ(checks, std::vector<std::string>{"IAM1?"}) << yrk::test::JoinedLines(lines);
 }
 
 // The ".jvh" beside a captured ".jvs" and the numbered files of an earlier search are the

@@ -21,6 +21,7 @@
 #include "src/plugin/jvpluginconfig.h"
 #include "src/recfile/jvrec.h"
 #include "tests/controller/app/controlledapp.h"
+#include "tests/controller/app/road/road.h"
 #include "tests/controller/app/road/testpluginprocess.h"
 #include "tests/controller/app/testvalues.h"
 #include "tests/plugins/valuepluginprocess.h"
@@ -71,18 +72,6 @@ std::string BarsConfig()
     tinyxml2::XMLDocument doc;
     yrk::JVWritePluginConfig(doc, {20, 420, 600, 400}, {harmonics});
     return yrk::JVPluginConfigText(doc);
-}
-
-std::vector<std::string> GtkLines(const std::string& text)
-{
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.find("Gtk-CRITICAL") != std::string::npos ||
-            line.find("Gtk-WARNING") != std::string::npos)
-            found.push_back(line);
-    return found;
 }
 
 } // namespace
@@ -169,7 +158,7 @@ TEST(GtkQuietRoad, BarsSetupAndMotorPluginsShowTheirWindowsAndEndWithoutAGtkWarn
     EXPECT_EQ(ctrl.Wait(120), 0) << ctrl.Messages();
     EXPECT_TRUE(WaitUntil([&] { return !Running("addon_bars", port); }, 60));
     const std::string err = apptest::ReadFile(errors);
-    EXPECT_TRUE(GtkLines(err).empty()) << err;
+    EXPECT_TRUE(apptest::GtkLines(err).empty()) << err;
 }
 
 namespace
@@ -301,5 +290,5 @@ TEST(GtkQuietRoad, TheDialogsWithTimePickersOpenAndCloseWithoutAGtkWarning)
     one.Command("quit");
     EXPECT_EQ(ctrl.Wait(120), 0) << ctrl.Messages() << apptest::ReadFile(errors);
     const std::string err = apptest::ReadFile(errors);
-    EXPECT_TRUE(GtkLines(err).empty()) << err;
+    EXPECT_TRUE(apptest::GtkLines(err).empty()) << err;
 }

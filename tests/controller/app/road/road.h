@@ -118,6 +118,19 @@ inline void ExpectControllerAnswers(uint16_t port, const std::string& context)
     EXPECT_EQ(fresh.Status(), 0u) << context;
 }
 
+// The lines of a program's standard error in which GTK warns or complains.
+inline std::vector<std::string> GtkLines(const std::string& text)
+{
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("Gtk-CRITICAL") != std::string::npos ||
+            line.find("Gtk-WARNING") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
 // The simulator, the controller connected to it and its plug-in server's port.
 class Road
 {

@@ -2,10 +2,11 @@
 // simulator over a pseudo-terminal, for each model: four pages, one value per element kind with
 // the exact line the instrument received, a rebuild after a "!" command and after a polled
 // change (keeping the selected page and its inner tab), a refused value in red, the notice of an
-// instrument without menus (and no polls), and values that would smuggle a second command, a line
-// end or a double quote onto the wire never reaching it when pasted (typed: typing_test.cpp). A
-// scripted transport adds a page that fails to build. Screenshots land in JUVANO_SCREENSHOT_DIR
-// when it is set.
+// instrument without menus (and no polls), one that falls silent asked no further (no more pages
+// after an unanswered one, no more polls after an unanswered poll), and values that would smuggle a
+// second command, a line end or a double quote onto the wire never reaching it when pasted (typed:
+// typing_test.cpp). A scripted transport adds a page that fails to build. Screenshots land in
+// JUVANO_SCREENSHOT_DIR when it is set.
 #include "controller/menus/gui/controls/vxmtextctrl.h"
 #include "controller/menus/gui/pages/wxremotevxmdialog.h"
 #include "controller/menus/gui/pages/wxvxmdialog.h"
@@ -27,10 +28,10 @@ static auto* const g_env = ::testing::AddGlobalTestEnvironment(new menustest::Gu
 namespace
 {
 
-wxRemoteVxmDialog* Open(wxIOBase* io)
+wxRemoteVxmDialog* Open(wxIOBase* io, long timeoutMs = 10000)
 {
     auto* dialog = new wxRemoteVxmDialog(
-        nullptr, wxID_ANY, "VXM Setup Dialog", io, 10000, wxPoint(0, 0), wxDefaultSize,
+        nullptr, wxID_ANY, "VXM Setup Dialog", io, timeoutMs, wxPoint(0, 0), wxDefaultSize,
         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "remoteVxmDialog");
     dialog->Show();
     Pump();
@@ -248,6 +249,51 @@ TEST_F(RemoteDialog, InstrumentWithoutMenusGetsTheNoticeAndNoPolls)
     menustest::PumpFor(1000);
     EXPECT_EQ(vxm.CountContaining("*tst? 12"), 1u) << "asked once, never polled";
     EXPECT_FALSE(vxm.Has("*tst? 13"));
+}
+
+// An instrument that falls silent holds the window no longer than one wait: after the support
+// test, the first page's description does not come and the three after it are not asked (each
+// would hold the window for its whole time-out) nor built, so nothing is polled; after the four
+// pages, the first poll goes unanswered and the polling ends.
+TEST_F(RemoteDialog, AnInstrumentThatFallsSilentIsAskedNoFurther)
+{
+    const struct
+    {
+        const char* answered; // lines the simulator answers
+        const char* lastPage; // the last description asked for
+        bool built;
+        size_t polls;
+    } cases[] = {
+        {"1", "*tst? 13", false, 0},
+        {"5", "*tst? 16", true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answered);
+        menustest::ConnectedInstrument& vxm =
+            Connect("VXM240", {"--fault", std::string("silent-after=") + c.answered});
+        m_dialog = Open(vxm.IO(), 1000);
+        ASSERT_NE(m_dialog->GetNotebook(), nullptr);
+        EXPECT_EQ(m_dialog->GetNotebook()->GetPageCount(), 4u);
+        EXPECT_EQ(m_dialog->GetBook().ArePagesBuilt(), c.built);
+        ASSERT_TRUE(vxm.WaitForLogged(c.lastPage));
+        if (c.polls > 0)
+            ASSERT_TRUE(vxm.WaitForLogged("*tst? 12;errall?"));
+        menustest::PumpFor(1500);
+        bool later = false;
+        for (const char* page : {"*tst? 13", "*tst? 14", "*tst? 15", "*tst? 16"})
+        {
+            EXPECT_EQ(vxm.Has(page), !later) << page;
+            later = later || std::string(page) == c.lastPage;
+        }
+        EXPECT_EQ(vxm.CountContaining("errall"), c.polls);
+        if (c.polls > 0)
+            EXPECT_FALSE(m_dialog->GetBook().GetTimer().IsRunning());
+        m_dialog->Destroy();
+        m_dialog = nullptr;
+        Pump();
+        m_vxm.reset();
+    }
 }
 
 TEST(RemoteDialogScripted, APageThatFailsStopsThePollsButNotTheRebuilds)

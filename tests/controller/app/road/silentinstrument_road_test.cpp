@@ -1,0 +1,183 @@
+// An instrument that stops answering without hanging up (a cable pulled: the simulator stopped
+// with SIGSTOP, or answering no more after a number of lines) against the real controller: a
+// recording's start asks until the first question left unanswered and says so, a project's
+// opening keeps the window answering while it waits for the instrument and a quit signal ends
+// it, and a quit during a configuration download that waits on the instrument ends in time.
+// None of it makes GTK complain on the standard error.
+#include "tests/controller/app/road/road.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+
+#include "controller/app/core/project/jvproject.h"
+#include "controller/app/core/project/jvprojectdevice.h"
+#include "tests/support/waitscale.h"
+
+using namespace apptest;
+
+namespace
+{
+
+// The simulator stopped as an instrument that no longer answers; it goes on again when the
+// object goes (a stopped one would not end at the test's SIGTERM).
+class Stopped
+{
+public:
+    explicit Stopped(yrk::test::SimProcess& sim) : m_sim(sim) { m_sim.Kill(SIGSTOP); }
+    ~Stopped() { Resume(); }
+    void Resume()
+    {
+        if (m_stopped)
+            m_sim.Kill(SIGCONT);
+        m_stopped = false;
+    }
+
+private:
+    yrk::test::SimProcess& m_sim;
+    bool m_stopped = true;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The notes after the first one that holds `note`.
+std::string After(const std::string& messages, const std::string& note)
+{
+    const size_t at = messages.find(note);
+    return at == std::string::npos ? std::string() : messages.substr(at);
+}
+
+std::vector<std::string> LoggedSince(const yrk::test::SimProcess& sim, size_t from)
+{
+    const auto lines = sim.LoggedLines();
+    return std::vector<std::string>(lines.begin() + long(std::min(from, lines.size())),
+                                    lines.end());
+}
+
+} // namespace
+
+// "record" while the plug-in shows values: the checks before the recording ask for every channel's
+// auto-range and overrange. The first question left unanswered ends them at its time-out (5 s),
+// the user is told, and the start is given up; the instrument got no further question.
+TEST(SilentInstrument, ARecordingStartEndsAtTheFirstUnansweredQuestionAndSaysSo)
+{
+    const std::string errors = MakeTempDir() + "/stderr.txt";
+    Road road("silentrec", {"JUVANO_TEST_AUTOSTART=1"}, {}, "VXM240", "", {}, {}, errors);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+
+    const size_t mark = road.Sim().LoggedLines().size();
+    Stopped stopped(road.Sim());
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(road.Command("record " + road.Home() + "/silent.jvr")) << road.Report();
+    ASSERT_TRUE(
+        road.App().WaitForMessage("The VXM device does not answer. The recording was not started.",
+                                  yrk::test::ScaledSeconds(6)))
+        << road.Report();
+    EXPECT_LE(SecondsSince(asked), 5.0 * yrk::test::WaitScale() + 1.0) << road.Report();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return road.App().Messages().find("record not started") != std::string::npos; }))
+        << road.Report();
+    EXPECT_EQ(After(road.App().Messages(), "command record").find("box "), std::string::npos)
+        << road.Report();
+
+    // What reached the instrument meanwhile, read once it has taken its input: of the checks'
+    // questions only the first, then the output on again for the acquisition that goes on.
+    stopped.Resume();
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto lines = LoggedSince(road.Sim(), mark);
+            return std::find(lines.begin(), lines.end(), "CONT ON") != lines.end();
+        }))
+        << yrk::test::JoinedLines(LoggedSince(road.Sim(), mark));
+    std::vector<std::string> checks;
+    for (const std::string& line : LoggedSince(road.Sim(), mark))
+        for (const char* query : {"IAM", "UAM", "OVRI", "OVRU"})
+            if (line.rfind(query, 0) == 0)
+                checks.push_back(line);
+    EXPECT_EQ(checks, std::vector<std::string>{"IAM1?"})
+        << yrk::test::JoinedLines(LoggedSince(road.Sim(), mark));
+
+    ASSERT_TRUE(road.Command("quit")) << road.Report();
+    EXPECT_EQ(road.App().Wait(30), 0) << road.Report();
+    const std::string err = ReadFile(errors);
+    EXPECT_TRUE(GtkLines(err).empty()) << err;
+}
+
+// A project whose instrument is silent, named on the command line: while "Connecting to VXM..."
+// waits for its answer the window still answers (the door's question is answered at once), and a
+// quit signal ends the program within 10 s without opening anything of the project or a box
+// about it.
+TEST(SilentInstrument, AProjectsOpeningKeepsTheWindowAnsweringAndAQuitSignalEndsIt)
+{
+    yrk::test::SimProcess sim{yrk::test::SimOptions{}};
+    yrk::DeviceData identity;
+    yrk::ProbeDevice(yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(sim.Link()), 115200),
+                     &identity);
+    ASSERT_TRUE(identity.IsValid());
+    const std::string work = MakeTempDir();
+    const std::string path = work + "/silent.jvp";
+    {
+        yrk::JVProject project;
+        project.SetDevice(identity);
+        ASSERT_TRUE(project.Save(wxString::FromUTF8(path)));
+    }
+    const std::string errors = work + "/stderr.txt";
+    Stopped stopped(sim);
+    // Opened as the file manager opens it, from the command line.
+    ControlledApp run("silentproj", {}, "", {path}, errors);
+    ASSERT_TRUE(run.app->WaitForMessage("busy Connecting to VXM...")) << run.app->Messages();
+    const auto asked = std::chrono::steady_clock::now();
+    run.Command("deviceview");
+    ASSERT_TRUE(run.app->WaitForMessage("deviceview ", yrk::test::ScaledSeconds(3)))
+        << run.app->Messages();
+    // Answered while the probe still waits for the instrument.
+    EXPECT_EQ(run.app->Messages().find("probe "), std::string::npos) << run.app->Messages();
+    EXPECT_LT(SecondsSince(asked), 10.0) << run.app->Messages();
+
+    ASSERT_EQ(::kill(run.app->Pid(), SIGTERM), 0);
+    EXPECT_EQ(run.app->Wait(yrk::test::ScaledSeconds(10)), 0) << run.app->Messages();
+    const std::string messages = run.app->Messages();
+    EXPECT_NE(messages.find("quit on signal"), std::string::npos) << messages;
+    EXPECT_EQ(After(messages, "busy Connecting to VXM...").find("box "), std::string::npos)
+        << messages;
+    EXPECT_EQ(messages.find("Failed to open project"), std::string::npos) << messages;
+    const std::string err = ReadFile(errors);
+    EXPECT_TRUE(GtkLines(err).empty()) << err;
+}
+
+// "Save device configuration" from an instrument that stops answering in the middle of the
+// download (the progress stands still at 76 %): a quit signal then ends the program within
+// 10 s, the download's wait for the answer cut short.
+TEST(SilentInstrument, AQuitDuringAStuckConfigurationDownloadEndsWithinTenSeconds)
+{
+    yrk::test::SimOptions options;
+    options.args = {"--fault", "silent-after=26"};
+    yrk::test::SimProcess sim(options);
+    const std::string work = MakeTempDir();
+    const std::string errors = work + "/stderr.txt";
+    ControlledApp run("silentcfg", {"JUVANO_TEST_DEVICE=" + sim.Link()}, "", {}, errors);
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+
+    run.Command("file " + work + "/download.cfg");
+    run.Command("menu 1024");
+    ASSERT_TRUE(run.app->WaitForMessage("76% finished")) << run.app->Messages();
+    // The line the instrument leaves unanswered has reached it: the download waits on it.
+    ASSERT_TRUE(WaitUntil([&] { return sim.LoggedLines().size() > 26; }))
+        << yrk::test::JoinedLines(sim.LoggedLines());
+
+    const auto quit = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(run.app->Pid(), SIGTERM), 0);
+    EXPECT_EQ(run.app->Wait(yrk::test::ScaledSeconds(10)), 0) << run.app->Messages();
+    EXPECT_LT(SecondsSince(quit), 10.0 * yrk::test::WaitScale()) << run.app->Messages();
+    EXPECT_NE(run.app->Messages().find("quit on signal"), std::string::npos) << run.app->Messages();
+    const std::string err = ReadFile(errors);
+    EXPECT_TRUE(GtkLines(err).empty()) << err;
+}
