@@ -6,10 +6,15 @@
 // process's mask).
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 namespace yrk
 {
+
+// The errno value of a save refused because its target is a FIFO, a device or a socket: the
+// system has no number of its own for it.
+constexpr int kNotAFileError = EINVAL;
 
 class ReplacingFile
 {
@@ -41,6 +46,9 @@ public:
     const std::string& Target() const { return m_target; }
     const std::string& Temporary() const { return m_temporary; }
     int Error() const { return m_error; }
+    // Whether Begin refused a target that is no file on the disk (a FIFO, a device, a socket),
+    // with kNotAFileError.
+    bool TargetNotAFile() const { return m_notAFile; }
 
 private:
     bool Fail(int error);
@@ -49,7 +57,13 @@ private:
     std::string m_temporary;
     int m_fd = -1;
     int m_error = 0;
+    bool m_notAFile = false;
 };
+
+// Whether path, its links followed, leads to something that is there and is no file on the disk
+// (a folder, a FIFO, a device, a socket): a saver that writes into its target itself refuses
+// such a target, as Begin does.
+bool IsOtherThanFile(const std::string& path);
 
 // bytes as the whole new contents of path, on the disk before they take the name. False with
 // the reason (an errno value) in error; the old file then stays as it was and no temporary

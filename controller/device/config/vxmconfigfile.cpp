@@ -1,7 +1,8 @@
 #include "controller/device/config/vxmconfigfile.h"
 #include "controller/device/settings/vxmconfiguration.h"
+#include "platform/files/readfile.h"
+#include "platform/files/replacingfile.h"
 
-#include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
 namespace yrk
@@ -65,6 +66,10 @@ wxString TextOf(wxSQLite3Table& table, const char* column)
 
 int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values)
 {
+    // The database library reads a FIFO it opened for reading and writing until somebody
+    // writes: only a file on the disk, or a new one, is written.
+    if (IsOtherThanFile(path.utf8_string()))
+        return SaveConfigCannotOpen;
     wxSQLite3Database db;
     try
     {
@@ -130,8 +135,9 @@ int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values)
 int VXMConfiguration::LoadFile(wxString& model, const wxString& path)
 {
     m_values.Clear();
-    // Read-only: a path that names no file must not leave an empty database behind.
-    if (path.empty() || !wxFileName::FileExists(path))
+    // Read-only: a path that names no file must not leave an empty database behind, and the
+    // database library would wait on a FIFO for a writer: only a file on the disk is opened.
+    if (path.empty() || CheckRegularFile(path.utf8_string()) != ReadFileResult::Ok)
         return LoadCannotOpen;
     wxSQLite3Database db;
     VXMConfigValueArray values;

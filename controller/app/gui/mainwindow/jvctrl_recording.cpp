@@ -26,6 +26,8 @@
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
+#include "src/common/jvhtmltext.h"
+#include "src/files/jvfileproblem.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvrecordheader.h"
 
@@ -88,27 +90,26 @@ bool JVCtrl::StartTriggeredRecording(const wxString& path)
 
 bool JVCtrl::StartRecording(JVRecordKind kind)
 {
-    return BeginRecording(kind,
-                          [this](wxString& path, wxString& comment)
-                          {
-                              JVRecDlg dialog(this, m_requestList->GetRequests());
-                              dialog.SetFileSelector(
-                                  [](wxWindow* parent)
-                                  {
-                                      const JVRecDlg::FileRequest request =
-                                          JVRecDlg::GetFileRequest();
-                                      return JVFileSelector(request.message, wxString(), wxString(),
-                                                            request.wildcard, request.style, parent,
-                                                            request.extension);
-                                  });
-                              if (JVShowModal(dialog) != wxID_OK || dialog.GetFileName().empty())
-                              {
-                                  return false;
-                              }
-                              path = dialog.GetFileName();
-                              comment = dialog.GetComment();
-                              return true;
-                          });
+    return BeginRecording(
+        kind,
+        [this](wxString& path, wxString& comment)
+        {
+            JVRecDlg dialog(this, m_requestList->GetRequests());
+            dialog.SetFileSelector(
+                [](wxWindow* parent)
+                {
+                    const JVRecDlg::FileRequest request = JVRecDlg::GetFileRequest();
+                    return JVFileSelector(request.message, wxString(), wxString(), request.wildcard,
+                                          request.style, parent, request.extension);
+                });
+            if (JVShowModal(dialog) != wxID_OK || dialog.GetFileName().empty())
+            {
+                return false;
+            }
+            path = dialog.GetFileName();
+            comment = dialog.GetComment();
+            return true;
+        });
 }
 
 bool JVCtrl::BeginRecording(JVRecordKind kind,
@@ -528,6 +529,12 @@ bool JVCtrl::OpenRecording(const wxString& path)
                 JVHtmlEscape(path), JVHtmlEscape(recording->GetDamage())));
             return goBack();
         }
+        // A FIFO or a device is told as such: no permission would make it a recording.
+        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
+        {
+            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
+            return goBack();
+        }
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(file)));
@@ -540,6 +547,12 @@ bool JVCtrl::OpenRecording(const wxString& path)
                      _("Inconsistent recording"), wxYES_NO | wxICON_QUESTION, this) == wxID_YES &&
         !recording->RepairNumRows())
     {
+        // A FIFO or a device is told as such: no permission would make it a recording.
+        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
+        {
+            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
+            return goBack();
+        }
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(file)));
@@ -552,6 +565,12 @@ bool JVCtrl::OpenRecording(const wxString& path)
                      _("Outdated recording file"), wxYES_NO | wxICON_QUESTION, this) == wxID_YES &&
         !recording->UpdateTimeColumns())
     {
+        // A FIFO or a device is told as such: no permission would make it a recording.
+        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
+        {
+            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
+            return goBack();
+        }
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(file)));
