@@ -92,6 +92,7 @@ TEST(ProjectArchive, PaddingEntriesTheProjectDoesNotNameAreNotRead)
         wxInitializer init;
         ASSERT_TRUE(init.IsOk());
         yrk::JVProject project;
+        project.SetPath(wxString::FromUTF8(padded)); // the name the window's title shows
         ASSERT_TRUE(project.Save(wxString::FromUTF8(plain)));
         ASSERT_TRUE(WritePadded(plain, padded, 60));
     }
