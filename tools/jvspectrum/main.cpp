@@ -94,9 +94,9 @@ int main(int argc, char** argv)
     yrk::JVRec sampling;
     if (!sampling.LoadFile(in))
     {
-        if (sampling.GetOpenResult() != yrk::ReadFileResult::Ok)
-            return Fail(
-                yrk::JVFileProblemText(in, sampling.GetOpenResult(), sampling.GetOpenError()));
+        // A FIFO or a device is no recording whatever it would give: it is told as such.
+        if (sampling.GetOpenResult() == yrk::ReadFileResult::NotAFile)
+            return Fail(yrk::JVFileProblemText(in, yrk::ReadFileResult::NotAFile, 0));
         return Fail(wxString::Format("%s could not be opened as a recording", in));
     }
     // A frequency analysis's start frequency is not kept in the recording (only its step is,
