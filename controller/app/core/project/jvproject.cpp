@@ -106,6 +106,8 @@ public:
         std::unique_ptr<wxZipEntry> entry;
         while (entry.reset(m_zip->GetNextEntry()), entry)
         {
+            if (m_entries.size() >= kMaxEntries)
+                return ReadFileResult::CannotRead;
             const wxString name = entry->GetInternalName();
             m_entries.emplace(name, std::move(entry));
         }
@@ -154,6 +156,10 @@ public:
     }
 
 private:
+    // Far more entries than any project saved here holds; a small archive of empty entries must
+    // not fill the memory with their list either (it is refused as no project).
+    static constexpr size_t kMaxEntries = 4096;
+
     std::unique_ptr<wxFFileInputStream> m_file;
     std::unique_ptr<wxZipInputStream> m_zip;
     std::map<wxString, std::unique_ptr<wxZipEntry>> m_entries;

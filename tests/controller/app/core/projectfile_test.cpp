@@ -317,6 +317,12 @@ TEST_F(ProjectFile, EveryDamagedProjectIsRefusedAsAWhole)
         {"no project.xml", [](std::string&, auto& e) { e.erase(e.begin()); }},
         {"an entry over 16 MB",
          [](std::string&, auto& e) { e[1].second.assign(16u * 1024u * 1024u + 1u, ' '); }},
+        {"more entries than any project holds",
+         [](std::string&, auto& e)
+         {
+             for (int i = 0; i < 4096; ++i)
+                 e.emplace_back("empty_" + std::to_string(i), std::string());
+         }},
         {"the entries it uses over 32 MB together",
          [](std::string&, auto& e)
          {
