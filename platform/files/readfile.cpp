@@ -68,7 +68,7 @@ ReadFileResult ReadFileContents(const std::string& path, size_t maxSize, std::st
         return opened;
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        return Fail(fd, ReadFileResult::CannotRead, bytes, error, errno);
+        return Fail(fd, ReadFileResult::CannotOpen, bytes, error, errno);
     if (uint64_t(st.st_size) > maxSize)
         return Fail(fd, ReadFileResult::TooLarge, bytes, error, 0);
     bytes.reserve(size_t(st.st_size));
