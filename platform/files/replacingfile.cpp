@@ -188,6 +188,15 @@ int ReplacingFile::TakeDescriptor()
     return fd;
 }
 
+bool ReplacingFile::Write(const std::string& bytes)
+{
+    if (m_fd < 0)
+        return Fail(m_error != 0 ? m_error : EBADF);
+    if (WriteAll(m_fd, bytes))
+        return true;
+    return Fail(errno);
+}
+
 bool ReplacingFile::Commit(bool sync)
 {
     if (m_temporary.empty())
@@ -237,29 +246,12 @@ void ReplacingFile::Discard()
     }
 }
 
-bool IsOtherThanFile(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
 bool ReplaceFileContents(const std::string& path, const std::string& bytes, int* error)
 {
     ReplacingFile file;
-    bool ok = file.Begin(path);
-    int why = file.Error();
-    if (ok && !WriteAll(file.Descriptor(), bytes))
-    {
-        why = errno;
-        ok = false;
-    }
-    if (ok && !file.Commit(true))
-    {
-        why = file.Error();
-        ok = false;
-    }
+    const bool ok = file.Begin(path) && file.Write(bytes) && file.Commit(true);
     if (!ok && error != nullptr)
-        *error = why != 0 ? why : EIO;
+        *error = file.Error() != 0 ? file.Error() : EIO;
     return ok;
 }
 

@@ -34,6 +34,9 @@ public:
     int Descriptor() const { return m_fd; }
     // The caller owns the descriptor from now on (a stream over it) and closes it before Commit.
     int TakeDescriptor();
+    // Appends the bytes through the descriptor still held here. False with the reason in
+    // Error(); the temporary file is then gone, as after Discard.
+    bool Write(const std::string& bytes);
     // The new contents take the file's name: a descriptor still held here is closed (synced to
     // the disk first when sync is set), then the temporary file is renamed over the target and,
     // with sync, the new name itself is put on the disk. False with the reason in Error(); the
@@ -59,11 +62,6 @@ private:
     int m_error = 0;
     bool m_notAFile = false;
 };
-
-// Whether path, its links followed, leads to something that is there and is no file on the disk
-// (a folder, a FIFO, a device, a socket): a saver that writes into its target itself refuses
-// such a target, as Begin does.
-bool IsOtherThanFile(const std::string& path);
 
 // bytes as the whole new contents of path, on the disk before they take the name. False with
 // the reason (an errno value) in error; the old file then stays as it was and no temporary

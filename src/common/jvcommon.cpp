@@ -1,6 +1,9 @@
 #include "src/common/jvcommon.h"
 
+#include <wx/log.h>
 #include <wx/translation.h>
+
+#include <cerrno>
 
 #include <clocale>
 #include <cmath>
@@ -246,6 +249,19 @@ std::string ToLatin1(const wxString& text)
         out.push_back(code < 256 ? static_cast<char>(static_cast<unsigned char>(code)) : '?');
     }
     return out;
+}
+
+wxString JVSystemErrorText(int error)
+{
+    return wxSysErrorMsgStr(static_cast<unsigned long>(error != 0 ? error : EIO));
+}
+
+wxString JVByteText(char byte)
+{
+    const auto value = static_cast<unsigned char>(byte);
+    if (value > 0x20 && value < 0x7F)
+        return wxString::Format("\"%c\"", byte);
+    return wxString::Format("0x%02X", unsigned(value));
 }
 
 wxString FromLatin1(const char* bytes, size_t length)

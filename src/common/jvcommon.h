@@ -64,6 +64,16 @@ inline wxString FromLatin1(const std::string& bytes)
     return FromLatin1(bytes.data(), bytes.size());
 }
 
+// The system's words for an errno value ("No space left on device", in the user's language):
+// why a file could not be written or read. EIO's words for 0, so that a failure always has a
+// reason.
+wxString JVSystemErrorText(int error);
+
+// A byte of outside input (a file's type letter) as a message names it: a printable ASCII
+// character in quotes ("X"), any other byte by its value (0xC8), never as a character the
+// text cannot hold.
+wxString JVByteText(char byte);
+
 // ---------------------------------------------------------------------------
 // One measuring mode of the instrument: 0..4, or -1 when invalid.
 class MeasuringMode

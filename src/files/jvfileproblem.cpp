@@ -2,7 +2,7 @@
 
 #include <wx/intl.h>
 
-#include <cstring>
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {
@@ -10,7 +10,7 @@ namespace yrk
 wxString JVFileProblemText(const wxString& shownPath, ReadFileResult result, int error,
                            size_t maxSize)
 {
-    const wxString reason = wxString::FromUTF8(std::strerror(error));
+    const wxString reason = JVSystemErrorText(error);
     switch (result)
     {
     case ReadFileResult::Ok:

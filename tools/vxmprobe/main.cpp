@@ -12,6 +12,7 @@
 #include "platform/io/gpiblib.h"
 #include "src/config/jvconfig.h"
 #include "src/files/jvfileproblem.h"
+#include "tools/cmdline/commandline.h"
 
 #include <wx/config.h>
 
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -37,6 +39,14 @@ void Usage()
                          "[--db vxmcommands.db]\n"
                          "       or with [--report FILE [--form FILE]]\n"
                          "       vxmprobe --search [PORT,BOARD,...]\n");
+}
+
+// A mistake on the command line: what was wrong, then the usage; exit code 2.
+int Mistake(const std::string& error)
+{
+    std::fprintf(stderr, "vxmprobe: %s\n", error.c_str());
+    Usage();
+    return 2;
 }
 
 bool ReadNumber(const char* text, long& value)
@@ -127,15 +137,17 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
     }
     else
     {
-        Print("Report", outcome.text);
-        wxString text, detail;
-        if (yrk::VXMReportJob::SaveReport(report, path, text, &detail))
+        // The completion is told only of a report that was written: a failed write gives its
+        // reason alone.
+        wxString text;
+        if (yrk::VXMReportJob::SaveReport(report, path, text))
         {
+            Print("Report", outcome.text);
             Print("Report", text);
             result = 0;
         }
         else
-            PrintError(text + " (" + detail + ")");
+            PrintError(text);
     }
     device.GoToLocal();
     return result;
@@ -237,45 +249,59 @@ int main(int argc, char** argv)
     wxString saveTo, loadFrom, database;
     wxString reportPath;
     wxString formPath;
-    if (argc >= 2 && std::strcmp(argv[1], "--search") == 0)
+    using yrk::cmdline::OptionKind;
+    static const std::vector<yrk::cmdline::OptionSpec> kOptions = {
+        {"--search", OptionKind::OptionalValue}, {"--baud", OptionKind::Value},
+        {"--gpib", OptionKind::Value},           {"--board", OptionKind::Value},
+        {"--buffered", OptionKind::Flag},        {"--save-config", OptionKind::Value},
+        {"--load-config", OptionKind::Value},    {"--db", OptionKind::Value},
+        {"--report", OptionKind::Value},         {"--form", OptionKind::Value},
+    };
+    std::vector<yrk::cmdline::CommandLineItem> items;
+    std::string error;
+    if (!yrk::cmdline::SplitCommandLine(argc, argv, kOptions, 1, items, error))
+        return Mistake(error);
+    if (!items.empty() && items[0].name == "--search")
     {
-        if (argc > 3 || (argc == 3 && argv[2][0] == '-'))
-            return Usage(), 2;
-        return RunSearch(argc == 3 ? wxString::FromUTF8(argv[2]) : wxString());
+        if (items.size() > 1)
+            return Mistake("--search takes no other option");
+        return RunSearch(wxString::FromUTF8(items[0].value));
     }
-    for (int i = 1; i < argc; ++i)
+    for (const yrk::cmdline::CommandLineItem& item : items)
     {
-        const char* a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(a, "--baud") == 0 && hasValue)
-        {
-            if (!ReadNumber(argv[++i], baud))
-                return Usage(), 2;
-        }
-        else if (std::strcmp(a, "--gpib") == 0 && hasValue)
-        {
-            if (!ReadNumber(argv[++i], address))
-                return Usage(), 2;
-        }
-        else if (std::strcmp(a, "--board") == 0 && hasValue)
-            board = argv[++i];
-        else if (std::strcmp(a, "--buffered") == 0)
+        const std::string& name = item.name;
+        const char* value = item.value.c_str();
+        if (name.empty())
+            port = item.value;
+        else if (name == "--search")
+            return Mistake("--search takes no other option");
+        else if (name == "--baud" && !ReadNumber(value, baud))
+            return Mistake("--baud needs a number");
+        else if (name == "--gpib" && !ReadNumber(value, address))
+            return Mistake("--gpib needs a number");
+        else if (name == "--board")
+            board = item.value;
+        else if (name == "--buffered")
             buffered = true;
-        else if (std::strcmp(a, "--save-config") == 0 && hasValue && loadFrom.empty())
-            saveTo = wxString::FromUTF8(argv[++i]);
-        else if (std::strcmp(a, "--load-config") == 0 && hasValue && saveTo.empty())
-            loadFrom = wxString::FromUTF8(argv[++i]);
-        else if (std::strcmp(a, "--db") == 0 && hasValue)
-            database = wxString::FromUTF8(argv[++i]);
-        else if (std::strcmp(a, "--report") == 0 && hasValue)
-            reportPath = wxString::FromUTF8(argv[++i]);
-        else if (std::strcmp(a, "--form") == 0 && hasValue)
-            formPath = wxString::FromUTF8(argv[++i]);
-        else if (a[0] != '-' && port.empty())
-            port = a;
-        else
-            return Usage(), 2;
+        else if (name == "--save-config")
+            saveTo = wxString::FromUTF8(value);
+        else if (name == "--load-config")
+            loadFrom = wxString::FromUTF8(value);
+        else if (name == "--db")
+            database = wxString::FromUTF8(value);
+        else if (name == "--report")
+            reportPath = wxString::FromUTF8(value);
+        else if (name == "--form")
+            formPath = wxString::FromUTF8(value);
     }
+    if (!saveTo.empty() && !loadFrom.empty())
+        return Mistake("--save-config and --load-config exclude each other");
+    if (reportPath.empty() && !formPath.empty())
+        return Mistake("--form goes with --report");
+    if (!reportPath.empty() && (!saveTo.empty() || !loadFrom.empty()))
+        return Mistake("--report goes without --save-config and --load-config");
+    if (address < 0 && port.empty())
+        return Mistake("a TTY or --gpib ADDRESS is needed");
 
     yrk::DeviceData data;
     if (address >= 0)
@@ -288,15 +314,8 @@ int main(int argc, char** argv)
         data = yrk::DeviceData(buffered ? yrk::INTERFACE_GPIB_BUFFERED : yrk::INTERFACE_GPIB,
                                wxString::FromUTF8(board), address);
     }
-    else if (!port.empty())
-        data = yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(port), baud);
     else
-        return Usage(), 2;
-
-    if (reportPath.empty() && !formPath.empty())
-        return Usage(), 2;
-    if (!reportPath.empty() && (!saveTo.empty() || !loadFrom.empty()))
-        return Usage(), 2;
+        data = yrk::DeviceData(yrk::INTERFACE_SERIAL, wxString::FromUTF8(port), baud);
 
     yrk::ConfigTool tool(database.empty() ? FromAppFolder("dist/vxmcommands.db") : database);
     yrk::VXMConfigDevice& device = tool.GetDevice();

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tools/cmdline/commandline.h"
 #include "tools/vxmsim/instrument/lineparser.h"
 #include "tools/vxmsim/link/serialspeed.h"
 #include "tools/vxmsim/model/models.h"
@@ -134,10 +136,25 @@ std::string RecommendedFirmware(const std::string& model)
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
 {
-    for (int i = 1; i < argc; ++i)
+    using cmdline::OptionKind;
+    static const std::vector<cmdline::OptionSpec> kOptions = {
+        {"--help", OptionKind::Final},        {"--deterministic", OptionKind::Flag},
+        {"--paced", OptionKind::Flag},        {"--model", OptionKind::Value},
+        {"--link", OptionKind::Value},        {"--serial", OptionKind::Value},
+        {"--firmware", OptionKind::Value},    {"--baud", OptionKind::Value},
+        {"--db", OptionKind::Value},          {"--log", OptionKind::Value},
+        {"--gpib-socket", OptionKind::Value}, {"--address", OptionKind::Value},
+        {"--fault", OptionKind::Value},       {"--set", OptionKind::Value},
+        {"--hide", OptionKind::Value},
+    };
+    std::vector<cmdline::CommandLineItem> items;
+    if (!cmdline::SplitCommandLine(argc, argv, kOptions, 0, items, error))
+        return false;
+    for (const cmdline::CommandLineItem& given : items)
     {
-        const std::string name = argv[i];
-        // Asked for the usage, nothing else is read: the rest of the line may be unfinished.
+        const std::string& name = given.name;
+        const std::string& value = given.value;
+        // Asked for the usage, nothing after it was read: the rest of the line may be unfinished.
         if (name == "--help")
         {
             options.help = true;
@@ -153,13 +170,6 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             options.paced = true;
             continue;
         }
-        if (i + 1 >= argc)
-        {
-            error = name.compare(0, 2, "--") == 0 ? name + " needs a value"
-                                                  : "unknown argument " + name;
-            return false;
-        }
-        const std::string value = argv[++i];
         long number = 0;
         if (name == "--model")
             options.model = value;
@@ -228,11 +238,6 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
                     break;
                 start = comma + 1;
             }
-        }
-        else
-        {
-            error = "unknown option " + name;
-            return false;
         }
     }
     if (!FindModel(options.model))

@@ -5,6 +5,12 @@
 
 #include <wx/wxsqlite3.h>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace yrk
 {
 
@@ -62,33 +68,73 @@ wxString TextOf(wxSQLite3Table& table, const char* column)
     return table.IsNull(column) ? wxString() : table.GetAsString(column);
 }
 
-} // namespace
-
-int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values)
+// The errno value behind a failed statement: SQLite names a full disk and a lock by codes of
+// its own and keeps the system's value of any other failed write.
+int SystemErrorOf(const wxSQLite3Exception& e, wxSQLite3Database& db)
 {
-    // The database library reads a FIFO it opened for reading and writing until somebody
-    // writes: only a file on the disk, or a new one, is written.
-    if (IsOtherThanFile(path.utf8_string()))
+    if (e.GetErrorCode() == SQLITE_FULL)
+        return ENOSPC;
+    if (e.GetErrorCode() == SQLITE_BUSY || e.GetErrorCode() == SQLITE_LOCKED)
+        return EBUSY;
+    const int system = db.IsOpen() ? db.GetSystemErrorCode() : 0;
+    return system != 0 ? system : EIO;
+}
+
+// The file's old contents copied into the new file by SQLite itself while `old` holds its
+// shared lock on it, so that no other program changes them before the new file takes the name:
+// the database's other tables go into the new file as they are. An empty file (or none) has
+// nothing to keep. 0 or an errno value.
+int CopyOldContents(const std::string& target, const std::string& temporary, wxSQLite3Database& old)
+{
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0 || st.st_size == 0)
+        return 0;
+    try
+    {
+        old.Open(wxString(target.c_str(), wxConvFile));
+        old.SetBusyTimeout(kBusyTimeoutMs);
+        // A read transaction: no other program can commit a change while it lasts, and one
+        // that holds the file gets the time-out, then the save gives up. (SQLite copies no
+        // database whose own connection is writing.)
+        old.ExecuteUpdate("BEGIN;");
+        old.ExecuteScalar("SELECT count(*) FROM sqlite_master;");
+        old.Backup(wxString(temporary.c_str(), wxConvFile));
+    }
+    catch (const wxSQLite3Exception& e)
+    {
+        return SystemErrorOf(e, old);
+    }
+    return 0;
+}
+
+// The save itself: the new contents in a file beside the old one (ReplacingFile), which takes
+// the old one's name only when they are complete; the old file stays whole and nothing is left
+// beside it after a failure (a full disk, a lock).
+int WriteConfigFile(const wxString& path, const VXMConfigValueArray& values, int& why)
+{
+    ReplacingFile file;
+    if (!file.Begin(std::string(path.fn_str())))
+    {
+        why = file.Error();
         return SaveConfigCannotOpen;
+    }
+    // What SQLite writes beside a database while it changes it goes with the new file.
+    const std::string journal = file.Temporary() + "-journal";
+    wxSQLite3Database old;
+    why = CopyOldContents(file.Target(), file.Temporary(), old);
+    if (why != 0)
+    {
+        CloseQuietly(old);
+        ::unlink(journal.c_str());
+        return SaveConfigNotWritten;
+    }
     wxSQLite3Database db;
     try
     {
-        db.Open(path);
-    }
-    catch (const wxSQLite3Exception&)
-    {
-        return SaveConfigCannotOpen;
-    }
-    if (!db.IsOpen())
-        return SaveConfigCannotOpen;
-    bool begun = false;
-    try
-    {
-        db.SetBusyTimeout(kBusyTimeoutMs);
-        // One transaction from the DROP to the last row: a save that fails half-way leaves the
-        // file's old configuration, never an empty or partial table.
-        db.ExecuteUpdate("BEGIN IMMEDIATE;");
-        begun = true;
+        db.Open(wxString(file.Temporary().c_str(), wxConvFile));
+        // The new file goes as a whole if anything fails: it needs no journal of its own.
+        db.ExecuteQuery("PRAGMA journal_mode=OFF;").Finalize();
+        db.ExecuteUpdate("BEGIN;");
         db.ExecuteUpdate("DROP TABLE IF EXISTS config;");
         db.ExecuteUpdate(kConfigTableSchema);
         wxSQLite3Statement insert =
@@ -110,26 +156,32 @@ int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values)
         }
         insert.Finalize();
         db.ExecuteUpdate("COMMIT;");
-        begun = false;
+        db.Close();
     }
-    catch (const wxSQLite3Exception&)
+    catch (const wxSQLite3Exception& e)
     {
-        if (begun)
-        {
-            try
-            {
-                db.ExecuteUpdate("ROLLBACK;");
-            }
-            catch (const wxSQLite3Exception&)
-            {
-                // SQLite rolls an open transaction back itself when the file is closed.
-            }
-        }
+        why = SystemErrorOf(e, db);
         CloseQuietly(db);
+        CloseQuietly(old);
+        ::unlink(journal.c_str());
         return SaveConfigNotWritten;
     }
-    CloseQuietly(db);
-    return SaveConfigOk;
+    const bool committed = file.Commit(true);
+    why = file.Error();
+    // The lock on the old file is let go only once the new one has taken its name.
+    CloseQuietly(old);
+    return committed ? SaveConfigOk : SaveConfigNotWritten;
+}
+
+} // namespace
+
+int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values, int* error)
+{
+    int why = 0;
+    const int result = WriteConfigFile(path, values, why);
+    if (result != SaveConfigOk && error != nullptr)
+        *error = why != 0 ? why : EIO;
+    return result;
 }
 
 int VXMConfiguration::LoadFile(wxString& model, const wxString& path)

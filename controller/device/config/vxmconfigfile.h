@@ -23,8 +23,10 @@ enum
 
 // Writes the values (a row each, in array order; values whose download failed are left out)
 // into the file's table "config", replacing the table as a whole or not at all. Other tables
-// of the file are left alone.
-int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values);
+// of the file are left alone. The new contents go into a file beside the old one and take its
+// name only once they are complete: a save that fails leaves the old file whole (or none, for a
+// new one) and gives the system's reason (an errno value) in error.
+int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values, int* error = nullptr);
 
 // The name proposed for a download: model, "_SN_", serial number, "_", the date "%Y-%m-%d",
 // "_", the time "%H:%M:%S" and ".vxm", every ":" then replaced by "-". Model and serial number

@@ -1,5 +1,6 @@
 // Harmonic analysis of sampling recordings over the FFT module.
 #include "controller/recording/fft/harmonicanalysis.h"
+#include "src/common/jvcommon.h"
 
 #include <wx/intl.h>
 
@@ -344,19 +345,19 @@ wxString HarmonicAnalysis::CheckRequest(const JVSpectrumRq& request) const
     const wxString name = request.GetName();
     if (!NeedsChannel(quantity) && quantity != 'F')
     {
-        return wxString::Format(_("The spectrum request %s has the unknown quantity \"%c\"."), name,
-                                quantity);
+        return wxString::Format(_("The spectrum request %s has the unknown quantity %s."), name,
+                                JVByteText(quantity));
     }
     if (kind != 'A' && kind != 'P' && kind != 'F')
     {
-        return wxString::Format(_("The spectrum request %s has the unknown component \"%c\"."),
-                                name, kind);
+        return wxString::Format(_("The spectrum request %s has the unknown component %s."), name,
+                                JVByteText(kind));
     }
     if (kind == 'P' && quantity != 'U' && quantity != 'I')
     {
-        return wxString::Format(_("The spectrum request %s asks for a phase of \"%c\", which has "
+        return wxString::Format(_("The spectrum request %s asks for a phase of %s, which has "
                                   "none."),
-                                name, quantity);
+                                name, JVByteText(quantity));
     }
     if (kind == 'A' && quantity == 'F')
     {

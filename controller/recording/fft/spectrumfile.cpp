@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -159,6 +160,8 @@ SpectrumFileResult WriteSpectrumFile(const JVRec& sampling, const wxString& path
     const bool existed = wxFileName::FileExists(path);
     if (!recording->Create(path))
     {
+        // The open or the first write that failed left its reason.
+        const int why = errno;
         // A failed first write leaves a file behind that holds nothing of use;
         // one that was there before and could not be opened stays as it is.
         if (!existed && wxFileName::FileExists(path))
@@ -166,15 +169,18 @@ SpectrumFileResult WriteSpectrumFile(const JVRec& sampling, const wxString& path
             ::unlink(path.utf8_str().data());
         }
         return Refused(
-            wxString::Format(_("The spectrum recording '%s' could not be created."), path));
+            wxString::Format(_("The spectrum recording '%s' could not be created."), path) + "\n" +
+            JVSystemErrorText(why));
     }
     const uint64_t stamp = static_cast<uint64_t>(std::time(nullptr)) * 1000000u;
     if (!recording->AppendColumns(stamp, columns) || !recording->Flush())
     {
+        const int why = recording->GetWriteError();
         recording->Close();
         ::unlink(path.utf8_str().data());
         return Refused(
-            wxString::Format(_("The spectrum recording '%s' could not be written."), path));
+            wxString::Format(_("The spectrum recording '%s' could not be written."), path) + "\n" +
+            JVSystemErrorText(why));
     }
     result.recording = std::move(recording);
     return result;

@@ -3,25 +3,15 @@
 #include "controller/scripteditor/core/scripttext.h"
 #include "platform/files/readfile.h"
 #include "platform/files/replacingfile.h"
+#include "src/common/jvcommon.h"
 #include "src/files/jvfileproblem.h"
 
 #include <wx/intl.h>
 
-#include <cstring>
 #include <string>
 
 namespace yrk
 {
-
-namespace
-{
-
-wxString Reason(int code)
-{
-    return wxString::FromUTF8(std::strerror(code));
-}
-
-} // namespace
 
 bool ReadScriptFile(const wxString& path, wxString& text, wxString& error)
 {
@@ -43,7 +33,7 @@ bool WriteScriptFile(const wxString& path, const wxString& text, int eolMode, wx
     int code = 0;
     if (ReplaceFileContents(path.utf8_string(), ScriptTextToBytes(text, eolMode), &code))
         return true;
-    error = wxString::Format(_("Cannot write the file '%s': %s"), path, Reason(code));
+    error = wxString::Format(_("Cannot write the file '%s': %s"), path, JVSystemErrorText(code));
     return false;
 }
 

@@ -32,6 +32,18 @@ std::string ScriptTextToBytes(const wxString& text, int eolMode)
     return out;
 }
 
+wxString ScriptLineEndToAdd(const wxString& text, const wxString& typed)
+{
+    if (!text.empty() && text.Last() == '\n')
+        return wxString();
+    if (!text.empty() && text.Last() == '\r')
+        return "\n";
+    const size_t lastLf = text.rfind('\n');
+    if (lastLf == wxString::npos)
+        return typed;
+    return lastLf > 0 && text[lastLf - 1] == '\r' ? "\r\n" : "\n";
+}
+
 wxString ScriptTextToForm(const wxString& text)
 {
     wxString form = text;

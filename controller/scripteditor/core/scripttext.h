@@ -28,6 +28,12 @@ wxString ScriptBytesToText(const std::string& bytes);
 // refuses others).
 std::string ScriptTextToBytes(const wxString& text, int eolMode);
 
+// What ends the text's last line so that the instrument takes it whole: nothing when it ends in
+// LF; an LF after a lone CR (the two one line end); else the document's own line end, the one
+// its last line end has (CR LF or LF), and `typed` (the editor's own) for a text of one line.
+// A text of CR LF lines given an LF would be saved with mixed line ends.
+wxString ScriptLineEndToAdd(const wxString& text, const wxString& typed);
+
 // The script as the instrument takes it: every tab a blank, every CRLF an LF.
 wxString ScriptTextToForm(const wxString& text);
 

@@ -94,11 +94,15 @@ void ScriptEditorFrame::SendScript()
                       "sent.\n"));
         return;
     }
-    // The instrument's line end, whatever the editor's own setting for typed lines is.
-    if (text.empty() || text.Last() != '\n')
+    // The instrument takes the script's last line only when it ends; the line end added is the
+    // document's own, so that a saved script keeps one kind of line end.
+    // (A lone CR would not end the instrument's line: the typed line end is LF or CR LF.)
+    const wxString lineEnd = ScriptLineEndToAdd(
+        text, m_editor->GetEOLMode() == wxSTC_EOL_LF ? wxString("\n") : wxString("\r\n"));
+    if (!lineEnd.empty())
     {
         m_editor->DocumentEnd();
-        m_editor->AddText("\n");
+        m_editor->AddText(lineEnd);
     }
     const wxString form = ScriptTextToForm(m_editor->GetText());
     m_device.FlushInput();

@@ -1,19 +1,28 @@
 // The time plot's screenshot: the plot area as the program drew it (the plot's buffer, the Y
 // label and the caption in one picture of the container's plot area), written as BMP, PNG or
 // JPEG as the file's name says. A copy of the screen is not used: it fails where the display
-// server gives no screen contents, and takes in whatever covers the plot.
+// server gives no screen contents, and takes in whatever covers the plot. The picture is
+// encoded in memory and written through ReplaceFileContents: the image handlers of the library
+// do not all notice a write that fails (PNG and JPEG on a full disk left an empty file and said
+// nothing).
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/mstream.h>
 #include <wx/stattext.h>
+
+#include <string>
+
+#include "platform/files/replacingfile.h"
 
 #include "plugins/addon_chart/core/jvplotlogic.h"
 #include "plugins/addon_chart/frame/jvplotframe.h"
 #include "plugins/addon_chart/window/wxplotwindow.h"
 #include "plugins/plotter/wxplottercontainer.h"
+#include "src/common/jvcommon.h"
 
 namespace yrk
 {
@@ -64,27 +73,36 @@ void JVPlotFrame::SaveScreenshot()
     // Written under the chosen name, about which the selector has asked before replacing it.
     const wxString& path = chosen;
     const JVImageKind kind = JVScreenshotKind(std::string(path.utf8_str()));
-    const bool existed = wxFileName::FileExists(path);
     const wxBitmapType type = kind == JVImageKind::Png    ? wxBITMAP_TYPE_PNG
                               : kind == JVImageKind::Jpeg ? wxBITMAP_TYPE_JPEG
                                                           : wxBITMAP_TYPE_BMP;
-    bool saved = false;
+    wxMemoryOutputStream encoded;
+    bool made = false;
     {
         // The failure is told in our own words below, not in the toolkit's log window.
         wxLogNull quiet;
-        saved = picture.ConvertToImage().SaveFile(path, type);
+        made = picture.ConvertToImage().SaveFile(encoded, type) &&
+               encoded.GetLastError() == wxSTREAM_NO_ERROR;
     }
-    if (!saved)
+    int error = 0;
+    if (made)
     {
-        // A file begun and not finished is not left behind as if it were a picture.
-        if (!existed && wxFileName::FileExists(path))
-            wxRemoveFile(path);
-        JVPluginMessageBox(_("Image could not be saved."), _("Error"),
-                           wxOK | wxICON_ERROR | wxSTAY_ON_TOP, this);
-        return;
+        const wxStreamBuffer* buffer = encoded.GetOutputStreamBuffer();
+        const std::string bytes(static_cast<const char*>(buffer->GetBufferStart()),
+                                size_t(encoded.GetLength()));
+        // Whole or not at all: a file that the disk refused is not left behind as a picture,
+        // and one that was there stays as it was.
+        if (ReplaceFileContents(std::string(path.fn_str()), bytes, &error))
+        {
+            JVPluginTestNote(wxString::Format("screenshot %s %dx%d", path, picture.GetWidth(),
+                                              picture.GetHeight()));
+            return;
+        }
     }
-    JVPluginTestNote(
-        wxString::Format("screenshot %s %dx%d", path, picture.GetWidth(), picture.GetHeight()));
+    wxString text = _("Image could not be saved.");
+    if (error != 0)
+        text += "\n" + JVSystemErrorText(error);
+    JVPluginMessageBox(text, _("Error"), wxOK | wxICON_ERROR | wxSTAY_ON_TOP, this);
 }
 
 } // namespace yrk

@@ -37,7 +37,8 @@ bool MotorFrame::SaveToFile()
     if (!WriteFileReplacing(std::string(path.fn_str()),
                             FormatParameterFile(MotorFieldNames(), values), error))
     {
-        ShowError(_("File could not be opened"));
+        // The system's reason (a full disk, a missing folder): the file was never to be opened.
+        ShowError(wxString::Format(_("Cannot write the file '%s': %s"), path, wxString(error)));
         return false;
     }
     ClearModified();

@@ -91,6 +91,34 @@ TEST(VxmProbe, FailsClearly)
 
 } // namespace
 
+TEST(VxmProbe, AMistakeOnTheCommandLineIsNamedAndEndsWithTwo)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "a TTY or --gpib ADDRESS is needed"},
+        // An unknown option is named wherever it stands, the last word too.
+        {{"/dev/null", "--bogus"}, "unknown option --bogus"},
+        {{"--bogus", "/dev/null"}, "unknown option --bogus"},
+        // A value never begins with "--": the word after is the next option.
+        {{"/dev/null", "--db"}, "--db needs a value"},
+        {{"/dev/null", "--save-config", "--db", "x.db"}, "--save-config needs a value"},
+        {{"--baud", "fast", "/dev/null"}, "--baud needs a number"},
+        {{"/dev/null", "/dev/zero"}, "unknown argument /dev/zero"},
+        {{"/dev/null", "--form", "form.txt"}, "--form goes with --report"},
+        {{"/dev/null", "--save-config", "a.vxm", "--load-config", "b.vxm"},
+         "--save-config and --load-config exclude each other"},
+        {{"/dev/null", "--search"}, "--search takes no other option"},
+    };
+    for (const auto& [line, error] : cases)
+    {
+        SCOPED_TRACE(error);
+        std::vector<std::string> args{kProbe};
+        args.insert(args.end(), line.begin(), line.end());
+        std::string out;
+        EXPECT_EQ(RunProgram(args, out), 2) << out;
+        EXPECT_EQ(out.rfind("vxmprobe: " + error + "\nusage: vxmprobe ", 0), 0u) << out;
+    }
+}
+
 TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
 {
     const std::string dir = yrk::test::MakeTempDir("probecfg");

@@ -9,21 +9,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/controller/app/road/road.h"
-#include "tests/plugins/shared/plotpluginprocess.h"
+#include "tests/plugins/addon_drive/motorroad.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
 
+using namespace motortest;
+
 namespace
 {
-
-using plottest::PlotPluginProcess;
-
-std::string Field(const std::string& state, const std::string& key)
-{
-    return PlotPluginProcess::Field(state, key);
-}
 
 // How the simulator's log writes a received line: line ends inside it as "\\n".
 std::string Logged(std::string line)
@@ -64,53 +58,6 @@ sys.stdout.write('FORM "' + "".join("$%s=%f;\n" % (n, v) for n, v in zip(names, 
     args.push_back(std::to_string(sc));
     return yrk::test::RunProgram(args).out;
 }
-
-class MotorRoad
-{
-public:
-    explicit MotorRoad(const std::string& tag, const std::vector<std::string>& simArgs = {},
-                       const std::string& model = "VXM240")
-        : m_road(tag, {}, simArgs, model)
-    {
-    }
-    bool Ok() const { return m_road.Ok(); }
-    apptest::Road& R() { return m_road; }
-
-    // language: the settings' language number (56 English, 87 German).
-    PlotPluginProcess& Start(int language = 56, const std::vector<std::string>& moreEnv = {})
-    {
-        const std::string dir = m_road.Home() + "/drive" + std::to_string(m_plugins.size());
-        std::filesystem::create_directories(dir + "/home");
-        std::ofstream(dir + "/home/.Juvano") << "[misc]\nlanguage=" << language << "\n";
-        std::vector<std::string> env = {"HOME=" + dir + "/home", "JUVANO_SHM_NAME=" + m_road.Shm(),
-                                        "JUVANO_SEM_PREFIX=" + m_road.Shm() + "_sem_"};
-        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
-        m_plugins.push_back(std::make_unique<PlotPluginProcess>(
-            std::string(JUVANO_APP_DIR) + "/plugins/addon_drive", dir,
-            std::vector<std::string>{"-p", std::to_string(m_road.Port())}, env, JUVANO_APP_DIR));
-        return *m_plugins.back();
-    }
-
-    // Waits until the plug-in holds exclusive access and knows the model; its state then.
-    static std::string WaitExclusive(PlotPluginProcess& p)
-    {
-        std::string state;
-        apptest::WaitUntil(
-            [&]
-            {
-                state = p.State();
-                return Field(state, "exclusive") == "1" && Field(state, "sc") != "0";
-            },
-            60);
-        return state;
-    }
-
-private:
-    std::vector<std::unique_ptr<PlotPluginProcess>> m_plugins;
-    apptest::Road m_road;
-};
-
-const char* const kNames[] = {"pn", "nn", "pz", "fn", "un", "jn", "cn", "rk", "mk"};
 
 void TypeWorkedExample(PlotPluginProcess& motor)
 {
@@ -355,27 +302,6 @@ TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
 namespace
 {
 
-// Waits until the plug-in took up its first mode switch (and showed its refusal, if any), so
-// that no box of its start takes a reply meant for a later one.
-bool WaitSettled(PlotPluginProcess& p)
-{
-    return p.WaitNotes(
-        [](const std::vector<std::string>& notes)
-        {
-            for (size_t i = 0; i < notes.size(); ++i)
-                if (notes[i].rfind("mode ", 0) == 0)
-                {
-                    if (notes[i].find(" status 0 ") != std::string::npos)
-                        return true;
-                    for (size_t j = i + 1; j < notes.size(); ++j)
-                        if (notes[j].rfind("box ", 0) == 0)
-                            return true;
-                }
-            return false;
-        },
-        60000);
-}
-
 // Whether the process has ended (a zombie not yet waited for counts).
 bool Ended(pid_t pid)
 {
@@ -572,8 +498,12 @@ TEST(MotorRoad, UnsavedChangesAreAskedForBeforeCloseResetAndLoad)
         const std::string notes = motor.NotesText();
         EXPECT_NE(notes.find("box Unsaved changes: You have unsaved changes"), std::string::npos)
             << notes;
-        EXPECT_EQ(notes.find("File could not be opened") != std::string::npos, c.save == SaveFails)
+        // A save that fails says why, not that a file could not be opened.
+        EXPECT_EQ(notes.find("box An error occured: Cannot write the file '" + dir +
+                             "/missing/saved.scp': No such file or directory") != std::string::npos,
+                  c.save == SaveFails)
             << notes;
+        EXPECT_EQ(notes.find("File could not be opened"), std::string::npos) << notes;
         if (c.save == Saved)
             EXPECT_EQ(ReadAll(saved), PythonFile(typed));
         else

@@ -58,6 +58,13 @@ TEST(VxmsimCommandLine, AMistakeEndsWithTwoAndTheUsageOnStandardError)
         {{"--model", "VXM240", "--link", "x/ttyA", "--set", "nosuch=1"},
          "vxmsim: --set: unknown name nosuch\n"},
         {{"--model", "VXM240", "--link", "x/ttyA", "-h", "1"}, "vxmsim: unknown option -h\n"},
+        // An unknown option is named wherever it stands, the last word too.
+        {{"--model", "VXM240", "--link", "x/ttyA", "--bogus"}, "vxmsim: unknown option --bogus\n"},
+        {{"--bogus", "1", "--model", "VXM240"}, "vxmsim: unknown option --bogus\n"},
+        // A value never begins with "--": the word after is the next option.
+        {{"--model", "--help"}, "vxmsim: --model needs a value\n"},
+        {{"--model", "VXM240", "--link", "--log", "x.log"}, "vxmsim: --link needs a value\n"},
+        {{"--model", "VXM240", "--link", "x/ttyA", "extra"}, "vxmsim: unknown argument extra\n"},
     };
     for (const auto& c : cases)
     {

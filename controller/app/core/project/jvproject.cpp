@@ -1,10 +1,10 @@
 #include "controller/app/core/project/jvproject.h"
 
 #include <wx/datetime.h>
-#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -38,41 +38,47 @@ namespace
 
 using Entries = std::vector<std::pair<wxString, std::string>>;
 
-// Writes the archive into a new file beside the target (ReplacingFile), makes sure it is on the
-// disk, and only then lets it take the target's name: a failure at any step leaves the old file
-// as it was and removes the new one.
-bool WriteArchive(const wxString& target, const Entries& entries)
+// Makes the archive in memory and writes it into a new file beside the target, which takes the
+// target's name only once it is on the disk (ReplaceFileContents): a failure at any step leaves
+// the old file as it was, removes the new one and gives the system's reason (an errno value).
+bool WriteArchive(const wxString& target, const Entries& entries, int* error)
 {
     // The library would report write errors in boxes of its own; the caller reports them.
     wxLogNull quiet;
-    ReplacingFile replacing;
-    if (!replacing.Begin(std::string(target.fn_str())))
-        return false;
+    wxMemoryOutputStream out;
     bool ok = true;
     {
-        // The descriptor stays the replacing file's: Commit puts it on the disk and closes it.
-        wxFile file(replacing.Descriptor());
+        wxZipOutputStream zip(out, -1);
+        for (const auto& [entryName, data] : entries)
         {
-            wxFileOutputStream out(file);
-            wxZipOutputStream zip(out, -1);
-            for (const auto& [entryName, data] : entries)
+            if (!ok)
+                break;
+            ok = zip.PutNextEntry(entryName, wxDateTime::Now());
+            if (ok && !data.empty())
             {
-                if (!ok)
-                    break;
-                ok = zip.PutNextEntry(entryName, wxDateTime::Now());
-                if (ok && !data.empty())
-                {
-                    zip.Write(data.data(), data.size());
-                    ok = zip.IsOk() && zip.LastWrite() == data.size();
-                }
-                ok = ok && zip.CloseEntry();
+                zip.Write(data.data(), data.size());
+                ok = zip.IsOk() && zip.LastWrite() == data.size();
             }
-            ok = zip.Close() && ok;
-            ok = ok && out.IsOk() && out.GetLastError() == wxSTREAM_NO_ERROR;
+            ok = ok && zip.CloseEntry();
         }
-        file.Detach();
+        ok = zip.Close() && ok;
     }
-    return ok && replacing.Commit(true);
+    if (!ok || out.GetLastError() != wxSTREAM_NO_ERROR)
+    {
+        // Memory the archive could not get.
+        if (error != nullptr)
+            *error = ENOMEM;
+        return false;
+    }
+    const wxStreamBuffer* buffer = out.GetOutputStreamBuffer();
+    const std::string bytes(static_cast<const char*>(buffer->GetBufferStart()),
+                            size_t(out.GetLength()));
+    int why = 0;
+    if (ReplaceFileContents(std::string(target.fn_str()), bytes, &why))
+        return true;
+    if (error != nullptr)
+        *error = why;
+    return false;
 }
 
 // A project archive whose entries are read one by one as the project names them, each read
@@ -265,17 +271,34 @@ std::string JVProject::BuildDocument() const
     return PrintLatin1Document(root);
 }
 
-bool JVProject::Save(const wxString& path)
+bool JVProject::Save(const wxString& path, int* error)
 {
     if (path.empty() && m_path.empty())
+    {
+        if (error != nullptr)
+            *error = ENOENT;
         return false;
-    if (m_path.empty())
-        m_path = path;
+    }
     Entries entries;
     entries.emplace_back("project.xml", BuildDocument());
     for (size_t i = 0; i < m_plugins.size(); ++i)
         entries.emplace_back(wxString::Format("plugin_%d.xml", int(i)), m_plugins[i].xml);
-    return WriteArchive(path.empty() ? m_path : path, entries);
+    if (!WriteArchive(path.empty() ? m_path : path, entries, error))
+        return false;
+    if (m_path.empty())
+        m_path = path;
+    return true;
+}
+
+bool JVProject::SaveAs(const wxString& path, int* error)
+{
+    const wxString oldPath = m_path, oldName = m_name;
+    SetPath(path);
+    if (Save(wxString(), error))
+        return true;
+    m_path = oldPath;
+    m_name = oldName;
+    return false;
 }
 
 bool JVProject::Load(const wxString& path)

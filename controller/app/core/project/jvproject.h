@@ -40,9 +40,13 @@ public:
     JVProject();
 
     // Writes the file: into a new file beside the old one, flushed to the disk, then put in the
-    // old one's place. False when any step fails; the old file is then as it was. An empty
-    // path means the project's own (false without one); a project without a path takes it.
-    bool Save(const wxString& path = wxString());
+    // old one's place. False when any step fails, with the system's reason (an errno value) in
+    // error; the old file is then as it was. An empty path means the project's own (false
+    // without one); a project without a path takes it once the file is written.
+    bool Save(const wxString& path = wxString(), int* error = nullptr);
+    // Saves the project as the file at path, named after it: path and name are the project's
+    // once the file is written; a failed save leaves both as they were.
+    bool SaveAs(const wxString& path, int* error = nullptr);
     // Reads a project file into this (new) project; false when anything is missing or damaged.
     // Only the document "project.xml" and the plug-in entries it names are read.
     bool Load(const wxString& path);

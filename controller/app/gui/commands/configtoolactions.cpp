@@ -177,25 +177,26 @@ int ConfigToolActions::ReportNotStarted()
     return NotStarted;
 }
 
-void ConfigToolActions::FinishReport(bool failed)
+void ConfigToolActions::FinishReport(bool failed, const wxString& completed)
 {
     const wxString path = m_tool.GetReportPath();
     PDFReport* report = m_tool.GetReport();
     if (!failed && !path.empty() && report != nullptr)
     {
-        // Only a file that was written is announced and opened.
-        wxString text, detail;
-        if (VXMReportJob::SaveReport(*report, path, text, &detail))
+        // Only a file that was written is announced and opened; a report that could not be
+        // written is told by its reason alone, with no word of its completion before it.
+        wxString text;
+        if (VXMReportJob::SaveReport(*report, path, text))
         {
+            PostMessage(100, completed);
             PostMessage(100, text);
             PDFReport::Show(path);
         }
         else
-        {
-            wxLogDebug("report not written: %s", detail);
             PostMessage(-1, text);
-        }
     }
+    else if (!failed)
+        PostMessage(100, completed);
     m_tool.SetReportPath(wxString());
     m_tool.DeleteReport();
     m_tool.GetDevice().GoToLocal();
@@ -250,12 +251,12 @@ void ConfigToolActions::OnActionFinished(const YRKEvent& event)
         m_tool.SetConfigFilePath(wxString());
         PostMessage(0, _("Action aborted."));
     }
-    else
+    else if (m_tool.GetCurrentAction() != ConfigTool::ActionReport)
         PostMessage(100, event.GetText());
     if (m_tool.GetCurrentAction() == ConfigTool::ActionUpload)
         m_tool.SetConfigFilePath(wxString());
     if (m_tool.GetCurrentAction() == ConfigTool::ActionReport)
-        FinishReport(failed);
+        FinishReport(failed, event.GetText());
     m_tool.DeleteActionThread();
     m_tool.SetCurrentAction(ConfigTool::ActionNone);
     const int next = m_tool.GetPendingAction();

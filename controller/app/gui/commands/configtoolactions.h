@@ -42,9 +42,9 @@ private:
     int RunReport();
     // A report that did not start: no document, no path, the instrument given back; 6.
     int ReportNotStarted();
-    // The end of a report's worker: the document written when it finished, the instrument
-    // given back either way.
-    void FinishReport(bool failed);
+    // The end of a report's worker: the document written when it finished (its completion
+    // text `completed` said only once it is), the instrument given back either way.
+    void FinishReport(bool failed, const wxString& completed);
     // Runs the worker as the tool's action thread; the result of RunAction.
     int Start(int action, std::unique_ptr<Thread> worker, const wxString& startedText,
               bool internalErrorFirst = false);

@@ -552,6 +552,8 @@ private:
     bool m_inputIsProject = false;
     // The acquisition ran when the save began: it starts again once the file is written.
     bool m_restartAfterSave = false;
+    // The file the save under way writes; the project takes its name only once it is written.
+    wxString m_projectSavePath;
     std::unique_ptr<ConfigTool> m_configTool;
     std::unique_ptr<ConfigToolActions> m_toolActions;
     std::unique_ptr<JVProgress> m_progress;

@@ -16,10 +16,10 @@
 #include "controller/app/core/pages/jvhtml.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
-#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
+#include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvwaverecordheader.h"
 
@@ -32,12 +32,6 @@ namespace
 void ShowMessage(const wxString& text, wxWindow* parent)
 {
     JVMessageBox(text, _("Message"), wxOK | wxICON_INFORMATION, parent);
-}
-
-// The system's words for a write that failed (a full disk, a file-size limit).
-wxString WriteErrorText(int error)
-{
-    return wxSysErrorMsgStr(static_cast<unsigned long>(error != 0 ? error : EIO));
 }
 
 } // namespace
@@ -236,7 +230,7 @@ void JVCtrl::CaptureSamplingValues()
     }
     if (!current)
     {
-        JVLog::Error(_("Error opening the recorded file."));
+        // The spectrum step said why (its file's reason) itself.
         JVTestNote("capture ended");
         return;
     }
@@ -279,7 +273,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
         // A file the disk refused is no failure of the instrument: its reason is told instead.
         if (job.GetWriteError() != 0)
         {
-            LogSaveError(job.GetWriteFailedFile(), WriteErrorText(job.GetWriteError()));
+            LogSaveError(job.GetWriteFailedFile(), JVSystemErrorText(job.GetWriteError()));
         }
         // A file the user kept is no failure of the transfer.
         else if (!refused)
@@ -359,7 +353,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
     const bool flushed = recording->Flush();
     if (!flushed || recording->GetWriteError() != 0)
     {
-        LogSaveError(choices.path, WriteErrorText(recording->GetWriteError()));
+        LogSaveError(choices.path, JVSystemErrorText(recording->GetWriteError()));
         recording->Close();
         return nullptr;
     }

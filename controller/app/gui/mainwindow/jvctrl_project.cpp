@@ -100,17 +100,19 @@ bool JVCtrl::SaveProject()
 {
     const JVMode mode = m_state.GetMode();
     // A recording ends with the stop a save begins with: none is saved over it.
+    wxString target = m_projectSavePath.empty() ? m_project->GetPath() : m_projectSavePath;
+    m_projectSavePath.clear();
     if (m_state.HasFlags(JVSTATE_CLOSE_ACK | JVSTATE_CONFIG_ACK) || mode == JVMODE_RECORDING ||
         mode == JVMODE_VIEW_RECORD)
         return false;
-    if (m_project->GetPath().empty())
+    if (target.empty())
     {
-        const wxString path = AskProjectFileName(true);
-        if (path.empty())
+        target = AskProjectFileName(true);
+        if (target.empty())
             return false;
-        m_project->SetPath(path);
     }
-    JVTestNote("save project " + m_project->GetPath());
+    m_projectSavePath = target;
+    JVTestNote("save project " + target);
     // The acquisition starts again only once the file is written: the configuration is read
     // from the instrument in between, and its answers must not meet continuous output.
     m_restartAfterSave = !m_state.HasFlags(JVSTATE_IDLE) || m_state.HasFlags(JVSTATE_RESTART);
@@ -137,7 +139,7 @@ void JVCtrl::SaveProjectAs()
     const wxString path = AskProjectFileName(true);
     if (path.empty())
         return;
-    m_project->SetPath(path);
+    m_projectSavePath = path;
     SaveProject();
     UpdateTitle();
 }
@@ -146,7 +148,7 @@ void JVCtrl::SaveProjectTo(const wxString& path)
 {
     if (m_state.HasFlags(JVSTATE_CLOSE_ACK | JVSTATE_CONFIG_ACK))
         return;
-    m_project->SetPath(path);
+    m_projectSavePath = path;
     SaveProject();
     UpdateTitle();
 }
@@ -186,14 +188,19 @@ void JVCtrl::FinishSaveProject()
             JVTestNote("project configuration read");
         }
     }
-    const bool saved = m_project->Save();
+    const wxString target = m_projectSavePath;
+    m_projectSavePath.clear();
+    int error = 0;
+    // A failed save leaves the project's name and path, and so the title, as they were.
+    const bool saved = m_project->SaveAs(target, &error);
     JVTestNote(wxString::Format("project saved %d", saved ? 1 : 0));
     m_state.ClearFlags(JVSTATE_CONFIG_ACK);
     UpdateTitle();
     if (!saved)
     {
         JVLog::Error(wxString::Format(_("Error saving project <i>%s</i>"),
-                                      JVHtmlEscape(m_project->GetName())));
+                                      JVHtmlEscape(wxFileName(target).GetName())) +
+                     "\n" + JVHtmlEscape(JVSystemErrorText(error)));
         m_pendingNewProject = m_pendingCloseProject = m_pendingOpenProject = false;
         m_pendingQuit = m_pendingOpenRecording = false;
     }

@@ -39,6 +39,7 @@ std::unique_ptr<JVRec> JVCtrl::WriteSpectrumRecording(const JVRec& sampling)
     const auto* header = dynamic_cast<const JVWaveRecordHeader*>(sampling.GetHeader());
     if (!header)
     {
+        JVLog::Error(_("Error opening the recorded file."));
         return nullptr;
     }
     const wxString path = SpectrumPathFor(sampling.GetPath());

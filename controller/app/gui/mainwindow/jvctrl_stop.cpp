@@ -269,7 +269,7 @@ void JVCtrl::OnAllPluginsAcked()
             path = m_recording->GetPath();
             if (mode == JVMODE_RECORDING)
             {
-                if (m_recording->Flush())
+                if (m_recording->Flush() && m_recording->GetWriteError() == 0)
                 {
                     JVLog::Message(
                         wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(path)));
@@ -280,8 +280,10 @@ void JVCtrl::OnAllPluginsAcked()
                 }
                 else
                 {
-                    JVLog::Error(wxString::Format(
-                        _("An error occured while saving the record to '%s'"), JVHtmlEscape(path)));
+                    LogSaveError(path, JVSystemErrorText(m_recording->GetWriteError()));
+                    // A recording that its file ended (a full disk, a file-size limit) lost no
+                    // instrument: the reason above is the whole story.
+                    m_acquisitionEnded = false;
                 }
             }
             m_recording->Close();

@@ -60,9 +60,17 @@ DevicePanel::DevicePanel(const DeviceData& device, const wxString& archive, wxWi
 
     if (m_device.IsValid())
     {
-        // The instrument of the last session is looked for where it was.
-        m_searchUnfinished =
-            m_search->StartAll(m_device.GetPort(), LongToString(m_device.GetPortParameter())) == 0;
+        // The instrument of the last session is looked for where it was, and then where a search
+        // for devices looks; without a port, there at once (its baud rate would be no address
+        // for a GPIB board, nor the only rate worth a try on another port).
+        if (m_device.GetPort().empty())
+            m_searchUnfinished = StartSearchEverywhere();
+        else
+        {
+            m_searchUnfinished = m_search->StartAll(m_device.GetPort(),
+                                                    LongToString(m_device.GetPortParameter())) == 0;
+            m_lookEverywhereNext = m_searchUnfinished;
+        }
         SetSearchEnabled(false);
     }
 }
@@ -79,6 +87,7 @@ void DevicePanel::FinishOldSearch()
     // Stop collects a search that has ended as well as one that still runs.
     m_search->Stop();
     m_ignoreFinish = false;
+    m_lookEverywhereNext = false;
 }
 
 void DevicePanel::GiveUpSearch()
@@ -89,6 +98,7 @@ void DevicePanel::GiveUpSearch()
     m_search->Stop();
     m_ignoreFinish = true;
     m_searchUnfinished = false;
+    m_lookEverywhereNext = false;
     SetSearchEnabled(true);
 }
 
@@ -103,9 +113,13 @@ void DevicePanel::StartSearch()
     FinishOldSearch();
     ClearResults();
     ShowSearchResults(true);
+    m_searchUnfinished = StartSearchEverywhere();
+}
+
+bool DevicePanel::StartSearchEverywhere()
+{
     m_search->SetConfiguredPorts(JVSettings::ReadString(key::DevicePorts));
-    m_searchUnfinished = m_search->Start(wxString(), wxString(), wxString(), wxString(), wxString(),
-                                         wxString()) == 0;
+    return m_search->StartAll(wxString(), wxString()) == 0;
 }
 
 int DevicePanel::SearchForDevice(const DeviceData& device)
@@ -285,6 +299,19 @@ void DevicePanel::OnSearchFinished(YRKEvent& event)
         m_ignoreFinish = false;
         PassOn(event);
         return;
+    }
+    if (m_lookEverywhereNext)
+    {
+        m_lookEverywhereNext = false;
+        // Not on its port: this end is not told, the search of every interface ends it.
+        if (event.GetValue() < 1)
+        {
+            FinishOldSearch();
+            ClearResults();
+            m_searchUnfinished = StartSearchEverywhere();
+            if (m_searchUnfinished)
+                return;
+        }
     }
     if (event.GetValue() >= 1)
     {

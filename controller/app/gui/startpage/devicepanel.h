@@ -21,8 +21,9 @@ class YRKEvent;
 class DevicePanel : public wxPanel
 {
 public:
-    // A valid instrument is looked for on its own port at once; the first one found is
-    // connected without the user's help.
+    // A valid instrument is looked for on its own port at once, and when it is not there (a
+    // link gone, the instrument on another port) on every interface a search for devices looks
+    // on; the first one found is connected without the user's help.
     DevicePanel(const DeviceData& device, const wxString& archive, wxWindow* parent,
                 wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
@@ -76,6 +77,9 @@ private:
     void OnLink(wxCommandEvent& event);
     void PostUp(wxEventType type);
     void SelectDevice(const DeviceData& device);
+    // Starts a search of every interface (the machine's and the store's "/device/ports"); true
+    // when it runs.
+    bool StartSearchEverywhere();
 
     std::unique_ptr<DeviceSearch> m_search;
     wxString m_archive;
@@ -85,6 +89,9 @@ private:
     // A search was started whose end has not been seen; its end is not to connect anything.
     bool m_searchUnfinished = false;
     bool m_ignoreFinish = false;
+    // The start-up search on the last instrument's port runs: when it finds nothing, the search
+    // goes on everywhere.
+    bool m_lookEverywhereNext = false;
 };
 
 } // namespace yrk

@@ -280,7 +280,7 @@ bool VXMReportJob::SaveReport(PDFReport& report, const wxString& path, wxString&
     wxString why;
     if (!report.SaveAsFile(path, &why))
     {
-        text = wxString::Format(_("The report could not be written to %s."), path);
+        text = wxString::Format(_("The report could not be written to %s."), path) + "\n" + why;
         if (detail != nullptr)
             *detail = why;
         return false;

@@ -52,7 +52,8 @@ public:
     // one of the three models, which therefore names no file at all.
     static wxString TemplateName(const wxString& model);
     // Writes a finished report: true with "Report saved." in text, or false with "The report
-    // could not be written to <path>." (the reason, for the debug log, in detail).
+    // could not be written to <path>." and the system's reason on the next line (the reason
+    // alone in detail).
     static bool SaveReport(PDFReport& report, const wxString& path, wxString& text,
                            wxString* detail = nullptr);
     // The default file name offered for a report: model, "_SN_", serial, "_", the local date

@@ -1,6 +1,7 @@
 #include "controller/recording/export/writers/jvtablewriter.h"
 
 #include "controller/recording/export/settings/jvexportsettings.h"
+#include "src/common/jvcommon.h"
 #include "src/files/jvfileproblem.h"
 
 #include <wx/intl.h>
@@ -159,7 +160,7 @@ void JVTableWriterBase::SetError(const wxString& what, const std::string& path, 
     m_error = what + " \"" + wxString::FromUTF8(path.c_str()) + "\"";
     if (error != 0)
     {
-        m_error += ": " + wxString::FromUTF8(std::strerror(error));
+        m_error += ": " + JVSystemErrorText(error);
     }
 }
 

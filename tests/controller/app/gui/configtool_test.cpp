@@ -320,8 +320,9 @@ TEST(ConfigToolActions, ABusyToolRunsTheNextActionAfterAndFailuresEndAborted)
     gui.answers = {wxString::FromUTF8(dir + "/no/such/folder/b.vxm")};
     ASSERT_EQ(actions.RunAction(3), ConfigToolActions::Started);
     ASSERT_TRUE(gui.WaitIdle());
-    EXPECT_THAT(gui.Window().exits.back(), Pair(-1, "Error writing configuration to file."));
-    EXPECT_TRUE(gui.Logged(-1, "Error writing configuration to file."));
+    const wxString notWritten = "Error writing configuration to file.\nNo such file or directory";
+    EXPECT_THAT(gui.Window().exits.back(), Pair(-1, notWritten));
+    EXPECT_TRUE(gui.Logged(-1, notWritten));
     EXPECT_EQ(gui.Window().messages.back(), std::make_pair(0, wxString("Action aborted.")));
 
     // A file of another model: the model is named, then the action ends aborted.

@@ -353,19 +353,21 @@ TEST(ReportAction, AFileThatCannotBeWrittenGivesOnlyTheWriteError)
 {
     const std::string dir = yrk::test::MakeTempDir("reportunwritable");
     std::ofstream(dir + "/plain") << "a file where a folder should be";
-    std::vector<std::string> targets = {dir + "/missing/report.pdf", dir + "/plain/report.pdf"};
+    std::vector<std::pair<std::string, std::string>> targets = {
+        {dir + "/missing/report.pdf", "No such file or directory"},
+        {dir + "/plain/report.pdf", "Not a directory"}};
     // A folder without write permission stops everyone but the superuser.
     if (geteuid() != 0)
     {
         std::filesystem::create_directories(dir + "/locked");
         std::filesystem::permissions(dir + "/locked", std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::owner_exec);
-        targets.push_back(dir + "/locked/report.pdf");
+        targets.push_back({dir + "/locked/report.pdf", "Permission denied"});
     }
     ToolGui gui("VXM12");
     Viewer viewer;
     long ends = 0;
-    for (const std::string& pdf : targets)
+    for (const auto& [pdf, reason] : targets)
     {
         SCOPED_TRACE(pdf);
         FormAnswers forms({Entries()});
@@ -373,10 +375,10 @@ TEST(ReportAction, AFileThatCannotBeWrittenGivesOnlyTheWriteError)
         gui.answers = {wxString::FromUTF8(pdf)};
         ASSERT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), ConfigToolActions::Started);
         ASSERT_TRUE(gui.WaitIdle(120));
+        // The reason alone: no word of a completed report before it.
         std::vector<std::pair<int, wxString>> expected = {
             {2, "Generating report..."},
-            {100, "Report completed."},
-            {-1, wxString::FromUTF8("The report could not be written to " + pdf + ".")}};
+            {-1, wxString::FromUTF8("The report could not be written to " + pdf + ".\n" + reason)}};
         EXPECT_EQ(gui.Window().messages, expected);
         EXPECT_FALSE(std::filesystem::exists(pdf));
         EXPECT_TRUE(viewer.opened.empty());

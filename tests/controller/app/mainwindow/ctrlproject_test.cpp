@@ -153,11 +153,30 @@ TEST_F(CtrlProject, SaveAsAndAFirstSaveAskBeforeTheyReplaceAFile)
     EXPECT_EQ(m_ctrl->GetProject().GetName(), "chosen");
 }
 
+// The name as text, the system's reason after it; the project keeps its name and path (and the
+// title says so), before it had one and after it had one.
 TEST_F(CtrlProject, AFailedSaveIsReportedWithTheProjectsNameAsText)
 {
     MakeWithStarter(0);
+    const wxString title = m_ctrl->GetTitle();
     m_ctrl->SaveProjectTo(wxString::FromUTF8(File("missing/<b>x.jvp")));
-    ASSERT_TRUE(PumpUntil([&] { return Logged("Error saving project <i>&lt;b&gt;x</i>"); }));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        { return Logged("Error saving project <i>&lt;b&gt;x</i>\nNo such file or directory"); }));
+    EXPECT_EQ(m_ctrl->GetProject().GetPath(), "");
+    EXPECT_EQ(m_ctrl->GetProject().GetName(), "no project");
+    EXPECT_EQ(m_ctrl->GetTitle(), title);
+
+    const wxString kept = wxString::FromUTF8(File("kept.jvp"));
+    m_ctrl->SaveProjectTo(kept);
+    ASSERT_TRUE(PumpUntil([&] { return m_ctrl->GetProject().GetPath() == kept; }));
+    const wxString keptTitle = m_ctrl->GetTitle();
+    m_ctrl->SaveProjectTo(wxString::FromUTF8(File("missing/other.jvp")));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Logged("Error saving project <i>other</i>\nNo such file or directory"); }));
+    EXPECT_EQ(m_ctrl->GetProject().GetPath(), kept);
+    EXPECT_EQ(m_ctrl->GetProject().GetName(), "kept");
+    EXPECT_EQ(m_ctrl->GetTitle(), keptTitle);
 }
 
 TEST_F(CtrlProject, ClosingAskWhetherToSaveAndCancelKeepsEverything)

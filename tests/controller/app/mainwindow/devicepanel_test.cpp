@@ -1,8 +1,9 @@
 // The start page's device panel in the real main window: the device search started by a real
 // click on its link with the simulated instrument on a pseudo-terminal and two on the GPIB test
 // double, the search's progress in the status bar and its end in a bubble, a search that finds
-// nothing, the firmware messages, the saved instrument found and connected at start-up, a
-// search after one that ended uncollected, and where the panel's links lead.
+// nothing, the firmware messages, the saved instrument found and connected at start-up (on its
+// port, or where a search looks when it is not there), a search after one that ended
+// uncollected, and where the panel's links lead.
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
@@ -326,6 +328,40 @@ TEST_F(DevicePanelTest, TheSavedInstrumentIsFoundAndConnectedAtStart)
     EXPECT_TRUE(PageLinks(Panel()->GetView(), "vxm://setup"));
     EXPECT_TRUE(PageLinks(Panel()->GetView(), "vxm://search")) << "the links come back";
 }
+
+// The last session's instrument is not on its port any more, and the user named two ports
+// ("[device] ports"): that one, then the one the instrument is on now. The start-up search finds
+// what a search for devices finds.
+class SavedInstrumentElsewhere : public DevicePanelTest,
+                                 public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SavedInstrumentElsewhere, IsFoundOnEveryInterfaceASearchLooksOnAndConnected)
+{
+    SimProcess sim(Sim("VXM360", "815"));
+    std::unique_ptr<SimProcess> silent;
+    std::string saved = m_sysfs + "/ttyGONE"; // a link that no longer exists
+    if (std::string(GetParam()) == "silent")
+    {
+        silent = std::make_unique<SimProcess>(Sim("VXM240", "101", {"--fault", "silent"}));
+        saved = silent->Link();
+    }
+    JVSettings::Write(key::DevicePorts, wxString::FromUTF8(saved + "," + sim.Link()));
+    SaveDeviceParams(
+        DeviceData("YRK,VXM360,815,4.076", wxString::FromUTF8(saved), 115200, INTERFACE_SERIAL));
+    Make(0);
+    ASSERT_TRUE(PumpUntil([&] { return Logged("Search complete."); }, 90)) << LogText();
+    // One end told, the count of the whole search.
+    ASSERT_TRUE(Logged("Search complete.\nOne device found")) << LogText();
+    ASSERT_TRUE(PumpUntil([&] { return m_ctrl->IsInstrumentConnected(); }, 30)) << LogText();
+    EXPECT_EQ(g_device->GetDeviceData().GetPort(), wxString::FromUTF8(sim.Link()));
+    EXPECT_EQ(LoggedCount("Search complete."), 1) << LogText();
+    m_ctrl->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(PageLinks(Panel()->GetView(), "vxm://search")) << "the links come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstPort, SavedInstrumentElsewhere, ::testing::Values("gone", "silent"));
 
 TEST_F(DevicePanelTest, AStartUpSearchThatEndsBeforeTheWindowTakesItsEventsGivesItsLinkBack)
 {

@@ -471,6 +471,29 @@ TEST(CaptureFiles, FilesOfTheUserAreReplacedOnlyAfterAsking)
     }
 }
 
+// A spectrum file that cannot be written (a folder of its name stands where it goes) is told by
+// its own reason, once: no word of a recorded file that could not be opened follows it.
+TEST(CaptureFiles, ASpectrumFileThatCannotBeWrittenIsToldByItsReasonAlone)
+{
+    CaptureRoad run("capspectrum", {}, "VXM240");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    const std::string path = road.Home() + "/w.jvs";
+    std::filesystem::create_directories(road.Home() + "/w.jvh");
+    ASSERT_TRUE(road.Command("capture spectrum " + path + " 9000 u1,i1")) << road.Report();
+    ASSERT_TRUE(WaitForCaptureEnd(road, 180)) << road.Report();
+    const std::string messages = road.App().Messages();
+    // The reason's own text is escaped for the log's page.
+    EXPECT_NE(messages.find("log 0 An error occured while saving the record to '" + road.Home() +
+                            "/w.jvh'\\nThe spectrum recording &#39;" + road.Home() +
+                            "/w.jvh&#39; could not be created.<br>Is a directory"),
+              std::string::npos)
+        << road.Report();
+    EXPECT_EQ(messages.find("Error opening the recorded file."), std::string::npos)
+        << road.Report();
+    EXPECT_NE(messages.find("\ncapture ended"), std::string::npos) << road.Report();
+}
+
 // A channel without a signal has no frequency: the instrument reports not a number, the header
 // keeps it so, and the file is viewed and opens again as any other.
 TEST(CaptureFiles, ABaseFrequencyThatIsNoNumberIsKeptAndTheFileOpens)

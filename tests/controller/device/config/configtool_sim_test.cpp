@@ -246,15 +246,19 @@ TEST(ConfigToolWorkers, AFileThatCannotBeWrittenKeepsItsOldConfiguration)
     ASSERT_EQ(sim.Save(file).code, 100);
     const std::string before = Slurp(file);
     ASSERT_EQ(sim.Device().Send("MODE 3"), 7);
-    for (const std::string& target : {file, dir.File("no/such/folder.vxm")})
+    const std::pair<std::string, const char*> targets[] = {
+        {file, "Device or resource busy"},
+        {dir.File("no/such/folder.vxm"), "No such file or directory"}};
+    for (const auto& [target, reason] : targets)
     {
         SCOPED_TRACE(target);
         // Another program holds the old file; the new one cannot be made.
         test::LockHolder lock(file);
         const ToolRun run = sim.Save(target);
+        const std::string text = std::string("Error writing configuration to file.\n") + reason;
         EXPECT_EQ(run.code, -1);
-        EXPECT_EQ(run.text, "Error writing configuration to file.");
-        EXPECT_THAT(run.errors, ElementsAre("Error writing configuration to file."));
+        EXPECT_EQ(run.text, text);
+        EXPECT_THAT(run.errors, ElementsAre(text));
     }
     EXPECT_EQ(Slurp(file), before);
     VXMConfiguration old;

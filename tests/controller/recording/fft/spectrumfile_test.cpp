@@ -269,6 +269,9 @@ TEST_F(SpectrumFile, RefusedRecordingsGiveTheReasonAndNoSpectrumFile)
         {"unknown quantity", add(JVSpectrumRq('X', 'A', 1)), 3000, "unknown quantity"},
         {"phase of P", add(JVSpectrumRq('P', 'P', 1)), 3000, "phase"},
         {"amplitude of F", add(JVSpectrumRq('F', 'A', 1)), 3000, "amplitude of the frequency"},
+        // Type bytes no text can hold as characters: named by their value.
+        {"quantity byte 0xC8", add(JVSpectrumRq('\xC8', 'A', 1)), 3000, "unknown quantity 0xC8."},
+        {"component byte 0xFF", add(JVSpectrumRq('U', '\xFF', 1)), 3000, "unknown component 0xFF."},
     };
     const std::string jvs = File("refused.jvs");
     const std::string jvh = File("refused.jvh");
@@ -280,6 +283,8 @@ TEST_F(SpectrumFile, RefusedRecordingsGiveTheReasonAndNoSpectrumFile)
         const Outcome r = RunProgram({kTool, jvs}, m_dir);
         EXPECT_EQ(r.code, 1) << c.what;
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+        // The reason alone: no toolkit assertion and its call stack.
+        EXPECT_EQ(r.err.find("assert"), std::string::npos) << c.what << ": " << r.err;
         EXPECT_FALSE(std::filesystem::exists(jvh)) << c.what;
     }
 

@@ -1,6 +1,7 @@
 // The editor over a real connection to the simulator of each model: the instrument's script
 // received, errors selected at the right character, a fixed script accepted, the exact
-// commands in the simulator's log, and every way a transfer can fail.
+// commands in the simulator's log, the line ends a sent script is saved with, and every way a
+// transfer can fail.
 #include "tests/controller/scripteditor/gui/editorsupport.h"
 
 #include "controller/scripteditor/core/scriptfile.h"
@@ -128,18 +129,18 @@ TEST(EditorTransferEdges, BlanksAndTabsAndAnEmptyScript)
     MyStyledTextCtrl* editor = frame->GetEditor();
     frame->ReceiveScript();
     EXPECT_EQ(editor->GetText(), "a=1;\tb=a;");
-    // Sent again: blanks for the tabs, the instrument's line end "\n" added (and the text now
-    // changed), whatever the editor's own line ends are.
+    // Sent again: blanks for the tabs, the instrument's line end "\n" sent; a text of one line
+    // gets the line end a typed line gets (and is now changed).
     frame->SendScript();
     EXPECT_TRUE(sim.WaitForLogged("FORM \"a=1; b=a;\\n\""));
-    EXPECT_EQ(editor->GetText(), "a=1;\tb=a;\n");
+    EXPECT_EQ(editor->GetText(), "a=1;\tb=a;\r\n");
     EXPECT_TRUE(editor->GetModify());
 
     // An empty text goes as a line end.
     editor->ClearAll();
     frame->SendScript();
     EXPECT_TRUE(sim.WaitForLogged("FORM \"\\n\""));
-    EXPECT_EQ(editor->GetText(), "\n");
+    EXPECT_EQ(editor->GetText(), "\r\n");
 
     // A text that ends in a lone CR (a file of old Mac line ends): the "\n" added makes the CR
     // and it one line end, which goes as "\n"; a CR LF added would have sent the CR.
@@ -158,6 +159,64 @@ TEST(EditorTransferEdges, BlanksAndTabsAndAnEmptyScript)
     EXPECT_EQ(StateText(frame), "script transfer successful\n");
     EXPECT_TRUE(frame->GetStatePane()->GetReadOnly());
     CloseEditor(frame, device.get());
+}
+
+TEST(EditorTransferEdges, ASentScriptIsSavedWithTheDocumentsOwnLineEnds)
+{
+    test::SimProcess sim;
+    auto device = ConnectTo(sim);
+    Answers answers;
+    ScriptEditorFrame* frame = OpenEditor(device.get(), &answers);
+    MyStyledTextCtrl* editor = frame->GetEditor();
+    const std::string dir = test::MakeTempDir("sedeol");
+    const struct
+    {
+        const char* name;
+        const char* file;  // opened first; nullptr: a new text
+        const char* typed; // typed at the end, its last line not ended
+        const char* sent;  // the form as the simulator logs it
+        const char* saved; // the bytes saved after the send
+    } cases[] = {
+        {"typed lines (CR LF)", nullptr, "x=1;\ny=x*2;", "FORM \"x=1;\\ny=x*2;\\n\"",
+         "x=1;\r\ny=x*2;\r\n"},
+        {"a file of LF lines", "a=1;\nb=2;\n", "c=3;", "FORM \"a=1;\\nb=2;\\nc=3;\\n\"",
+         "a=1;\nb=2;\nc=3;\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.file)
+        {
+            const std::string path = dir + "/opened.scp";
+            std::ofstream(path, std::ios::binary) << c.file;
+            ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8(path)));
+        }
+        else
+            editor->ClearAll();
+        editor->DocumentEnd();
+        // Each line as the user types it: Enter gives the editor's own line end.
+        const wxArrayString lines = wxSplit(c.typed, '\n', 0);
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            if (i > 0)
+                editor->NewLine();
+            editor->AddText(lines[i]);
+        }
+        wxCommandEvent send(wxEVT_MENU, ScriptEditorFrame::ID_SEND);
+        frame->ProcessWindowEvent(send);
+        EXPECT_TRUE(sim.WaitForLogged(c.sent)) << test::JoinedLines(sim.LoggedLines());
+        const std::string saved = dir + "/saved.scp";
+        answers.path = wxString::FromUTF8(saved);
+        answers.answer = wxID_YES; // replacing the file of the case before
+        wxCommandEvent save(wxEVT_MENU, ScriptEditorFrame::ID_SAVE_AS);
+        frame->ProcessWindowEvent(save);
+        std::ifstream in(saved, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, c.saved);
+    }
+    CloseEditor(frame, device.get());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(EditorTransferEdges, ADoubleQuoteIsNotSent)

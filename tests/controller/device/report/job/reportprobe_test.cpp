@@ -307,6 +307,7 @@ TEST_F(ReportProbe, AnUnwritableFileGivesOnlyTheWriteError)
                   std::string::npos)
             << run.All();
         EXPECT_EQ(run.All().find("Report saved."), std::string::npos) << run.All();
+        EXPECT_EQ(run.All().find("Report completed."), std::string::npos) << run.All();
         EXPECT_FALSE(std::filesystem::exists(pdf));
     }
 }
