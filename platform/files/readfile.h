@@ -3,6 +3,8 @@
 // larger than the caller's limit is refused before its bytes fill the memory.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <string>
 
@@ -17,6 +19,17 @@ enum class ReadFileResult
     TooLarge,   // more than maxSize bytes, also when it grows to that while it is read
     CannotRead  // a read failed; the reason in `error`
 };
+
+// Opens path as open(2) does with flags (O_RDONLY, or O_RDWR with O_CREAT and O_TRUNC for a
+// writer; the mode of a new file is 0666 less the process's mask) without ever waiting on it,
+// and gives the descriptor only of a file on the disk: whatever else the name leads to (a FIFO,
+// a terminal, a device, a folder, a socket) is refused as NotAFile, at once. Every program that
+// opens a file by a name it was given goes through here. On Ok, fd is the caller's, in blocking
+// mode; otherwise it is -1 and error, when given, gets the errno value of a failed open.
+ReadFileResult OpenRegularFile(const std::string& path, int flags, int& fd, int* error = nullptr);
+// The same check for a library that opens the file by its name itself (an SQLite database):
+// Ok when path is a file on the disk now; nothing stays open.
+ReadFileResult CheckRegularFile(const std::string& path, int* error = nullptr);
 
 // The whole contents of path into bytes, which are empty after any failure. A FIFO is refused
 // at once, never waited on. error, when given, gets the errno value of a failed open or read.

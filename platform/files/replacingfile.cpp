@@ -86,7 +86,7 @@ ReplacingFile::~ReplacingFile()
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
     : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
-      m_fd(other.m_fd), m_error(other.m_error)
+      m_fd(other.m_fd), m_error(other.m_error), m_notAFile(other.m_notAFile)
 {
     other.m_temporary.clear();
     other.m_fd = -1;
@@ -101,6 +101,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept
         m_temporary = std::move(other.m_temporary);
         m_fd = other.m_fd;
         m_error = other.m_error;
+        m_notAFile = other.m_notAFile;
         other.m_temporary.clear();
         other.m_fd = -1;
     }
@@ -118,6 +119,7 @@ bool ReplacingFile::Begin(const std::string& path)
 {
     Discard();
     m_error = 0;
+    m_notAFile = false;
     if (path.empty())
         return Fail(ENOENT);
     if (const int error = FollowLinks(path, &m_target))
@@ -126,6 +128,13 @@ bool ReplacingFile::Begin(const std::string& path)
     const bool replaces = ::stat(m_target.c_str(), &old) == 0;
     if (replaces && S_ISDIR(old.st_mode))
         return Fail(EISDIR);
+    // A FIFO, a device or a socket is somebody's channel, not a file to replace: renaming over
+    // it would take it away, writing into it could wait for ever.
+    if (replaces && !S_ISREG(old.st_mode))
+    {
+        m_notAFile = true;
+        return Fail(kNotAFileError);
+    }
     const std::string folder = FolderPrefix(m_target);
     // The temporary name adds some 25 bytes to the file's own; a name near the system's limit
     // of 255 bytes lends only its start to it (not cut inside a UTF-8 character).

@@ -6,10 +6,15 @@
 // process's mask).
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 namespace yrk
 {
+
+// The errno value of a save refused because its target is a FIFO, a device or a socket: the
+// system has no number of its own for it.
+constexpr int kNotAFileError = EINVAL;
 
 class ReplacingFile
 {
@@ -44,6 +49,9 @@ public:
     const std::string& Target() const { return m_target; }
     const std::string& Temporary() const { return m_temporary; }
     int Error() const { return m_error; }
+    // Whether Begin refused a target that is no file on the disk (a FIFO, a device, a socket),
+    // with kNotAFileError.
+    bool TargetNotAFile() const { return m_notAFile; }
 
 private:
     bool Fail(int error);
@@ -52,6 +60,7 @@ private:
     std::string m_temporary;
     int m_fd = -1;
     int m_error = 0;
+    bool m_notAFile = false;
 };
 
 // bytes as the whole new contents of path, on the disk before they take the name. False with

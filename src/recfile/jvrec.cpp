@@ -1,6 +1,7 @@
 // Creating, appending to, opening and reading recording files.
 #include "src/recfile/jvrec.h"
 
+#include "platform/files/readfile.h"
 #include "src/recfile/jvrecio.h"
 #include "src/recheader/jvwaverecordheader.h"
 
@@ -94,8 +95,12 @@ bool JVRec::Create(const wxString& path)
     {
         return false;
     }
-    const int fd = ::open(path.utf8_str().data(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // A FIFO or a device named as the new recording would take the rows without end or hold
+    // the writer: only a file on the disk is written.
+    int fd = -1;
+    m_openResult =
+        OpenRegularFile(path.utf8_string(), O_RDWR | O_CREAT | O_TRUNC, fd, &m_openError);
+    if (m_openResult != ReadFileResult::Ok)
     {
         return false;
     }
@@ -382,8 +387,9 @@ bool JVRec::LoadFile(const wxString& path)
     }
     m_buffer.clear();
     m_used = 0;
-    const int fd = ::open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    int fd = -1;
+    m_openResult = OpenRegularFile(path.utf8_string(), O_RDONLY, fd, &m_openError);
+    if (m_openResult != ReadFileResult::Ok)
     {
         return false;
     }

@@ -3,6 +3,7 @@
 // Continuous recordings ("jvr"), sampling values ("jvs") and spectra ("jvh").
 #pragma once
 
+#include "platform/files/readfile.h"
 #include "src/common/vxmdataformatter.h"
 #include "src/recheader/jvrecordheader.h"
 #include "src/recheader/jvsamplingrq.h"
@@ -91,6 +92,11 @@ public:
     // After a failed LoadFile: the value whose columns the header cannot have right (a
     // damaged file, not an unreadable one); empty otherwise.
     const wxString& GetDamage() const { return m_header ? m_header->GetDamage() : m_empty; }
+    // After a failed LoadFile: whether the file could be opened at all (NotAFile for a FIFO or
+    // a device, which is refused at once, never waited on), with the errno value of a failed
+    // open; Ok when it was opened and its header is what failed.
+    ReadFileResult GetOpenResult() const { return m_openResult; }
+    int GetOpenError() const { return m_openError; }
     uint32_t ComputeNumRows() const;
     bool CheckNumRows() const;
     bool RepairNumRows();
@@ -178,6 +184,8 @@ private:
     size_t m_headerTextOnDisk = 0; // length of the header text in the file
     bool m_syncEveryWrite = true;
     int m_writeError = 0;
+    ReadFileResult m_openResult = ReadFileResult::Ok;
+    int m_openError = 0;
     wxString m_empty;
 };
 

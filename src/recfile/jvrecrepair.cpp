@@ -28,7 +28,9 @@ int ReopenForWriting(int& readOnly, const wxString& path)
     {
         return -1;
     }
-    return ::open(path.utf8_str().data(), O_RDWR | O_CLOEXEC);
+    int fd = -1;
+    OpenRegularFile(path.utf8_string(), O_RDWR, fd);
+    return fd;
 }
 } // namespace
 
@@ -53,7 +55,7 @@ bool JVRec::CheckNumRows() const
 
 bool JVRec::ReopenReadOnly()
 {
-    m_fd = ::open(m_path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+    m_openResult = OpenRegularFile(m_path.utf8_string(), O_RDONLY, m_fd, &m_openError);
     return m_fd >= 0;
 }
 

@@ -1,5 +1,6 @@
 // jvspectrum: turns a sampling recording into its spectrum recording.
 #include "controller/recording/fft/spectrumfile.h"
+#include "src/files/jvfileproblem.h"
 
 #include <wx/init.h>
 
@@ -93,6 +94,9 @@ int main(int argc, char** argv)
     yrk::JVRec sampling;
     if (!sampling.LoadFile(in))
     {
+        // A FIFO or a device is no recording whatever it would give: it is told as such.
+        if (sampling.GetOpenResult() == yrk::ReadFileResult::NotAFile)
+            return Fail(yrk::JVFileProblemText(in, yrk::ReadFileResult::NotAFile, 0));
         return Fail(wxString::Format("%s could not be opened as a recording", in));
     }
     // A frequency analysis's start frequency is not kept in the recording (only its step is,

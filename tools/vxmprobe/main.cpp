@@ -8,13 +8,14 @@
 #include "controller/device/report/job/vxmreportjob.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkeventqueue.h"
+#include "platform/files/readfile.h"
 #include "platform/io/gpiblib.h"
 #include "src/config/jvconfig.h"
+#include "src/files/jvfileproblem.h"
 #include "tools/cmdline/commandline.h"
 
 #include <wx/config.h>
 
-#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/init.h>
@@ -98,14 +99,20 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
     wxArrayString entries;
     if (!form.empty())
     {
-        wxFFile file(form, "rb");
-        wxString text;
-        if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8))
+        // A form is a few lines of text: a file far larger is not one, and a FIFO or a device
+        // named by mistake is refused at once instead of waited on.
+        constexpr size_t kMaxFormSize = 1024 * 1024;
+        std::string bytes;
+        int error = 0;
+        const yrk::ReadFileResult read =
+            yrk::ReadFileContents(form.utf8_string(), kMaxFormSize, bytes, &error);
+        if (read != yrk::ReadFileResult::Ok)
         {
-            PrintError("vxmprobe: the form " + form + " could not be read");
+            PrintError("vxmprobe: the form could not be read: " +
+                       yrk::JVFileProblemText(form, read, error, kMaxFormSize));
             return 1;
         }
-        entries = yrk::ReadReportForm(text);
+        entries = yrk::ReadReportForm(wxString::FromUTF8(bytes.data(), bytes.size()));
     }
     else
         entries = yrk::ReadReportForm(wxString());

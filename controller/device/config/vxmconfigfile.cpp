@@ -1,9 +1,8 @@
 #include "controller/device/config/vxmconfigfile.h"
 #include "controller/device/settings/vxmconfiguration.h"
-
+#include "platform/files/readfile.h"
 #include "platform/files/replacingfile.h"
 
-#include <wx/filename.h>
 #include <wx/wxsqlite3.h>
 
 #include <sqlite3.h>
@@ -188,8 +187,9 @@ int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values, int*
 int VXMConfiguration::LoadFile(wxString& model, const wxString& path)
 {
     m_values.Clear();
-    // Read-only: a path that names no file must not leave an empty database behind.
-    if (path.empty() || !wxFileName::FileExists(path))
+    // Read-only: a path that names no file must not leave an empty database behind, and the
+    // database library would wait on a FIFO for a writer: only a file on the disk is opened.
+    if (path.empty() || CheckRegularFile(path.utf8_string()) != ReadFileResult::Ok)
         return LoadCannotOpen;
     wxSQLite3Database db;
     VXMConfigValueArray values;

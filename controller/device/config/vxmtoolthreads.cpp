@@ -3,6 +3,8 @@
 #include "controller/device/config/configtool.h"
 #include "controller/device/config/vxmconfigfile.h"
 #include "controller/device/config/vxmuploadcheck.h"
+#include "platform/files/readfile.h"
+#include "src/files/jvfileproblem.h"
 
 #include <wx/intl.h>
 
@@ -107,6 +109,10 @@ int VXMLoadThread::Entry()
             _("The selected configuration file can only be used with a %s"), model);
         Fail(text);
     }
+    // A FIFO or a device named as the file is told as such: it is no configuration at all.
+    if (loaded == VXMConfiguration::LoadCannotOpen &&
+        CheckRegularFile(Tool().GetConfigFilePath().utf8_string()) == ReadFileResult::NotAFile)
+        Fail(JVFileProblemText(Tool().GetConfigFilePath(), ReadFileResult::NotAFile, 0));
     if (loaded < 0 || configuration.GetValues().IsEmpty())
         Fail(_("Error reading configuration from file."));
 

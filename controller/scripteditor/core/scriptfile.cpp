@@ -4,6 +4,7 @@
 #include "platform/files/readfile.h"
 #include "platform/files/replacingfile.h"
 #include "src/common/jvcommon.h"
+#include "src/files/jvfileproblem.h"
 
 #include <wx/intl.h>
 
@@ -16,25 +17,14 @@ bool ReadScriptFile(const wxString& path, wxString& text, wxString& error)
 {
     std::string bytes;
     int code = 0;
-    switch (ReadFileContents(path.utf8_string(), MaxScriptFileSize, bytes, &code))
+    const ReadFileResult result =
+        ReadFileContents(path.utf8_string(), MaxScriptFileSize, bytes, &code);
+    if (result == ReadFileResult::Ok)
     {
-    case ReadFileResult::Ok:
         text = ScriptBytesToText(bytes);
         return true;
-    case ReadFileResult::CannotOpen:
-        error = wxString::Format(_("Cannot open the file '%s': %s"), path, JVSystemErrorText(code));
-        return false;
-    case ReadFileResult::NotAFile:
-        error = wxString::Format(_("Cannot open '%s': it is not a regular file."), path);
-        return false;
-    case ReadFileResult::TooLarge:
-        error = wxString::Format(_("Cannot open the file '%s': it is larger than %d MB."), path,
-                                 int(MaxScriptFileSize / (1024 * 1024)));
-        return false;
-    case ReadFileResult::CannotRead:
-        break;
     }
-    error = wxString::Format(_("Cannot read the file '%s': %s"), path, JVSystemErrorText(code));
+    error = JVFileProblemText(path, result, code, MaxScriptFileSize);
     return false;
 }
 

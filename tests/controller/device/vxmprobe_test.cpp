@@ -1,4 +1,5 @@
 // The vxmprobe program of the demo against the simulator.
+#include "tests/support/guardedfifo.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
@@ -163,6 +164,19 @@ TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
         EXPECT_EQ(
             RunProgram({kProbe, sim.Link(), "--save-config", file, "--load-config", file}, out), 2)
             << "one transfer at a time";
+        // A FIFO named as the configuration file or as the report's form is refused at once as
+        // no regular file, never waited on.
+        yrk::test::GuardedFifo fifo(dir + "/fifo.vxm");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{kProbe, sim.Link(), "--load-config", fifo.Path()},
+              std::vector<std::string>{kProbe, sim.Link(), "--report", dir + "/r.pdf", "--form",
+                                       fifo.Path()}})
+        {
+            out.clear();
+            EXPECT_EQ(RunProgram(args, out), 1) << out;
+            EXPECT_NE(out.find("it is not a regular file"), std::string::npos) << out;
+        }
+        EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
     }
     std::filesystem::remove_all(dir);
 }

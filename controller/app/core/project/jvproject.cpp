@@ -10,10 +10,15 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "controller/app/core/plugins/jvpluginscan.h"
 #include "controller/app/core/project/jvprojectxml.h"
@@ -76,41 +81,96 @@ bool WriteArchive(const wxString& target, const Entries& entries, int* error)
     return false;
 }
 
-// Every entry of the archive, each read through to its end (so that its checksum is checked);
-// false when the archive or any entry is damaged, or an entry is larger than the limit.
-bool ReadArchive(const wxString& path, std::map<wxString, std::string>& entries)
+// A project archive whose entries are read one by one as the project names them, each read
+// through to its end (so that its checksum is checked), within the bound of one entry and that
+// of all the entries read together. What the project does not name is never read: an archive
+// padded with large entries costs no memory.
+class ProjectArchive
 {
-    wxLogNull quiet;
-    wxFFileInputStream file(path);
-    if (!file.IsOk())
-        return false;
-    wxZipInputStream zip(file);
-    if (!zip.IsOk())
-        return false;
-    std::unique_ptr<wxZipEntry> entry;
-    while (entry.reset(zip.GetNextEntry()), entry)
+public:
+    // Opens the file (only a file on the disk) and reads its list of entries.
+    ReadFileResult Open(const wxString& path, int& error)
     {
-        if (entry->GetSize() > wxFileOffset(MaxArchiveEntrySize))
-            return false;
-        std::string data;
+        int fd = -1;
+        const ReadFileResult opened = OpenRegularFile(path.utf8_string(), O_RDONLY, fd, &error);
+        if (opened != ReadFileResult::Ok)
+            return opened;
+        FILE* stream = ::fdopen(fd, "rb");
+        if (!stream)
+        {
+            error = errno;
+            ::close(fd);
+            return ReadFileResult::CannotOpen;
+        }
+        // The stream owns the file from now on and closes it.
+        m_file = std::make_unique<wxFFileInputStream>(stream);
+        if (!m_file->IsOk())
+            return ReadFileResult::CannotRead;
+        m_zip = std::make_unique<wxZipInputStream>(*m_file);
+        if (!m_zip->IsOk())
+            return ReadFileResult::CannotRead;
+        std::unique_ptr<wxZipEntry> entry;
+        while (entry.reset(m_zip->GetNextEntry()), entry)
+        {
+            if (m_entries.size() >= kMaxEntries)
+                return ReadFileResult::CannotRead;
+            const wxString name = entry->GetInternalName();
+            m_entries.emplace(name, std::move(entry));
+        }
+        // The entries end where the archive's directory begins; anything else is a damaged file.
+        if (m_zip->GetLastError() != wxSTREAM_EOF || m_entries.empty())
+            return ReadFileResult::CannotRead;
+        return ReadFileResult::Ok;
+    }
+
+    // The whole of one entry; Ok, CannotRead when it is missing or damaged, TooLarge past a
+    // bound.
+    ReadFileResult Read(const wxString& name, std::string& data)
+    {
+        data.clear();
+        const auto found = m_entries.find(name);
+        if (found == m_entries.end())
+            return ReadFileResult::CannotRead;
+        wxZipEntry& entry = *found->second;
+        const size_t room = std::min(MaxArchiveEntrySize, MaxProjectContentSize - m_read);
+        if (entry.GetSize() > wxFileOffset(room))
+            return ReadFileResult::TooLarge;
+        if (!m_zip->OpenEntry(entry))
+            return ReadFileResult::CannotRead;
         char buffer[16384];
         while (true)
         {
-            zip.Read(buffer, sizeof buffer);
-            const size_t n = zip.LastRead();
+            m_zip->Read(buffer, sizeof buffer);
+            const size_t n = m_zip->LastRead();
+            // The size in the directory is the writer's word only: the bytes themselves count.
+            if (n > room - data.size())
+            {
+                data.clear();
+                return ReadFileResult::TooLarge;
+            }
             data.append(buffer, n);
-            if (data.size() > MaxArchiveEntrySize)
-                return false;
-            if (zip.GetLastError() != wxSTREAM_NO_ERROR)
+            if (m_zip->GetLastError() != wxSTREAM_NO_ERROR)
                 break;
         }
-        if (zip.GetLastError() != wxSTREAM_EOF)
-            return false;
-        entries.emplace(entry->GetInternalName(), std::move(data));
+        if (m_zip->GetLastError() != wxSTREAM_EOF)
+        {
+            data.clear();
+            return ReadFileResult::CannotRead;
+        }
+        m_read += data.size();
+        return ReadFileResult::Ok;
     }
-    // The entries end where the archive's directory begins; anything else is a damaged file.
-    return zip.GetLastError() == wxSTREAM_EOF && !entries.empty();
-}
+
+private:
+    // Far more entries than any project saved here holds; a small archive of empty entries must
+    // not fill the memory with their list either (it is refused as no project).
+    static constexpr size_t kMaxEntries = 4096;
+
+    std::unique_ptr<wxFFileInputStream> m_file;
+    std::unique_ptr<wxZipInputStream> m_zip;
+    std::map<wxString, std::unique_ptr<wxZipEntry>> m_entries;
+    size_t m_read = 0; // bytes of the entries read so far
+};
 
 bool IntAttribute(const tinyxml2::XMLElement* e, const char* name, int& value)
 {
@@ -243,13 +303,16 @@ bool JVProject::SaveAs(const wxString& path, int* error)
 
 bool JVProject::Load(const wxString& path)
 {
-    std::map<wxString, std::string> entries;
-    if (!ReadArchive(path, entries))
+    // The library would report a damaged archive in boxes of its own; the caller reports it.
+    wxLogNull quiet;
+    ProjectArchive archive;
+    m_loadResult = archive.Open(path, m_loadError);
+    if (m_loadResult != ReadFileResult::Ok)
         return false;
-    const auto document = entries.find("project.xml");
-    if (document == entries.end())
+    std::string text;
+    m_loadResult = archive.Read("project.xml", text);
+    if (m_loadResult != ReadFileResult::Ok)
         return false;
-    const std::string& text = document->second;
     // The project's own texts are read with their references as written and decoded here (the
     // file is Latin-1, its references name any character); the triggers and the configuration
     // read the usual way.
@@ -315,10 +378,13 @@ bool JVProject::Load(const wxString& path)
         bool hasFile = false, hasExec = false;
         const wxString file = TextAttribute(plugin, "file", &hasFile);
         const wxString exec = TextAttribute(plugin, "exec", &hasExec);
-        const auto entry = entries.find(file);
-        if (!hasFile || !hasExec || entry == entries.end())
+        if (!hasFile || !hasExec)
             return false;
-        AddPlugin(exec, entry->second);
+        std::string xml;
+        m_loadResult = archive.Read(file, xml);
+        if (m_loadResult != ReadFileResult::Ok)
+            return false;
+        AddPlugin(exec, xml);
     }
     m_path = path;
     return true;

@@ -14,6 +14,7 @@
 #include "controller/device/link/devicedata.h"
 #include "controller/device/settings/vxmconfiguration.h"
 #include "controller/recording/recordingtriggerlist.h"
+#include "platform/files/readfile.h"
 
 namespace yrk
 {
@@ -27,6 +28,11 @@ struct JVProjectPlugin
 
 // "1.18".
 wxString GetSoftwareVersion();
+
+// Of a project file, the most that the entries it uses (its document and the configurations of
+// the plug-ins it names) may hold together: far above any project saved here, far below what a
+// small crafted archive unpacks to. Entries it does not name are never read.
+constexpr size_t MaxProjectContentSize = 32u * 1024u * 1024u;
 
 class JVProject
 {
@@ -42,7 +48,13 @@ public:
     // once the file is written; a failed save leaves both as they were.
     bool SaveAs(const wxString& path, int* error = nullptr);
     // Reads a project file into this (new) project; false when anything is missing or damaged.
+    // Only the document "project.xml" and the plug-in entries it names are read.
     bool Load(const wxString& path);
+    // After a failed Load: NotAFile for a FIFO or a device (refused at once), CannotOpen with
+    // the errno value, TooLarge when an entry or the entries used together pass their bounds,
+    // CannotRead for a damaged archive; Ok when the archive was read and its contents failed.
+    ReadFileResult GetLoadResult() const { return m_loadResult; }
+    int GetLoadError() const { return m_loadError; }
 
     // Sets the path, and the name from the file's name.
     void SetPath(const wxString& path);
@@ -95,6 +107,8 @@ private:
     RecordingTriggerList m_triggers;
     VXMConfiguration m_configuration;
     bool m_pluginsExpanded = false;
+    ReadFileResult m_loadResult = ReadFileResult::Ok;
+    int m_loadError = 0;
 };
 
 } // namespace yrk

@@ -25,6 +25,7 @@
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
 #include "controller/recording/recordingtriggerlist.h"
+#include "src/files/jvfileproblem.h"
 #include "src/gui/jvmodalloops.h"
 
 namespace yrk
@@ -326,8 +327,17 @@ void JVCtrl::ContinueOpenProject()
     if (!m_project->Load(path))
     {
         // Whatever the damaged file held goes with it: nothing of it is started or connected.
+        const ReadFileResult result = m_project->GetLoadResult();
+        const int error = m_project->GetLoadError();
         m_project = std::make_unique<JVProject>();
-        JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>"), JVHtmlEscape(path)));
+        if (result == ReadFileResult::NotAFile)
+            JVLog::Error(JVFileProblemText(JVHtmlEscape(path), result, error));
+        else if (result == ReadFileResult::TooLarge)
+            JVLog::Error(wxString::Format(
+                _("The project <i>%s</i> was not opened: what it holds is larger than %d MB."),
+                JVHtmlEscape(path), int(MaxProjectContentSize / (1024 * 1024))));
+        else
+            JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>"), JVHtmlEscape(path)));
         UpdateTitle();
         return;
     }

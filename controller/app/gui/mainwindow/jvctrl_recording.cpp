@@ -26,6 +26,8 @@
 #include "controller/recording/gui/jvrecdlg.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
+#include "src/common/jvhtmltext.h"
+#include "src/files/jvfileproblem.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvrecordheader.h"
 
@@ -559,6 +561,12 @@ bool JVCtrl::OpenRecording(const wxString& path)
                 JVHtmlEscape(path), JVHtmlEscape(recording->GetDamage())));
             return goBack();
         }
+        // A FIFO or a device is told as such: no permission would make it a recording.
+        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
+        {
+            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
+            return goBack();
+        }
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(file)));
@@ -571,6 +579,12 @@ bool JVCtrl::OpenRecording(const wxString& path)
                      _("Inconsistent recording"), wxYES_NO | wxICON_QUESTION, this) == wxID_YES &&
         !recording->RepairNumRows())
     {
+        // A FIFO or a device is told as such: no permission would make it a recording.
+        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
+        {
+            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
+            return goBack();
+        }
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(file)));
@@ -583,6 +597,12 @@ bool JVCtrl::OpenRecording(const wxString& path)
                      _("Outdated recording file"), wxYES_NO | wxICON_QUESTION, this) == wxID_YES &&
         !recording->UpdateTimeColumns())
     {
+        // A FIFO or a device is told as such: no permission would make it a recording.
+        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
+        {
+            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
+            return goBack();
+        }
         JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
                                         "permissions to access the file!"),
                                       JVHtmlEscape(file)));

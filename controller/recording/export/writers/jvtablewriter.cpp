@@ -2,6 +2,7 @@
 
 #include "controller/recording/export/settings/jvexportsettings.h"
 #include "src/common/jvcommon.h"
+#include "src/files/jvfileproblem.h"
 
 #include <wx/intl.h>
 
@@ -43,6 +44,12 @@ bool JVTableWriterBase::Open(const std::string& path)
     part.final = path;
     if (!part.file.Begin(path))
     {
+        if (part.file.TargetNotAFile())
+        {
+            m_error =
+                JVFileProblemText(wxString::FromUTF8(path.c_str()), ReadFileResult::NotAFile, 0);
+            return false;
+        }
         SetError(_("Cannot create the file"), path, part.file.Error());
         return false;
     }

@@ -1,6 +1,6 @@
 // The project file: what it holds and in which form (read back by this program and by another
-// zip and XML reader), that a write that fails leaves the old file as it was, and that every
-// damaged file is refused as a whole.
+// zip and XML reader), that a write that fails leaves the old file as it was, that every
+// damaged file is refused as a whole, and that entries the project does not name are never read.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -317,6 +317,18 @@ TEST_F(ProjectFile, EveryDamagedProjectIsRefusedAsAWhole)
         {"no project.xml", [](std::string&, auto& e) { e.erase(e.begin()); }},
         {"an entry over 16 MB",
          [](std::string&, auto& e) { e[1].second.assign(16u * 1024u * 1024u + 1u, ' '); }},
+        {"more entries than any project holds",
+         [](std::string&, auto& e)
+         {
+             for (int i = 0; i < 4096; ++i)
+                 e.emplace_back("empty_" + std::to_string(i), std::string());
+         }},
+        {"the entries it uses over 32 MB together",
+         [](std::string&, auto& e)
+         {
+             e[1].second.assign(16u * 1024u * 1024u, ' ');
+             e[2].second.assign(16u * 1024u * 1024u, ' ');
+         }},
     };
     for (const Damage& d : damages)
     {
@@ -329,6 +341,18 @@ TEST_F(ProjectFile, EveryDamagedProjectIsRefusedAsAWhole)
         ASSERT_TRUE(apptest::WriteZip(path, changed)) << d.what;
         JVProject project;
         EXPECT_FALSE(project.Load(wxString::FromUTF8(path))) << d.what;
+    }
+
+    // What the project does not name is never read, however large: it is no damage.
+    {
+        auto padded = entries;
+        padded.insert(padded.begin(), {"padding.bin", std::string(16u * 1024u * 1024u + 1u, ' ')});
+        padded.emplace_back("plugin_2.xml", std::string(16u * 1024u * 1024u + 1u, ' '));
+        const std::string path = File("padded.jvp");
+        ASSERT_TRUE(apptest::WriteZip(path, padded));
+        JVProject project;
+        EXPECT_TRUE(project.Load(wxString::FromUTF8(path)));
+        EXPECT_EQ(project.GetPlugins().size(), 2u);
     }
 
     // Damage to the archive itself.

@@ -1,7 +1,8 @@
 // Every file the system saves, through the function its window calls: a save over a symbolic
 // link replaces the file the link leads to (so every name of it sees the new contents) and keeps
 // that file's mode; a new file gets the usual mode; a save that fails leaves the old file whole
-// and nothing beside it.
+// and nothing beside it; a FIFO or a device in the file's place is refused at once and left as
+// it is.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -29,6 +30,7 @@
 #include "tests/controller/app/guisupport.h"
 #include "tests/controller/recording/export/export_test_support.h"
 #include "tests/support/filestate.h"
+#include "tests/support/guardedfifo.h"
 #include "tests/support/vxmsimprocess.h"
 
 using namespace yrk;
@@ -276,5 +278,25 @@ TEST_F(Savers, AFailedSaveLeavesTheOldFileWhole)
         EXPECT_EQ(ModeOf(path), 0640u);
         EXPECT_EQ(NamesIn(dir), std::set<std::string>{"old" + std::string(saver.extension)})
             << "no temporary file is left";
+    }
+}
+
+TEST_F(Savers, AFifoInTheFilesPlaceIsRefusedAtOnceAndStays)
+{
+    int n = 0;
+    for (const Saver& saver : ::Savers(m_recording))
+    {
+        SCOPED_TRACE(saver.what);
+        const std::string dir = Folder("fifo" + std::to_string(n++));
+        const std::string name = "target" + std::string(saver.extension);
+        bool released = false;
+        {
+            test::GuardedFifo fifo(dir + "/" + name);
+            EXPECT_FALSE(saver.save(fifo.Path())) << "the refusal is reported";
+            EXPECT_TRUE(fs::is_fifo(fifo.Path())) << "the FIFO is not replaced by a file";
+            EXPECT_EQ(NamesIn(dir), std::set<std::string>{name}) << "nothing left beside it";
+            released = fifo.Released();
+        }
+        EXPECT_FALSE(released) << "the saver waited on the FIFO";
     }
 }

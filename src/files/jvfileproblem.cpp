@@ -1,0 +1,31 @@
+#include "src/files/jvfileproblem.h"
+
+#include <wx/intl.h>
+
+#include "src/common/jvcommon.h"
+
+namespace yrk
+{
+
+wxString JVFileProblemText(const wxString& shownPath, ReadFileResult result, int error,
+                           size_t maxSize)
+{
+    const wxString reason = JVSystemErrorText(error);
+    switch (result)
+    {
+    case ReadFileResult::Ok:
+        return wxString();
+    case ReadFileResult::CannotOpen:
+        return wxString::Format(_("Cannot open the file '%s': %s"), shownPath, reason);
+    case ReadFileResult::NotAFile:
+        return wxString::Format(_("Cannot open '%s': it is not a regular file."), shownPath);
+    case ReadFileResult::TooLarge:
+        return wxString::Format(_("Cannot open the file '%s': it is larger than %d MB."), shownPath,
+                                int(maxSize / (1024 * 1024)));
+    case ReadFileResult::CannotRead:
+        break;
+    }
+    return wxString::Format(_("Cannot read the file '%s': %s"), shownPath, reason);
+}
+
+} // namespace yrk

@@ -1,0 +1,21 @@
+// What a user is told when a file named to be read cannot be: one text for each reason the file
+// layer gives (missing or unreadable, no file on the disk such as a FIFO, larger than its kind
+// of file can be, a failed read), the same in every program and window.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+
+#include "platform/files/readfile.h"
+
+namespace yrk
+{
+
+// shownPath: the path as the text shows it (escaped for an HTML page where it goes into one);
+// error: the errno value the file layer gave; maxSize: the bound of a TooLarge result. Empty
+// for Ok.
+wxString JVFileProblemText(const wxString& shownPath, ReadFileResult result, int error,
+                           size_t maxSize = 0);
+
+} // namespace yrk
