@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +110,17 @@ void EndChild(pid_t pid, int graceMs)
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR)
     {
     }
+}
+
+long ProcessStatusField(pid_t pid, const std::string& name)
+{
+    std::ifstream in(pid == 0 ? std::string("/proc/self/status")
+                              : "/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name + ":", 0) == 0)
+            return std::atol(line.c_str() + name.size() + 1);
+    return -1;
 }
 
 } // namespace yrk::test

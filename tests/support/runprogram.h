@@ -26,4 +26,8 @@ void EndChild(pid_t pid, int graceMs = 5000);
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& cwd = "",
                       int timeoutMs = 120000);
 
+// A number field of a process's /proc/<pid>/status ("VmRSS", "VmHWM", "Threads"; kB for the
+// memory fields); pid 0: this process. -1 when it cannot be read.
+long ProcessStatusField(pid_t pid, const std::string& name);
+
 } // namespace yrk::test

@@ -382,17 +382,6 @@ TEST(GridRoad, AnOpenTableTakesTheDigitsSetInTheControllersOptions)
 namespace
 {
 
-// The resident memory of a process, in kB.
-long ResidentKb(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 // Rows from..to-1 of a recording with one float and one int32 column, as Python's struct module
 // reads them from the file: "<float> <int>" per row.
 std::vector<std::string> ReadWithPython(const std::string& path, long from, long to)
@@ -478,7 +467,7 @@ TEST(GridRoad, AMillionRowRecordingIsViewedInTheMemoryOfAThousand)
     ASSERT_EQ(Rows(state), 1000) << state << "\n" << road.Report();
     EXPECT_EQ(LastLabel(state), "1000") << state;
     EXPECT_EQ(CheckAgainstFile(state, small), "") << state;
-    const long thousand = ResidentKb(grid->Pid());
+    const long thousand = yrk::test::ProcessStatusField(grid->Pid(), "VmRSS");
 
     ASSERT_TRUE(road.Command("view " + large)) << road.Report();
     state = grid->WaitState([&](const std::string& s) { return Rows(s) == 1000000 && atEnd(s); });
@@ -497,7 +486,7 @@ TEST(GridRoad, AMillionRowRecordingIsViewedInTheMemoryOfAThousand)
     ASSERT_EQ(grid->Command("scroll thumbtrack 500000"), "done scroll thumbtrack 500000");
     state = grid->State();
     EXPECT_EQ(CheckAgainstFile(state, large), "") << state;
-    const long million = ResidentKb(grid->Pid());
+    const long million = yrk::test::ProcessStatusField(grid->Pid(), "VmRSS");
     // The file is 16 MB: the table holds none of it. Under the address sanitizer the resident
     // size is mostly its own (shadow memory, freed blocks held back) and tells nothing of it.
 #if !defined(__SANITIZE_ADDRESS__)

@@ -12,6 +12,7 @@
 #include "src/protocol/jvprotocolpayload.h"
 #include "src/protocol/jvsocket.h"
 #include "tests/src/protocol/rawpeer.h"
+#include "tests/support/runprogram.h"
 
 using namespace yrk;
 using rawpeer::FromHex;
@@ -270,17 +271,6 @@ TEST(JVProtocol, PauseBetweenFieldsShorterThanTheStallLimitIsTolerated)
 namespace
 {
 
-// The peak of this process's resident memory since the last reset (kB; -1 when unknown).
-long PeakResidentKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 // Sets the peak back to what is resident now; false when the system does not let it.
 bool ResetPeakResident()
 {
@@ -319,7 +309,7 @@ TEST(JVProtocol, AFrameThatTricklesIsAbandonedInTimeAndCostsOnlyWhatArrived)
         Link link;
         ASSERT_TRUE(link.Ok());
         const bool peakKnown = ResetPeakResident();
-        const long before = PeakResidentKb();
+        const long before = yrk::test::ProcessStatusField(0, "VmHWM");
         std::atomic<bool> done{false};
         std::thread peer(
             [&]()
@@ -347,7 +337,8 @@ TEST(JVProtocol, AFrameThatTricklesIsAbandonedInTimeAndCostsOnlyWhatArrived)
             << "abandoned within the stall limit, not at the frame's end";
         if (peakKnown && before > 0)
         {
-            EXPECT_LT(PeakResidentKb() - before, 4 * 1024) << "kB held at the peak";
+            EXPECT_LT(yrk::test::ProcessStatusField(0, "VmHWM") - before, 4 * 1024)
+                << "kB held at the peak";
         }
     }
 }

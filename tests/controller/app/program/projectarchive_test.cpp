@@ -16,24 +16,12 @@
 #include "controller/app/core/project/jvproject.h"
 #include "tests/controller/app/controlledapp.h"
 #include "tests/support/privatedisplay.h"
+#include "tests/support/runprogram.h"
 
 using namespace apptest;
 
 namespace
 {
-
-// The most memory the process has held so far, from /proc/PID/status (kB; -1: unknown).
-long PeakResidentKb(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
 
 // The archive of `project` with `count` entries of 16 MB of zeros around its own: half before,
 // half after, every other one named as a plug-in's entry that the project does not list. The
@@ -107,7 +95,7 @@ TEST(ProjectArchive, PaddingEntriesTheProjectDoesNotNameAreNotRead)
     // The door answers once the opening is over.
     run.Command("deviceview");
     ASSERT_TRUE(run.app->WaitForMessage("\ndeviceview ", 30)) << run.app->Messages();
-    const long peakKb = PeakResidentKb(run.app->Pid());
+    const long peakKb = yrk::test::ProcessStatusField(run.app->Pid(), "VmHWM");
     EXPECT_GT(peakKb, 0);
     EXPECT_LT(peakKb, 300L * 1024L) << "peak resident memory " << peakKb << " kB";
     EXPECT_EQ(run.app->Messages().find("Error opening file"), std::string::npos)

@@ -508,13 +508,15 @@ TEST(CaptureFiles, ASpectrumFileThatCannotBeWrittenIsToldByItsReasonAlone)
     std::filesystem::create_directories(road.Home() + "/w.jvh");
     ASSERT_TRUE(road.Command("capture spectrum " + path + " 9000 u1,i1")) << road.Report();
     ASSERT_TRUE(WaitForCaptureEnd(road, 180)) << road.Report();
-    const std::string messages = road.App().Messages();
-    // The reason's own text is escaped for the log's page.
-    EXPECT_NE(messages.find("log 0 An error occured while saving the record to '" + road.Home() +
-                            "/w.jvh'\\nThe spectrum recording &#39;" + road.Home() +
-                            "/w.jvh&#39; could not be created.<br>Is a directory"),
-              std::string::npos)
+    // The reason's own text is escaped for the log's page; the log notes its entries once the
+    // log window has them, which can be after the capture's end.
+    EXPECT_TRUE(road.App().WaitForMessage(
+        "log 0 An error occured while saving the record to '" + road.Home() +
+            "/w.jvh'\\nThe spectrum recording &#39;" + road.Home() +
+            "/w.jvh&#39; could not be created.<br>Is a directory",
+        10))
         << road.Report();
+    const std::string messages = road.App().Messages();
     EXPECT_EQ(messages.find("Error opening the recorded file."), std::string::npos)
         << road.Report();
     EXPECT_NE(messages.find("\ncapture ended"), std::string::npos) << road.Report();
@@ -715,6 +717,10 @@ TEST(CaptureFiles, AWriteThatFailsEndsTheCaptureWithItsReason)
         ASSERT_TRUE(road.Command(line)) << road.Report();
         ASSERT_TRUE(WaitForCaptureEnd(road, 180)) << road.Report();
         ::prlimit(road.App().Pid(), RLIMIT_FSIZE, &before, nullptr);
+        // The log notes its entries once the log window has them, which can be after the end.
+        const std::string reason =
+            "log 0 An error occured while saving the record to '" + path + "'\\nFile too large";
+        EXPECT_TRUE(road.App().WaitForMessage(reason, 10)) << road.Report();
         const std::string messages = road.App().Messages();
         EXPECT_NE(messages.find("\ncapture ended"), std::string::npos) << road.Report();
         EXPECT_EQ(messages.find("\ncaptured "), std::string::npos) << road.Report();
@@ -722,10 +728,6 @@ TEST(CaptureFiles, AWriteThatFailsEndsTheCaptureWithItsReason)
         EXPECT_EQ(messages.find("Your record was saved"), std::string::npos) << road.Report();
         // The instrument did nothing wrong: the reason is the file's.
         EXPECT_EQ(messages.find("Error while transferring sampling values."), std::string::npos)
-            << road.Report();
-        EXPECT_NE(messages.find("log 0 An error occured while saving the record to '" + path +
-                                "'\\nFile too large"),
-                  std::string::npos)
             << road.Report();
         const ReadBack back = ReadRecording(path, 1000);
         ASSERT_TRUE(back.problem.empty()) << back.problem;

@@ -5,6 +5,7 @@
 // that announce large packets and send next to nothing cost the controller no memory.
 // The seed comes from JUVANO_FUZZ_SEED, or the clock; a failure names it.
 #include "tests/controller/app/road/road.h"
+#include "tests/support/runprogram.h"
 
 #include <gtest/gtest.h>
 
@@ -228,17 +229,6 @@ TEST(ControllerFuzz, RandomAndBrokenPacketsWhileRowsFlow)
 namespace
 {
 
-// A field of /proc/<pid>/status ("VmRSS", "Threads"): its number; -1 when it cannot be read.
-long StatusField(pid_t pid, const std::string& name)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(name + ":", 0) == 0)
-            return std::atol(line.c_str() + name.size() + 1);
-    return -1;
-}
-
 } // namespace
 
 // Clients that announce the largest packet a frame may carry and then send one byte every three
@@ -252,8 +242,8 @@ TEST(ControllerFuzz, ConnectionsThatOnlyAnnounceLargePacketsCostNoMemory)
     TestPlugin& good = road.AddPlugin({"UTRMS:1;P:2", 0});
     ASSERT_TRUE(good.WaitForRows(1, 3, 90)) << road.Report();
     const pid_t controller = road.App().Pid();
-    const long idleKb = StatusField(controller, "VmRSS");
-    const long idleThreads = StatusField(controller, "Threads");
+    const long idleKb = yrk::test::ProcessStatusField(controller, "VmRSS");
+    const long idleThreads = yrk::test::ProcessStatusField(controller, "Threads");
     ASSERT_GT(idleKb, 0);
     const size_t rowsBefore = good.Rows(1).size();
 
@@ -281,8 +271,8 @@ TEST(ControllerFuzz, ConnectionsThatOnlyAnnounceLargePacketsCostNoMemory)
         }
         if (byteDue)
             nextByte += std::chrono::seconds(3);
-        peakKb = std::max(peakKb, StatusField(controller, "VmRSS"));
-        peakThreads = std::max(peakThreads, StatusField(controller, "Threads"));
+        peakKb = std::max(peakKb, yrk::test::ProcessStatusField(controller, "VmRSS"));
+        peakThreads = std::max(peakThreads, yrk::test::ProcessStatusField(controller, "Threads"));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     clients.clear();

@@ -278,7 +278,9 @@ TEST_F(RemoteDialog, AnInstrumentThatFallsSilentIsAskedNoFurther)
         EXPECT_EQ(m_dialog->GetBook().ArePagesBuilt(), c.built);
         ASSERT_TRUE(vxm.WaitForLogged(c.lastPage));
         if (c.polls > 0)
+        {
             ASSERT_TRUE(vxm.WaitForLogged("*tst? 12;errall?"));
+        }
         menustest::PumpFor(1500);
         bool later = false;
         for (const char* page : {"*tst? 13", "*tst? 14", "*tst? 15", "*tst? 16"})
@@ -288,7 +290,9 @@ TEST_F(RemoteDialog, AnInstrumentThatFallsSilentIsAskedNoFurther)
         }
         EXPECT_EQ(vxm.CountContaining("errall"), c.polls);
         if (c.polls > 0)
+        {
             EXPECT_FALSE(m_dialog->GetBook().GetTimer().IsRunning());
+        }
         m_dialog->Destroy();
         m_dialog = nullptr;
         Pump();
