@@ -202,6 +202,10 @@ TEST_P(PluginsEndWithTheirController, EveryPluginEndsWithinTenSecondsAndShowsNoB
         << report();
     const int code = road.App().Wait(10);
     EXPECT_EQ(code, c.end == End::Vanished ? 128 + SIGKILL : 0) << report();
+    // Each ended of itself: none was left for the controller to end with a signal of its own.
+    const std::string messages = road.App().Messages();
+    EXPECT_EQ(messages.find("plugin process ended: "), std::string::npos) << report();
+    EXPECT_EQ(messages.find("plugin process killed: "), std::string::npos) << report();
     for (size_t i = 0; i < plugins.size(); ++i)
     {
         // The box the test opened, answered as its OK would answer it, is the only one.
