@@ -215,15 +215,25 @@ bool TypeText(const wxString& line)
     return true;
 }
 
+// A message box's buttons as the door's lines and notes name them.
+const struct
+{
+    const char* word;
+    int answer;
+} kButtons[] = {{"yes", wxYES}, {"no", wxNO}, {"cancel", wxCANCEL}, {"ok", wxOK}};
+
+wxString ButtonWord(int answer)
+{
+    for (const auto& b : kButtons)
+        if (b.answer == answer)
+            return b.word;
+    return wxString::Format("%d", answer);
+}
+
 // "reply yes|no|cancel|ok"
 bool QueueReply(const wxArrayString& words)
 {
-    static const struct
-    {
-        const char* word;
-        int answer;
-    } buttons[] = {{"yes", wxYES}, {"no", wxNO}, {"cancel", wxCANCEL}, {"ok", wxOK}};
-    for (const auto& b : buttons)
+    for (const auto& b : kButtons)
         if (words.size() == 2 && words[1] == b.word)
         {
             Replies().push_back(b.answer);
@@ -444,7 +454,7 @@ int JVPluginMessageBox(const wxString& message, const wxString& caption, long st
     {
         JVPluginTestNote("box " + caption + " shown");
         const int answer = wxMessageBox(message, caption, style, parent);
-        JVPluginTestNote(wxString::Format("box %s -> %d", caption, answer));
+        JVPluginTestNote("box " + caption + " -> " + ButtonWord(answer));
         return answer;
     }
     if (style & wxYES_NO)

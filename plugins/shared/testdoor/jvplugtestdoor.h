@@ -36,7 +36,7 @@
 // are really shown, for a test that acts while one is open: noted "file <message> shown" (or
 // "colour dialog <initial> shown", "font dialog <initial> shown") just before, and with what
 // the user's answer was once they have gone; so are the message boxes no reply was given for
-// ("box <caption> shown", "box <caption> -> <button>").
+// ("box <caption> shown", "box <caption> -> yes|no|cancel|ok").
 #pragma once
 
 #include "src/common/jvlinetail.h"

@@ -13,8 +13,6 @@
 // a controller's end of the link that goes while they wait: they end without a box.
 #include <gtest/gtest.h>
 
-#include <wx/defs.h>
-
 #include <signal.h>
 #include <sys/types.h>
 
@@ -213,8 +211,7 @@ TEST_P(PluginsEndWithTheirController, EveryPluginEndsWithinTenSecondsAndShowsNoB
         EXPECT_EQ(HasNote(*plugins[i], "box "), opened) << programs[i].name << "\n" << report();
         if (opened)
         {
-            EXPECT_TRUE(HasNote(*plugins[i], "box Information -> " + std::to_string(wxOK)))
-                << report();
+            EXPECT_TRUE(HasNote(*plugins[i], "box Information -> ok")) << report();
         }
         if (windows)
         {
