@@ -215,15 +215,25 @@ bool TypeText(const wxString& line)
     return true;
 }
 
+// A message box's buttons as the door's lines and notes name them.
+const struct
+{
+    const char* word;
+    int answer;
+} kButtons[] = {{"yes", wxYES}, {"no", wxNO}, {"cancel", wxCANCEL}, {"ok", wxOK}};
+
+wxString ButtonWord(int answer)
+{
+    for (const auto& b : kButtons)
+        if (b.answer == answer)
+            return b.word;
+    return wxString::Format("%d", answer);
+}
+
 // "reply yes|no|cancel|ok"
 bool QueueReply(const wxArrayString& words)
 {
-    static const struct
-    {
-        const char* word;
-        int answer;
-    } buttons[] = {{"yes", wxYES}, {"no", wxNO}, {"cancel", wxCANCEL}, {"ok", wxOK}};
-    for (const auto& b : buttons)
+    for (const auto& b : kButtons)
         if (words.size() == 2 && words[1] == b.word)
         {
             Replies().push_back(b.answer);
@@ -262,7 +272,33 @@ JVPluginTestDoor::JVPluginTestDoor(JVPluginTestTarget& target, const wxString& p
 void JVPluginTestDoor::Notify()
 {
     for (const wxString& line : m_lines.TakeLines())
-        Run(line);
+        m_waiting.push_back(line);
+    while (!m_waiting.empty() && !m_deferred)
+    {
+        const wxString line = m_waiting.front();
+        m_waiting.pop_front();
+        if (!OpensLoop(line))
+        {
+            Run(line);
+            continue;
+        }
+        // A timer's handler is not called again while it runs: a modal loop the line opened
+        // inside it would keep the door deaf until it returned, so the line runs from the event
+        // loop, and the lines after it once it has begun, inside its loop.
+        m_deferred = true;
+        CallAfter(
+            [this, line]
+            {
+                m_deferred = false;
+                Run(line);
+            });
+    }
+}
+
+bool JVPluginTestDoor::OpensLoop(const wxString& line)
+{
+    const wxString command = line.BeforeFirst(' ');
+    return command == "menu" || command == "tool" || command == "popup" || command == "box";
 }
 
 void JVPluginTestDoor::Run(const wxString& line)
@@ -294,6 +330,13 @@ void JVPluginTestDoor::Run(const wxString& line)
         ok = RunConfigLine(command, line);
     else if (command == "popup")
         ok = RunPopupLine(words);
+    else if (command == "box")
+    {
+        // A box of the program's own, as any of its messages would be shown.
+        JVPluginMessageBox(Unescaped(line.AfterFirst(' ').Trim(false)), _("Information"),
+                           wxOK | wxICON_INFORMATION, m_target.GetTestFrame());
+        ok = true;
+    }
     else if (command == "state")
     {
         JVPluginTestNote("state " + m_target.GetTestState());
@@ -406,6 +449,13 @@ int JVPluginMessageBox(const wxString& message, const wxString& caption, long st
         const int reply = Replies().front();
         Replies().pop_front();
         return reply;
+    }
+    if (JVPluginTestDoor::ShowsDialogs())
+    {
+        JVPluginTestNote("box " + caption + " shown");
+        const int answer = wxMessageBox(message, caption, style, parent);
+        JVPluginTestNote("box " + caption + " -> " + ButtonWord(answer));
+        return answer;
     }
     if (style & wxYES_NO)
         return (style & wxNO_DEFAULT) ? wxNO : wxYES;

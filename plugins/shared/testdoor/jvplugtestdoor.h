@@ -22,15 +22,21 @@
 //                                  to the file
 //   popup <id> [checked]           the command of the last noted pop-up menu's item, sent to
 //                                  the window that showed it, as a click on it
+//   box <text>                     a message box of the program's with the text (%XX escapes),
+//                                  as its other messages are shown
 // Any other line goes to the program (JVPluginTestTarget::RunTestLine; jvplugtestlines.h has the
 // lines the value plug-ins share).
+// The lines that may open a window of their own (menu, tool, popup, box) run from the event
+// loop, not inside the door's timer, so that the door reads on while the window is open; the
+// lines after one wait until it has begun.
 // Each command is noted "done <line>" once carried out. Message boxes are noted "box <caption>:
 // <text>" and answered with the reply given, else their default; file selectors "file
 // <message> -> <answer>"; pop-up menus "popup <item>[*] | ..." (a ticked item with a star), not
 // shown. With JUVANO_PLUGIN_TEST_DIALOGS=show the file selectors and the colour and font dialogs
 // are really shown, for a test that acts while one is open: noted "file <message> shown" (or
 // "colour dialog <initial> shown", "font dialog <initial> shown") just before, and with what
-// the user's answer was once they have gone.
+// the user's answer was once they have gone; so are the message boxes no reply was given for
+// ("box <caption> shown", "box <caption> -> yes|no|cancel|ok").
 #pragma once
 
 #include "src/common/jvlinetail.h"
@@ -83,11 +89,16 @@ public:
     void Run(const wxString& line);
 
 private:
+    // The lines whose command may run a modal loop of its own (a dialog, a box).
+    static bool OpensLoop(const wxString& line);
     bool RunConfigLine(const wxString& command, const wxString& line);
     bool RunPopupLine(const wxArrayString& words);
 
     JVPluginTestTarget& m_target;
     JVLineTail m_lines;
+    // Lines read but not yet run: they wait while a line that opens a loop has not yet begun.
+    std::deque<wxString> m_waiting;
+    bool m_deferred = false;
 };
 
 // A line for the notes; nothing without JUVANO_PLUGIN_TEST_NOTES.

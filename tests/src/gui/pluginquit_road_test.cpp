@@ -3,8 +3,11 @@
 // time plot, the numeric display, the motor plug-in), on an X server of the test's own. The
 // controller quits by its menu ("No" to saving the project) or by SIGTERM, or is killed (the
 // plug-ins lose their link, as after a detach), with each plug-in's own file chooser, colour or
-// font dialog really open, or with none. Every plug-in process the controller started ends within
-// 10 s, its window ended as its Cancel would end it, and none shows a box on its way out (the
+// font dialog really open, or with none; or with the time plot's chooser asking before it replaces
+// a file and a box of the program's own over GTK's question, which cannot return while ours runs.
+// Every plug-in process the controller started ends within 10 s, its window ended as its Cancel
+// would end it (the box as its OK, the file left as it was), without a toolkit error on the
+// standard error, and none shows a box on its way out (the
 // motor plug-in's refusal of exclusive access belongs to a request of the user's, not to a
 // controller closing). Then the two plug-ins that wait for the controller's status answer, against
 // a controller's end of the link that goes while they wait: they end without a box.
@@ -94,6 +97,8 @@ struct QuitCase
     End end;
     // The numeric display's window; none: no plug-in has a window open.
     const Program* readout;
+    // A taken name typed into the time plot's chooser, and a box over GTK's question.
+    bool boxOverReplace = false;
 };
 
 void PrintTo(const QuitCase& c, std::ostream* out)
@@ -123,7 +128,9 @@ TEST_P(PluginsEndWithTheirController, EveryPluginEndsWithinTenSecondsAndShowsNoB
     if (windows)
         env.push_back("JUVANO_PLUGIN_TEST_DIALOGS=show");
     const std::vector<Program> programs = {kChart, windows ? *c.readout : kReadoutColour, kMotor};
-    Road road(c.name, env, {}, "VXM240", "[paths]\nplugins=" + app + "/plugins\n");
+    // The plug-ins the controller starts write to its standard error.
+    const std::string errors = doors + "/stderr.txt";
+    Road road(c.name, env, {}, "VXM240", "[paths]\nplugins=" + app + "/plugins\n", {}, {}, errors);
     ASSERT_TRUE(road.Ok()) << road.Report();
     const pid_t group = road.App().Pid();
 
@@ -162,6 +169,19 @@ TEST_P(PluginsEndWithTheirController, EveryPluginEndsWithinTenSecondsAndShowsNoB
                 << report();
         }
     }
+    const std::string taken = doors + "/taken.png";
+    std::ofstream(taken) << "taken";
+    if (c.boxOverReplace)
+    {
+        const std::string chooser = yrk::test::WaitForXWindow(kChart.title);
+        ASSERT_TRUE(apptest::AskToReplaceIn(chooser, taken)) << report();
+        plugins[0]->Send("box over%20the%20question");
+        ASSERT_TRUE(WaitUntil([&] { return HasNote(*plugins[0], "box Information shown"); }, 60))
+            << report();
+        ASSERT_FALSE(yrk::test::WaitForXWindow("^Information$", 30000).empty())
+            << "the box is not on the screen\n"
+            << report();
+    }
 
     switch (c.end)
     {
@@ -180,9 +200,19 @@ TEST_P(PluginsEndWithTheirController, EveryPluginEndsWithinTenSecondsAndShowsNoB
         << report();
     const int code = road.App().Wait(10);
     EXPECT_EQ(code, c.end == End::Vanished ? 128 + SIGKILL : 0) << report();
+    // Each ended of itself: none was left for the controller to end with a signal of its own.
+    const std::string messages = road.App().Messages();
+    EXPECT_EQ(messages.find("plugin process ended: "), std::string::npos) << report();
+    EXPECT_EQ(messages.find("plugin process killed: "), std::string::npos) << report();
     for (size_t i = 0; i < plugins.size(); ++i)
     {
-        EXPECT_FALSE(HasNote(*plugins[i], "box ")) << programs[i].name << "\n" << report();
+        // The box the test opened, answered as its OK would answer it, is the only one.
+        const bool opened = c.boxOverReplace && i == 0;
+        EXPECT_EQ(HasNote(*plugins[i], "box "), opened) << programs[i].name << "\n" << report();
+        if (opened)
+        {
+            EXPECT_TRUE(HasNote(*plugins[i], "box Information -> ok")) << report();
+        }
         if (windows)
         {
             EXPECT_TRUE(HasNote(*plugins[i], programs[i].note, programs[i].cancelled))
@@ -190,6 +220,9 @@ TEST_P(PluginsEndWithTheirController, EveryPluginEndsWithinTenSecondsAndShowsNoB
                 << report();
         }
     }
+    EXPECT_EQ(apptest::ReadFile(taken), "taken");
+    EXPECT_EQ(apptest::ReadFile(errors).find("Gtk-CRITICAL"), std::string::npos)
+        << apptest::ReadFile(errors);
     // A controller killed leaves its shared memory; the road removes it.
     if (c.end == End::Vanished)
         return;
@@ -200,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     Quits, PluginsEndWithTheirController,
     testing::Values(QuitCase{"quitwithwindows", End::Quit, &kReadoutColour},
                     QuitCase{"signalwithwindows", End::Signal, &kReadoutFont},
+                    QuitCase{"signalboxoverreplace", End::Signal, &kReadoutFont, true},
                     QuitCase{"vanishedwithwindows", End::Vanished, &kReadoutColour},
                     QuitCase{"quit", End::Quit, nullptr}, QuitCase{"signal", End::Signal, nullptr}),
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
