@@ -2,10 +2,10 @@
 // "Export recording" from the menu, the dialog's controls clicked and typed into with xdotool
 // where the door says they are, the file named in the real file chooser or by the door, the
 // files read back. A recording whose rows carry no date exports every row, its dates written as
-// none; a name without extension gets the filter's; a name no writer takes is refused and the
-// dialog stays with its settings; a time typed over a selected one is taken as shown; a time
-// field left empty is refused. And the start-recording dialog's real chooser saves "run1" as
-// "run1.jvr".
+// none; a name without extension gets the filter's, a hidden name too; a name no writer takes is
+// refused and the dialog stays with its settings; a time typed over a selected one is taken as
+// shown; a time field left empty is refused. And the start-recording dialog's real chooser saves
+// "run1" as "run1.jvr".
 #include <gtest/gtest.h>
 
 #include "src/recfile/jvrec.h"
@@ -386,6 +386,38 @@ TEST_F(ExportRoad, ANameWithADotGetsJvrAndOneThatIsOnlyAnExtensionIsRefused)
     EXPECT_EQ(Occurrences(App().Messages(), "file answer "), 1u) << "one answer, the second name";
     FinishRecording(*values, folder + "/run_1.5.jvr");
     EXPECT_EQ(yrk::test::FolderNames(folder), std::vector<std::string>{"run_1.5.jvr"});
+
+    Command("quit");
+    EXPECT_EQ(App().Wait(120), 0) << App().Messages();
+}
+
+// The export's real chooser: ".hidden" is a hidden name of its own, no extension of a writer's,
+// and gets ".csv" (it was refused as "only an extension", and the chooser asked again).
+TEST_F(ExportRoad, AHiddenNameInTheExportsChooserGetsCsv)
+{
+    const std::string recording = m_dir + "/dated.jvr";
+    ASSERT_TRUE(WriteRecording(
+        recording, 10, [](uint32_t r) { return double(kDay + r); },
+        [](uint32_t r) { return (kDay + r) * 1000ull; }));
+    const std::string folder = m_dir + "/exports";
+    std::filesystem::create_directory(folder);
+    Start();
+    OpenExport(recording);
+    ClickOn("export");
+    TypeIntoChooser("Choose a file to save", folder + "/.hidden");
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            return Occurrences(App().Messages(), "file answer ") > 0 ||
+                   Occurrences(App().Messages(), "box Error") > 0;
+        },
+        60))
+        << App().Messages();
+    ASSERT_EQ(Occurrences(App().Messages(), "box Error"), 0u) << App().Messages();
+    ASSERT_TRUE(WaitFor("file answer " + folder + "/.hidden.csv")) << App().Messages();
+    ASSERT_TRUE(WaitFor("box Export: Export complete")) << App().Messages();
+    EXPECT_EQ(yrk::test::FolderNames(folder), std::vector<std::string>{".hidden.csv"});
+    EXPECT_EQ(DataLines(folder + "/.hidden.csv").size(), 10u) << ReadFile(folder + "/.hidden.csv");
 
     Command("quit");
     EXPECT_EQ(App().Wait(120), 0) << App().Messages();
