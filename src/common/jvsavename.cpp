@@ -44,6 +44,13 @@ bool OnlyDots(const wxString& text)
     return text.find_first_not_of('.') == wxString::npos;
 }
 
+// Whether the name (without dots at its end) ends in one of the extensions, letter case aside.
+bool EndsInAccepted(const wxString& trimmed, const wxArrayString& accepted)
+{
+    const size_t dot = trimmed.find_last_of('.');
+    return dot != wxString::npos && accepted.Index(trimmed.Mid(dot + 1).Lower()) != wxNOT_FOUND;
+}
+
 void AddOnce(wxArrayString& list, const wxString& ext)
 {
     const wxString lower = ext.Lower();
@@ -110,17 +117,15 @@ wxString JVWithFilterExtension(const wxString& path, const wxString& wildcard, i
     SplitLast(path, folder, name);
     // A folder, and a name that is none (JVSaveNameError): as they are.
     const wxString trimmed = WithoutTrailingDots(name);
-    if (trimmed.empty() || !JVSaveNameError(path).empty())
+    if (trimmed.empty() || !JVSaveNameError(path, wildcard, alsoAccepted).empty())
         return path;
-    const size_t dot = trimmed.find_last_of('.');
-    if (dot != wxString::npos &&
-        JVAcceptedExtensions(wildcard, alsoAccepted).Index(trimmed.Mid(dot + 1).Lower()) !=
-            wxNOT_FOUND)
+    if (EndsInAccepted(trimmed, JVAcceptedExtensions(wildcard, alsoAccepted)))
         return folder + trimmed;
     return folder + trimmed + "." + ext;
 }
 
-wxString JVSaveNameError(const wxString& path)
+wxString JVSaveNameError(const wxString& path, const wxString& wildcard,
+                         const wxArrayString& alsoAccepted)
 {
     wxString folder, name;
     SplitLast(path, folder, name);
@@ -129,8 +134,11 @@ wxString JVSaveNameError(const wxString& path)
     const wxString trimmed = WithoutTrailingDots(name);
     if (trimmed.empty())
         return wxString::Format(_("\"%s\" is no name for a file.\nPlease type a name."), name);
+    // Only dots before an extension of the kind; a word that is none (".hidden") is a hidden
+    // file's name of its own.
     const size_t dot = trimmed.find_last_of('.');
-    if (dot != wxString::npos && OnlyDots(trimmed.Left(dot)))
+    if (dot != wxString::npos && OnlyDots(trimmed.Left(dot)) &&
+        EndsInAccepted(trimmed, JVAcceptedExtensions(wildcard, alsoAccepted)))
         return wxString::Format(_("\"%s\" is only an extension.\nPlease type a name before it."),
                                 name);
     return wxString();

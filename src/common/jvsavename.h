@@ -35,10 +35,14 @@ wxArrayString JVAcceptedExtensions(const wxString& wildcard,
 wxString JVWithFilterExtension(const wxString& path, const wxString& wildcard, int filterIndex,
                                const wxArrayString& alsoAccepted = wxArrayString());
 
-// Why a name typed into a save dialog names no file: its last element is only an extension
-// (".jvr", ".png": GTK would save a hidden file of that name with the extension again) or only
-// dots. Empty when it is a name; the empty path (nothing chosen) is none of these.
-wxString JVSaveNameError(const wxString& path);
+// Why a name typed into a save dialog of that kind (its wildcard and `alsoAccepted`, as
+// JVAcceptedExtensions reads them) names no file: its last element is only an extension the kind
+// accepts (".jvr" in a recording's dialog: GTK would save a hidden file of that name, and the
+// completion make it ".jvr.jvr") or only dots. Empty when it is a name, a hidden one among them
+// (".hidden", and ".png" in a recording's dialog, get the filter's extension); the empty path
+// (nothing chosen) is none of these.
+wxString JVSaveNameError(const wxString& path, const wxString& wildcard,
+                         const wxArrayString& alsoAccepted = wxArrayString());
 
 // The wildcard with each plain pattern followed by the same pattern in either letter case
 // ("*.jvr" by "*.[jJ][vV][rR]"), so that "run4.JVR" is listed with "run4.jvr". The first pattern

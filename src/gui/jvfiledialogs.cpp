@@ -48,7 +48,7 @@ NameTaken TakeSaveName(const wxString& typed, const wxString& wildcard, int filt
     path = typed;
     if (!(style & wxFD_SAVE))
         return NameTaken::Taken;
-    const wxString error = JVSaveNameError(typed);
+    const wxString error = JVSaveNameError(typed, wildcard, alsoAccepted);
     if (!error.empty())
     {
         if (box)

@@ -51,6 +51,13 @@ TEST(JVSaveName, ANameWithoutExtensionGetsTheChosenFiltersOne)
         // The kind's extension in any case is its extension.
         {"/data/RUN.JVR", kRecording, 0, "/data/RUN.JVR"},
         {"/data/run4.Jvr", kRecording, 0, "/data/run4.Jvr"},
+        // A leading dot before a word that is no extension of the kind names a hidden file: it
+        // gets the filter's extension as any other name does.
+        {"/data/.hidden", kRecording, 0, "/data/.hidden.jvr"},
+        {"/data/.png", kRecording, 0, "/data/.png.jvr"},
+        {"/data/..run1", kRecording, 0, "/data/..run1.jvr"},
+        {"/data/.hidden", kImages, 2, "/data/.hidden.png"},
+        {"/data/.hidden", kMotor, 1, "/data/.hidden"},
         // A dot in a folder's name is no extension of the file.
         {"/data/bench.d/run1", kRecording, 0, "/data/bench.d/run1.jvr"},
         {"run1", kRecording, 0, "run1.jvr"},
@@ -111,29 +118,74 @@ TEST(JVSaveName, ExtensionsTheKindTakesBeyondItsFiltersAreKept)
         const char* path;
         const char* completed;
     } cases[] = {
-        {"/data/book.xml", "/data/book.xml"},     {"/data/book.XLS", "/data/book.XLS"},
-        {"/data/rows.txt", "/data/rows.txt"},     {"/data/rows.dat", "/data/rows.dat.csv"},
+        {"/data/book.xml", "/data/book.xml"},
+        {"/data/book.XLS", "/data/book.XLS"},
+        {"/data/rows.txt", "/data/rows.txt"},
+        {"/data/rows.dat", "/data/rows.dat.csv"},
         {"/data/rows_1.5", "/data/rows_1.5.csv"},
+        // A hidden name of its own; an extension of the writers alone is no name.
+        {"/data/.hidden", "/data/.hidden.csv"},
+        {"/data/.rows.txt", "/data/.rows.txt"},
+        {"/data/.xml", "/data/.xml"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(S(JVWithFilterExtension(c.path, csv, 0, writers)), c.completed) << c.path;
 }
 
-// A name that is only an extension, or only dots, names no file: refused (GTK would save ".jvr"
-// as a hidden file, and the completion make it ".jvr.jvr"). A name with a leading dot and a name
-// of its own is a name.
+// A name that is only an extension of the dialog's kind, or only dots, names no file: refused
+// (GTK would save ".jvr" as a hidden file, and the completion make it ".jvr.jvr"). A name with a
+// leading dot and a name of its own is a name, and so is a dot before a word that is no extension
+// of the kind: ".hidden" was refused as "only an extension" in every dialog.
 TEST(JVSaveName, ANameThatIsOnlyAnExtensionIsRefused)
 {
-    for (const char* path :
-         {"/data/.jvr", "/data/.JVR", ".png", "/data/..jvr", "/data/.jvr.", "/data/...", "/data/."})
+    const char* const csv = "CSV files(*.csv)|*.csv";
+    const wxArrayString writers = wxSplit("txt;csv;xml;xls", ';');
+    // A name typed into a dialog of a kind: its wildcard and the extensions it takes beyond it.
+    struct Typed
     {
-        EXPECT_FALSE(JVSaveNameError(path).empty()) << path;
-        EXPECT_EQ(S(JVWithFilterExtension(path, kRecording, 0)), path) << "left as it is";
+        const char* path;
+        const char* wildcard;
+        wxArrayString alsoAccepted;
+    };
+    const Typed refused[] = {
+        {"/data/.jvr", kRecording, {}},
+        {"/data/.JVR", kRecording, {}},
+        {".png", kImages, {}},
+        {".jpeg", kImages, {}},
+        {"/data/..jvr", kRecording, {}},
+        {"/data/.jvr.", kRecording, {}},
+        {"/data/...", kRecording, {}},
+        {"/data/.", kRecording, {}},
+        {"/data/.", "", {}},
+        {"/data/.scp", kMotor, {}},
+        {"/data/.csv", csv, writers},
+        {"/data/.XLS", csv, writers},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(JVSaveNameError(c.path, c.wildcard, c.alsoAccepted).empty())
+            << c.path << " in " << c.wildcard;
+        EXPECT_EQ(S(JVWithFilterExtension(c.path, c.wildcard, 0, c.alsoAccepted)), c.path)
+            << "left as it is";
     }
-    EXPECT_NE(S(JVSaveNameError("/data/.jvr")).find("\".jvr\""), std::string::npos)
-        << "the message names what was typed: " << S(JVSaveNameError("/data/.jvr"));
-    for (const char* path : {"", "/data/", "/data/run1", "/data/.hidden.jvr", "/da.ta/x", "x."})
-        EXPECT_TRUE(JVSaveNameError(path).empty()) << path;
+    EXPECT_NE(S(JVSaveNameError("/data/.jvr", kRecording)).find("\".jvr\""), std::string::npos)
+        << "the message names what was typed: " << S(JVSaveNameError("/data/.jvr", kRecording));
+    const Typed names[] = {
+        {"", kRecording, {}},
+        {"/data/", kRecording, {}},
+        {"/data/run1", kRecording, {}},
+        {"/data/.hidden.jvr", kRecording, {}},
+        {"/da.ta/x", kRecording, {}},
+        {"x.", kRecording, {}},
+        {"/data/.hidden", csv, writers},
+        {"/data/.hidden", kRecording, {}},
+        {"/data/.png", kRecording, {}},
+        {"/data/.xml", csv, {}},
+        {"/data/.jvr", "", {}},
+    };
+    for (const auto& c : names)
+        EXPECT_TRUE(JVSaveNameError(c.path, c.wildcard, c.alsoAccepted).empty())
+            << c.path << " in " << c.wildcard;
 }
 
 // GTK's chooser compares names with a filter's patterns letter by letter: each plain pattern

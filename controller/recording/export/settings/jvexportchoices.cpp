@@ -18,9 +18,30 @@ namespace yrk
 namespace
 {
 
-bool SameTime(const wxDateTime& a, const wxDateTime& b)
+// The time fields show whole seconds, and a time typed there is the one shown: it stands for its
+// whole second, "Export from" from its first millisecond on, "Export to" up to its last (the rows'
+// times carry the milliseconds of their time stamps, and a typed "Export to" compared with them
+// as HH:MM:SS.000 ended the range at the first row of its second). Typed in the second of the end
+// the field offered, it is that end, the recording's own (an invalid time), with the rows there
+// that carry no date: typing what the field shows exports what leaving it does.
+wxDateTime RangeEnd(const wxDateTime& typed, const wxDateTime& offered, bool last)
 {
-    return a.IsValid() && b.IsValid() ? a.IsEqualTo(b) : a.IsValid() == b.IsValid();
+    if (!typed.IsValid())
+    {
+        return wxDateTime();
+    }
+    const auto secondOf = [](const wxDateTime& when)
+    {
+        const wxLongLong ms = when.GetValue();
+        wxLongLong start = ms - ms % 1000;
+        return start > ms ? start - 1000 : start;
+    };
+    const wxLongLong second = secondOf(typed);
+    if (offered.IsValid() && secondOf(offered) == second)
+    {
+        return wxDateTime();
+    }
+    return wxDateTime(last ? second + 999 : second);
 }
 
 // The date and time of the first (or the last) row that carries one; invalid when none does.
@@ -334,9 +355,8 @@ int JVExportChoices::Run(JVExportBase& exporter, const Options& options,
     {
         // An end left as offered is the recording's own, the undated rows there with it; a time
         // typed is found among the dated rows, both ends by one rule.
-        continuous->SetTimeRange(
-            SameTime(options.fromTime, m_firstTime) ? wxDateTime() : options.fromTime,
-            SameTime(options.toTime, m_lastTime) ? wxDateTime() : options.toTime);
+        continuous->SetTimeRange(RangeEnd(options.fromTime, m_firstTime, false),
+                                 RangeEnd(options.toTime, m_lastTime, true));
     }
     else
     {

@@ -143,6 +143,9 @@ public:
     // Columns, rows and settings into the exporter, then the export itself; its result. The
     // range offered at first is the whole recording; a time typed at either end is applied by
     // date and time (JVExportContOn::SetTimeRange), the other end staying the recording's own.
+    // A typed time stands for its whole second, as the fields show it: "Export to" 09:38:07
+    // holds the rows up to 09:38:07.999. Typed in the second of the time offered, it is the end
+    // left as offered.
     int Run(JVExportBase& exporter, const Options& options, JVExportProgress* progress) const;
     // The rows without a date that the range Run applied left out (no date placed them).
     static uint32_t UndatedLeftOut(const JVExportBase& exporter);

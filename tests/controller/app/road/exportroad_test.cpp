@@ -2,10 +2,10 @@
 // "Export recording" from the menu, the dialog's controls clicked and typed into with xdotool
 // where the door says they are, the file named in the real file chooser or by the door, the
 // files read back. A recording whose rows carry no date exports every row, its dates written as
-// none; a name without extension gets the filter's; a name no writer takes is refused and the
-// dialog stays with its settings; a time typed over a selected one is taken as shown; a time
-// field left empty is refused. And the start-recording dialog's real chooser saves "run1" as
-// "run1.jvr".
+// none; a name without extension gets the filter's, a hidden name too; a name no writer takes is
+// refused and the dialog stays with its settings; a time typed over a selected one is taken as
+// shown, an offered end typed again as the one left; a time field left empty is refused. And the
+// start-recording dialog's real chooser saves "run1" as "run1.jvr".
 #include <gtest/gtest.h>
 
 #include "src/recfile/jvrec.h"
@@ -391,6 +391,38 @@ TEST_F(ExportRoad, ANameWithADotGetsJvrAndOneThatIsOnlyAnExtensionIsRefused)
     EXPECT_EQ(App().Wait(120), 0) << App().Messages();
 }
 
+// The export's real chooser: ".hidden" is a hidden name of its own, no extension of a writer's,
+// and gets ".csv" (it was refused as "only an extension", and the chooser asked again).
+TEST_F(ExportRoad, AHiddenNameInTheExportsChooserGetsCsv)
+{
+    const std::string recording = m_dir + "/dated.jvr";
+    ASSERT_TRUE(WriteRecording(
+        recording, 10, [](uint32_t r) { return double(kDay + r); },
+        [](uint32_t r) { return (kDay + r) * 1000ull; }));
+    const std::string folder = m_dir + "/exports";
+    std::filesystem::create_directory(folder);
+    Start();
+    OpenExport(recording);
+    ClickOn("export");
+    TypeIntoChooser("Choose a file to save", folder + "/.hidden");
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            return Occurrences(App().Messages(), "file answer ") > 0 ||
+                   Occurrences(App().Messages(), "box Error") > 0;
+        },
+        60))
+        << App().Messages();
+    ASSERT_EQ(Occurrences(App().Messages(), "box Error"), 0u) << App().Messages();
+    ASSERT_TRUE(WaitFor("file answer " + folder + "/.hidden.csv")) << App().Messages();
+    ASSERT_TRUE(WaitFor("box Export: Export complete")) << App().Messages();
+    EXPECT_EQ(yrk::test::FolderNames(folder), std::vector<std::string>{".hidden.csv"});
+    EXPECT_EQ(DataLines(folder + "/.hidden.csv").size(), 10u) << ReadFile(folder + "/.hidden.csv");
+
+    Command("quit");
+    EXPECT_EQ(App().Wait(120), 0) << App().Messages();
+}
+
 // "Open recording" in the real chooser, in a folder that holds only run4.JVR: its filter
 // ("*.jvr") lists the file whatever the letter case of its extension, and the first file of the
 // list, chosen with the keys, is opened.
@@ -436,7 +468,10 @@ TEST_F(ExportRoad, OpenRecordingListsAnExtensionInCapitals)
 // field: the fields offer the first and the last dated row (never a range that ends before it
 // begins), an end left as offered keeps the undated rows at that end, the first rows and the last
 // alike, and undated rows that a typed time leaves out are counted in the closing text. Rows are
-// a second apart unless the case says otherwise; on 2024-05-02.
+// a second apart unless the case says otherwise; on 2024-05-02. The fields show whole seconds,
+// the rows' times carry milliseconds: an offered end typed again as it is shown exports what
+// leaving it exports, on a fully dated recording and on a half-dated one (a typed "Export to"
+// lost the rows of its second after the first, and the undated ones after them, without a word).
 TEST_F(ExportRoad, TypedTimesOverUndatedRowsKeepTheEndsLeftAsOfferedAndSayWhatTheyLeaveOut)
 {
     // 2024-05-02 00:00:00 UTC.
@@ -453,6 +488,9 @@ TEST_F(ExportRoad, TypedTimesOverUndatedRowsKeepTheEndsLeftAsOfferedAndSayWhatTh
         const char* typed;
         size_t firstRow, lastRow;
         const char* leftOut; // the closing text's line, or none
+        // Milliseconds from a row to the next, and the first row's past its second: the
+        // milliseconds of the rows' times.
+        uint64_t stepMs = 1000, firstMs = 0;
     };
     const Case cases[] = {
         // Rows 0-49 undated (updated in Europe/Berlin), 50-99 from 01:00:00: "Export to" typed,
@@ -478,6 +516,19 @@ TEST_F(ExportRoad, TypedTimesOverUndatedRowsKeepTheEndsLeftAsOfferedAndSayWhatTh
          "10:00:29", "fromctrl", "10:00:15", 20, 29,
          "10 rows without a date were left out: no date places them inside or outside the time "
          "range."},
+        // 35 rows every 250 ms from 09:37:59.370, all dated, the last four in 09:38:07; the
+        // offered "Export to" typed again.
+        {"fully dated, to typed as shown", 35,
+         [](uint32_t r) { return 34679 + int64_t(370 + 250 * r) / 1000; }, "09:37:59", "09:38:07",
+         "toctrl", "09:38:07", 0, 34, nullptr, 250, 370},
+        // 148 rows every 200 ms from 09:37:47.900, the last 49 undated, the last dated three in
+        // 09:38:07: to typed as shown, then from.
+        {"the last rows undated, to typed as shown", 148,
+         [](uint32_t r) { return r < 99 ? 34667 + int64_t(900 + 200 * r) / 1000 : -1; }, "09:37:47",
+         "09:38:07", "toctrl", "09:38:07", 0, 147, nullptr, 200, 900},
+        {"the first rows undated, from typed as shown", 60,
+         [](uint32_t r) { return r >= 20 ? 34667 + int64_t(900 + 200 * r) / 1000 : -1; },
+         "09:37:51", "09:37:59", "fromctrl", "09:37:51", 0, 59, nullptr, 200, 900},
     };
     Start();
     int n = 0;
@@ -487,10 +538,11 @@ TEST_F(ExportRoad, TypedTimesOverUndatedRowsKeepTheEndsLeftAsOfferedAndSayWhatTh
         const std::string recording = m_dir + "/half" + std::to_string(n) + ".jvr";
         const std::string out = m_dir + "/half" + std::to_string(n) + ".csv";
         ++n;
+        const auto stampMs = [&c](uint32_t r) { return c.firstMs + c.stepMs * r; };
         ASSERT_TRUE(WriteRecording(
             recording, c.rows,
             [&c](uint32_t r) { return c.at(r) < 0 ? -1.0 : double(kMidnight + c.at(r)); },
-            [](uint32_t r) { return (kMidnight + 3000 + r) * 1000ull; }));
+            [&](uint32_t r) { return (kMidnight + 3000) * 1000ull + stampMs(r); }));
         OpenExport(recording);
         EXPECT_EQ(Where("fromctrl/timetextctrl").text, c.offeredFrom);
         EXPECT_EQ(Where("toctrl/timetextctrl").text, c.offeredTo);
@@ -506,19 +558,21 @@ TEST_F(ExportRoad, TypedTimesOverUndatedRowsKeepTheEndsLeftAsOfferedAndSayWhatTh
                       .text,
                   std::string(c.field) == "toctrl" ? c.offeredFrom : c.offeredTo);
         const size_t done = Occurrences(App().Messages(), "box Export: Export complete");
+        // What this case's closing text says beyond "Export complete", after the earlier cases'.
+        const std::string told =
+            std::string("box Export: Export complete\\n") + (c.leftOut ? c.leftOut : "");
+        const size_t toldBefore = Occurrences(App().Messages(), told);
         Command("file " + out);
         ClickOn("export");
         ASSERT_TRUE(WaitFor("box Export: Export complete", done + 1)) << App().Messages();
         const std::vector<std::string> lines = DataLines(out);
-        ASSERT_EQ(lines.size(), c.lastRow - c.firstRow + 1) << ReadFile(out);
-        EXPECT_EQ(Fields(lines.front())[0], std::to_string(1000 * c.firstRow)) << lines.front();
-        EXPECT_EQ(Fields(lines.back())[0], std::to_string(1000 * c.lastRow)) << lines.back();
-        const std::string closing = "box Export: Export complete\\n";
-        if (c.leftOut)
-            EXPECT_EQ(Occurrences(App().Messages(), closing + c.leftOut), 1u) << App().Messages();
-        else
-            EXPECT_EQ(Occurrences(App().Messages(), closing), 0u) << "nothing left out\n"
-                                                                  << App().Messages();
+        // Every case told, not only the first that differs.
+        ASSERT_FALSE(lines.empty()) << ReadFile(out);
+        EXPECT_EQ(lines.size(), c.lastRow - c.firstRow + 1) << ReadFile(out);
+        EXPECT_EQ(Fields(lines.front())[0], std::to_string(c.stepMs * c.firstRow)) << lines.front();
+        EXPECT_EQ(Fields(lines.back())[0], std::to_string(c.stepMs * c.lastRow)) << lines.back();
+        EXPECT_EQ(Occurrences(App().Messages(), told), toldBefore + (c.leftOut ? 1 : 0))
+            << (c.leftOut ? "" : "nothing left out\n") << App().Messages();
         ASSERT_TRUE(WaitUntil([&] { return !ExportShown(); }, 60));
     }
 

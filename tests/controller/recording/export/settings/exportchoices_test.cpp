@@ -252,6 +252,8 @@ TEST_F(ExportChoicesTest, TheSettingsTheDialogHandsOn)
 // A recording whose first four and last four of 20 rows carry no date (an old recording's
 // update): the dialog offers the first and the last dated row, an end left as offered keeps the
 // undated rows at that end, both ends alike, and one typed finds its row among the dated ones.
+// The fields show whole seconds, the rows' times carry 250 ms: a time typed as a field shows it
+// stands for its whole second, and the offered one typed again is the end left as offered.
 // Without any dated row the fields hold the first row's reading at both ends, never inverted.
 TEST_F(ExportChoicesTest, TheOfferedRangeIsTheDatedRowsAndAnEndLeftAsOfferedKeepsItsUndatedRows)
 {
@@ -267,6 +269,8 @@ TEST_F(ExportChoicesTest, TheOfferedRangeIsTheDatedRowsAndAnEndLeftAsOfferedKeep
     JVExportChoices choices(rec);
     EXPECT_EQ(choices.GetFirstTime(), rec.GetDateTime(4));
     EXPECT_EQ(choices.GetLastTime(), rec.GetDateTime(15));
+    // A time as a field shows it, and as typing leaves it: without its milliseconds.
+    const auto shown = [](wxDateTime when) { return when.SetMillisecond(0); };
 
     const struct
     {
@@ -278,6 +282,16 @@ TEST_F(ExportChoicesTest, TheOfferedRangeIsTheDatedRowsAndAnEndLeftAsOfferedKeep
         {"as offered", rec.GetDateTime(4), rec.GetDateTime(15), 20, 250},
         {"to typed", rec.GetDateTime(4), rec.GetDateTime(10), 12, 250},
         {"from typed", rec.GetDateTime(8), rec.GetDateTime(15), 12, 8250},
+        // Each offered end typed again as shown: what leaving it exports, the undated rows at
+        // that end with it.
+        {"to typed as shown", rec.GetDateTime(4), shown(rec.GetDateTime(15)), 20, 250},
+        {"from typed as shown", shown(rec.GetDateTime(4)), rec.GetDateTime(15), 20, 250},
+        {"both typed as shown", shown(rec.GetDateTime(4)), shown(rec.GetDateTime(15)), 20, 250},
+        // "Export to" 00:00:10 holds row 10 (at .250) and then the first row after it.
+        {"to typed whole", rec.GetDateTime(4), shown(rec.GetDateTime(10)), 12, 250},
+        {"from and to typed whole", shown(rec.GetDateTime(8)), shown(rec.GetDateTime(10)), 4, 8250},
+        {"from and to in one second", shown(rec.GetDateTime(9)), shown(rec.GetDateTime(9)), 2,
+         9250},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -293,7 +307,9 @@ TEST_F(ExportChoicesTest, TheOfferedRangeIsTheDatedRowsAndAnEndLeftAsOfferedKeep
         o.writeColumnHeaders = false;
         ASSERT_EQ(choices.Run(*exporter, o, nullptr), JVExportBase::Done);
         const std::vector<std::string> lines = Lines(ReadText(o.fileName.ToStdString()));
-        ASSERT_EQ(lines.size(), c.rows);
+        // Every case told, not only the first that differs.
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.size(), c.rows);
         EXPECT_EQ(lines[0].substr(0, lines[0].find(',')), std::to_string(c.firstStamp - 250));
         EXPECT_EQ(JVExportChoices::UndatedLeftOut(*exporter), 0u);
     }
