@@ -341,8 +341,9 @@ TEST(JVRecTest, HeadersThatDoNotFitAreRefused)
 }
 
 // A file the new recording could not be made in whole (its header area refused by the disk) is
-// removed, the system's reason kept; whatever the open refused is left as it was. A file that
-// held something before is gone, and the reason says so.
+// removed, the system's reason kept: left behind, a file of 0 bytes or of a header cut short
+// takes the user's name and opens as no recording. Whatever the open refused is left as it was.
+// A file that held something before is gone, and the reason says so.
 TEST(JVRecTest, ACreateThatFailsKeepsTheReasonAndLeavesNoFile)
 {
     using Failure = JVRec::CreateFailure;
