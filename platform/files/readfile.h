@@ -20,10 +20,11 @@ enum class ReadFileResult
     CannotRead  // a read failed; the reason in `error`
 };
 
-// Opens path as open(2) does with flags (O_RDONLY, or O_RDWR with O_CREAT and O_TRUNC for a
-// writer; the mode of a new file is 0666 less the process's mask) without ever waiting on it,
-// and gives the descriptor only of a file on the disk: whatever else the name leads to (a FIFO,
-// a terminal, a device, a folder, a socket) is refused as NotAFile, at once. Every program that
+// Opens path as open(2) does with flags (O_RDONLY, or O_RDWR with O_CREAT for a writer, which
+// empties the file itself once it is known to be one; the mode of a new file is 0666 less the
+// process's mask) without ever waiting on it, and gives the descriptor only of a file on the
+// disk: whatever else the name leads to (a FIFO, a terminal, a device, a folder, a socket) is
+// refused as NotAFile, at once. Every program that
 // opens a file by a name it was given goes through here. On Ok, fd is the caller's, in blocking
 // mode; otherwise it is -1 and error, when given, gets the errno value of a failed open.
 ReadFileResult OpenRegularFile(const std::string& path, int flags, int& fd, int* error = nullptr);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -82,34 +83,87 @@ bool JVRec::HeaderFits() const
     return size > 0 && size < HeaderSize;
 }
 
+namespace
+{
+
+// Removes the file a failed Create made or emptied: the one the name leads to (through a
+// symbolic link, which is the user's own and stays), and only while it is still the very file
+// that was opened, so that nothing put there meanwhile is taken.
+void RemoveUnfinished(const wxString& path, const struct stat& opened)
+{
+    char* real = ::realpath(path.utf8_str().data(), nullptr);
+    if (!real)
+    {
+        return;
+    }
+    struct stat now = {};
+    if (::lstat(real, &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
+    {
+        ::unlink(real);
+    }
+    std::free(real);
+}
+
+} // namespace
+
 bool JVRec::Create(const wxString& path)
 {
-    if (!m_header || m_fd >= 0)
+    m_createFailure = CreateFailure::None;
+    m_replacedFile = false;
+    m_writeError = 0;
+    m_openResult = ReadFileResult::Ok;
+    m_openError = 0;
+    if (!m_header)
     {
-        return false;
+        return CreateFailed(CreateFailure::NoHeader);
+    }
+    if (m_fd >= 0)
+    {
+        return CreateFailed(CreateFailure::AlreadyOpen);
     }
     m_header->SetNumRows(0); // a new file holds no rows
-    m_writeError = 0;
     const std::string text = m_header->ToXml();
-    if (text.empty() || !HeaderFits())
+    if (text.empty())
     {
-        return false;
+        return CreateFailed(CreateFailure::NoHeader);
+    }
+    if (!HeaderFits())
+    {
+        return CreateFailed(CreateFailure::HeaderTooLarge);
     }
     // A FIFO or a device named as the new recording would take the rows without end or hold
-    // the writer: only a file on the disk is written.
+    // the writer: only a file on the disk is written. It is emptied only once it is known to be
+    // one (not by the open), and whether it held anything is kept: a start that fails after
+    // that leaves nothing of it.
     int fd = -1;
-    m_openResult =
-        OpenRegularFile(path.utf8_string(), O_RDWR | O_CREAT | O_TRUNC, fd, &m_openError);
+    m_openResult = OpenRegularFile(path.utf8_string(), O_RDWR | O_CREAT, fd, &m_openError);
     if (m_openResult != ReadFileResult::Ok)
     {
-        return false;
+        return CreateFailed(m_openResult == ReadFileResult::NotAFile ? CreateFailure::NotAFile
+                                                                     : CreateFailure::CannotOpen);
     }
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0)
+    {
+        m_openResult = ReadFileResult::CannotOpen;
+        m_openError = errno;
+        ::close(fd);
+        return CreateFailed(CreateFailure::CannotOpen);
+    }
+    m_replacedFile = opened.st_size > 0;
     std::vector<uint8_t> area(HeaderSize, 0);
     std::memcpy(area.data(), text.data(), text.size());
-    if (jvrecio::WriteAt(fd, area.data(), area.size(), 0) != area.size() || ::fdatasync(fd) != 0)
+    errno = 0;
+    const bool written =
+        ::ftruncate(fd, 0) == 0 && jvrecio::WriteAt(fd, area.data(), area.size(), 0) == area.size();
+    if (!written || ::fdatasync(fd) != 0)
     {
+        // A file of a header cut short (or of none) opens as no recording: it goes, and the
+        // disk's reason stays.
+        NoteWriteError();
+        RemoveUnfinished(path, opened);
         ::close(fd);
-        return false;
+        return CreateFailed(CreateFailure::CannotWrite);
     }
     // The new name itself must survive a power cut, not only the bytes.
     const wxString folder = wxFileName(path).GetPath();

@@ -58,9 +58,26 @@ public:
     JVRec(const JVRec&) = delete;
     JVRec& operator=(const JVRec&) = delete;
 
+    // Why the last Create failed.
+    enum class CreateFailure
+    {
+        None,
+        NoHeader,       // none, or one that gives no text
+        AlreadyOpen,    // this object writes or reads a file already
+        HeaderTooLarge, // its text does not fit the header area
+        CannotOpen,     // the system's reason in GetOpenError
+        NotAFile,       // a FIFO, a device, a folder: refused, left as it was
+        CannotWrite     // the header area refused; the system's reason in GetWriteError
+    };
+
     // Writing. A header whose text does not fit the header area (with room
-    // for the largest row count) is refused.
+    // for the largest row count) is refused. A file that was made or emptied
+    // but whose header area could not be written whole is removed again.
     bool Create(const wxString& path);
+    CreateFailure GetCreateFailure() const { return m_createFailure; }
+    // Whether the last Create emptied a file that held something: after a failed one, what it
+    // held is gone with it.
+    bool HasReplacedFile() const { return m_replacedFile; }
     bool AppendRow(uint64_t timeStamp, const double* values);
     bool AppendRow(uint64_t timeStamp, const std::vector<double>& values);
     bool AppendRawRow(uint64_t timeStamp, const jv_vxm32_t* cells);
@@ -168,6 +185,11 @@ private:
     void PutRowStart(uint64_t timeStamp);
     bool RowAdded();
     bool WriteHeaderArea(int fd, uint32_t rows);
+    bool CreateFailed(CreateFailure why)
+    {
+        m_createFailure = why;
+        return false;
+    }
     // Keeps errno as the reason when no write failed before.
     void NoteWriteError();
     bool ReadAt(uint64_t offset, void* data, size_t size) const;
@@ -184,9 +206,16 @@ private:
     size_t m_headerTextOnDisk = 0; // length of the header text in the file
     bool m_syncEveryWrite = true;
     int m_writeError = 0;
+    CreateFailure m_createFailure = CreateFailure::None;
+    bool m_replacedFile = false;
     ReadFileResult m_openResult = ReadFileResult::Ok;
     int m_openError = 0;
     wxString m_empty;
 };
+
+// What a user is told of a Create that failed: the system's reason, or the recording's own where
+// no system call failed, and that the file it replaced is lost where it did. Empty after one that
+// worked.
+wxString JVRecCreateProblem(const JVRec& recording);
 
 } // namespace yrk

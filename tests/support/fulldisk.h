@@ -55,8 +55,9 @@ public:
     std::string File(const std::string& name) const { return m_dir + "/" + name; }
 
     // Takes every free byte with a file of its own; true once a write was refused for want of
-    // space.
-    bool Fill()
+    // space. pagesLeft: that many pages are given back afterwards, a disk with room for a few
+    // bytes more, fewer than a writer's first block wants.
+    bool Fill(size_t pagesLeft = 0)
     {
         const int fd =
             ::open(File(kFiller).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -74,6 +75,13 @@ public:
                 full = errno == ENOSPC;
                 break;
             }
+        }
+        if (full && pagesLeft > 0)
+        {
+            const off_t page = ::sysconf(_SC_PAGESIZE);
+            const off_t size = ::lseek(fd, 0, SEEK_END) / page * page;
+            const off_t keep = size - off_t(pagesLeft) * page;
+            full = keep >= 0 && ::ftruncate(fd, keep) == 0;
         }
         ::close(fd);
         return full;

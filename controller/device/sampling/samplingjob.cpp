@@ -60,6 +60,9 @@ int SamplingJob::FetchAndStore(int retries)
     }
     if (!recording->Create(path))
     {
+        // The file, not the instrument, failed: its reason is kept for the caller to tell.
+        m_createProblem = JVRecCreateProblem(*recording);
+        m_writeFailedFile = path;
         --m_count;
         return -1;
     }

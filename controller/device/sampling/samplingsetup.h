@@ -95,6 +95,9 @@ public:
     // its header counts.
     int GetWriteError() const { return m_writeError; }
     const wxString& GetWriteFailedFile() const { return m_writeFailedFile; }
+    // After a FetchAndStore whose file could not be made at all (GetWriteFailedFile names it, and
+    // it is not there): why, as JVRecCreateProblem tells it; empty otherwise.
+    const wxString& GetCreateProblem() const { return m_createProblem; }
 
 private:
     bool m_continuedSearch;
@@ -102,6 +105,7 @@ private:
     uint32_t m_count = 0;
     int m_writeError = 0;
     wxString m_writeFailedFile;
+    wxString m_createProblem;
     SamplingSetup& m_setup;
     OverwriteQuestion m_askOverwrite;
 };

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -157,20 +156,12 @@ SpectrumFileResult WriteSpectrumFile(const JVRec& sampling, const wxString& path
     header->SetComment(source->GetComment());
     header->SetWaveformParams(params);
     auto recording = std::make_unique<JVRec>(JVREC_SPECTRUM, header);
-    const bool existed = wxFileName::FileExists(path);
     if (!recording->Create(path))
     {
-        // The open or the first write that failed left its reason.
-        const int why = errno;
-        // A failed first write leaves a file behind that holds nothing of use;
-        // one that was there before and could not be opened stays as it is.
-        if (!existed && wxFileName::FileExists(path))
-        {
-            ::unlink(path.utf8_str().data());
-        }
+        // Create removed the file it had begun; one it could not open stays as it was.
         return Refused(
             wxString::Format(_("The spectrum recording '%s' could not be created."), path) + "\n" +
-            JVSystemErrorText(why));
+            JVRecCreateProblem(*recording));
     }
     const uint64_t stamp = static_cast<uint64_t>(std::time(nullptr)) * 1000000u;
     if (!recording->AppendColumns(stamp, columns) || !recording->Flush())

@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 using namespace yrk;
 using yrk::test::ColumnRq;
 using yrk::test::FileSize;
+using yrk::test::FileSizeLimit;
 using yrk::test::ReadBytes;
 using yrk::test::TempDir;
 
@@ -332,4 +338,111 @@ TEST(JVRecTest, HeadersThatDoNotFitAreRefused)
     EXPECT_FALSE(ok.WriteHeader());
     EXPECT_FALSE(ok.Flush());
     EXPECT_EQ(FileSize(dir.File("fits.jvr")), 30024);
+}
+
+// A file the new recording could not be made in whole (its header area refused by the disk) is
+// removed, the system's reason kept: left behind, a file of 0 bytes or of a header cut short
+// takes the user's name and opens as no recording. Whatever the open refused is left as it was.
+// A file that held something before is gone, and the reason says so.
+TEST(JVRecTest, ACreateThatFailsKeepsTheReasonAndLeavesNoFile)
+{
+    using Failure = JVRec::CreateFailure;
+    TempDir dir;
+    const struct
+    {
+        const char* what;
+        std::string name;    // in the folder
+        rlim_t limit;        // the bytes a file may hold while Create runs
+        std::string earlier; // what the name held before; empty: nothing
+        Failure failure;
+        int writeError; // the reason kept
+        bool stays;     // the name still there afterwards
+        bool replaced;
+        const char* told; // in the user's text
+    } cases[] = {
+        {"new file, no room", "none.jvr", 0, "", Failure::CannotWrite, EFBIG, false, false,
+         "File too large"},
+        {"new file, room for three pages", "pages.jvr", 12288, "", Failure::CannotWrite, EFBIG,
+         false, false, "File too large"},
+        {"earlier file replaced", "earlier.jvr", 12288, "rows of an earlier day",
+         Failure::CannotWrite, EFBIG, false, true,
+         "File too large\nThe file that was there before is lost."},
+        {"no folder", "missing/x.jvr", RLIM_INFINITY, "", Failure::CannotOpen, 0, false, false,
+         "No such file or directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File(c.name);
+        if (!c.earlier.empty())
+        {
+            yrk::test::WriteBytes(path, std::vector<uint8_t>(c.earlier.begin(), c.earlier.end()));
+        }
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({ColumnRq("U", 1, 2)}));
+        bool created = true;
+        {
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.Ok());
+            created = rec.Create(path);
+        }
+        EXPECT_FALSE(created);
+        EXPECT_EQ(rec.GetCreateFailure(), c.failure);
+        EXPECT_EQ(rec.GetWriteError(), c.writeError);
+        EXPECT_EQ(FileSize(path) >= 0, c.stays) << FileSize(path) << " bytes left";
+        EXPECT_EQ(rec.HasReplacedFile(), c.replaced);
+        EXPECT_EQ(JVRecCreateProblem(rec), c.told);
+        EXPECT_FALSE(rec.IsOpen());
+    }
+
+    // Through a symbolic link the file it leads to is the one emptied and removed; the link is
+    // the user's own and stays.
+    const std::string target = dir.File("target.jvr");
+    const std::string link = dir.File("link.jvr");
+    yrk::test::WriteBytes(target, {'o', 'l', 'd'});
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    JVRec viaLink(JVREC_NORMAL, NewRecordHeader({ColumnRq("U", 1, 2)}));
+    {
+        FileSizeLimit limit(12288);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(viaLink.Create(link));
+    }
+    EXPECT_EQ(viaLink.GetWriteError(), EFBIG);
+    EXPECT_TRUE(viaLink.HasReplacedFile());
+    EXPECT_EQ(FileSize(target), -1);
+    struct stat linkStat = {};
+    EXPECT_EQ(::lstat(link.c_str(), &linkStat), 0);
+    EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
+
+    // A FIFO named as the recording is refused at once, never written into, and stays; no
+    // system call failed, so no system error is its reason.
+    const std::string fifo = dir.File("fifo.jvr");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    JVRec toFifo(JVREC_NORMAL, NewRecordHeader({ColumnRq("U", 1, 2)}));
+    EXPECT_FALSE(toFifo.Create(fifo));
+    EXPECT_EQ(toFifo.GetCreateFailure(), Failure::NotAFile);
+    EXPECT_EQ(toFifo.GetWriteError(), 0);
+    EXPECT_EQ(JVRecCreateProblem(toFifo), "It is not a regular file.");
+    struct stat st = {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // Refused before any file is touched: its own reason too.
+    JVRec tooLong(JVREC_NORMAL, NewRecordHeader({ColumnRq("U", 1, 2)}));
+    tooLong.GetHeader()->SetComment(wxString('c', JVRec::HeaderSize));
+    EXPECT_FALSE(tooLong.Create(dir.File("long.jvr")));
+    EXPECT_EQ(tooLong.GetCreateFailure(), Failure::HeaderTooLarge);
+    EXPECT_NE(JVRecCreateProblem(tooLong).Find("does not fit"), wxNOT_FOUND);
+
+    // With room again the same object makes its file, and nothing of the failure is left.
+    JVRec again(JVREC_NORMAL, NewRecordHeader({ColumnRq("U", 1, 2)}));
+    {
+        FileSizeLimit limit(0);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(again.Create(dir.File("again.jvr")));
+    }
+    ASSERT_TRUE(again.Create(dir.File("again.jvr")));
+    EXPECT_EQ(again.GetCreateFailure(), Failure::None);
+    EXPECT_EQ(again.GetWriteError(), 0);
+    EXPECT_EQ(JVRecCreateProblem(again), "");
+    EXPECT_EQ(FileSize(dir.File("again.jvr")), JVRec::HeaderSize);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Temporary folders, whole-file reads, requests and XML walks for the tests
+// Temporary folders, whole-file reads, a file-size limit, requests and XML walks for the tests
 // (and the benchmark) of recording files and their headers.
 
 #include "src/common/jvcommon.h"
@@ -8,6 +8,8 @@
 
 #include <tinyxml2.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +78,34 @@ inline int64_t FileSize(const std::string& path)
     struct stat st = {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
+
+// The process's writes to files limited to `bytes` while it lives, as a disk with no more room
+// refuses them: EFBIG instead of the signal that would end the program.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        struct rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    struct rlimit m_saved = {};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_ok = false;
+};
 
 // A single-value request of the given data type (or a list run).
 inline JVRq ColumnRq(const char* name, int channel, int type, int first = -1, int last = -1)

@@ -519,6 +519,9 @@ private:
     // A sampling or spectrum file that could not be written whole, with the reason
     // (jvctrl_sampling.cpp).
     static void LogSaveError(const wxString& path, const wxString& reason);
+    // A recording or sampling file that could not be made at all, with the reason
+    // (JVRecCreateProblem; jvctrl_sampling.cpp).
+    static void LogCreateError(const wxString& path, const wxString& reason);
     // The door line "capture ..." (jvctrl_testcontrol.cpp); false when it is not understood.
     bool ParseCaptureLine(const wxString& argument, JVCaptureChoices& choices) const;
 

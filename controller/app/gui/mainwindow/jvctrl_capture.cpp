@@ -295,8 +295,13 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
     };
     if (result < 0)
     {
-        // A file the disk refused is no failure of the instrument: its reason is told instead.
-        if (job.GetWriteError() != 0)
+        // A file the disk refused is no failure of the instrument: its reason is told instead,
+        // and the instrument's status is left as it is.
+        if (!job.GetCreateProblem().empty())
+        {
+            LogCreateError(job.GetWriteFailedFile(), job.GetCreateProblem());
+        }
+        else if (job.GetWriteError() != 0)
         {
             LogSaveError(job.GetWriteFailedFile(), JVSystemErrorText(job.GetWriteError()));
         }
@@ -361,9 +366,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
     auto recording = std::make_unique<JVRec>(JVREC_SAMPLING, header);
     if (!recording->Create(choices.path))
     {
-        JVLog::Error(wxString::Format(
-            _("Failed to start record mode. File '%s' could not be used for writing!"),
-            JVHtmlEscape(choices.path)));
+        LogCreateError(choices.path, JVRecCreateProblem(*recording));
         return nullptr;
     }
     header->SetTime(static_cast<int64_t>(wxDateTime::Now().GetTicks()));

@@ -195,9 +195,7 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
     }
     if (!recording->Create(path))
     {
-        JVLog::Error(wxString::Format(
-            _("Failed to start record mode. File '%s' could not be used for writing!"),
-            JVHtmlEscape(path)));
+        LogCreateError(path, JVRecCreateProblem(*recording));
         return AbandonRecordingStart(wasFetching);
     }
     m_recording = std::move(recording);

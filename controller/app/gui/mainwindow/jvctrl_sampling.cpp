@@ -27,11 +27,24 @@ bool JVCtrl::MayWriteSpectrumBeside(const JVRec& sampling)
     return MayReplaceFile(SpectrumPathFor(sampling.GetPath()));
 }
 
+namespace
+{
+// What failed, then the reason on a line of its own.
+void LogWithReason(const wxString& format, const wxString& path, const wxString& reason)
+{
+    JVLog::Error(wxString::Format(format, JVHtmlEscape(path)) + "\n" + JVHtmlEscape(reason));
+}
+} // namespace
+
 void JVCtrl::LogSaveError(const wxString& path, const wxString& reason)
 {
-    JVLog::Error(wxString::Format(_("An error occured while saving the record to '%s'"),
-                                  JVHtmlEscape(path)) +
-                 "\n" + JVHtmlEscape(reason));
+    LogWithReason(_("An error occured while saving the record to '%s'"), path, reason);
+}
+
+void JVCtrl::LogCreateError(const wxString& path, const wxString& reason)
+{
+    LogWithReason(_("Failed to start record mode. File '%s' could not be used for writing!"), path,
+                  reason);
 }
 
 std::unique_ptr<JVRec> JVCtrl::WriteSpectrumRecording(const JVRec& sampling)

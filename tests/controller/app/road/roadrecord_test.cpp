@@ -97,18 +97,6 @@ TEST(RoadRecording, PluginsFollowAGrowingRecordingAndViewTheFinishedOne)
     ASSERT_TRUE(road.Command("leaveview")) << road.Report();
 }
 
-namespace
-{
-
-size_t RowLines(const TestPlugin& plugin)
-{
-    const auto lines = plugin.Lines();
-    return size_t(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& l) { return l.rfind("row ", 0) == 0; }));
-}
-
-} // namespace
-
 // A recording that never begins (no file chosen, a file that cannot be made) turns the output
 // off on the way: the rows must come again in interactive mode, nothing left armed, and a later
 // recording must still start cleanly.
@@ -138,8 +126,8 @@ TEST(RoadRecording, AStartThatIsGivenUpLeavesTheAcquisitionRunningAsBefore)
         ASSERT_TRUE(WaitUntil(
             [&] { return Occurrences(road.App().Messages(), "record not started") == given; }, 30))
             << road.Report();
-        const size_t before = RowLines(plugin);
-        ASSERT_TRUE(WaitUntil([&] { return RowLines(plugin) >= before + 3; }, 60))
+        const size_t before = plugin.RowLines();
+        ASSERT_TRUE(WaitUntil([&] { return plugin.RowLines() >= before + 3; }, 60))
             << "the output stayed off\n"
             << road.Report();
         const std::string messages = road.App().Messages();
@@ -241,8 +229,8 @@ TEST(RoadRecording, OpenRecordingAsksFirstAndACancelLeavesThePluginsRunning)
 
     ASSERT_TRUE(openRecording("")) << road.Report();
     EXPECT_NE(road.App().Messages().find("open recording cancelled"), std::string::npos);
-    const size_t before = RowLines(plugin);
-    ASSERT_TRUE(WaitUntil([&] { return RowLines(plugin) >= before + 3; }, 60))
+    const size_t before = plugin.RowLines();
+    ASSERT_TRUE(WaitUntil([&] { return plugin.RowLines() >= before + 3; }, 60))
         << "no rows after the cancel\n"
         << road.Report();
     EXPECT_FALSE(plugin.Has("event close")) << road.Report();

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -134,6 +135,13 @@ public:
         return WaitUntil([&] { return Has(text); }, seconds);
     }
     std::vector<JournalRow> Rows(int mode) const { return RowsOfLastMode(Lines(), mode); }
+    // The rows of its journal, whichever mode they came in.
+    size_t RowLines() const
+    {
+        const auto lines = Lines();
+        return size_t(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.rfind("row ", 0) == 0; }));
+    }
     bool WaitForRows(int mode, size_t count, int seconds = 60) const
     {
         return WaitUntil([&] { return Rows(mode).size() >= count; }, seconds);

@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -432,6 +434,56 @@ TEST_F(SpectrumFile, TheStepTheControllerCalls)
     JVRec unopened(JVREC_SAMPLING, new JVWaveRecordHeader());
     EXPECT_NE(WriteSpectrumFile(unopened, File("x.jvh"), 0).error.Find("not open"), wxNOT_FOUND);
     EXPECT_FALSE(std::filesystem::exists(File("x.jvh")));
+}
+
+// A spectrum file that cannot be made says why: the disk's reason when a write failed, and one of
+// its own where no system call did (a header too long for its area, a FIFO named as the file),
+// never a system error left over from elsewhere. What the open refused stays; a file begun is
+// removed.
+TEST_F(SpectrumFile, AFileThatCannotBeCreatedSaysItsOwnReason)
+{
+    const std::string jvs = File("rec.jvs");
+    WriteSampling(jvs, 3000, test::Params(100000.0f, 50.0f, 40, 0, test::AllRequests()),
+                  {{1, test::Voltage(), test::Current()}}, 50.0);
+    const struct
+    {
+        const char* what;
+        std::function<void(JVRec& sampling, const std::string& path)> before;
+        rlim_t limit; // the bytes a file may hold meanwhile
+        const char* reason;
+        bool stays;
+    } cases[] = {
+        {"header too long",
+         [](JVRec& sampling, const std::string&)
+         { sampling.GetHeader()->SetComment(wxString('c', JVRec::HeaderSize)); },
+         RLIM_INFINITY, "does not fit", false},
+        {"a FIFO", [](JVRec&, const std::string& path) { ::mkfifo(path.c_str(), 0600); },
+         RLIM_INFINITY, "not a regular file", true},
+        {"the disk refuses the header", [](JVRec&, const std::string&) {}, 12288, "File too large",
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JVRec sampling;
+        ASSERT_TRUE(sampling.LoadFile(jvs));
+        const std::string path = File("rec.jvh");
+        c.before(sampling, path);
+        SpectrumFileResult result;
+        {
+            test::FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.Ok());
+            // A reason a failed call elsewhere left behind.
+            errno = ENOSPC;
+            result = WriteSpectrumFile(sampling, path, 0);
+        }
+        EXPECT_FALSE(result.Ok());
+        EXPECT_NE(result.error.Find("could not be created"), wxNOT_FOUND) << result.error;
+        EXPECT_NE(result.error.Find(c.reason), wxNOT_FOUND) << result.error;
+        EXPECT_EQ(result.error.Find(std::strerror(ENOSPC)), wxNOT_FOUND) << result.error;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(path)), c.stays);
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(SpectrumFirstBin, IsTheStartFrequencyOverTheStepRoundedUp)
