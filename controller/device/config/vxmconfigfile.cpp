@@ -83,7 +83,9 @@ int SystemErrorOf(const wxSQLite3Exception& e, wxSQLite3Database& db)
 // The file's old contents copied into the new file by SQLite itself while `old` holds its
 // shared lock on it, so that no other program changes them before the new file takes the name:
 // the database's other tables go into the new file as they are. An empty file (or none) has
-// nothing to keep. 0 or an errno value.
+// nothing to keep, and neither has a file that is no database or a damaged one (a text file, a
+// file cut short by a transfer that failed): the user chose to replace it, so the new file
+// starts empty. 0 or an errno value.
 int CopyOldContents(const std::string& target, const std::string& temporary, wxSQLite3Database& old)
 {
     struct stat st;
@@ -102,7 +104,14 @@ int CopyOldContents(const std::string& target, const std::string& temporary, wxS
     }
     catch (const wxSQLite3Exception& e)
     {
-        return SystemErrorOf(e, old);
+        const int code = e.GetErrorCode() & 0xff;
+        if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)
+            return SystemErrorOf(e, old);
+        CloseQuietly(old);
+        // What a copy broken off left in the new file goes.
+        if (::truncate(temporary.c_str(), 0) != 0)
+            return errno;
+        ::unlink((temporary + "-journal").c_str());
     }
     return 0;
 }

@@ -51,6 +51,11 @@ int VXMSaveThread::Entry()
     // A stop (a cancel, a quit) does not wait for the instrument's answer under way.
     VXMStopScope cut(device, GetStopFlag());
     StopCheck();
+    // A target that is no file on the disk (a FIFO, a folder, a device) would show only once
+    // the whole configuration had been read from the instrument: it is refused first.
+    const wxString target = JVSaveTargetProblem(m_path);
+    if (!target.empty())
+        Fail(target);
     VXMConfigValueArray values;
     wxArrayString missing;
     // The settings the instrument does not report are left out without a word: a download

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include <string>
 #include <sys/wait.h>
@@ -316,5 +317,81 @@ TEST(VxmProbe, AProblemReportLeavesTheInstrumentsScript)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "inim"), lines.end());
     yrk::test::TtyClient tty(sim.Link());
     EXPECT_EQ(tty.Query("FRMT 0;FORM?;*TST? 10\n"), before);
+    std::filesystem::remove_all(dir);
+}
+
+// Where a configuration (or a problem report) is saved: what is no file on the disk (a FIFO, a
+// folder) is refused before the instrument is asked for anything, in the words of every
+// program's file rule; a file that holds no configuration (a text file, a file cut short by a
+// transfer that failed) is replaced, since the user chose it.
+TEST(VxmProbe, ASaveChecksItsTargetFirstAndReplacesAFileThatHoldsNoConfiguration)
+{
+    const std::string dir = yrk::test::MakeTempDir("probesavetarget");
+    yrk::test::SimOptions opts;
+    opts.model = "VXM12";
+    yrk::test::SimProcess sim(opts);
+    const std::string saved = dir + "/saved.vxm";
+    {
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, sim.Link(), "--save-config", saved}, out), 0) << out;
+    }
+    yrk::test::GuardedFifo fifo(dir + "/fifo.vxm");
+    const std::string folder = dir + "/folder.vxm";
+    std::filesystem::create_directory(folder);
+    const std::string text = dir + "/notes.vxm";
+    std::ofstream(text) << "not a configuration\n";
+    const std::string cut = dir + "/cut.vxm";
+    {
+        std::ifstream in(saved, std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    // The first line that the instrument gets of each action's work.
+    const std::string download = "shead? 1", report = "inim";
+    const struct Case
+    {
+        const char* what;
+        std::string option;
+        std::string path;
+        int exitCode;
+        std::string printed;
+        const std::string& began;
+    } cases[] = {
+        {"a FIFO", "--save-config", fifo.Path(), 1,
+         "error: Cannot open '" + fifo.Path() + "': it is not a regular file.", download},
+        {"a folder", "--save-config", folder, 1,
+         "error: Cannot open '" + folder + "': it is not a regular file.", download},
+        {"a FIFO for the problem report", "--report", fifo.Path(), 1,
+         "vxmprobe: Cannot open '" + fifo.Path() + "': it is not a regular file.", report},
+        {"a text file", "--save-config", text, 0, "Done Configuration saved. (100)", download},
+        {"a file cut short", "--save-config", cut, 0, "Done Configuration saved. (100)", download},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t mark = sim.LoggedLines().size();
+        const yrk::test::ProgramRun run = yrk::test::RunProgram(
+            {kProbe, sim.Link(), c.option, c.path}, "", yrk::test::ScaledMs(60000));
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.All();
+        EXPECT_NE(run.All().find(c.printed), std::string::npos) << run.All();
+        const std::vector<std::string> all = sim.LoggedLines();
+        const std::vector<std::string> lines(all.begin() + long(std::min(mark, all.size())),
+                                             all.end());
+        if (c.exitCode != 0)
+        {
+            EXPECT_EQ(std::find(lines.begin(), lines.end(), c.began), lines.end())
+                << "the work began\n"
+                << yrk::test::JoinedLines(lines);
+            continue;
+        }
+        // The new file holds the configuration, as a load reads it.
+        const auto rows = yrk::test::RunProgram(
+            {"/usr/bin/sqlite3", c.path, "SELECT value FROM config WHERE name = 'MODE';"});
+        EXPECT_EQ(rows.exitCode, 0) << rows.All();
+        EXPECT_EQ(rows.out, "0\n") << rows.All();
+    }
+    EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
     std::filesystem::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 // sends only the file's settings; "Create a problem report" leaves the instrument's script.
 #include "tests/controller/app/controlledapp.h"
 #include "tests/controller/app/mailedconfig.h"
+#include "tests/support/guardedfifo.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace apptest;
 
@@ -198,6 +200,58 @@ TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
         30))
         << yrk::test::JoinedLines(Since(sim, before));
     ExpectOnlyTheSettingsSent(messages, Since(sim, before));
+
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+    std::filesystem::remove_all(dir);
+}
+
+// "Save device configuration to file" onto a FIFO is refused before the download begins, in
+// the words of the file rule; onto a text file named ".vxm" (the chooser asked before replacing
+// it) the configuration replaces it.
+TEST(DeviceMenuRoad, SavingAConfigurationChecksItsTargetFirstAndReplacesAFileOfNoConfiguration)
+{
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    yrk::test::SimProcess sim;
+    const std::string dir = MakeTempDir();
+    yrk::test::GuardedFifo fifo(dir + "/fifo.vxm");
+    const std::string text = dir + "/notes.vxm";
+    std::ofstream(text) << "not a configuration\n";
+    ControlledApp run("devsavetarget", {"JUVANO_TEST_DEVICE=" + sim.Link()});
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
+
+    const size_t mark = sim.LoggedLines().size();
+    run.Command("file " + fifo.Path());
+    run.Command("menu 1024");
+    EXPECT_TRUE(
+        run.app->WaitForMessage("Cannot open '" + fifo.Path() + "': it is not a regular file."))
+        << run.app->Messages();
+    // The controller has its instrument back.
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto lines = Since(sim, mark);
+            return std::count(lines.begin(), lines.end(), "FRMT 1") > 0;
+        },
+        30))
+        << yrk::test::JoinedLines(Since(sim, mark));
+    const auto lines = Since(sim, mark);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "shead? 1"), lines.end())
+        << "the download began\n"
+        << yrk::test::JoinedLines(lines);
+    EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
+
+    run.Command("file " + text);
+    run.Command("menu 1024");
+    EXPECT_TRUE(run.app->WaitForMessage("Configuration saved.")) << run.app->Messages();
+    const auto rows = yrk::test::RunProgram(
+        {"/usr/bin/sqlite3", text, "SELECT value FROM config WHERE name = 'MODE';"});
+    EXPECT_EQ(rows.exitCode, 0) << rows.All();
+    EXPECT_EQ(rows.out, "0\n") << rows.All();
+    EXPECT_EQ(run.app->Messages().find("Input/output error"), std::string::npos)
+        << run.app->Messages();
 
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
