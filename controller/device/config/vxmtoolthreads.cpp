@@ -107,7 +107,8 @@ int VXMLoadThread::Entry()
     // The identity's model word; a connected instrument that has not been identified yet is
     // asked.
     wxString model = device.IsConnected() ? device.GetModel() : device.GetDeviceData().GetModel();
-    const int loaded = configuration.LoadFile(model, Tool().GetConfigFilePath());
+    VXMConfigValueArray readOnlyRows;
+    const int loaded = configuration.LoadFile(model, Tool().GetConfigFilePath(), &readOnlyRows);
     if (loaded == VXMConfiguration::LoadOtherModel)
     {
         const wxString text = wxString::Format(
@@ -118,17 +119,24 @@ int VXMLoadThread::Entry()
     if (loaded == VXMConfiguration::LoadCannotOpen &&
         CheckRegularFile(Tool().GetConfigFilePath().utf8_string()) == ReadFileResult::NotAFile)
         Fail(JVFileProblemText(Tool().GetConfigFilePath(), ReadFileResult::NotAFile, 0));
-    if (loaded < 0 || configuration.GetValues().IsEmpty())
+    if (loaded < 0 || (configuration.GetValues().IsEmpty() && readOnlyRows.IsEmpty()))
         Fail(_("Error reading configuration from file."));
 
     // A file's rows are no commands: only the model's settings that the instrument reports are
-    // written, each as the command database describes it and in its upload order.
-    const size_t total = configuration.GetValues().GetCount();
+    // written, each as the command database describes it and in its upload order. What the
+    // file marks read-only is no less a setting when the database says it is one.
+    VXMConfigValueArray& values = configuration.GetValues();
+    for (size_t i = 0; i < readOnlyRows.GetCount(); ++i)
+        values.Add(readOnlyRows[i]);
     VXMUploadCheck check;
-    if (!CheckUploadValues(device, Tool().GetDatabase(), configuration.GetValues(), check))
+    if (!CheckUploadValues(device, Tool().GetDatabase(), values, check))
         Fail(_("Error uploading configuration."));
     for (const wxString& text : check.messages)
         PostError(text);
+    // Nothing of the file but what a download stores beside the settings.
+    if (check.total == 0)
+        Fail(_("Error reading configuration from file."));
+    const size_t total = check.total;
     m_notTransferred = check.left;
 
     StopCheck();

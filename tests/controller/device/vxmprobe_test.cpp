@@ -1,4 +1,5 @@
 // The vxmprobe program of the demo against the simulator.
+#include "tests/controller/device/config/hostileconfig.h"
 #include "tests/support/guardedfifo.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
@@ -11,7 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -317,6 +318,215 @@ TEST(VxmProbe, AProblemReportLeavesTheInstrumentsScript)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "inim"), lines.end());
     yrk::test::TtyClient tty(sim.Link());
     EXPECT_EQ(tty.Query("FRMT 0;FORM?;*TST? 10\n"), before);
+    std::filesystem::remove_all(dir);
+}
+
+// Configuration files made to cost or to slip something past the checks: a table "config" that
+// computes its values (a generated column), one of a module with hidden columns, a view in its
+// place, more rows than any configuration holds, a value longer than any setting takes (and one
+// of a megabyte), settings the file marks read-only or leaves unmarked, changes that only a WAL
+// file beside it holds, a setting given twice. Each load stays within a small bound of memory,
+// writes nothing beside the file, and sends what it sends only as the command database's
+// settings; whatever is refused or left out is named.
+TEST(VxmProbe, HostileConfigurationFilesCostLittleAndNothingPassesUnnamed)
+{
+    const std::string dir = yrk::test::MakeTempDir("probehostile");
+    const std::string saved = dir + "/saved.vxm";
+    yrk::test::SimOptions opts;
+    opts.model = "VXM240";
+    yrk::test::SimProcess sim(opts);
+    {
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, sim.Link(), "--save-config", saved}, out), 0) << out;
+    }
+    const auto sqlite = [](const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = {"/usr/bin/sqlite3"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const yrk::test::ProgramRun made = yrk::test::RunProgram(argv);
+        EXPECT_EQ(made.exitCode, 0) << made.All();
+    };
+    // A copy of the saved file, edited.
+    const auto edited = [&](const std::string& name, const std::vector<std::string>& sql)
+    {
+        const std::string file = dir + "/" + name;
+        std::filesystem::copy_file(saved, file, std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> args = {file};
+        args.insert(args.end(), sql.begin(), sql.end());
+        sqlite(args);
+        return file;
+    };
+    const char* const kDamaged = "error: Error reading configuration from file.";
+    const char* const kTooLong = "The command CYCL has caused the following error:\nThe value is "
+                                 "longer than any setting takes. It was not sent.";
+    const struct Case
+    {
+        const char* what;
+        std::function<std::string()> make; // the file to load
+        int exitCode;
+        std::vector<std::string> printed;
+        std::vector<std::string> sent;        // set lines the instrument must have received
+        std::vector<std::string> neverPrefix; // no line received begins so
+        bool nothingSent = false;             // no set line at all
+    } cases[] = {
+        {"a generated column",
+         [&]
+         {
+             const std::string file = dir + "/generated.vxm";
+             sqlite({file, yrk::test::GeneratedColumnConfigSql()});
+             return file;
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        {"a table of a module with hidden columns",
+         [&]
+         {
+             return edited("hidden.vxm",
+                           {"ALTER TABLE config RENAME TO stored;"
+                            "CREATE VIRTUAL TABLE config USING fts4(name, readonly, priority, "
+                            "modes, suffix, groups, value);"
+                            "INSERT INTO config SELECT * FROM stored; DROP TABLE stored;"});
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        {"a view in place of the table",
+         [&]
+         {
+             return edited("view.vxm",
+                           {"ALTER TABLE config RENAME TO stored;"
+                            "CREATE VIEW config AS SELECT name, readonly, priority, modes, "
+                            "suffix, groups, value || printf('%.*c', 4000000, '0') AS value "
+                            "FROM stored;"});
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        {"three hundred thousand rows",
+         [&]
+         {
+             return edited("rows.vxm", {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM n WHERE i < 300000) INSERT INTO config SELECT "
+                                        "'XX' || i, 0, 9, '0', 0, 0, '1' FROM n;"});
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        {"a value longer than any setting takes",
+         [&]
+         {
+             return edited("long.vxm", {"UPDATE config SET value = printf('%.300c', '1') "
+                                        "WHERE name = 'CYCL';"});
+         },
+         1,
+         {kTooLong, "error: Values not written: 1 of 25. CYCL"},
+         {"MODE 0;*opc?"},
+         {"CYCL 1"}},
+        {"a value of a megabyte",
+         [&]
+         {
+             return edited("mega.vxm", {"UPDATE config SET value = printf('%.1000000c', '1') "
+                                        "WHERE name = 'CYCL';"});
+         },
+         1,
+         {kTooLong, "error: Values not written: 1 of 25. CYCL"},
+         {"MODE 0;*opc?"},
+         {"CYCL 1"}},
+        {"settings marked read-only or left unmarked",
+         [&]
+         {
+             return edited("readonly.vxm",
+                           {"UPDATE config SET readonly = NULL, value = '0.5' WHERE name = 'CYCL';"
+                            "UPDATE config SET readonly = 1, value = '2' WHERE name = 'AVER';"});
+         },
+         0,
+         {"Done Upload finished. (100)"},
+         {"CYCL 0.5;*opc?", "AVER 2;*opc?"},
+         {}},
+        {"a change only the WAL beside it holds",
+         [&]
+         {
+             const std::string source = edited("walsource.vxm", {});
+             const std::string file = dir + "/wal.vxm";
+             // Copied while the change is in the WAL only (it goes into the file when the last
+             // connection closes).
+             sqlite({source, "PRAGMA journal_mode=WAL;", "PRAGMA wal_autocheckpoint=0;",
+                     "UPDATE config SET value = '0.7' WHERE name = 'CYCL';",
+                     ".shell cp " + source + " " + file + " && cp " + source + "-wal " + file +
+                         "-wal"});
+             return file;
+         },
+         0,
+         {"Done Upload finished. (100)"},
+         {"CYCL 0.2;*opc?"},
+         {"CYCL 0.7"}},
+        {"a setting given twice",
+         [&]
+         {
+             return edited("twice.vxm", {"INSERT INTO config VALUES ('CYCL', 0, 99, '0;1;2;3;4', "
+                                         "0, 0, '0.7');"});
+         },
+         0,
+         {"error: The following setting is given more than once; only its first value is sent: "
+          "CYCL",
+          "Done Upload finished. (100)"},
+         {"CYCL 0.2;*opc?"},
+         {"CYCL 0.7"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = c.make();
+        std::error_code ignored;
+        const auto sizeBefore = std::filesystem::file_size(file, ignored);
+        const size_t mark = sim.LoggedLines().size();
+        const yrk::test::ProgramRun run = yrk::test::RunProgram(
+            {kProbe, sim.Link(), "--load-config", file}, "", yrk::test::ScaledMs(60000));
+        EXPECT_FALSE(run.timedOut) << run.All().substr(0, 4000);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.All().substr(0, 4000);
+        EXPECT_LT(run.peakKb, 100 * 1024) << "kB at the peak";
+        for (const std::string& text : c.printed)
+        {
+            EXPECT_NE(run.All().find(text), std::string::npos) << text << "\n"
+                                                               << run.All().substr(0, 4000);
+        }
+        // Nothing written beside the user's file, and the file as it was.
+        EXPECT_FALSE(std::filesystem::exists(file + "-shm"));
+        EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+        EXPECT_EQ(std::filesystem::file_size(file, ignored), sizeBefore);
+        if (!c.nothingSent)
+        {
+            // The program may end before the instrument has read its last line.
+            const auto deadline = yrk::test::DeadlineIn(std::chrono::seconds(10));
+            while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
+                ::usleep(10000);
+        }
+        const std::vector<std::string> all = sim.LoggedLines();
+        const std::vector<std::string> lines(all.begin() + long(std::min(mark, all.size())),
+                                             all.end());
+        for (const std::string& set : c.sent)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), set), lines.end())
+                << set << "\n"
+                << yrk::test::JoinedLines(lines).substr(0, 4000);
+        for (const std::string& line : lines)
+        {
+            for (const std::string& prefix : c.neverPrefix)
+                EXPECT_NE(line.rfind(prefix, 0), 0u) << line.substr(0, 200);
+            if (c.nothingSent)
+            {
+                EXPECT_EQ(line.find(";*opc?"), std::string::npos) << line.substr(0, 200);
+            }
+        }
+    }
     std::filesystem::remove_all(dir);
 }
 
