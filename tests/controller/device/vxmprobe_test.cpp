@@ -141,11 +141,7 @@ TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
         std::string out;
         EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--load-config", file}, out), 0) << out;
         EXPECT_NE(out.find("Done Upload finished. (100)"), std::string::npos) << out;
-        // The program may end before the instrument has read its last lines.
-        const auto deadline = yrk::test::DeadlineIn(std::chrono::seconds(10));
-        while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
-            ::usleep(10000);
-        EXPECT_EQ(sim.LoggedLines().back(), "GTL");
+        EXPECT_TRUE(sim.WaitForLastLogged("GTL"));
     }
     {
         // The file belongs to another model: the message is printed and the exit code says so.
@@ -505,14 +501,9 @@ TEST(VxmProbe, HostileConfigurationFilesCostLittleAndNothingPassesUnnamed)
         EXPECT_EQ(std::filesystem::file_size(file, ignored), sizeBefore);
         if (!c.nothingSent)
         {
-            // The program may end before the instrument has read its last line.
-            const auto deadline = yrk::test::DeadlineIn(std::chrono::seconds(10));
-            while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
-                ::usleep(10000);
+            EXPECT_TRUE(sim.WaitForLastLogged("GTL"));
         }
-        const std::vector<std::string> all = sim.LoggedLines();
-        const std::vector<std::string> lines(all.begin() + long(std::min(mark, all.size())),
-                                             all.end());
+        const std::vector<std::string> lines = sim.LoggedLines(mark);
         for (const std::string& set : c.sent)
             EXPECT_NE(std::find(lines.begin(), lines.end(), set), lines.end())
                 << set << "\n"
@@ -585,9 +576,7 @@ TEST(VxmProbe, ASaveChecksItsTargetFirstAndReplacesAFileThatHoldsNoConfiguration
             {kProbe, sim.Link(), c.option, c.path}, "", yrk::test::ScaledMs(60000));
         EXPECT_EQ(run.exitCode, c.exitCode) << run.All();
         EXPECT_NE(run.All().find(c.printed), std::string::npos) << run.All();
-        const std::vector<std::string> all = sim.LoggedLines();
-        const std::vector<std::string> lines(all.begin() + long(std::min(mark, all.size())),
-                                             all.end());
+        const std::vector<std::string> lines = sim.LoggedLines(mark);
         if (c.exitCode != 0)
         {
             EXPECT_EQ(std::find(lines.begin(), lines.end(), c.began), lines.end())

@@ -28,9 +28,7 @@ namespace
 
 std::vector<std::string> Since(const yrk::test::SimProcess& sim, size_t from)
 {
-    const auto lines = sim.LoggedLines();
-    return std::vector<std::string>(lines.begin() + long(std::min(from, lines.size())),
-                                    lines.end());
+    return sim.LoggedLines(from);
 }
 
 bool WaitForLoggedSince(const yrk::test::SimProcess& sim, size_t from, const std::string& line)
