@@ -115,6 +115,22 @@ bool ReplacingFile::Fail(int error)
     return false;
 }
 
+ReadFileResult CheckReplaceTarget(const std::string& path, int* error)
+{
+    std::string target;
+    const int followed = path.empty() ? ENOENT : FollowLinks(path, &target);
+    if (followed != 0)
+    {
+        if (error)
+            *error = followed;
+        return ReadFileResult::CannotOpen;
+    }
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return ReadFileResult::NotAFile;
+    return ReadFileResult::Ok;
+}
+
 bool ReplacingFile::Begin(const std::string& path)
 {
     Discard();

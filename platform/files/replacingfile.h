@@ -6,6 +6,8 @@
 // process's mask).
 #pragma once
 
+#include "platform/files/readfile.h"
+
 #include <cerrno>
 #include <string>
 
@@ -62,6 +64,12 @@ private:
     int m_error = 0;
     bool m_notAFile = false;
 };
+
+// Whether path names what a save may replace, checked before work whose result would be lost
+// on it: Ok for a file on the disk, a new name, or links to either; NotAFile for a folder, a
+// FIFO, a device or a socket; CannotOpen when its links cannot be followed (the reason in
+// error). Begin refuses the same targets.
+ReadFileResult CheckReplaceTarget(const std::string& path, int* error = nullptr);
 
 // bytes as the whole new contents of path, on the disk before they take the name. False with
 // the reason (an errno value) in error; the old file then stays as it was and no temporary

@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "platform/files/replacingfile.h"
 #include "src/common/jvcommon.h"
 
 namespace yrk
@@ -26,6 +27,13 @@ wxString JVFileProblemText(const wxString& shownPath, ReadFileResult result, int
         break;
     }
     return wxString::Format(_("Cannot read the file '%s': %s"), shownPath, reason);
+}
+
+wxString JVSaveTargetProblem(const wxString& path)
+{
+    if (CheckReplaceTarget(std::string(path.fn_str())) != ReadFileResult::NotAFile)
+        return wxString();
+    return JVFileProblemText(path, ReadFileResult::NotAFile, 0);
 }
 
 } // namespace yrk

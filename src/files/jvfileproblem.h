@@ -18,4 +18,9 @@ namespace yrk
 wxString JVFileProblemText(const wxString& shownPath, ReadFileResult result, int error,
                            size_t maxSize = 0);
 
+// The problem of a target to save into that is no file on the disk (a folder, a FIFO, a device),
+// in the same words, for work whose result would only be lost on it (a download, a report): told
+// before that work begins. Empty for a file on the disk or a new name.
+wxString JVSaveTargetProblem(const wxString& path);
+
 } // namespace yrk

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +85,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& c
     if (pid > 0)
     {
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        struct rusage usage
+        {
+        };
+        if (::wait4(pid, &status, 0, &usage) == pid)
+            run.peakKb = usage.ru_maxrss;
         if (!run.timedOut && WIFEXITED(status))
             run.exitCode = WEXITSTATUS(status);
     }

@@ -15,6 +15,7 @@ struct ProgramRun
     bool timedOut = false;
     std::string out; // standard output
     std::string err; // standard error
+    long peakKb = -1; // its peak resident memory (kB, the kernel's count), also when killed
     std::string All() const { return out + err; }
 };
 

@@ -272,6 +272,27 @@ std::vector<std::string> SimProcess::LoggedLines() const
     return lines;
 }
 
+std::vector<std::string> SimProcess::LoggedLines(size_t from) const
+{
+    std::vector<std::string> lines = LoggedLines();
+    lines.erase(lines.begin(), lines.begin() + long(std::min(from, lines.size())));
+    return lines;
+}
+
+bool SimProcess::WaitForLastLogged(const std::string& line, int timeoutMs) const
+{
+    const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));
+    while (true)
+    {
+        const std::vector<std::string> lines = LoggedLines();
+        if (!lines.empty() && lines.back() == line)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ::usleep(10000);
+    }
+}
+
 bool SimProcess::WaitForLogged(const std::string& line, int timeoutMs) const
 {
     const auto deadline = yrk::test::DeadlineIn(std::chrono::milliseconds(timeoutMs));

@@ -35,8 +35,13 @@ public:
     const std::string& Link() const { return m_link; }             // the tty path
     const std::string& GpibSocket() const { return m_gpibSocket; } // when opts.gpib
     std::vector<std::string> LoggedLines() const; // contents of --log, one entry per received line
+    // The lines received after the first `from` (a count of LoggedLines taken before).
+    std::vector<std::string> LoggedLines(size_t from) const;
     // Waits up to timeoutMs until the log holds a line equal to `line`; true when it came.
     bool WaitForLogged(const std::string& line, int timeoutMs = 10000) const;
+    // Waits up to timeoutMs until the last line received is `line` (a program's last line, which
+    // needs no answer, may not have been read when the program ends); true when it is.
+    bool WaitForLastLogged(const std::string& line, int timeoutMs = 10000) const;
     void Kill(int sig);
     pid_t Pid() const { return m_pid; }
     // Ends the simulator as SIGTERM does (its link goes with it) and keeps the folder: an

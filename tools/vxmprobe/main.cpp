@@ -116,6 +116,13 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
     }
     else
         entries = yrk::ReadReportForm(wxString());
+    // A target that is no file on the disk is refused before the instrument is asked.
+    const wxString target = yrk::JVSaveTargetProblem(path);
+    if (!target.empty())
+    {
+        PrintError("vxmprobe: " + target);
+        return 1;
+    }
 
     device.GoToLocal();
     device.Send("inim");

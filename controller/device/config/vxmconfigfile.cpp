@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 namespace yrk
@@ -63,9 +64,82 @@ wxDateTime WithTime(const wxDateTime& base, const wxDateTime& time)
     return day;
 }
 
-wxString TextOf(wxSQLite3Table& table, const char* column)
+wxString TextOf(wxSQLite3ResultSet& rows, int column)
 {
-    return table.IsNull(column) ? wxString() : table.GetAsString(column);
+    return rows.IsNull(column) ? wxString() : rows.GetAsString(column);
+}
+
+// A configuration holds a row for each setting of one model, a few dozen: a file of more rows
+// is none, and reading on would only cost.
+constexpr int kMaxRows = 1000;
+// SQLite refuses to read a longer text, so that one row never costs more than this: the file is
+// then damaged. The texts a row keeps are cut to one character beyond the longest value of a
+// setting, so that a value too long still shows as such (and is named, never sent); names and
+// mode lists are shorter in every configuration.
+constexpr int kMaxReadTextBytes = 4 * 1024 * 1024;
+constexpr size_t kKeptTextLength = kMaxSettingValueLength + 1;
+
+// "readonly = 0" as a load has always taken it: the rows the file marks writable.
+wxString ReadRowsQuery()
+{
+    return wxString::Format("SELECT substr(name, 1, %zu), coalesce(readonly = 0, 0), priority, "
+                            "substr(modes, 1, %zu), suffix, groups, substr(value, 1, %zu) FROM "
+                            "config;",
+                            kKeptTextLength, kKeptTextLength, kKeptTextLength);
+}
+
+// The table "config" as this program creates it: a table of its own (a view computes its rows,
+// a table of a module runs the module's code on every read), with the seven columns in their
+// order and none hidden or computed (a generated column is computed on every read). LoadOk;
+// LoadNoTable when the file has no table of that name; else LoadCannotOpen, the file is
+// damaged.
+int CheckOwnShape(wxSQLite3Database& db)
+{
+    static const char* const kColumns[] = {"name",   "readonly", "priority", "modes",
+                                           "suffix", "groups",   "value"};
+    wxString type;
+    {
+        wxSQLite3ResultSet tables = db.ExecuteQuery("PRAGMA main.table_list(config);");
+        if (tables.NextRow())
+            type = tables.GetAsString(2);
+        tables.Finalize();
+    }
+    if (type.empty() || type == "view")
+        return VXMConfiguration::LoadNoTable;
+    if (type != "table")
+        return VXMConfiguration::LoadCannotOpen;
+    wxSQLite3ResultSet columns = db.ExecuteQuery("PRAGMA main.table_xinfo(config);");
+    size_t count = 0;
+    bool own = true;
+    while (own && columns.NextRow())
+    {
+        own = count < WXSIZEOF(kColumns) &&
+              columns.GetAsString(1).CmpNoCase(kColumns[count]) == 0 && columns.GetInt(6, 1) == 0;
+        ++count;
+    }
+    columns.Finalize();
+    return own && count == WXSIZEOF(kColumns) ? VXMConfiguration::LoadOk
+                                              : VXMConfiguration::LoadCannotOpen;
+}
+
+// A URI that opens the file as it stands: "immutable" reads no WAL or journal beside it and
+// writes nothing there. Every byte outside the plain characters of a path is escaped.
+wxString ImmutableUri(const std::string& path)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string uri = path.compare(0, 1, "/") == 0 ? "file://" : "file:";
+    for (const unsigned char c : path)
+    {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            uri += char(c);
+        else
+        {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0xf];
+        }
+    }
+    return wxString::FromUTF8(uri + "?immutable=1");
 }
 
 // The errno value behind a failed statement: SQLite names a full disk and a lock by codes of
@@ -83,7 +157,9 @@ int SystemErrorOf(const wxSQLite3Exception& e, wxSQLite3Database& db)
 // The file's old contents copied into the new file by SQLite itself while `old` holds its
 // shared lock on it, so that no other program changes them before the new file takes the name:
 // the database's other tables go into the new file as they are. An empty file (or none) has
-// nothing to keep. 0 or an errno value.
+// nothing to keep, and neither has a file that is no database or a damaged one (a text file, a
+// file cut short by a transfer that failed): the user chose to replace it, so the new file
+// starts empty. 0 or an errno value.
 int CopyOldContents(const std::string& target, const std::string& temporary, wxSQLite3Database& old)
 {
     struct stat st;
@@ -102,7 +178,14 @@ int CopyOldContents(const std::string& target, const std::string& temporary, wxS
     }
     catch (const wxSQLite3Exception& e)
     {
-        return SystemErrorOf(e, old);
+        const int code = e.GetErrorCode() & 0xff;
+        if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)
+            return SystemErrorOf(e, old);
+        CloseQuietly(old);
+        // What a copy broken off left in the new file goes.
+        if (::truncate(temporary.c_str(), 0) != 0)
+            return errno;
+        ::unlink((temporary + "-journal").c_str());
     }
     return 0;
 }
@@ -184,46 +267,60 @@ int SaveConfigFile(const wxString& path, const VXMConfigValueArray& values, int*
     return result;
 }
 
-int VXMConfiguration::LoadFile(wxString& model, const wxString& path)
+int VXMConfiguration::LoadFile(wxString& model, const wxString& path,
+                               VXMConfigValueArray* readOnlyRows)
 {
     m_values.Clear();
+    if (readOnlyRows)
+        readOnlyRows->Clear();
     // Read-only: a path that names no file must not leave an empty database behind, and the
     // database library would wait on a FIFO for a writer: only a file on the disk is opened.
     if (path.empty() || CheckRegularFile(path.utf8_string()) != ReadFileResult::Ok)
         return LoadCannotOpen;
     wxSQLite3Database db;
     VXMConfigValueArray values;
+    VXMConfigValueArray marked;
     wxString identity;
     wxDateTime takenAt = m_takenAt;
     try
     {
-        db.Open(path, wxEmptyString, WXSQLITE_OPEN_READONLY);
-        if (!db.TableExists("config"))
+        // The file as it stands on the disk: a WAL or a journal beside it is neither read nor
+        // rolled back, and nothing (no "-shm") is written beside the user's file.
+        db.Open(ImmutableUri(path.utf8_string()), wxEmptyString,
+                WXSQLITE_OPEN_READONLY | WXSQLITE_OPEN_URI);
+        db.SetLimit(WXSQLITE_LIMIT_LENGTH, kMaxReadTextBytes);
+        const int shape = CheckOwnShape(db);
+        if (shape != LoadOk)
         {
             CloseQuietly(db);
-            return LoadNoTable;
+            return shape;
         }
-        wxSQLite3Table rows = db.GetTable("SELECT * FROM config WHERE readonly == 0;");
-        for (int r = 0; r < rows.GetRowCount(); ++r)
+        // One row at a time, each text kept to a bound; the rows the file marks writable are
+        // the configuration's values, the others are handed out for the caller to judge.
+        wxSQLite3ResultSet rows = db.ExecuteQuery(ReadRowsQuery());
+        int count = 0;
+        while (rows.NextRow())
         {
-            rows.SetRow(r);
-            values.Add(new VXMConfigValue(TextOf(rows, "name"), TextOf(rows, "modes"),
-                                          rows.GetInt("suffix", 0), rows.GetInt("groups", 0), false,
-                                          rows.GetInt("priority", 0), TextOf(rows, "value")));
-        }
-        wxSQLite3Table special =
-            db.GetTable("SELECT name, value FROM config WHERE name IN ('*IDN', 'DATE', 'TIME');");
-        for (int r = 0; r < special.GetRowCount(); ++r)
-        {
-            special.SetRow(r);
-            const wxString name = TextOf(special, "name");
-            const wxString value = TextOf(special, "value");
+            if (++count > kMaxRows)
+            {
+                rows.Finalize();
+                CloseQuietly(db);
+                return LoadCannotOpen;
+            }
+            const wxString name = TextOf(rows, 0);
+            const wxString value = TextOf(rows, 6);
+            const bool writable = rows.GetInt(1, 0) != 0;
+            VXMConfigValue* row =
+                new VXMConfigValue(name, TextOf(rows, 3), rows.GetInt(4, 0), rows.GetInt(5, 0),
+                                   !writable, rows.GetInt(2, 0), value);
+            (writable ? values : marked).Add(row);
             if (name == "*IDN")
             {
                 const wxString fileModel = ModelOfIdentity(value);
                 if (fileModel != model)
                 {
                     model = fileModel;
+                    rows.Finalize();
                     CloseQuietly(db);
                     return LoadOtherModel;
                 }
@@ -242,16 +339,20 @@ int VXMConfiguration::LoadFile(wxString& model, const wxString& path)
                     takenAt = WithTime(takenAt, time);
             }
         }
+        rows.Finalize();
     }
     catch (const wxSQLite3Exception&)
     {
-        // Not a database, truncated, a column missing: the file cannot be read.
+        // Not a database, truncated, a column missing, a text beyond every bound: the file
+        // cannot be read.
         CloseQuietly(db);
         return LoadCannotOpen;
     }
     CloseQuietly(db);
     values.Sort(&VXMConfigValue::ComparePriority);
     m_values = std::move(values);
+    if (readOnlyRows)
+        *readOnlyRows = std::move(marked);
     if (!identity.empty())
         m_identity = identity;
     m_takenAt = takenAt;

@@ -51,6 +51,11 @@ int VXMSaveThread::Entry()
     // A stop (a cancel, a quit) does not wait for the instrument's answer under way.
     VXMStopScope cut(device, GetStopFlag());
     StopCheck();
+    // A target that is no file on the disk (a FIFO, a folder, a device) would show only once
+    // the whole configuration had been read from the instrument: it is refused first.
+    const wxString target = JVSaveTargetProblem(m_path);
+    if (!target.empty())
+        Fail(target);
     VXMConfigValueArray values;
     wxArrayString missing;
     // The settings the instrument does not report are left out without a word: a download
@@ -102,7 +107,8 @@ int VXMLoadThread::Entry()
     // The identity's model word; a connected instrument that has not been identified yet is
     // asked.
     wxString model = device.IsConnected() ? device.GetModel() : device.GetDeviceData().GetModel();
-    const int loaded = configuration.LoadFile(model, Tool().GetConfigFilePath());
+    VXMConfigValueArray readOnlyRows;
+    const int loaded = configuration.LoadFile(model, Tool().GetConfigFilePath(), &readOnlyRows);
     if (loaded == VXMConfiguration::LoadOtherModel)
     {
         const wxString text = wxString::Format(
@@ -113,17 +119,24 @@ int VXMLoadThread::Entry()
     if (loaded == VXMConfiguration::LoadCannotOpen &&
         CheckRegularFile(Tool().GetConfigFilePath().utf8_string()) == ReadFileResult::NotAFile)
         Fail(JVFileProblemText(Tool().GetConfigFilePath(), ReadFileResult::NotAFile, 0));
-    if (loaded < 0 || configuration.GetValues().IsEmpty())
+    if (loaded < 0 || (configuration.GetValues().IsEmpty() && readOnlyRows.IsEmpty()))
         Fail(_("Error reading configuration from file."));
 
     // A file's rows are no commands: only the model's settings that the instrument reports are
-    // written, each as the command database describes it and in its upload order.
-    const size_t total = configuration.GetValues().GetCount();
+    // written, each as the command database describes it and in its upload order. What the
+    // file marks read-only is no less a setting when the database says it is one.
+    VXMConfigValueArray& values = configuration.GetValues();
+    for (size_t i = 0; i < readOnlyRows.GetCount(); ++i)
+        values.Add(readOnlyRows[i]);
     VXMUploadCheck check;
-    if (!CheckUploadValues(device, Tool().GetDatabase(), configuration.GetValues(), check))
+    if (!CheckUploadValues(device, Tool().GetDatabase(), values, check))
         Fail(_("Error uploading configuration."));
     for (const wxString& text : check.messages)
         PostError(text);
+    // Nothing of the file but what a download stores beside the settings.
+    if (check.total == 0)
+        Fail(_("Error reading configuration from file."));
+    const size_t total = check.total;
     m_notTransferred = check.left;
 
     StopCheck();

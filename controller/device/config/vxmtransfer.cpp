@@ -65,12 +65,18 @@ size_t ExpectedSeparators(const VXMConfigValue& value)
 }
 
 // The set text of a writable value, or empty with the reason why it cannot be sent. A value
-// text comes from a file: a line break or a quote would end or bend the command line, a
+// text comes from a file: one longer than any setting takes would fill the instrument's input
+// (a command line of megabytes), a line break or a quote would end or bend the command line, a
 // further ";" would add commands of the file's choosing, and an empty set text would send the
 // completion query alone and pass as done.
 wxString SetTextOf(const VXMConfigValue& value, wxString& reason)
 {
     const wxString& text = value.GetValue();
+    if (text.length() > kMaxSettingValueLength)
+    {
+        reason = _("The value is longer than any setting takes. It was not sent.");
+        return wxString();
+    }
     for (wxUniChar c : text)
     {
         if (c == '"' || c.GetValue() < 0x20 || c.GetValue() == 0x7f)

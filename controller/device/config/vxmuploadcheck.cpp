@@ -57,6 +57,7 @@ VXMConfigValueArray MatchModelSettings(const VXMConfigValueArray& settings,
                                        VXMUploadCheck& check)
 {
     std::vector<std::optional<wxString>> taken(settings.GetCount());
+    check.total = given.GetCount();
     for (const auto& entry : given)
     {
         const wxString& name = entry->GetShortName();
@@ -69,20 +70,29 @@ VXMConfigValueArray MatchModelSettings(const VXMConfigValueArray& settings,
                 break;
             }
         }
-        wxString why;
-        if (found == settings.GetCount() || settings[found].IsReadOnly())
-            why = wxString::Format(_("The following entry is no setting of the %s that can be "
-                                     "written and is therefore not sent: %s"),
-                                   model, name);
-        else if (taken[found])
-            why = wxString::Format(
-                _("The following setting is given more than once; only its first value is sent: "
-                  "%s"),
-                name);
-        if (!why.empty())
+        const bool known = found != settings.GetCount();
+        if (known && settings[found].IsReadOnly() && entry->IsReadOnly())
+        {
+            // Read from the instrument with the settings, never written.
+            --check.total;
+            continue;
+        }
+        if (!known || settings[found].IsReadOnly())
         {
             check.left.Add(name);
-            check.messages.Add(why);
+            check.messages.Add(wxString::Format(_("The following entry is no setting of the %s "
+                                                  "that can be written and is therefore not "
+                                                  "sent: %s"),
+                                                model, name));
+            continue;
+        }
+        if (taken[found])
+        {
+            // Its first value is written: it counts once, and is no value that was not.
+            --check.total;
+            check.messages.Add(wxString::Format(_("The following setting is given more than "
+                                                  "once; only its first value is sent: %s"),
+                                                name));
             continue;
         }
         taken[found] = entry->GetValue();

@@ -17,14 +17,21 @@ namespace yrk
 // What a check left out of a configuration before its upload.
 struct VXMUploadCheck
 {
-    wxArrayString left;     // the entries left out, by name
-    wxArrayString messages; // one text for each, naming it and why
+    wxArrayString left;     // the entries left out and not written, by name
+    wxArrayString messages; // one text for each entry left out, naming it and why
+    // The values the configuration counts ("Values not written: n of total"): every entry once,
+    // but a setting given again only once, and not the entries the file and the database both
+    // call read-only (the identity, date and time a download stores beside the settings).
+    size_t total = 0;
 };
 
 // The settings of `settings` (the model's, from the command database) that `given` holds a value
 // for, in the order of `settings`, each a copy of the database's setting with the given value
-// text. An entry that names no writable setting of the model, or a setting already given, is
-// left out and named in `check`. Names are compared without regard to case.
+// text. Whether an entry is a setting is the database's word: an entry marked read-only that
+// names a writable setting is one, an entry that names no writable setting of the model is left
+// out and named in `check`; so is a setting given again (its first value is the one sent), but
+// it is not counted as not written. An entry marked read-only that names a read-only setting is
+// passed over without a word. Names are compared without regard to case.
 VXMConfigValueArray MatchModelSettings(const VXMConfigValueArray& settings,
                                        const VXMConfigValueArray& given, const wxString& model,
                                        VXMUploadCheck& check);

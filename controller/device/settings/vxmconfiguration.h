@@ -7,6 +7,8 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <cstddef>
+
 namespace tinyxml2
 {
 class XMLElement;
@@ -14,6 +16,11 @@ class XMLElement;
 
 namespace yrk
 {
+
+// The longest value text of a setting, as a configuration file's column declares it
+// (VARCHAR(255)); the longest an instrument's setting takes is a fraction of it. A longer value
+// is no setting's: it is never sent.
+constexpr size_t kMaxSettingValueLength = 255;
 
 class VXMConfiguration
 {
@@ -43,8 +50,13 @@ public:
         LoadOtherModel = -8  // model is then the file's model word
     };
     // Replaces the values by the writable rows of a configuration file, sorted by priority;
-    // checks the file's identity row against the expected model word.
-    int LoadFile(wxString& model, const wxString& path);
+    // checks the file's identity row against the expected model word. The file is read as it
+    // stands on the disk, nothing written beside it, within bounds of rows and text lengths; a
+    // table "config" that is not as the program makes it (a view, computed or hidden columns)
+    // makes it damaged. The rows the file marks read-only (or leaves unmarked) go into
+    // readOnlyRows, when given: whether they are settings is the command database's word.
+    int LoadFile(wxString& model, const wxString& path,
+                 VXMConfigValueArray* readOnlyRows = nullptr);
 
     // Appends "info" (identity, date, time) and "configvalues" (one "configvalue" per writable
     // setting that was read) to the parent.

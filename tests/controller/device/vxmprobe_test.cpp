@@ -1,4 +1,5 @@
 // The vxmprobe program of the demo against the simulator.
+#include "tests/controller/device/config/hostileconfig.h"
 #include "tests/support/guardedfifo.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
@@ -10,7 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,11 +141,7 @@ TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
         std::string out;
         EXPECT_EQ(RunProgram({kProbe, sim.Link(), "--load-config", file}, out), 0) << out;
         EXPECT_NE(out.find("Done Upload finished. (100)"), std::string::npos) << out;
-        // The program may end before the instrument has read its last lines.
-        const auto deadline = yrk::test::DeadlineIn(std::chrono::seconds(10));
-        while (sim.LoggedLines().back() != "GTL" && std::chrono::steady_clock::now() < deadline)
-            ::usleep(10000);
-        EXPECT_EQ(sim.LoggedLines().back(), "GTL");
+        EXPECT_TRUE(sim.WaitForLastLogged("GTL"));
     }
     {
         // The file belongs to another model: the message is printed and the exit code says so.
@@ -316,5 +314,283 @@ TEST(VxmProbe, AProblemReportLeavesTheInstrumentsScript)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "inim"), lines.end());
     yrk::test::TtyClient tty(sim.Link());
     EXPECT_EQ(tty.Query("FRMT 0;FORM?;*TST? 10\n"), before);
+    std::filesystem::remove_all(dir);
+}
+
+// Configuration files made to cost or to slip something past the checks: a table "config" that
+// computes its values (a generated column), one of a module with hidden columns, a view in its
+// place, more rows than any configuration holds, a value longer than any setting takes (and one
+// of a megabyte), settings the file marks read-only or leaves unmarked, changes that only a WAL
+// file beside it holds, a setting given twice. Each load stays within a small bound of memory,
+// writes nothing beside the file, and sends what it sends only as the command database's
+// settings; whatever is refused or left out is named.
+TEST(VxmProbe, HostileConfigurationFilesCostLittleAndNothingPassesUnnamed)
+{
+    const std::string dir = yrk::test::MakeTempDir("probehostile");
+    const std::string saved = dir + "/saved.vxm";
+    yrk::test::SimOptions opts;
+    opts.model = "VXM240";
+    yrk::test::SimProcess sim(opts);
+    {
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, sim.Link(), "--save-config", saved}, out), 0) << out;
+    }
+    const auto sqlite = [](const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = {"/usr/bin/sqlite3"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const yrk::test::ProgramRun made = yrk::test::RunProgram(argv);
+        EXPECT_EQ(made.exitCode, 0) << made.All();
+    };
+    // A copy of the saved file, edited.
+    const auto edited = [&](const std::string& name, const std::vector<std::string>& sql)
+    {
+        const std::string file = dir + "/" + name;
+        std::filesystem::copy_file(saved, file, std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> args = {file};
+        args.insert(args.end(), sql.begin(), sql.end());
+        sqlite(args);
+        return file;
+    };
+    const char* const kDamaged = "error: Error reading configuration from file.";
+    const char* const kTooLong = "The command CYCL has caused the following error:\nThe value is "
+                                 "longer than any setting takes. It was not sent.";
+    const struct Case
+    {
+        const char* what;
+        std::function<std::string()> make; // the file to load
+        int exitCode;
+        std::vector<std::string> printed;
+        std::vector<std::string> sent;        // set lines the instrument must have received
+        std::vector<std::string> neverPrefix; // no line received begins so
+        bool nothingSent = false;             // no set line at all
+    } cases[] = {
+        {"a generated column",
+         [&]
+         {
+             const std::string file = dir + "/generated.vxm";
+             sqlite({file, yrk::test::GeneratedColumnConfigSql()});
+             return file;
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        {"a table of a module with hidden columns",
+         [&]
+         {
+             return edited("hidden.vxm",
+                           {"ALTER TABLE config RENAME TO stored;"
+                            "CREATE VIRTUAL TABLE config USING fts4(name, readonly, priority, "
+                            "modes, suffix, groups, value);"
+                            "INSERT INTO config SELECT * FROM stored; DROP TABLE stored;"});
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        {"a view in place of the table",
+         [&]
+         {
+             return edited("view.vxm",
+                           {"ALTER TABLE config RENAME TO stored;"
+                            "CREATE VIEW config AS SELECT name, readonly, priority, modes, "
+                            "suffix, groups, value || printf('%.*c', 4000000, '0') AS value "
+                            "FROM stored;"});
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        {"three hundred thousand rows",
+         [&]
+         {
+             return edited("rows.vxm", {"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM n WHERE i < 300000) INSERT INTO config SELECT "
+                                        "'XX' || i, 0, 9, '0', 0, 0, '1' FROM n;"});
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        {"a value longer than any setting takes",
+         [&]
+         {
+             return edited("long.vxm", {"UPDATE config SET value = printf('%.300c', '1') "
+                                        "WHERE name = 'CYCL';"});
+         },
+         1,
+         {kTooLong, "error: Values not written: 1 of 25. CYCL"},
+         {"MODE 0;*opc?"},
+         {"CYCL 1"}},
+        {"a value of a megabyte",
+         [&]
+         {
+             return edited("mega.vxm", {"UPDATE config SET value = printf('%.1000000c', '1') "
+                                        "WHERE name = 'CYCL';"});
+         },
+         1,
+         {kTooLong, "error: Values not written: 1 of 25. CYCL"},
+         {"MODE 0;*opc?"},
+         {"CYCL 1"}},
+        {"settings marked read-only or left unmarked",
+         [&]
+         {
+             return edited("readonly.vxm",
+                           {"UPDATE config SET readonly = NULL, value = '0.5' WHERE name = 'CYCL';"
+                            "UPDATE config SET readonly = 1, value = '2' WHERE name = 'AVER';"});
+         },
+         0,
+         {"Done Upload finished. (100)"},
+         {"CYCL 0.5;*opc?", "AVER 2;*opc?"},
+         {}},
+        {"a change only the WAL beside it holds",
+         [&]
+         {
+             const std::string source = edited("walsource.vxm", {});
+             const std::string file = dir + "/wal.vxm";
+             // Copied while the change is in the WAL only (it goes into the file when the last
+             // connection closes).
+             sqlite({source, "PRAGMA journal_mode=WAL;", "PRAGMA wal_autocheckpoint=0;",
+                     "UPDATE config SET value = '0.7' WHERE name = 'CYCL';",
+                     ".shell cp " + source + " " + file + " && cp " + source + "-wal " + file +
+                         "-wal"});
+             return file;
+         },
+         0,
+         {"Done Upload finished. (100)"},
+         {"CYCL 0.2;*opc?"},
+         {"CYCL 0.7"}},
+        {"a setting given twice",
+         [&]
+         {
+             return edited("twice.vxm", {"INSERT INTO config VALUES ('CYCL', 0, 99, '0;1;2;3;4', "
+                                         "0, 0, '0.7');"});
+         },
+         0,
+         {"error: The following setting is given more than once; only its first value is sent: "
+          "CYCL",
+          "Done Upload finished. (100)"},
+         {"CYCL 0.2;*opc?"},
+         {"CYCL 0.7"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = c.make();
+        std::error_code ignored;
+        const auto sizeBefore = std::filesystem::file_size(file, ignored);
+        const size_t mark = sim.LoggedLines().size();
+        const yrk::test::ProgramRun run = yrk::test::RunProgram(
+            {kProbe, sim.Link(), "--load-config", file}, "", yrk::test::ScaledMs(60000));
+        EXPECT_FALSE(run.timedOut) << run.All().substr(0, 4000);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.All().substr(0, 4000);
+        EXPECT_LT(run.peakKb, 100 * 1024) << "kB at the peak";
+        for (const std::string& text : c.printed)
+        {
+            EXPECT_NE(run.All().find(text), std::string::npos) << text << "\n"
+                                                               << run.All().substr(0, 4000);
+        }
+        // Nothing written beside the user's file, and the file as it was.
+        EXPECT_FALSE(std::filesystem::exists(file + "-shm"));
+        EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+        EXPECT_EQ(std::filesystem::file_size(file, ignored), sizeBefore);
+        if (!c.nothingSent)
+        {
+            EXPECT_TRUE(sim.WaitForLastLogged("GTL"));
+        }
+        const std::vector<std::string> lines = sim.LoggedLines(mark);
+        for (const std::string& set : c.sent)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), set), lines.end())
+                << set << "\n"
+                << yrk::test::JoinedLines(lines).substr(0, 4000);
+        for (const std::string& line : lines)
+        {
+            for (const std::string& prefix : c.neverPrefix)
+                EXPECT_NE(line.rfind(prefix, 0), 0u) << line.substr(0, 200);
+            if (c.nothingSent)
+            {
+                EXPECT_EQ(line.find(";*opc?"), std::string::npos) << line.substr(0, 200);
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Where a configuration (or a problem report) is saved: what is no file on the disk (a FIFO, a
+// folder) is refused before the instrument is asked for anything, in the words of every
+// program's file rule; a file that holds no configuration (a text file, a file cut short by a
+// transfer that failed) is replaced, since the user chose it.
+TEST(VxmProbe, ASaveChecksItsTargetFirstAndReplacesAFileThatHoldsNoConfiguration)
+{
+    const std::string dir = yrk::test::MakeTempDir("probesavetarget");
+    yrk::test::SimOptions opts;
+    opts.model = "VXM12";
+    yrk::test::SimProcess sim(opts);
+    const std::string saved = dir + "/saved.vxm";
+    {
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, sim.Link(), "--save-config", saved}, out), 0) << out;
+    }
+    yrk::test::GuardedFifo fifo(dir + "/fifo.vxm");
+    const std::string folder = dir + "/folder.vxm";
+    std::filesystem::create_directory(folder);
+    const std::string text = dir + "/notes.vxm";
+    std::ofstream(text) << "not a configuration\n";
+    const std::string cut = dir + "/cut.vxm";
+    {
+        std::ifstream in(saved, std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    // The first line that the instrument gets of each action's work.
+    const std::string download = "shead? 1", report = "inim";
+    const struct Case
+    {
+        const char* what;
+        std::string option;
+        std::string path;
+        int exitCode;
+        std::string printed;
+        const std::string& began;
+    } cases[] = {
+        {"a FIFO", "--save-config", fifo.Path(), 1,
+         "error: Cannot open '" + fifo.Path() + "': it is not a regular file.", download},
+        {"a folder", "--save-config", folder, 1,
+         "error: Cannot open '" + folder + "': it is not a regular file.", download},
+        {"a FIFO for the problem report", "--report", fifo.Path(), 1,
+         "vxmprobe: Cannot open '" + fifo.Path() + "': it is not a regular file.", report},
+        {"a text file", "--save-config", text, 0, "Done Configuration saved. (100)", download},
+        {"a file cut short", "--save-config", cut, 0, "Done Configuration saved. (100)", download},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t mark = sim.LoggedLines().size();
+        const yrk::test::ProgramRun run = yrk::test::RunProgram(
+            {kProbe, sim.Link(), c.option, c.path}, "", yrk::test::ScaledMs(60000));
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.All();
+        EXPECT_NE(run.All().find(c.printed), std::string::npos) << run.All();
+        const std::vector<std::string> lines = sim.LoggedLines(mark);
+        if (c.exitCode != 0)
+        {
+            EXPECT_EQ(std::find(lines.begin(), lines.end(), c.began), lines.end())
+                << "the work began\n"
+                << yrk::test::JoinedLines(lines);
+            continue;
+        }
+        // The new file holds the configuration, as a load reads it.
+        const auto rows = yrk::test::RunProgram(
+            {"/usr/bin/sqlite3", c.path, "SELECT value FROM config WHERE name = 'MODE';"});
+        EXPECT_EQ(rows.exitCode, 0) << rows.All();
+        EXPECT_EQ(rows.out, "0\n") << rows.All();
+    }
+    EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
     std::filesystem::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 #include "controller/device/report/gui/errorreportdialog.h"
 #include "controller/device/report/job/vxmreportjob.h"
 #include "controller/device/report/job/vxmreportthread.h"
+#include "src/files/jvfileproblem.h"
 #include "src/gui/jvmodalloops.h"
 
 #include <wx/dir.h>
@@ -155,6 +156,14 @@ int ConfigToolActions::RunReport()
     if (path.empty())
     {
         JVMessageBox(_("No file selected!\nSaving aborted."), _("Error"), wxOK | wxICON_ERROR);
+        return ReportNotStarted();
+    }
+    // The report would be lost on a target that is no file on the disk: refused before it is
+    // made.
+    const wxString target = JVSaveTargetProblem(path);
+    if (!target.empty())
+    {
+        PostMessage(-1, target);
         return ReportNotStarted();
     }
 

@@ -63,7 +63,6 @@ bool DownloadConfiguration(JVVXMBase& device, VXMConfiguration& configuration)
 void UploadConfiguration(JVVXMBase& device)
 {
     VXMConfigValueArray& values = device.GetConfigValues();
-    const size_t total = values.GetCount();
     VXMCommandDatabase database("dist/vxmcommands.db");
     VXMUploadCheck check;
     // The settings are confirmed by text answers, as when they were read.
@@ -78,7 +77,7 @@ void UploadConfiguration(JVVXMBase& device)
         JVLog::Error(_("Error uploading configuration."));
     device.Write("FRMT 1\n");
     if (checked && !left.empty())
-        JVLog::Error(JVHtmlEscape(NotWrittenText(left, total)));
+        JVLog::Error(JVHtmlEscape(NotWrittenText(left, check.total)));
 }
 } // namespace
 

@@ -3,9 +3,14 @@
 // itself sets up, Escape closes it and the binary output format is back; "Edit user-defined
 // script in the VXM" opens the script editor, and after it closes the script variables are read;
 // "Reset the VXM" asks in a real box, which keys answer. "Load device configuration from file"
-// sends only the file's settings; "Create a problem report" leaves the instrument's script.
+// sends only the file's settings and refuses a file whose table computes its values without
+// their cost; "Save device configuration to file" refuses a FIFO before the download and
+// replaces a file that holds no configuration; "Create a problem report" leaves the
+// instrument's script.
 #include "tests/controller/app/controlledapp.h"
 #include "tests/controller/app/mailedconfig.h"
+#include "tests/controller/device/config/hostileconfig.h"
+#include "tests/support/guardedfifo.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
@@ -14,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 using namespace apptest;
 
@@ -22,9 +28,7 @@ namespace
 
 std::vector<std::string> Since(const yrk::test::SimProcess& sim, size_t from)
 {
-    const auto lines = sim.LoggedLines();
-    return std::vector<std::string>(lines.begin() + long(std::min(from, lines.size())),
-                                    lines.end());
+    return sim.LoggedLines(from);
 }
 
 bool WaitForLoggedSince(const yrk::test::SimProcess& sim, size_t from, const std::string& line)
@@ -198,6 +202,94 @@ TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
         30))
         << yrk::test::JoinedLines(Since(sim, before));
     ExpectOnlyTheSettingsSent(messages, Since(sim, before));
+
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+    std::filesystem::remove_all(dir);
+}
+
+// "Load device configuration from file" with a file whose table computes four megabytes for each
+// value (a generated column): refused as damaged before a row is read, the controller's peak
+// memory barely above what it was, and nothing reaches the instrument.
+TEST(DeviceMenuRoad, AConfigurationFileThatComputesItsValuesIsRefusedWithoutTheirCost)
+{
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    yrk::test::SimProcess sim;
+    const std::string dir = MakeTempDir();
+    const std::string file = dir + "/generated.vxm";
+    const auto made =
+        yrk::test::RunProgram({"/usr/bin/sqlite3", file, yrk::test::GeneratedColumnConfigSql()});
+    ASSERT_EQ(made.exitCode, 0) << made.All();
+    ControlledApp run("devgenerated", {"JUVANO_TEST_DEVICE=" + sim.Link()});
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
+    const long before = yrk::test::ProcessStatusField(run.app->Pid(), "VmHWM");
+    ASSERT_GT(before, 0);
+
+    const size_t mark = sim.LoggedLines().size();
+    run.Command("file " + file);
+    run.Command("menu 1023");
+    EXPECT_TRUE(run.app->WaitForMessage("Error reading configuration from file.",
+                                        yrk::test::ScaledSeconds(60)))
+        << run.app->Messages();
+    const long after = yrk::test::ProcessStatusField(run.app->Pid(), "VmHWM");
+    EXPECT_LT(after - before, 100L * 1024L)
+        << "peak resident memory " << before << " kB before, " << after << " kB after";
+    for (const std::string& line : Since(sim, mark))
+        EXPECT_EQ(line.find(";*opc?"), std::string::npos) << line.substr(0, 200);
+
+    run.Command("quit");
+    EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();
+    std::filesystem::remove_all(dir);
+}
+
+// "Save device configuration to file" onto a FIFO is refused before the download begins, in
+// the words of the file rule; onto a text file named ".vxm" (the chooser asked before replacing
+// it) the configuration replaces it.
+TEST(DeviceMenuRoad, SavingAConfigurationChecksItsTargetFirstAndReplacesAFileOfNoConfiguration)
+{
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    yrk::test::SimProcess sim;
+    const std::string dir = MakeTempDir();
+    yrk::test::GuardedFifo fifo(dir + "/fifo.vxm");
+    const std::string text = dir + "/notes.vxm";
+    std::ofstream(text) << "not a configuration\n";
+    ControlledApp run("devsavetarget", {"JUVANO_TEST_DEVICE=" + sim.Link()});
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+    ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
+
+    const size_t mark = sim.LoggedLines().size();
+    run.Command("file " + fifo.Path());
+    run.Command("menu 1024");
+    EXPECT_TRUE(
+        run.app->WaitForMessage("Cannot open '" + fifo.Path() + "': it is not a regular file."))
+        << run.app->Messages();
+    // The controller has its instrument back.
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto lines = Since(sim, mark);
+            return std::count(lines.begin(), lines.end(), "FRMT 1") > 0;
+        },
+        30))
+        << yrk::test::JoinedLines(Since(sim, mark));
+    const auto lines = Since(sim, mark);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "shead? 1"), lines.end())
+        << "the download began\n"
+        << yrk::test::JoinedLines(lines);
+    EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
+
+    run.Command("file " + text);
+    run.Command("menu 1024");
+    EXPECT_TRUE(run.app->WaitForMessage("Configuration saved.")) << run.app->Messages();
+    const auto rows = yrk::test::RunProgram(
+        {"/usr/bin/sqlite3", text, "SELECT value FROM config WHERE name = 'MODE';"});
+    EXPECT_EQ(rows.exitCode, 0) << rows.All();
+    EXPECT_EQ(rows.out, "0\n") << rows.All();
+    EXPECT_EQ(run.app->Messages().find("Input/output error"), std::string::npos)
+        << run.app->Messages();
 
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();

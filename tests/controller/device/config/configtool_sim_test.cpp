@@ -152,7 +152,8 @@ TEST(ConfigToolWorkers, RowsThatAreNoSettingOfTheModelAreNamedAndNeverSent)
     sim.Mark();
     const ToolRun run = sim.Load(file);
     EXPECT_EQ(run.code, 100);
-    EXPECT_EQ(run.text, "Upload finished. Values not written: 6 of 31.");
+    // The setting given twice counts once, and its first value was written: five of thirty.
+    EXPECT_EQ(run.text, "Upload finished. Values not written: 5 of 30.");
     for (const char* name : {"*RST", "*TST", "RESET", "GTL", "DATE"})
     {
         EXPECT_THAT(run.errors, Contains(wxString("The following entry is no setting of the "
@@ -164,7 +165,7 @@ TEST(ConfigToolWorkers, RowsThatAreNoSettingOfTheModelAreNamedAndNeverSent)
                                               "only its first value is sent: mode")));
     ASSERT_FALSE(run.errors.empty());
     EXPECT_THAT(run.errors.back().ToStdString(),
-                testing::StartsWith("Values not written: 6 of 31. "));
+                testing::StartsWith("Values not written: 5 of 30. "));
     EXPECT_EQ(run.errors.size(), 7u) << "nothing else failed";
 
     ASSERT_TRUE(sim.LastLineBecomes("GTL"));
