@@ -107,11 +107,13 @@ public:
         return !ec;
     }
     // In place of the program, a script that only writes the first line of a launched plug-in's
-    // journal (launchedplugins.h) and ends: a start that costs no process that stays.
+    // journal (launchedplugins.h) and then waits, as a plug-in that never connects does, until
+    // the controller's end ends it: a start that costs next to nothing.
     bool AddJournalScript(const std::string& program)
     {
         return AddScript(program, "log=$(printf '%s' \"$JV_TESTPLUGIN_LOG\" | sed \"s/%p/$$/\")\n"
-                                  "echo \"started pid=$$ args=$*\" >> \"$log\"\n");
+                                  "echo \"started pid=$$ args=$*\" >> \"$log\"\n"
+                                  "exec sleep 120\n");
     }
     // The real plug-in's own package with that script for its program.
     bool AddJournalScriptAs(const std::string& program)
