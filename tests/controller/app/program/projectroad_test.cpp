@@ -3,7 +3,8 @@
 // flow; the file is read by another zip and XML reader; a fresh controller started with the
 // file finds the instrument again, gives it its configuration and starts both plug-ins with
 // their numbers, and each gets its own configuration back. The plug-in panel's state goes into
-// the file and comes back from it. A project's configuration sends only the model's settings.
+// the file and comes back from it. A project's configuration sends only the model's settings, and
+// its plug-ins start as their start links would, no more than the server serves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -388,8 +389,8 @@ namespace
 // start links would (the instrument's measuring mode among the plug-in's modes, an exclusive
 // plug-in only with an instrument connected and only one of them, the harmonics only for a
 // spectrum recording) and no more than the plug-in server serves at once; what is left out is
-// named in one message. A project opened without an instrument still starts its plug-ins that
-// need none.
+// named in one message (every entry used to start, both exclusive plug-ins and all 64 programs
+// among them). A project opened without an instrument still starts its plug-ins that need none.
 TEST(ProjectRoad, AProjectStartsWhatItsLinksWouldAndNoMoreThanTheServerServes)
 {
     PluginDir folder("many");
