@@ -93,6 +93,36 @@ public:
             std::string(JUVANO_BINARY_DIR) + "/tests/testplugin/jv_testplugin", Path(program), ec);
         return !ec;
     }
+    // A shell script under the program's name (its lines after "#!/bin/sh").
+    bool AddScript(const std::string& program, const std::string& body)
+    {
+        {
+            std::ofstream script(Path(program));
+            script << "#!/bin/sh\n" << body;
+            if (!script)
+                return false;
+        }
+        std::error_code ec;
+        std::filesystem::permissions(Path(program), std::filesystem::perms::owner_all, ec);
+        return !ec;
+    }
+    // In place of the program, a script that only writes the first line of a launched plug-in's
+    // journal (launchedplugins.h) and then waits, as a plug-in that never connects does, until
+    // the controller's end ends it: a start that costs next to nothing.
+    bool AddJournalScript(const std::string& program)
+    {
+        return AddScript(program, "log=$(printf '%s' \"$JV_TESTPLUGIN_LOG\" | sed \"s/%p/$$/\")\n"
+                                  "echo \"started pid=$$ args=$*\" >> \"$log\"\n"
+                                  "exec sleep 120\n");
+    }
+    // The real plug-in's own package with that script for its program.
+    bool AddJournalScriptAs(const std::string& program)
+    {
+        std::error_code ec;
+        std::filesystem::copy_file(std::string(JUVANO_APP_DIR) + "/plugins/" + program + ".rsc",
+                                   Path(program + ".rsc"), ec);
+        return !ec && AddJournalScript(program);
+    }
     // The test plug-in with a package of its own.
     bool AddTestPlugin(const std::string& program, const std::string& meta)
     {

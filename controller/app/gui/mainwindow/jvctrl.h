@@ -15,6 +15,7 @@
 #include "controller/app/core/commands/jvcommands.h"
 #include "controller/app/core/plugins/jvlaunchedplugins.h"
 #include "controller/app/core/plugins/jvpluginscan.h"
+#include "controller/app/core/plugins/jvpluginstart.h"
 #include "controller/app/core/project/jvproject.h"
 #include "controller/app/core/state/jvctrlstate.h"
 #include "controller/app/core/state/jvmodeswitch.h"
@@ -422,6 +423,8 @@ private:
     // Gives the instrument back to the controller after a configuration-tool action.
     void RestoreAfterToolAction();
     void StartPluginProcess(const std::vector<wxString>& argv);
+    // What the controller offers a plug-in now, for the checks before a start.
+    JVPluginStartContext PluginStartContext() const;
     // Plug-ins that a recording opened for viewing shows itself in.
     void LaunchViewingPlugins();
     // Starts the plug-ins of the opened project with their numbers.
@@ -583,6 +586,8 @@ private:
     std::vector<JVPluginMenuItem> m_pluginMenuItems;
     PluginStarter m_startPlugin;
     JVLaunchedPlugins m_launched;
+    // The starts on their way, which a click again does not repeat.
+    JVStartingPlugins m_starting;
     std::unique_ptr<JVTestControl> m_testControl;
     std::unique_ptr<JVWatchdog> m_watchdog;
     // Made once, kept until the window goes.

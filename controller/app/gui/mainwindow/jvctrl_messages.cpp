@@ -190,6 +190,10 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
             record.SetLastResult(ResultUnusable);
             return;
         }
+        // Its first introduction (its name is still its number) ends the start on its way; a
+        // second one says nothing new.
+        if (record.GetName() == IntToString(record.GetSerial()))
+            m_starting.Registered();
         record.SetName(FromLatin1(name));
         JVTestNote("plugin name " + record.GetName());
         return;

@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
+#include "controller/app/core/plugins/jvserver.h"
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "src/gui/jvmodalloops.h"
@@ -56,9 +57,8 @@ void JVCtrl::OnPluginLink(const wxString& link)
     wxString executable;
     if (ParseStartLink(link, executable))
     {
-        const bool connected = IsInstrumentConnected();
-        const bool viewing = m_state.GetMode() == JVMODE_VIEW_RECORD;
-        if (!connected && !viewing)
+        const JVPluginStartContext context = PluginStartContext();
+        if (!context.connected && !context.viewing)
         {
             JVLog::Warning(_("You cannot start plugins until you either connected to an VXM or "
                              "open a recording file."));
@@ -73,27 +73,28 @@ void JVCtrl::OnPluginLink(const wxString& link)
             return;
         }
         const wxString& program = descriptor->executable;
-        if ((IsPluginProgram(program, plugin::Drive) || IsPluginProgram(program, plugin::Setup)) &&
-            !connected)
+        const JVStartRefusal refusal = CheckPluginStart(*descriptor, context);
+        if (refusal != JVStartRefusal::None)
         {
-            JVLog::Warning(_("Exclusive plugins can only be started when an VXM is connected."));
+            const wxString text =
+                StartRefusalText(refusal, *descriptor, context, JVServer::MaxConnections);
+            if (refusal == JVStartRefusal::ExclusiveNeedsInstrument)
+                JVLog::Warning(text);
+            else
+                JVLog::Error(text);
+            return;
+        }
+        // One gesture starts one plug-in: the second click of a double-click, or a click again
+        // while the first start's window has not come yet, would start another over it.
+        if (m_starting.IsStarting(program))
+        {
+            JVLog::Trace("plug-in start ignored, already starting: " + program);
+            JVTestNote("plugin start ignored, already starting: " + program);
             return;
         }
         if (IsPluginProgram(program, plugin::Bars))
         {
-            if (viewing && m_recording && m_recording->GetType() == JVREC_SPECTRUM)
-                LaunchPlugin(wxString("*") + plugin::Bars + "*");
-            else
-                JVLog::Error(_("The \"SumHarm\" plugin can only be used with spectrum recording "
-                               "files (*.jvh)."));
-            return;
-        }
-        if (!viewing && !descriptor->modes.Contains(m_measuringMode))
-        {
-            JVLog::Error(wxString::Format(_("The VXM is configured in <i>%s</i> mode, but the "
-                                            "plugin requires one of the following modes: "
-                                            "<i>%s</i>"),
-                                          m_measuringMode.GetName(), descriptor->modes.ToNames()));
+            LaunchPlugin(wxString("*") + plugin::Bars + "*");
             return;
         }
         StartPluginProcess({program, "-p", wxString::Format("%u", unsigned(GetServerPort()))});
@@ -155,7 +156,19 @@ void JVCtrl::StartPluginProcess(const std::vector<wxString>& argv)
     pointers.push_back(nullptr);
     // Asynchronous. A plug-in that never connects is not there; its process is ended with the
     // session (see JVLaunchedPlugins).
-    m_launched.Add(static_cast<pid_t>(wxExecute(pointers.data(), wxEXEC_ASYNC)));
+    const pid_t pid = static_cast<pid_t>(wxExecute(pointers.data(), wxEXEC_ASYNC));
+    m_launched.Add(pid);
+    m_starting.Started(argv.front(), pid);
+}
+
+JVPluginStartContext JVCtrl::PluginStartContext() const
+{
+    JVPluginStartContext context;
+    context.connected = IsInstrumentConnected();
+    context.viewing = m_state.GetMode() == JVMODE_VIEW_RECORD;
+    context.spectrum = m_recording && m_recording->GetType() == JVREC_SPECTRUM;
+    context.mode = m_measuringMode;
+    return context;
 }
 
 } // namespace yrk

@@ -11,6 +11,8 @@
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/pages/jvhtml.h"
+#include "controller/app/core/plugins/jvpluginstart.h"
+#include "controller/app/core/plugins/jvserver.h"
 #include "controller/app/core/project/jvprojectdevice.h"
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/core/startup/jvversion.h"
@@ -416,6 +418,9 @@ void JVCtrl::ContinueOpenProject()
 void JVCtrl::StartProjectPlugins()
 {
     const wxString port = wxString::Format("%u", unsigned(GetServerPort()));
+    // A project is a file from anywhere, and may name any plug-ins, as many as it likes: they
+    // start as their start links would, and no more than the server serves.
+    JVProjectStarts starts(PluginStartContext(), JVServer::MaxConnections, m_plugins.size());
     for (const JVProjectPlugin& entry : m_project->GetPlugins())
     {
         std::vector<wxString> failedTries;
@@ -429,8 +434,11 @@ void JVCtrl::StartProjectPlugins()
         }
         if (descriptor && wxFileExists(descriptor->executable))
         {
-            StartPluginProcess(
-                {descriptor->executable, "-c", wxString::Format("%d", entry.number), "-p", port});
+            if (starts.Admit(*descriptor))
+            {
+                StartPluginProcess({descriptor->executable, "-c",
+                                    wxString::Format("%d", entry.number), "-p", port});
+            }
             continue;
         }
         JVLog::Warning(wxString::Format(
@@ -438,6 +446,9 @@ void JVCtrl::StartProjectPlugins()
               "it."),
             JVHtmlEscape(entry.executable), JVHtmlEscape(m_project->GetName())));
     }
+    const wxString leftOut = starts.LeftOutText(m_project->GetName());
+    if (!leftOut.empty())
+        JVLog::Warning(leftOut);
 }
 
 } // namespace yrk

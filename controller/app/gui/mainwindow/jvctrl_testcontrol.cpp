@@ -6,6 +6,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -293,10 +294,41 @@ wxWindow* FindShown(wxWindow* parent, const wxString& name)
     return nullptr;
 }
 
-// "<name> [<row> [<column>]]": where a control (or a list's row, or one cell of it) is on the
-// screen and what it shows, noted as "where <name> [<row> [<column>]]: x y width height text",
-// so that a test can click there with real input; "where <name>: none" when no shown window has
-// it.
+// The n-th link of a shown page (counted in the order of its cells) on the screen, and its
+// target; false when the page has fewer.
+bool PageLink(wxHtmlWindow& html, long index, wxRect& rect, wxString& target)
+{
+    wxHtmlContainerCell* page = html.GetInternalRepresentation();
+    if (!page)
+        return false;
+    long seen = -1;
+    wxString last;
+    for (wxHtmlTerminalCellsInterator i(page->GetFirstTerminal(), page->GetLastTerminal()); i; ++i)
+    {
+        const wxHtmlLinkInfo* link = i->GetLink();
+        if (!link)
+        {
+            last.clear();
+            continue;
+        }
+        if (link->GetHref() != last)
+            ++seen;
+        last = link->GetHref();
+        if (seen == index)
+        {
+            const wxPoint at = html.CalcScrolledPosition(i->GetAbsPos());
+            rect = wxRect(html.ClientToScreen(at), wxSize(i->GetWidth(), i->GetHeight()));
+            target = last;
+            return true;
+        }
+    }
+    return false;
+}
+
+// "<name> [<row> [<column>]]": where a control (or a list's row, or one cell of it, or a page's
+// link) is on the screen and what it shows, noted as "where <name> [<row> [<column>]]: x y width
+// height text", so that a test can click there with real input; "where <name>: none" when no
+// shown window has it.
 void NoteWhere(const wxString& argument)
 {
     const wxString name = argument.BeforeFirst(' ');
@@ -320,6 +352,11 @@ void NoteWhere(const wxString& argument)
         // A text field's text is what it shows.
         auto* entry = dynamic_cast<wxTextEntry*>(control);
         text = entry ? entry->GetValue() : control->GetLabel();
+    }
+    else if (auto* html = dynamic_cast<wxHtmlWindow*>(control);
+             html && row >= 0 && PageLink(*html, row, rect, text))
+    {
+        // The row-th link of the page and its target.
     }
     else if (auto* list = dynamic_cast<wxListCtrl*>(control);
              list && row >= 0 && row < list->GetItemCount() && column >= 0 &&

@@ -1,6 +1,7 @@
 // The processes a controller started are ended with its session: only its own children that
 // still run, never a process whose number it merely remembers; a stopped one, or one that does
-// not end on SIGTERM, is ended all the same.
+// not end on SIGTERM, is ended all the same. A start counts as on its way (a click again does not
+// repeat it) until a plug-in registers, its process ends or a bound time has passed.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -10,9 +11,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "controller/app/core/plugins/jvlaunchedplugins.h"
+#include "controller/app/core/plugins/jvpluginstart.h"
 #include "tests/support/waitscale.h"
 
 using yrk::JVLaunchedPlugins;
@@ -187,4 +191,51 @@ TEST(LaunchedPlugins, ANumberGivenToAnotherChildIsNotSignalled)
         launched.EndLeftOvers(std::chrono::milliseconds(0), std::chrono::milliseconds(100));
     EXPECT_TRUE(result.terminated.empty() && result.killed.empty());
     EXPECT_EQ(StatusWithin(other, std::chrono::milliseconds(200)), -1) << "still running";
+}
+
+TEST(StartingPlugins, AStartIsOnItsWayUntilAPluginRegistersItsProcessEndsOrTheBoundHasPassed)
+{
+    using yrk::JVStartingPlugins;
+    using namespace std::chrono_literals;
+    const JVStartingPlugins::Clock::time_point t0{};
+    const auto bound = JVStartingPlugins::Bound;
+    // "a" started (process 1) at t0, "b" (process 2) a second later; then the event, then the
+    // question at the time given.
+    const struct
+    {
+        const char* what;
+        std::function<void(JVStartingPlugins&, std::set<pid_t>&)> event;
+        std::chrono::seconds at;
+        bool a, b;
+    } cases[] = {
+        {"nothing yet", [](auto&, auto&) {}, 2s, true, true},
+        {"one registers: the oldest start", [&](auto& s, auto&) { s.Registered(t0 + 2s); }, 2s,
+         false, true},
+        {"both register",
+         [&](auto& s, auto&)
+         {
+             s.Registered(t0 + 2s);
+             s.Registered(t0 + 2s);
+         },
+         2s, false, false},
+        {"a's process ended", [](auto&, auto& running) { running.erase(1); }, 2s, false, true},
+        {"a's bound has passed", [](auto&, auto&) {}, bound, false, true},
+        {"b's too", [](auto&, auto&) {}, bound + 1s, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::set<pid_t> running = {1, 2};
+        JVStartingPlugins starting([&](pid_t pid) { return running.count(pid) > 0; });
+        starting.Started("a", 1, t0);
+        starting.Started("b", 2, t0 + 1s);
+        c.event(starting, running);
+        EXPECT_EQ(starting.IsStarting("a", t0 + c.at), c.a);
+        EXPECT_EQ(starting.IsStarting("b", t0 + c.at), c.b);
+        EXPECT_FALSE(starting.IsStarting("c", t0 + c.at));
+    }
+    // A start that failed is not on its way.
+    JVStartingPlugins starting([](pid_t) { return true; });
+    starting.Started("a", -1, t0);
+    EXPECT_FALSE(starting.IsStarting("a", t0));
 }

@@ -1,7 +1,8 @@
 // The plug-in panel on packages of a real scan: its page for none, one and three plug-ins (two
 // to a row), texts of a package shown as written, and the start link of a picture whose path
 // holds a blank, "&", a quote and "%": clicked, it reaches the main window's handler as the
-// path of exactly that program, and the real controller starts that program.
+// path of exactly that program, and the real controller starts that program. A double-click on a
+// picture in the real controller starts one plug-in.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/html/htmlcell.h>
@@ -16,7 +17,10 @@
 #include "tests/controller/app/guisupport.h"
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/controller/app/program/launchedplugins.h"
+#include "tests/controller/app/road/road.h"
+#include "tests/support/privatedisplay.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/xwindows/xwindows.h"
 
 using namespace yrk;
 
@@ -162,6 +166,69 @@ TEST(PluginPanel, AClickedPictureStartsExactlyThatProgram)
     ASSERT_FALSE(argv.empty());
     EXPECT_EQ(argv[0], test2);
     app.app.reset();
+    guard.KillRemaining();
+    std::error_code ignored;
+    std::filesystem::remove_all(app.home, ignored);
+    std::filesystem::remove_all(journals, ignored);
+}
+
+// A double-click on a plug-in's picture on the real controller's start page is one gesture, and
+// starts one plug-in: its second click comes while the first start is still on its way (the
+// table used to start twice, one window exactly over the other). Once that plug-in has
+// registered, a click starts another, as a user who wants a second table does.
+TEST(PluginPanel, ADoubleClickOnAPictureStartsOnePlugin)
+{
+    // The clicks must reach this controller, not a window of a test running beside this one.
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
+    apptest::PluginDir folder("double");
+    ASSERT_TRUE(folder.AddAs("addon_grid"));
+    yrk::test::SimProcess sim;
+    const std::string journals = apptest::MakeTempDir();
+    apptest::ControlledApp app(
+        "double", {"JUVANO_TEST_DEVICE=" + sim.Link(), apptest::JournalPattern(journals)},
+        "[paths]\nplugins=" + folder.Dir() + "\n");
+    apptest::LaunchedGuard guard(journals, folder.Dir());
+    apptest::AppProcess& ctrl = *app.app;
+    ASSERT_TRUE(ctrl.WaitForMessage("connected VXM240")) << ctrl.Messages();
+    const std::string window = yrk::test::WaitForXWindow("^Juvano ", 30000, true, display.Name());
+    ASSERT_FALSE(window.empty()) << ctrl.Messages();
+    const auto send = [&](const std::string& line) { app.Command(line); };
+    const auto picture = [&]
+    {
+        // Over whatever window the plug-in opened.
+        apptest::Xdotool({"windowraise", window});
+        return apptest::WhereIn(ctrl, send, "jvhtmlwindow 0");
+    };
+    apptest::Spot spot = picture();
+    ASSERT_GT(spot.width, 0) << ctrl.Messages();
+    ASSERT_EQ(spot.text.rfind("vxm://plugins/start?", 0), 0u) << spot.text;
+    const std::vector<std::string> at = spot.Point(spot.width / 2);
+    apptest::Xdotool({"mousemove", at[0], at[1], "click", "--repeat", "2", "--delay", "80", "1"});
+    // Both clicks handled: the second start ignored, or a second process started.
+    ASSERT_TRUE(apptest::WaitUntil(
+        [&]
+        {
+            const std::string m = ctrl.Messages();
+            return apptest::Occurrences(m, "start plugin ") >= 2 ||
+                   m.find("plugin start ignored") != std::string::npos;
+        },
+        30))
+        << ctrl.Messages();
+    EXPECT_EQ(apptest::Occurrences(ctrl.Messages(), "start plugin "), 1u) << ctrl.Messages();
+    ASSERT_TRUE(ctrl.WaitForMessage("plugin name Test plug-in (ID: 1001)")) << ctrl.Messages();
+    EXPECT_EQ(apptest::LaunchedPlugins(journals).size(), 1u);
+
+    // Later, on purpose: another one.
+    spot = picture();
+    ASSERT_GT(spot.width, 0) << ctrl.Messages();
+    const std::vector<std::string> again = spot.Point(spot.width / 2);
+    apptest::Xdotool({"mousemove", again[0], again[1], "click", "1"});
+    ASSERT_TRUE(ctrl.WaitForMessage("plugin name Test plug-in (ID: 1002)")) << ctrl.Messages();
+    EXPECT_TRUE(
+        apptest::WaitUntil([&] { return apptest::LaunchedPlugins(journals).size() == 2u; }, 30));
+    app.Command("quit");
+    EXPECT_EQ(ctrl.Wait(60), 0) << ctrl.Messages();
     guard.KillRemaining();
     std::error_code ignored;
     std::filesystem::remove_all(app.home, ignored);

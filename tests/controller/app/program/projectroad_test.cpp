@@ -3,12 +3,14 @@
 // flow; the file is read by another zip and XML reader; a fresh controller started with the
 // file finds the instrument again, gives it its configuration and starts both plug-ins with
 // their numbers, and each gets its own configuration back. The plug-in panel's state goes into
-// the file and comes back from it. A project's configuration sends only the model's settings.
+// the file and comes back from it. A project's configuration sends only the model's settings, and
+// its plug-ins start as their start links would, no more than the server serves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
+#include "controller/app/core/plugins/jvserver.h"
 #include "controller/app/core/project/jvproject.h"
 #include "controller/app/core/project/jvprojectdevice.h"
 #include "controller/recording/recordingtrigger.h"
@@ -379,3 +381,117 @@ TEST(ProjectRoad, AProjectsConfigurationSendsOnlyTheModelsSettings)
     EXPECT_EQ(app.app->Wait(60), 0) << app.app->Messages();
     std::filesystem::remove_all(work);
 }
+
+namespace
+{
+
+// A project may name any number of plug-ins, and any of them. Opened, it starts them as their
+// start links would (the instrument's measuring mode among the plug-in's modes, an exclusive
+// plug-in only with an instrument connected and only one of them, the harmonics only for a
+// spectrum recording) and no more than the plug-in server serves at once; what is left out is
+// named in one message (every entry used to start, both exclusive plug-ins and all 64 programs
+// among them). A project opened without an instrument still starts its plug-ins that need none.
+TEST(ProjectRoad, AProjectStartsWhatItsLinksWouldAndNoMoreThanTheServerServes)
+{
+    PluginDir folder("many");
+    for (const char* program : {"addon_grid", "addon_setup", "addon_drive", "addon_bars"})
+        ASSERT_TRUE(folder.AddJournalScriptAs(program));
+    ASSERT_TRUE(folder.AddPackage("addon_harm", PluginMeta("Harmonics only", "Nur H", "3")));
+    ASSERT_TRUE(folder.AddJournalScript("addon_harm"));
+    const size_t served = yrk::JVServer::MaxConnections;
+    const std::string exclusive = "Only one exclusive plugin can run at a time.";
+    const std::string noInstrument =
+        "Exclusive plugins can only be started when an VXM is connected.";
+    const std::string mode = "The VXM is configured in <i>Norm</i> mode, but the plugin requires "
+                             "one of the following modes: <i>Harm</i>";
+    const std::string spectrum =
+        "The \"SumHarm\" plugin can only be used with spectrum recording files (*.jvh).";
+    // The motor plug-in, 30 tables, the set-up plug-in, 30 tables, the harmonics-only plug-in and
+    // the bar chart.
+    std::vector<std::string> many = {"addon_drive"};
+    many.insert(many.end(), 30, "addon_grid");
+    many.push_back("addon_setup");
+    many.insert(many.end(), 30, "addon_grid");
+    many.push_back("addon_harm");
+    many.push_back("addon_bars");
+    // The tables the server has no room for: of the 61 that pass the checks, all but the first.
+    ASSERT_LT(served, 61u);
+    const size_t overflow = 61 - served;
+    const struct
+    {
+        const char* name;
+        bool instrument;
+        std::vector<std::string> programs;
+        std::set<int> started; // numbers in the project
+        std::vector<std::string> leftOut;
+    } cases[] = {
+        {"many",
+         true,
+         many,
+         [&]
+         {
+             std::set<int> first;
+             for (int i = 0; first.size() < served && i < 62; ++i)
+                 if (i != 31)
+                     first.insert(i);
+             return first;
+         }(),
+         {"Instrument set-up: " + exclusive,
+          "Table (" + std::to_string(overflow) + " times): Juvano serves at most " +
+              std::to_string(served) + " plugins at once.",
+          "Harmonics only: " + mode, "Harmonics: " + spectrum}},
+        {"alone",
+         false,
+         {"addon_setup", "addon_grid", "addon_grid"},
+         {1, 2},
+         {"Instrument set-up: " + noInstrument}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string journals = MakeTempDir();
+        const std::string path = journals + "/" + c.name + ".jvp";
+        {
+            yrk::JVProject project;
+            for (const std::string& program : c.programs)
+                project.AddPlugin(wxString::FromUTF8(folder.Path(program)), "<config/>");
+            ASSERT_TRUE(project.SaveAs(wxString::FromUTF8(path)));
+        }
+        SimProcess sim;
+        std::vector<std::string> env = {JournalPattern(journals)};
+        if (c.instrument)
+            env.push_back("JUVANO_TEST_DEVICE=" + sim.Link());
+        ControlledApp app(c.name, env, "[paths]\nplugins=" + folder.Dir() + "\n");
+        ASSERT_NE(ServerPort(*app.app), 0) << app.app->Messages();
+        if (c.instrument)
+        {
+            ASSERT_TRUE(app.app->WaitForMessage("connected VXM240")) << app.app->Messages();
+        }
+        app.Command("openproject " + path);
+        // The plug-ins are started within the opening, which is over once the door answers.
+        app.Command("where barrier");
+        ASSERT_TRUE(app.app->WaitForMessage("where barrier: none")) << app.app->Messages();
+        const size_t starts = Occurrences(app.app->Messages(), "start plugin ");
+        EXPECT_EQ(starts, c.started.size()) << app.app->Messages();
+        ASSERT_TRUE(WaitUntil([&] { return LaunchedPlugins(journals).size() >= starts; }, 30));
+        std::set<int> numbers;
+        for (const LaunchedPlugin& p : LaunchedPlugins(journals))
+            numbers.insert(std::atoi(p.args.c_str() + 3)); // "-c <number> -p <port>"
+        EXPECT_EQ(numbers, c.started);
+        std::string message =
+            "These plugins of the project <i>" + std::string(c.name) + "</i> were not started:";
+        for (const std::string& line : c.leftOut)
+            message += "\\n" + line; // the notes write a line end as "\\n"
+        EXPECT_TRUE(app.app->WaitForMessage(message, 30)) << app.app->Messages();
+        const std::string messages = app.app->Messages();
+        EXPECT_EQ(Occurrences(messages, "were not started"), 1u) << messages;
+        // Named once, in that message.
+        EXPECT_EQ(Occurrences(messages, noInstrument), c.instrument ? 0u : 1u) << messages;
+        app.Command("quit");
+        EXPECT_EQ(app.app->Wait(60), 0) << app.app->Messages();
+        std::error_code ignored;
+        std::filesystem::remove_all(journals, ignored);
+    }
+}
+
+} // namespace
