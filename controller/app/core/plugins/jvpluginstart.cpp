@@ -17,11 +17,11 @@ bool IsExclusivePlugin(const JVPluginDescriptor& plugin)
 }
 
 JVStartRefusal CheckPluginStart(const JVPluginDescriptor& plugin,
-                                const JVPluginStartContext& context)
+                                const JVPluginStartContext& context, JVStartFrom from)
 {
     if (IsExclusivePlugin(plugin) && !context.connected)
         return JVStartRefusal::ExclusiveNeedsInstrument;
-    if (IsPluginProgram(plugin.executable, plugin::Bars))
+    if (from == JVStartFrom::Link && IsPluginProgram(plugin.executable, plugin::Bars))
         return context.viewing && context.spectrum ? JVStartRefusal::None
                                                    : JVStartRefusal::SpectrumOnly;
     // A recording viewed brings its own values; without an instrument there is no mode to ask.
@@ -60,7 +60,7 @@ JVProjectStarts::JVProjectStarts(const JVPluginStartContext& context, size_t ser
 
 bool JVProjectStarts::Admit(const JVPluginDescriptor& plugin)
 {
-    JVStartRefusal refusal = CheckPluginStart(plugin, m_context);
+    JVStartRefusal refusal = CheckPluginStart(plugin, m_context, JVStartFrom::Project);
     const bool exclusive = IsExclusivePlugin(plugin);
     if (refusal == JVStartRefusal::None && exclusive && m_exclusive)
         refusal = JVStartRefusal::SecondExclusive;

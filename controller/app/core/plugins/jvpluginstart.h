@@ -41,10 +41,20 @@ enum class JVStartRefusal
 // The motor and the configuration plug-in, which talk to the instrument themselves.
 bool IsExclusivePlugin(const JVPluginDescriptor& plugin);
 
+// Who starts the plug-in. The start page's link of the harmonics plug-in starts every bar chart
+// of a spectrum recording viewed, and nothing else; a project brings back its own bar chart of
+// live harmonics, which only the measuring modes decide.
+enum class JVStartFrom
+{
+    Link,
+    Project,
+};
+
 // The start page's rules for one plug-in, in their order. Whether there is anything to start
 // plug-ins for at all (an instrument or a recording) is the link's own question.
 JVStartRefusal CheckPluginStart(const JVPluginDescriptor& plugin,
-                                const JVPluginStartContext& context);
+                                const JVPluginStartContext& context,
+                                JVStartFrom from = JVStartFrom::Link);
 
 // The user's text for a refusal; `served` is how many plug-ins the server serves at once.
 wxString StartRefusalText(JVStartRefusal refusal, const JVPluginDescriptor& plugin,

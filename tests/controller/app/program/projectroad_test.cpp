@@ -387,10 +387,11 @@ namespace
 
 // A project may name any number of plug-ins, and any of them. Opened, it starts them as their
 // start links would (the instrument's measuring mode among the plug-in's modes, an exclusive
-// plug-in only with an instrument connected and only one of them, the harmonics only for a
-// spectrum recording) and no more than the plug-in server serves at once; what is left out is
-// named in one message (every entry used to start, both exclusive plug-ins and all 64 programs
-// among them). A project opened without an instrument still starts its plug-ins that need none.
+// plug-in only with an instrument connected and only one of them) and no more than the plug-in
+// server serves at once; what is left out is named in one message (every entry used to start,
+// both exclusive plug-ins and all 64 programs among them). The bar chart a project brings back
+// shows live harmonics: its modes decide, not the start link's rule for spectrum recordings. A
+// project opened without an instrument still starts its plug-ins that need none.
 TEST(ProjectRoad, AProjectStartsWhatItsLinksWouldAndNoMoreThanTheServerServes)
 {
     PluginDir folder("many");
@@ -404,8 +405,8 @@ TEST(ProjectRoad, AProjectStartsWhatItsLinksWouldAndNoMoreThanTheServerServes)
         "Exclusive plugins can only be started when an VXM is connected.";
     const std::string mode = "The VXM is configured in <i>Norm</i> mode, but the plugin requires "
                              "one of the following modes: <i>Harm</i>";
-    const std::string spectrum =
-        "The \"SumHarm\" plugin can only be used with spectrum recording files (*.jvh).";
+    const std::string barsMode = "The VXM is configured in <i>Norm</i> mode, but the plugin "
+                                 "requires one of the following modes: <i>CEharm,Harm</i>";
     // The motor plug-in, 30 tables, the set-up plug-in, 30 tables, the harmonics-only plug-in and
     // the bar chart.
     std::vector<std::string> many = {"addon_drive"};
@@ -439,7 +440,7 @@ TEST(ProjectRoad, AProjectStartsWhatItsLinksWouldAndNoMoreThanTheServerServes)
          {"Instrument set-up: " + exclusive,
           "Table (" + std::to_string(overflow) + " times): Juvano serves at most " +
               std::to_string(served) + " plugins at once.",
-          "Harmonics only: " + mode, "Harmonics: " + spectrum}},
+          "Harmonics only: " + mode, "Harmonics: " + barsMode}},
         {"alone",
          false,
          {"addon_setup", "addon_grid", "addon_grid"},
