@@ -54,7 +54,7 @@ function(juvano_test_folder dir)
       JUVANO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       JUVANO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${dir})
-    add_dependencies(${exe} juvano_app)
+    add_dependencies(${exe} juvano_app juvano_test_programs)
     # Tests of threads and lifetimes, and tests on the whole road, outside the controller's own
     # folder: their label still begins with the folder's, and the sanitizer builds select them
     # by its ending.
@@ -87,13 +87,22 @@ function(juvano_benchmark name src)
   add_dependencies(${name} juvano_app)
 endfunction()
 
+# What build/app/ needs (its programs, plug-ins, tools and files) and the GPIB test double of
+# build/lib/ beside it: `scripts/setup --app` builds only this. Programs the tests alone start
+# belong to juvano_test_programs, which every test program waits for.
 add_custom_target(juvano_app ALL)
+add_custom_target(juvano_test_programs ALL)
 include(GoogleTest)
 
-# juvano_plugin_package(ADDON META OUTPUT): the plug-in package OUTPUT ("<addon>.rsc"), a zip
-# archive of the description META (as "meta.xml") and the picture that jv_pluginpictures draws
-# for ADDON (as "pixmap.png").
+# juvano_plugin_package(ADDON META OUTPUT [FOR TARGET]): the plug-in package OUTPUT
+# ("<addon>.rsc"), a zip archive of the description META (as "meta.xml") and the picture that
+# jv_pluginpictures draws for ADDON (as "pixmap.png"); built with TARGET (juvano_app unless
+# named).
 function(juvano_plugin_package addon meta output)
+  cmake_parse_arguments(A "" "FOR" "" ${ARGN})
+  if(NOT A_FOR)
+    set(A_FOR juvano_app)
+  endif()
   set(stage ${CMAKE_CURRENT_BINARY_DIR}/package_${addon})
   file(MAKE_DIRECTORY ${stage})
   add_custom_command(
@@ -107,5 +116,31 @@ function(juvano_plugin_package addon meta output)
     COMMENT "Packing the plug-in package ${addon}.rsc"
     VERBATIM)
   add_custom_target(juvano_package_${addon} DEPENDS ${output})
-  add_dependencies(juvano_app juvano_package_${addon})
+  add_dependencies(${A_FOR} juvano_package_${addon})
+endfunction()
+
+# juvano_app_programs(OUTPUT): the file OUTPUT names, one a line, every program and shared
+# library that juvano_app builds (through the targets it waits for, too). Called once every
+# folder has added its part.
+function(juvano_app_programs output)
+  set(pending juvano_app)
+  set(seen "")
+  set(files "")
+  while(pending)
+    list(POP_FRONT pending target)
+    if(target IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      list(APPEND files "$<TARGET_FILE:${target}>")
+    endif()
+    get_target_property(deps ${target} MANUALLY_ADDED_DEPENDENCIES)
+    if(deps)
+      list(APPEND pending ${deps})
+    endif()
+  endwhile()
+  list(JOIN files "\n" content)
+  file(GENERATE OUTPUT ${output} CONTENT "${content}\n")
 endfunction()
