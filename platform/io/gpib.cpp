@@ -1,5 +1,7 @@
 #include "platform/io/gpib.h"
 
+#include "platform/io/deadline.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -29,8 +31,10 @@ int wxGPIB::Open(const char* devname, const void* settings)
         m_settings = GpibSettings();
     const GpibSettings& s = m_settings;
     const int eos = (s.eosMode & 0xFF00) | s.eosChar;
-    const int ud = m_lib->ibdev(board, s.primaryAddress, s.secondaryAddress, s.timeoutCode,
-                                s.eoi ? 1 : 0, eos);
+    const long timeoutMs = GpibTimeoutMs(s.timeoutCode);
+    m_sliced = timeoutMs < 0 || timeoutMs > GpibTimeoutMs(kSliceTimeoutCode);
+    const int ud = m_lib->ibdev(board, s.primaryAddress, s.secondaryAddress,
+                                m_sliced ? kSliceTimeoutCode : s.timeoutCode, s.eoi ? 1 : 0, eos);
     if (ud < 0)
         return -1;
     m_ud = ud;
@@ -72,7 +76,16 @@ int wxGPIB::DeviceRead(char* buf, size_t len)
     if (m_ud < 0)
         return -1;
     const long want = static_cast<long>(std::min<size_t>(len, INT_MAX));
-    return TransferResult(m_lib->ibrd(m_ud, buf, want), want);
+    if (!m_sliced)
+        return TransferResult(m_lib->ibrd(m_ud, buf, want), want);
+    // A library call cannot be cut short: the device's time-out is waited for in slices.
+    Deadline deadline(GpibTimeoutMs(m_settings.timeoutCode));
+    for (;;)
+    {
+        const int got = TransferResult(m_lib->ibrd(m_ud, buf, want), want);
+        if (got != 0 || deadline.Expired() || IsStopRequested())
+            return got;
+    }
 }
 
 int wxGPIB::Write(const char* buf, size_t len)

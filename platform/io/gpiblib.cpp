@@ -132,6 +132,16 @@ long GpibLibrary::Count() const
     return m_threadIbcntl ? m_threadIbcntl() : *m_ibcntl;
 }
 
+long GpibTimeoutMs(int code)
+{
+    // The codes 1 to 17 count up from 10 us in steps of 1, 3, 10.
+    static const long kMs[] = {-1,  1,   1,    1,    1,     1,     3,      10,     30,
+                               100, 300, 1000, 3000, 10000, 30000, 100000, 300000, 1000000};
+    if (code < 0 || code >= static_cast<int>(sizeof kMs / sizeof kMs[0]))
+        return 1000;
+    return kMs[code];
+}
+
 int GpibBoardNumber(const std::string& name)
 {
     std::string digits = name;

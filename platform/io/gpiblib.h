@@ -83,6 +83,9 @@ private:
     long* m_ibcntl = nullptr;
 };
 
+// The milliseconds of a time-out code (rounded up to whole ones); -1 for TNONE, no limit.
+long GpibTimeoutMs(int code);
+
 // The board number of a board name: "gpib0", "/dev/gpib1" or "2"; -1 otherwise.
 int GpibBoardNumber(const std::string& name);
 

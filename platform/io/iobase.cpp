@@ -1,6 +1,7 @@
 #include "platform/io/iobase.h"
 
 #include "platform/io/deadline.h"
+#include "platform/io/quitrequest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,11 +74,14 @@ int wxIOBase::ReadUntilEOS(std::string& line, const std::string& eos, long timeo
     }
 }
 
+bool wxIOBase::IsStopRequested() const
+{
+    return QuitRequest::IsRaised() || (m_stop != nullptr && m_stop->load());
+}
+
 long wxIOBase::NextWaitMs(long remainingMs) const
 {
-    if (m_stop == nullptr)
-        return remainingMs;
-    if (m_stop->load())
+    if (IsStopRequested())
         return 0;
     return remainingMs < 0 ? kStopSliceMs : std::min(remainingMs, kStopSliceMs);
 }

@@ -91,10 +91,12 @@ public:
     // A stop request that cuts every timed wait of this transport short: a worker asked to stop
     // must not first sit out an instrument's time-out. While it is set, the waits of
     // ReadUntilEOS, Readv and Writev end as if their time had run out. nullptr (the default):
-    // waits take their full time. Not owned; it must outlive its use here.
+    // none of its own. Not owned; it must outlive its use here.
     void SetStopRequest(const std::atomic<bool>* stop) { m_stop = stop; }
-    bool IsStopRequested() const { return m_stop != nullptr && m_stop->load(); }
-    // Waits on a stop request are made in slices of at most this many milliseconds.
+    // The program's quit (QuitRequest) stops every transport the same way.
+    bool IsStopRequested() const;
+    // Waits are made in slices of at most this many milliseconds, so that a stop or a quit
+    // that comes meanwhile ends them within one slice.
     static constexpr long kStopSliceMs = 50;
 
     // Puts bytes back in front of the input: the next reads hand them out first.
@@ -111,8 +113,8 @@ protected:
     // The same for room to write.
     virtual int WaitForOutput(long timeoutMs);
 
-    // How long the next wait of a loop with this deadline may take: what is left of it, in
-    // slices while a stop request is given; 0 once that request is set.
+    // How long the next wait of a loop with this deadline may take: what is left of it, at most
+    // one slice; 0 once a stop or the quit is requested.
     long NextWaitMs(long remainingMs) const;
 
 private:

@@ -21,13 +21,14 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/commands/jvremotedialogcommand.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
-#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/log/jvpictures.h"
 #include "controller/app/gui/mainwindow/jvctrl.h"
 #include "controller/app/gui/startpage/jvclientarea.h"
+#include "controller/device/link/vxmexchange.h"
 #include "controller/devicegui/pages/vxminfo.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/config/jvlanguage.h"
+#include "src/gui/jvmodalloops.h"
 
 namespace yrk
 {
@@ -35,6 +36,31 @@ namespace yrk
 int JVApp::s_earlyExit = -1;
 
 JVApp::~JVApp() = default;
+
+namespace
+{
+// Runs one handler, or one batch of queued events, as an exchange with the instrument; the
+// outermost of its loop tells the user once when the instrument went silent in it.
+template <class Run> void AsExchange(Run run)
+{
+    VXMExchange exchange(wxEventLoopBase::GetActive());
+    run();
+    if (exchange.IsOpener() && VXMExchange::IsSilentUntold())
+    {
+        JVCtrl::TellInstrumentSilent(wxString());
+    }
+}
+} // namespace
+
+void JVApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
+{
+    AsExchange([&] { wxApp::CallEventHandler(handler, functor, event); });
+}
+
+void JVApp::ProcessPendingEvents()
+{
+    AsExchange([this] { wxApp::ProcessPendingEvents(); });
+}
 
 namespace
 {

@@ -42,6 +42,13 @@ public:
     // it exists they end the start-up's boxes, and the start-up itself.
     void OnQuitSignals();
 
+    // Every event handler, and every batch of queued events (CallAfter's among them), runs as
+    // one exchange with the instrument (VXMExchange): one that finds the instrument silent holds
+    // the window for one time-out, and the user is told once.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
+                          wxEvent& event) const override;
+    void ProcessPendingEvents() override;
+
     // The process's exit code when start-up ended early with one of its own; -1 otherwise.
     static int GetEarlyExitCode() { return s_earlyExit; }
 

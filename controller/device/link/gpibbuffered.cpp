@@ -33,7 +33,7 @@ int wxGPIBBuffered::ReadUntilEOS(std::string& line, const std::string& eos, long
     Deadline deadline(timeoutMs);
     LineEndFinder finder(eos, quote);
     bool firstPass = true;
-    while (!deadline.Expired())
+    while (!deadline.Expired() && !IsStopRequested())
     {
         // On the first pass a line already complete in the read-ahead is served
         // without touching the device.
@@ -49,6 +49,8 @@ int wxGPIBBuffered::ReadUntilEOS(std::string& line, const std::string& eos, long
             {
                 if (got < 0)
                     return -1; // the device is gone: waiting longer cannot help
+                if (IsStopRequested())
+                    break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs));
             }
         }

@@ -1,8 +1,10 @@
 #include "controller/device/link/vxmdevice.h"
 
 #include "controller/device/link/gpibbuffered.h"
+#include "controller/device/link/vxmexchange.h"
 #include "platform/io/deadline.h"
 #include "platform/io/gpib.h"
+#include "platform/io/quitrequest.h"
 #include "platform/io/serialport.h"
 #include "src/common/jvcommon.h"
 
@@ -24,6 +26,20 @@ wxString WithLineEnd(const wxString& line)
     if (line.empty() || line.Last() != '\n')
         return line + "\n";
     return line;
+}
+
+// A line that asks the instrument something: a "?" outside double quotes.
+bool IsQuestion(const wxString& line)
+{
+    bool quoted = false;
+    for (wxUniChar c : line)
+    {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '?' && !quoted)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -140,7 +156,10 @@ int VXMDevice::Connect()
         m_connected = true;
     }
     if (m_connected)
+    {
+        VXMExchange::NoteReconnected();
         ClearStatus();
+    }
     return 0;
 }
 
@@ -150,7 +169,7 @@ int VXMDevice::Close()
         return 1;
     m_channelList.clear();
     m_groupCount = -1;
-    m_silent = false;
+    ForgetSilence();
     int result = 0;
     if (m_connected && m_io)
         result = m_io->Close();
@@ -165,7 +184,7 @@ std::unique_ptr<wxIOBase> VXMDevice::ReleaseIO()
         return nullptr;
     m_channelList.clear();
     m_groupCount = -1;
-    m_silent = false;
+    ForgetSilence();
     m_connected = false;
     // The stop request is this object's user's, not the borrower's.
     m_io->SetStopRequest(nullptr);
@@ -178,7 +197,7 @@ void VXMDevice::AttachIO(std::unique_ptr<wxIOBase> io)
         m_io->Close();
     m_channelList.clear();
     m_groupCount = -1;
-    m_silent = false;
+    ForgetSilence();
     m_io = std::move(io);
     m_connected = m_io && m_io->IsOpen();
     if (m_io)
@@ -189,7 +208,7 @@ int VXMDevice::FlushInput()
 {
     if (!m_connected || !m_io)
         return -1;
-    if (m_silent)
+    if (IsSilent())
         return 0;
     // An instrument that never stops sending cannot keep the flush going for
     // longer than one answer time-out.
@@ -205,7 +224,7 @@ int VXMDevice::DrainStream(long quietMs)
 {
     if (!m_connected || !m_io)
         return -1;
-    if (m_silent || m_data.GetInterfaceType() != INTERFACE_SERIAL)
+    if (IsSilent() || m_data.GetInterfaceType() != INTERFACE_SERIAL)
         return 0;
     Deadline deadline(kAnswerTimeoutMs);
     char buf[kFlushReadSize];
@@ -226,7 +245,7 @@ int VXMDevice::Reset()
 
 int VXMDevice::Write(const wxString& line)
 {
-    if (!m_connected || !m_io || m_silent)
+    if (!m_connected || !m_io || !MaySend(line))
         return -1;
     FlushInput();
     const std::string bytes = ToLatin1(WithLineEnd(line));
@@ -244,19 +263,20 @@ int VXMDevice::Send(const wxString& line)
 
 int VXMDevice::ReadLine(wxString& answer, long timeoutMs)
 {
-    if (!m_connected || !m_io || m_silent)
+    if (!m_connected || !m_io || IsSilent())
     {
         answer.clear();
         return -1;
     }
     std::string bytes;
-    m_io->ReadUntilEOS(bytes, "\n", timeoutMs, '"');
+    m_io->ReadUntilEOS(bytes, "\n", AnswerWaitMs(timeoutMs), '"');
     if (bytes.empty())
     {
         answer.clear();
         NoteUnanswered();
         return -1;
     }
+    NoteAnswered();
     answer = FromLatin1(bytes);
     FlushInput();
     return bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
@@ -265,10 +285,10 @@ int VXMDevice::ReadLine(wxString& answer, long timeoutMs)
 int VXMDevice::ReadAnswer(wxString& answer)
 {
     answer.clear();
-    if (!m_connected || !m_io || m_silent)
+    if (!m_connected || !m_io || IsSilent())
         return -1;
     std::string bytes;
-    const int r = m_io->ReadUntilEOS(bytes, "\n", kAnswerTimeoutMs, '"');
+    const int r = m_io->ReadUntilEOS(bytes, "\n", AnswerWaitMs(kAnswerTimeoutMs), '"');
     answer = FromLatin1(bytes);
     if (r < 0)
         return -1;
@@ -277,6 +297,7 @@ int VXMDevice::ReadAnswer(wxString& answer)
         NoteUnanswered();
         return -2;
     }
+    NoteAnswered();
     return bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
 }
 
@@ -309,7 +330,8 @@ int VXMDevice::QueryErrors(wxString& errors)
     // An instrument always answers its error query: one that does not has stopped answering.
     if (read <= 0 && m_giveUp != GiveUp::Never && !IsStopRequested())
         m_silent = true;
-    if (m_connected)
+    // A queue that was not asked for is not cleared either (nothing new goes out in a quit).
+    if (m_connected && written >= 0)
     {
         Write("*CLS");
         FlushInput();
@@ -319,7 +341,8 @@ int VXMDevice::QueryErrors(wxString& errors)
 
 int VXMDevice::SendAndWait(const wxString& line, wxString& errors)
 {
-    if (!m_connected || !m_io)
+    // The completion query is a question: none is asked once the program has begun to quit.
+    if (!m_connected || !m_io || QuitRequest::IsRaised())
         return -1;
     FlushInput();
     // The completion query answers once the command has been carried out.
@@ -358,10 +381,47 @@ void VXMDevice::SetGiveUp(GiveUp rule)
         m_silent = false;
 }
 
+bool VXMDevice::IsSilent() const
+{
+    return m_silent || (m_giveUp == GiveUp::Never && VXMExchange::IsSilent());
+}
+
+bool VXMDevice::MaySend(const wxString& line) const
+{
+    return !IsSilent() && !(QuitRequest::IsRaised() && IsQuestion(line));
+}
+
+bool VXMDevice::IsStopRequested() const
+{
+    return QuitRequest::IsRaised() || (m_stopRequest != nullptr && m_stopRequest->load());
+}
+
 void VXMDevice::NoteUnanswered()
 {
-    if (m_giveUp == GiveUp::AtFirstUnanswered && !IsStopRequested())
+    // A wait cut short by a stop or the quit is no sign of silence.
+    if (IsStopRequested())
+        return;
+    if (m_giveUp == GiveUp::AtFirstUnanswered)
         m_silent = true;
+    // A rule of its own is its user's to tell and to end: the exchange goes on as told.
+    if (m_giveUp != GiveUp::Never)
+        return;
+    if (VXMExchange::WasUnanswered())
+        VXMExchange::NoteSilent();
+    else
+        VXMExchange::NoteUnanswered();
+}
+
+void VXMDevice::NoteAnswered()
+{
+    VXMExchange::NoteAnswered();
+}
+
+long VXMDevice::AnswerWaitMs(long timeoutMs) const
+{
+    if (m_giveUp != GiveUp::Never || !VXMExchange::WasUnanswered())
+        return timeoutMs;
+    return timeoutMs < 0 ? kRecheckMs : std::min(timeoutMs, kRecheckMs);
 }
 
 void VXMDevice::SetStopRequest(const std::atomic<bool>* stop)

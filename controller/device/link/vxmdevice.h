@@ -98,13 +98,24 @@ public:
     {
         SetGiveUp(giveUp ? GiveUp::AfterErrorQuery : GiveUp::Never);
     }
-    bool IsSilent() const { return m_silent; }
+    // Counted as silent by the rule given, or by the GUI thread's exchange open now
+    // (VXMExchange), which a device without a rule of its own follows.
+    bool IsSilent() const;
+    // After a question of the exchange went unanswered, the next answer is waited for this
+    // long: an instrument that answers at all answers its next question in this time.
+    static constexpr long kRecheckMs = 500;
+
+    // What may go to the instrument now: nothing while it is counted as silent, and no
+    // question (a line with a "?" outside quotes) once the program has begun to quit; the
+    // quit's own goodbye (plain commands such as "CONT OFF" and "GTL") still goes.
+    bool MaySend(const wxString& line) const;
 
     // A stop request that cuts the device's waits on the instrument short (see
     // wxIOBase::SetStopRequest), also of a transport opened later; nullptr: none. A read cut so
     // is no sign of silence. Set and cleared by the thread that uses the device.
     void SetStopRequest(const std::atomic<bool>* stop);
-    bool IsStopRequested() const { return m_stopRequest != nullptr && m_stopRequest->load(); }
+    // Also true once the program has begun to quit (QuitRequest).
+    bool IsStopRequested() const;
 
     // The model word, asking "*IDN?" first when the identity is not valid;
     // "invalid" when that query or its answer fails.
@@ -123,8 +134,16 @@ public:
     int ReadBinary(std::vector<uint8_t>& out, size_t expected = 0);
 
 private:
-    // An answer that did not come: under GiveUp::AtFirstUnanswered the instrument is silent.
+    // An answer that did not come: under GiveUp::AtFirstUnanswered the instrument is silent, and
+    // so it is within an exchange after a second one (see IsSilent).
     void NoteUnanswered();
+    // An answer came.
+    void NoteAnswered();
+    // The time-out of the next wait for an answer: shortened after an unanswered question of
+    // the exchange open now.
+    long AnswerWaitMs(long timeoutMs) const;
+    // Forgets the rule's finding (a new connection).
+    void ForgetSilence() { m_silent = false; }
     // ReadBinary's reading itself.
     int ReadBlocks(std::vector<uint8_t>& out, size_t expected);
 

@@ -40,12 +40,14 @@ wxString VXMDevice::QueryTime()
 
 int VXMDevice::ReadBinary(std::vector<uint8_t>& out, size_t expected)
 {
-    if (!m_io || m_silent)
+    if (!m_io || IsSilent())
         return -1;
     const int result = ReadBlocks(out, expected);
     // A block that did not come, or stopped coming, is an answer left out.
     if (result == -1)
         NoteUnanswered();
+    else
+        NoteAnswered();
     return result;
 }
 
@@ -55,7 +57,7 @@ int VXMDevice::ReadBlocks(std::vector<uint8_t>& out, size_t expected)
     for (;;)
     {
         char c = 0;
-        if (m_io->Readv(&c, 1, kBinaryTimeoutMs) != 1)
+        if (m_io->Readv(&c, 1, total == 0 ? AnswerWaitMs(kBinaryTimeoutMs) : kBinaryTimeoutMs) != 1)
             return -1;
         // A block that went past the expected count is as wrong as a block too many.
         if (expected > 0 && static_cast<unsigned long long>(total) >= expected)

@@ -50,7 +50,7 @@ double JVVXMBase::GetMaxSamplingRateForFilter(int /*filter*/)
 bool JVVXMBase::WriteRaw(const wxString& text, int count)
 {
     wxIOBase* io = GetIO();
-    if (!IsConnected() || io == nullptr || IsSilent())
+    if (!IsConnected() || io == nullptr || !MaySend(text))
         return false;
     const std::string bytes = ToLatin1(text);
     const size_t n = count < 0 ? bytes.size() : std::min(bytes.size(), static_cast<size_t>(count));

@@ -2,13 +2,17 @@
 // double and the simulated instrument.
 #include "platform/io/gpib.h"
 
+#include "platform/io/quitrequest.h"
+
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <future>
+#include <thread>
 
 namespace yrk
 {
@@ -87,6 +91,49 @@ TEST_F(GpibDoubleTest, AVanishedInstrumentGivesAnErrorNotAHang)
     ASSERT_EQ(result.wait_for(yrk::test::Scaled(std::chrono::seconds(60))),
               std::future_status::ready);
     EXPECT_EQ(result.get(), -2);
+}
+
+// A device time-out longer than one library call may take (here 10 s) is waited for in calls
+// of the slice's length: a read with nothing to read ends once the time is up, and a stop or the
+// program's quit that comes meanwhile ends it within one call.
+TEST_F(GpibDoubleTest, ALongDeviceTimeOutIsWaitedForInSlicesThatAStopOrAQuitEnds)
+{
+    GpibSettings slow = At(7);
+    slow.timeoutCode = gpib::T1s;
+    wxGPIB dev;
+    ASSERT_EQ(dev.Open("gpib0", &slow), 0);
+    char buf[64];
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dev.Read(buf, sizeof buf), 0);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1000)) << "the device's own time-out";
+    EXPECT_LT(waited, yrk::test::Scaled(std::chrono::milliseconds(2000)));
+
+    slow.timeoutCode = gpib::T10s;
+    ASSERT_EQ(dev.Open("gpib0", &slow), 0);
+    std::atomic<bool> stop{false};
+    dev.SetStopRequest(&stop);
+    for (const char* what : {"stop", "quit"})
+    {
+        stop = false;
+        auto read = std::async(std::launch::async, [&] { return dev.Read(buf, sizeof buf); });
+        start = std::chrono::steady_clock::now();
+        // Within the wait: the read asks the library at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (std::string(what) == "stop")
+            stop = true;
+        else
+            QuitRequest::Raise();
+        ASSERT_EQ(read.wait_for(yrk::test::Scaled(std::chrono::seconds(5))),
+                  std::future_status::ready)
+            << what;
+        EXPECT_EQ(read.get(), 0) << what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  yrk::test::Scaled(std::chrono::milliseconds(1000)))
+            << what;
+    }
+    QuitRequest::Lower();
+    dev.SetStopRequest(nullptr);
 }
 
 } // namespace

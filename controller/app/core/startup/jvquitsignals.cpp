@@ -1,5 +1,7 @@
 #include "controller/app/core/startup/jvquitsignals.h"
 
+#include "platform/io/quitrequest.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +23,9 @@ void OnSignal(int signal)
     // Only async-signal-safe calls here; a full pipe drops the byte, which is fine: the quit
     // has been asked for already.
     const int saved = errno;
+    // Every wait on the instrument ends now, on whichever thread it runs: the GUI thread may be
+    // in one and read the pipe only afterwards.
+    QuitRequest::Raise();
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
     errno = saved;

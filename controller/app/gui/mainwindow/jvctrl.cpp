@@ -15,7 +15,6 @@
 #include "controller/app/gui/commands/configtoolactions.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
-#include "src/gui/jvmodalloops.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/jvtoolpictures.h"
 #include "controller/app/gui/log/jvlogwnd.h"
@@ -32,6 +31,8 @@
 #include "controller/device/sampling/samplingsetup.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
+#include "platform/io/quitrequest.h"
+#include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 #include "src/shm/jvshm.h"
 
@@ -346,6 +347,7 @@ void JVCtrl::OnClose(wxCloseEvent& event)
     if (m_pendingQuit)
     {
         m_state.ClearFlags(JVSTATE_RESTART);
+        QuitRequest::Raise();
     }
 }
 
@@ -354,6 +356,7 @@ void JVCtrl::BeginQuit()
     // The window goes once every plug-in has closed, last first (AfterPluginsClosed).
     m_pendingQuit = true;
     m_state.ClearFlags(JVSTATE_RESTART);
+    QuitRequest::Raise();
     CloseAllPlugins();
 }
 
@@ -399,6 +402,7 @@ void JVCtrl::ShutDownNow()
         return;
     }
     m_shutDown = true;
+    QuitRequest::Raise();
     if (m_quitTimer)
     {
         m_quitTimer->Stop();

@@ -232,6 +232,9 @@ public:
     // unanswered ends them all (one time-out, not one per question); false, with the error
     // "The VXM device does not answer." and the outcome, when one was.
     bool AskWhileAnswered(const std::function<void()>& questions, const wxString& outcome);
+    // The one message of an exchange with the instrument that went unanswered (VXMExchange),
+    // with what was not done because of it (may be empty).
+    static void TellInstrumentSilent(const wxString& outcome);
     void OnTriggerEvent(TriggerEvent& event);
     // Programs the triggers before a triggered recording; false when the user cancelled.
     using TriggerProgrammer = std::function<bool(wxWindow* parent, RecordingTriggerList& triggers)>;

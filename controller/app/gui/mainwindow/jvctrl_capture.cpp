@@ -38,6 +38,12 @@ void ShowMessage(const wxString& text, wxWindow* parent)
 // when a quit answered the box: the quit's goodbye is the last the instrument hears.
 void TellTransferError(JVVXMBase& device)
 {
+    // An instrument that went silent is said to be so, once, and nothing more is asked of it.
+    if (device.IsSilent())
+    {
+        JVCtrl::TellInstrumentSilent(_("The sampling values were not captured."));
+        return;
+    }
     JVLog::ErrorBox(_("Error while transferring sampling values."));
     if (!JVModalLoops::IsQuitting())
     {

@@ -20,6 +20,7 @@
 #include "controller/app/gui/startpage/jvclientarea.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
+#include "controller/device/link/vxmexchange.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvrqlist.h"
 #include "controller/devicegui/view/deviceviewpage.h"
@@ -222,10 +223,17 @@ bool JVCtrl::AskWhileAnswered(const std::function<void()>& questions, const wxSt
     {
         return true;
     }
-    JVTestNote("instrument silent");
-    JVLog::Error(_("The VXM device does not answer.") + " " + outcome + "\n" +
-                 _("Please check the connection and that the VXM is switched on."));
+    TellInstrumentSilent(outcome);
     return false;
+}
+
+void JVCtrl::TellInstrumentSilent(const wxString& outcome)
+{
+    // Once per exchange: its later questions failed for the same reason.
+    VXMExchange::NoteTold();
+    JVTestNote("instrument silent");
+    JVLog::Error(_("The VXM device does not answer.") + (outcome.empty() ? "" : " " + outcome) +
+                 "\n" + _("Please check the connection and that the VXM is switched on."));
 }
 
 bool JVCtrl::IsAutoRangeOn()

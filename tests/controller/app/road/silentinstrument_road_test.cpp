@@ -2,15 +2,20 @@
 // with SIGSTOP, or answering no more after a number of lines) against the real controller: a
 // recording's start asks until the first question left unanswered and says so, a project's
 // opening keeps the window answering while it waits for the instrument and a quit signal ends
-// it, and a quit during a configuration download that waits on the instrument ends in time.
-// None of it makes GTK complain on the standard error.
+// it, a quit during a configuration download that waits on the instrument ends in time, and a
+// command of the window (the sampling values, the script editor) holds it for one time-out at
+// most, says once that the instrument does not answer, and is cut short by a quit signal after
+// which the instrument is asked nothing more. None of it makes GTK complain on the standard error.
 #include "tests/controller/app/road/road.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
+#include <thread>
 
 #include "controller/app/core/project/jvproject.h"
 #include "controller/app/core/project/jvprojectdevice.h"
@@ -181,3 +186,120 @@ TEST(SilentInstrument, AQuitDuringAStuckConfigurationDownloadEndsWithinTenSecond
     const std::string err = ReadFile(errors);
     EXPECT_TRUE(GtkLines(err).empty()) << err;
 }
+
+namespace
+{
+
+struct WindowCommand
+{
+    const char* name;
+    // The door line, "HOME" standing for the run's folder.
+    const char* command;
+    // The question that reaches the instrument first (and is left unanswered).
+    const char* first;
+    // The command ends by itself (the script editor stays open, saying so in its own pane).
+    bool ends;
+};
+
+void PrintTo(const WindowCommand& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SilentWindowCommand : public testing::TestWithParam<WindowCommand>
+{
+protected:
+    static std::string Line(const WindowCommand& c, Road& road)
+    {
+        std::string line = c.command;
+        const size_t at = line.find("HOME");
+        if (at != std::string::npos)
+            line.replace(at, 4, road.Home());
+        return line;
+    }
+};
+
+// Whether a line the instrument received asks something.
+bool IsQuestion(const std::string& line)
+{
+    return line.find('?') != std::string::npos;
+}
+
+} // namespace
+
+// The command on an instrument that stopped answering after the connect: the window answers the
+// door again within one time-out (10 s) and a second, the user is told once that the instrument
+// does not answer; then, in a second run, a quit signal 1 s after the command ends the program at
+// once, and after the first question nothing more is asked.
+TEST_P(SilentWindowCommand, HoldsTheWindowForOneTimeOutAndAQuitEndsItAskingNothingMore)
+{
+    const WindowCommand c = GetParam();
+    {
+        CaptureRoad run("silentcmd", {}, "VXM240");
+        Road& road = *run;
+        ASSERT_TRUE(road.Ok()) << road.Report();
+        ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1")) << road.Report();
+        Stopped stopped(road.Sim());
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(road.Command(Line(c, road))) << road.Report();
+        ASSERT_TRUE(road.Command("deviceview")) << road.Report();
+        ASSERT_TRUE(road.App().WaitForMessage("deviceview ", yrk::test::ScaledSeconds(40)))
+            << road.Report();
+        const double held = SecondsSince(asked);
+        EXPECT_LE(held, 10.0 * yrk::test::WaitScale() + 1.0) << road.Report();
+        std::cout << c.name << ": window held " << held << " s\n";
+        if (c.ends)
+        {
+            // The user is told once, whatever else went unasked.
+            ASSERT_TRUE(WaitUntil(
+                [&] { return road.App().Messages().find("does not answer") != std::string::npos; },
+                yrk::test::ScaledSeconds(15)))
+                << road.Report();
+            // Whatever the command did after the message, it has ended once the door answers.
+            const size_t probes = Occurrences(road.App().Messages(), "deviceview ");
+            ASSERT_TRUE(road.Command("deviceview")) << road.Report();
+            ASSERT_TRUE(WaitUntil(
+                [&] { return Occurrences(road.App().Messages(), "deviceview ") > probes; }))
+                << road.Report();
+            EXPECT_EQ(Occurrences(road.App().Messages(), "does not answer"), 1u) << road.Report();
+            EXPECT_EQ(road.App().Messages().find("Error while transferring"), std::string::npos)
+                << road.Report();
+        }
+    }
+    {
+        CaptureRoad run("silentquit", {}, "VXM240");
+        Road& road = *run;
+        ASSERT_TRUE(road.Ok()) << road.Report();
+        ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1")) << road.Report();
+        const size_t mark = road.Sim().LoggedLines().size();
+        Stopped stopped(road.Sim());
+        ASSERT_TRUE(road.Command(Line(c, road))) << road.Report();
+        // The quit comes while the command waits for its first answer.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto quit = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(road.App().Pid(), SIGTERM), 0);
+        EXPECT_EQ(road.App().Wait(yrk::test::ScaledSeconds(30)), 0) << road.Report();
+        const double ended = SecondsSince(quit);
+        EXPECT_LT(ended, 3.0 * yrk::test::WaitScale()) << road.Report();
+        std::cout << c.name << ": ended " << ended << " s after the quit signal\n";
+
+        // What reached the instrument, read once it has taken its input: after the first
+        // question, no other.
+        stopped.Resume();
+        ASSERT_TRUE(road.Sim().WaitForLogged(c.first)) << road.Report();
+        ASSERT_TRUE(road.Sim().WaitForLogged("GTL")) << road.Report();
+        const std::vector<std::string> lines = LoggedSince(road.Sim(), mark);
+        const auto first = std::find(lines.begin(), lines.end(), c.first);
+        ASSERT_NE(first, lines.end()) << yrk::test::JoinedLines(lines);
+        EXPECT_EQ(std::find_if(first + 1, lines.end(), IsQuestion), lines.end())
+            << yrk::test::JoinedLines(lines);
+    }
+}
+
+const WindowCommand kWindowCommands[] = {
+    {"sampling_values", "capture samples HOME/silent.jvs 9000 u1", "CYCL?", true},
+    {"script_editor", "scripteditor", "FORM?", false},
+};
+INSTANTIATE_TEST_SUITE_P(SilentInstrument, SilentWindowCommand, testing::ValuesIn(kWindowCommands),
+                         [](const testing::TestParamInfo<WindowCommand>& info)
+                         { return std::string(info.param.name); });

@@ -1,0 +1,30 @@
+#include "platform/io/quitrequest.h"
+
+#include <atomic>
+
+namespace yrk
+{
+
+namespace
+{
+std::atomic<bool> g_raised{false};
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch a lock-free flag");
+} // namespace
+
+void QuitRequest::Raise() noexcept
+{
+    g_raised.store(true);
+}
+
+bool QuitRequest::IsRaised() noexcept
+{
+    return g_raised.load();
+}
+
+void QuitRequest::Lower() noexcept
+{
+    g_raised.store(false);
+}
+
+} // namespace yrk
