@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -40,6 +41,12 @@ bool IsKnownModel(const wxString& model)
 {
     return model == "VXM12" || model == "VXM240" || model == "VXM360";
 }
+
+// The instrument sends one record per measuring cycle. An acquisition that gets nothing for
+// this many cycles has lost its instrument or had its query refused; the least wait leaves
+// room for the first record on a loaded machine.
+constexpr long kCyclesWithoutOutput = 5;
+constexpr long kLeastOutputWaitMs = 3000;
 
 } // namespace
 
@@ -151,13 +158,13 @@ bool JVCtrl::InitSession()
     return g_device->Write("FRMT 1\n") > 0;
 }
 
-void JVCtrl::StartFetchThread()
+void JVCtrl::StartFetchThread(long outputWaitMs)
 {
     // One fetch thread at a time; the number tells this acquisition's events from those of
     // every earlier one.
     StopAcquisitionThread();
     ++m_acquisition;
-    m_fetch = std::make_unique<JVFetch>(this, m_decoder.get(), m_acquisition);
+    m_fetch = std::make_unique<JVFetch>(this, m_decoder.get(), m_acquisition, outputWaitMs);
     if (m_fetch->Create() != wxTHREAD_NO_ERROR || m_fetch->Run() != wxTHREAD_NO_ERROR)
     {
         m_fetch.reset();
@@ -186,8 +193,23 @@ bool JVCtrl::StartContinuousOutput()
     {
         m_decoder->Rebuild(m_requestList->GetEntries());
     }
-    StartFetchThread();
-    if (mode == JVMODE_INTERACTIVE || mode == JVMODE_RECORDING)
+    const bool binary = mode == JVMODE_INTERACTIVE || mode == JVMODE_RECORDING;
+    long outputWaitMs = 0;
+    if (binary && IsInstrumentConnected())
+    {
+        // Asked while no thread reads the line: how long a silence may last.
+        float cycle = 0.0f;
+        if (g_device->QueryFloat("CYCL?", cycle) != 0)
+        {
+            // An instrument that does not answer sends no records either.
+            EndAcquisition();
+            return false;
+        }
+        outputWaitMs = std::max(kLeastOutputWaitMs,
+                                std::lround(double(cycle) * 1000.0 * kCyclesWithoutOutput));
+    }
+    StartFetchThread(outputWaitMs);
+    if (binary)
     {
         const std::string query = ToLatin1(m_requestList->BuildQuery());
         if (!WriteToInstrument(query.c_str()) || !WriteToInstrument("CONT ON\n"))
@@ -295,6 +317,7 @@ void JVCtrl::StartAcquisition()
     }
     else
     {
+        LeaveOutValuesNotOffered();
         const bool haveValues = m_requestList->GetValueCount() > 0;
         if (haveValues)
         {
@@ -312,6 +335,32 @@ void JVCtrl::StartAcquisition()
         SendStartToPlugins();
     }
     m_state.ClearFlags(JVSTATE_IDLE);
+}
+
+void JVCtrl::LeaveOutValuesNotOffered()
+{
+    // Without the instrument's own command list the catalogue knows too little to judge.
+    if (!IsInstrumentConnected() || !m_catalogue->HasSupportedCommands())
+    {
+        return;
+    }
+    const CatalogueValueList& offered = m_catalogue->GetAllValues();
+    std::vector<JVRq> lacking;
+    if (!m_requestList->CollectUnavailable(m_requestList->GetRequests(), offered, lacking))
+    {
+        return;
+    }
+    for (int serial : RemoveRequestsNotIn(offered))
+    {
+        if (JVPluginRecord* plugin = FindPlugin(serial))
+        {
+            plugin->SetLastResult(JVRqListManager::NotOffered);
+        }
+    }
+    for (const JVRq& request : lacking)
+    {
+        LogValueNotAvailable(request);
+    }
 }
 
 void JVCtrl::SendStartToPlugins()

@@ -65,7 +65,7 @@ TEST(LostInstrument, AValueNoLongerOfferedIsNamedAndLeftOutAtTheNextStart)
     ASSERT_TRUE(road.Command("menu 1006")) << road.Report();
 
     EXPECT_TRUE(road.App().WaitForMessage(
-        "log 0 Error adding measuring value <i>PKW</i>. This value is not available", 30))
+        "log 0 Error adding measuring value <i>PKW (0:0)</i>. This value is not available", 30))
         << road.Report();
     ASSERT_TRUE(plugin.WaitFor("requests removed ", 30)) << road.Report();
     ASSERT_TRUE(plugin.WaitForRows(1, before + 5, 60)) << road.Report();
