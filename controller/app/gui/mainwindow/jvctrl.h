@@ -577,6 +577,8 @@ private:
     bool m_ending = false;
     // The instrument's line hung up and was let go; the next start opens it again.
     bool m_lineLost = false;
+    // A check found the instrument silent: the next start of the output asks it nothing.
+    bool m_foundSilent = false;
     // True while StopPlugins runs: a stop never runs inside another.
     bool m_stopping = false;
     // The plug-in the value selection opens for once the plug-ins have stopped.

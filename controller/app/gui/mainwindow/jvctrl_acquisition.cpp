@@ -47,6 +47,11 @@ bool IsKnownModel(const wxString& model)
 // room for the first record on a loaded machine.
 constexpr long kCyclesWithoutOutput = 5;
 constexpr long kLeastOutputWaitMs = 3000;
+// The wait when the instrument did not tell its cycle: the output still goes on, and an
+// instrument that answers nothing at all is found out by the wait.
+constexpr long kUnknownCycleOutputWaitMs = 10000;
+// An answer beyond this is no cycle the instrument runs.
+constexpr float kLongestCycleSeconds = 3600.0f;
 
 } // namespace
 
@@ -197,16 +202,17 @@ bool JVCtrl::StartContinuousOutput()
     long outputWaitMs = 0;
     if (binary && IsInstrumentConnected())
     {
-        // Asked while no thread reads the line: how long a silence may last.
+        // Asked while no thread reads the line: how long a silence may last. An instrument that
+        // a check has just found silent is not kept waiting for once more: the output goes on,
+        // and the wait finds out whether it answers again.
         float cycle = 0.0f;
-        if (g_device->QueryFloat("CYCL?", cycle) != 0)
-        {
-            // An instrument that does not answer sends no records either.
-            EndAcquisition();
-            return false;
-        }
-        outputWaitMs = std::max(kLeastOutputWaitMs,
-                                std::lround(double(cycle) * 1000.0 * kCyclesWithoutOutput));
+        const bool ask = !m_foundSilent;
+        m_foundSilent = false;
+        const bool told = ask && g_device->QueryFloat("CYCL?", cycle) == 0 &&
+                          std::isfinite(cycle) && cycle > 0.0f && cycle < kLongestCycleSeconds;
+        outputWaitMs = told ? std::max(kLeastOutputWaitMs,
+                                       std::lround(double(cycle) * 1000.0 * kCyclesWithoutOutput))
+                            : kUnknownCycleOutputWaitMs;
     }
     StartFetchThread(outputWaitMs);
     if (binary)

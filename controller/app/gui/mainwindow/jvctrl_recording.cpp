@@ -223,6 +223,7 @@ bool JVCtrl::AskWhileAnswered(const std::function<void()>& questions, const wxSt
         return true;
     }
     JVTestNote("instrument silent");
+    m_foundSilent = true;
     JVLog::Error(_("The VXM device does not answer.") + " " + outcome + "\n" +
                  _("Please check the connection and that the VXM is switched on."));
     return false;
