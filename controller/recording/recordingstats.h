@@ -16,6 +16,9 @@ struct JVRecordingStats
     wxString fileSize;
     wxString start;
     wxString duration;
+    // Why the recording ended when it was not stopped (the instrument lost, say); empty after
+    // a stop.
+    wxString ending;
 };
 
 // now: the moment the figures are taken; a recording without rows lasts from its header's

@@ -84,7 +84,9 @@ Journal& GetJournal()
 
 // "UTRMS:1;P:2;UHARM:1:0:3" as requests of any mode, float values unless "#<type>" ends the
 // item: the controller decodes the instrument's words by the type the request names, so a
-// bit field asked for as a float arrives as a denormal float, not as its bits.
+// bit field asked for as a float arrives as a denormal float, not as its bits. An item's own
+// query follows "=" ("PKW:0:0:0=VAR? (0:0)", as the value selection makes a script variable's
+// request); without one the name is the query.
 std::vector<JVRq> RequestsFromText(const std::string& text)
 {
     std::vector<JVRq> requests;
@@ -101,6 +103,12 @@ std::vector<JVRq> RequestsFromText(const std::string& text)
             end = hash;
         }
         const size_t next = std::min(text.find(';', start), text.size()) + 1;
+        std::string query;
+        if (const size_t equals = text.find('=', start); equals < end)
+        {
+            query = text.substr(equals + 1, end - equals - 1);
+            end = equals;
+        }
         std::vector<std::string> fields;
         std::string field;
         for (size_t i = start; i <= end; ++i)
@@ -118,7 +126,7 @@ std::vector<JVRq> RequestsFromText(const std::string& text)
             continue;
         JVRq request;
         request.SetName(fields[0]);
-        request.SetRequestString(fields[0]);
+        request.SetRequestString(query.empty() ? fields[0] : query);
         request.GetModes().SetAll();
         request.SetDataType(dataType);
         request.SetChannel(fields.size() > 1 ? std::atoi(fields[1].c_str()) : -1);
@@ -267,6 +275,14 @@ public:
              [](JVRqListChangeEvent& e)
              {
                  GetJournal().Event(wxString::Format("requests added %zu:%s",
+                                                     e.GetChangeList().size(),
+                                                     RequestsText(e.GetRqList())));
+                 e.Skip();
+             });
+        Bind(JVEVT_REQUESTS_REMOVED,
+             [](JVRqListChangeEvent& e)
+             {
+                 GetJournal().Event(wxString::Format("requests removed %zu:%s",
                                                      e.GetChangeList().size(),
                                                      RequestsText(e.GetRqList())));
                  e.Skip();

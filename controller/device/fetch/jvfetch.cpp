@@ -35,8 +35,9 @@ void PostFetchLog(JVFetchOwner& owner, int acquisition, int level, const wxStrin
     }
 }
 
-JVFetch::JVFetch(JVFetchOwner* owner, ValueRecordDecoder* decoder, int acquisition)
-    : m_owner(owner), m_decoder(decoder), m_acquisition(acquisition)
+JVFetch::JVFetch(JVFetchOwner* owner, ValueRecordDecoder* decoder, int acquisition,
+                 long outputWaitMs)
+    : m_owner(owner), m_decoder(decoder), m_acquisition(acquisition), m_outputWaitMs(outputWaitMs)
 {
 }
 
@@ -93,6 +94,9 @@ bool JVFetch::WaitForInput(wxIOBase& io)
 int JVFetch::FetchBinary(wxIOBase& io)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(m_buffer);
+    // An instrument that refused the query, or no longer sends, leaves the line quiet without
+    // hanging it up: the acquisition would wait for ever with nothing said.
+    auto lastOutput = std::chrono::steady_clock::now();
     for (;;)
     {
         const int got = io.Read(m_buffer, ReadSize);
@@ -103,6 +107,7 @@ int JVFetch::FetchBinary(wxIOBase& io)
         }
         if (got > 0)
         {
+            lastOutput = std::chrono::steady_clock::now();
             const size_t first = m_parser.Parse(bytes, static_cast<size_t>(got));
             if (m_parser.GetState() == DefiniteLengthBlockParser::STATE_ERROR)
             {
@@ -124,6 +129,15 @@ int JVFetch::FetchBinary(wxIOBase& io)
         {
             PostEnd();
             return TransportFailed;
+        }
+        else if (m_outputWaitMs > 0 && std::chrono::steady_clock::now() - lastOutput >
+                                           std::chrono::milliseconds(m_outputWaitMs))
+        {
+            PostFetchLog(
+                *m_owner, m_acquisition, JVLOG_LEVEL_TRACE,
+                wxString::Format("No output from the instrument for %ld ms", m_outputWaitMs));
+            PostEnd();
+            return NoOutput;
         }
         // Also between busy reads: a stream that never pauses must not keep the thread alive.
         if (IsStopRequested())

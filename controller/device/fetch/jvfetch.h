@@ -27,8 +27,11 @@ public:
     // The owner creates and runs the thread, and stops and deletes it when the acquisition
     // ends. The decoder is the owner's; the thread itself only reads the transport, and lets
     // the decoder's waits for the plug-ins see its stop request. Its events carry the number
-    // of the acquisition.
-    JVFetch(JVFetchOwner* owner, ValueRecordDecoder* decoder, int acquisition = 0);
+    // of the acquisition. outputWaitMs: in binary mode, the longest the instrument may send
+    // nothing (from the start on, and between two reads that brought bytes) before the
+    // acquisition counts as ended; 0 waits for ever.
+    JVFetch(JVFetchOwner* owner, ValueRecordDecoder* decoder, int acquisition = 0,
+            long outputWaitMs = 0);
     ~JVFetch() override;
 
     ValueRecordDecoder* GetDecoder() const { return m_decoder; }
@@ -45,7 +48,8 @@ private:
         Stopped = 0, // stop requested, or the owner wanted no more words
         TransportFailed = 1,
         StreamMalformed = 2,
-        NoTransport = 3
+        NoTransport = 3,
+        NoOutput = 4
     };
 
     int FetchBinary(wxIOBase& io);
@@ -58,6 +62,7 @@ private:
     JVFetchOwner* m_owner;
     ValueRecordDecoder* m_decoder;
     int m_acquisition;
+    long m_outputWaitMs;
     DefiniteLengthBlockParser m_parser;
     char m_buffer[ReadSize + 1];
 };

@@ -27,6 +27,13 @@ void JVPostRecDlg::Build(const JVRecordingStats& stats)
     wxFont bold = GetFont();
     bold.MakeBold();
     auto* top = new wxBoxSizer(wxVERTICAL);
+    if (!stats.ending.empty())
+    {
+        // Above the figures: a recording cut short must not read as one that was stopped.
+        auto* ending = new wxStaticText(this, wxID_ANY, stats.ending);
+        ending->SetFont(bold);
+        top->Add(ending, 0, wxALL, 5);
+    }
     auto* heading = new wxStaticText(this, wxID_ANY, _("Statistics:"));
     heading->SetFont(bold);
     top->Add(heading, 0, wxALL, 5);

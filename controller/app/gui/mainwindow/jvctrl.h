@@ -58,6 +58,7 @@ struct SamplingProgress;
 class TriggerEvent;
 struct JVRecordingStats;
 class ValueCatalogue;
+class CatalogueValue;
 class wxSHM;
 
 // A recording made before version 1.06 must be updated before it is viewed.
@@ -143,6 +144,15 @@ public:
                                  bool flag);
     int AddRequest(const JVRq& request, JVPluginRecord* record, bool flag);
     int RemoveRequest(const JVRq& request, JVPluginRecord* record);
+    // The error that a plug-in's value is not one the connected instrument offers.
+    static void LogValueNotAvailable(const JVRq& request);
+    // Removes every request that the values lack, from the plug-ins (each told of its change)
+    // and from the controller's own; the serials of the plug-ins that lost one.
+    std::vector<int> RemoveRequestsNotIn(const std::vector<CatalogueValue>& values);
+    // Before the query goes out: the values the connected instrument does not offer at all (a
+    // script variable gone with its script, after a reconnect) are named and left out, and each
+    // plug-in that asked for one finds it refused as not offered.
+    void LeaveOutValuesNotOffered();
     void EnterExclusiveMode(JVPluginRecord& record);
     void LeaveExclusiveMode();
 
@@ -485,7 +495,8 @@ private:
     bool StartSamplingAsChosen(SamplingSetup& setup, JVCaptureChoices& choices);
     // The dialog belongs to the instrument it was made for.
     void DestroySamplingDialog();
-    void StartFetchThread();
+    // outputWaitMs: see JVFetch.
+    void StartFetchThread(long outputWaitMs = 0);
     void BindCommands();
     // Command 1029: asks, then resets the instrument and selects the short command language.
     void ResetDevice();
@@ -569,6 +580,8 @@ private:
     bool m_ending = false;
     // The instrument's line hung up and was let go; the next start opens it again.
     bool m_lineLost = false;
+    // A check found the instrument silent: the next start of the output asks it nothing.
+    bool m_foundSilent = false;
     // True while StopPlugins runs: a stop never runs inside another.
     bool m_stopping = false;
     // The plug-in the value selection opens for once the plug-ins have stopped.

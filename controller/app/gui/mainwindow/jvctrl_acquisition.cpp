@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
@@ -40,6 +41,17 @@ bool IsKnownModel(const wxString& model)
 {
     return model == "VXM12" || model == "VXM240" || model == "VXM360";
 }
+
+// The instrument sends one record per measuring cycle. An acquisition that gets nothing for
+// this many cycles has lost its instrument or had its query refused; the least wait leaves
+// room for the first record on a loaded machine.
+constexpr long kCyclesWithoutOutput = 5;
+constexpr long kLeastOutputWaitMs = 3000;
+// The wait when the instrument did not tell its cycle: the output still goes on, and an
+// instrument that answers nothing at all is found out by the wait.
+constexpr long kUnknownCycleOutputWaitMs = 10000;
+// An answer beyond this is no cycle the instrument runs.
+constexpr float kLongestCycleSeconds = 3600.0f;
 
 } // namespace
 
@@ -151,13 +163,13 @@ bool JVCtrl::InitSession()
     return g_device->Write("FRMT 1\n") > 0;
 }
 
-void JVCtrl::StartFetchThread()
+void JVCtrl::StartFetchThread(long outputWaitMs)
 {
     // One fetch thread at a time; the number tells this acquisition's events from those of
     // every earlier one.
     StopAcquisitionThread();
     ++m_acquisition;
-    m_fetch = std::make_unique<JVFetch>(this, m_decoder.get(), m_acquisition);
+    m_fetch = std::make_unique<JVFetch>(this, m_decoder.get(), m_acquisition, outputWaitMs);
     if (m_fetch->Create() != wxTHREAD_NO_ERROR || m_fetch->Run() != wxTHREAD_NO_ERROR)
     {
         m_fetch.reset();
@@ -186,8 +198,24 @@ bool JVCtrl::StartContinuousOutput()
     {
         m_decoder->Rebuild(m_requestList->GetEntries());
     }
-    StartFetchThread();
-    if (mode == JVMODE_INTERACTIVE || mode == JVMODE_RECORDING)
+    const bool binary = mode == JVMODE_INTERACTIVE || mode == JVMODE_RECORDING;
+    long outputWaitMs = 0;
+    if (binary && IsInstrumentConnected())
+    {
+        // Asked while no thread reads the line: how long a silence may last. An instrument that
+        // a check has just found silent is not kept waiting for once more: the output goes on,
+        // and the wait finds out whether it answers again.
+        float cycle = 0.0f;
+        const bool ask = !m_foundSilent;
+        m_foundSilent = false;
+        const bool told = ask && g_device->QueryFloat("CYCL?", cycle) == 0 &&
+                          std::isfinite(cycle) && cycle > 0.0f && cycle < kLongestCycleSeconds;
+        outputWaitMs = told ? std::max(kLeastOutputWaitMs,
+                                       std::lround(double(cycle) * 1000.0 * kCyclesWithoutOutput))
+                            : kUnknownCycleOutputWaitMs;
+    }
+    StartFetchThread(outputWaitMs);
+    if (binary)
     {
         const std::string query = ToLatin1(m_requestList->BuildQuery());
         if (!WriteToInstrument(query.c_str()) || !WriteToInstrument("CONT ON\n"))
@@ -295,6 +323,7 @@ void JVCtrl::StartAcquisition()
     }
     else
     {
+        LeaveOutValuesNotOffered();
         const bool haveValues = m_requestList->GetValueCount() > 0;
         if (haveValues)
         {
@@ -312,6 +341,32 @@ void JVCtrl::StartAcquisition()
         SendStartToPlugins();
     }
     m_state.ClearFlags(JVSTATE_IDLE);
+}
+
+void JVCtrl::LeaveOutValuesNotOffered()
+{
+    // Without the instrument's own command list the catalogue knows too little to judge.
+    if (!IsInstrumentConnected() || !m_catalogue->HasSupportedCommands())
+    {
+        return;
+    }
+    const CatalogueValueList& offered = m_catalogue->GetAllValues();
+    std::vector<JVRq> lacking;
+    if (!m_requestList->CollectUnavailable(m_requestList->GetRequests(), offered, lacking))
+    {
+        return;
+    }
+    for (int serial : RemoveRequestsNotIn(offered))
+    {
+        if (JVPluginRecord* plugin = FindPlugin(serial))
+        {
+            plugin->SetLastResult(JVRqListManager::NotOffered);
+        }
+    }
+    for (const JVRq& request : lacking)
+    {
+        LogValueNotAvailable(request);
+    }
 }
 
 void JVCtrl::SendStartToPlugins()

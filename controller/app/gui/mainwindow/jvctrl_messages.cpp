@@ -126,9 +126,7 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
         {
             if (results[i] != 0)
             {
-                JVLog::Error(wxString::Format(_("Error adding measuring value <i>%s</i>. This "
-                                                "value is not available for the connected VXM."),
-                                              JVHtmlEscape(requests[i].GetDisplayName())));
+                LogValueNotAvailable(requests[i]);
             }
         }
         return;
@@ -383,6 +381,54 @@ std::vector<int> JVCtrl::AddRequests(const std::vector<JVRq>& requests, JVPlugin
 int JVCtrl::AddRequest(const JVRq& request, JVPluginRecord* record, bool flag)
 {
     return AddRequests({request}, record, flag).front();
+}
+
+void JVCtrl::LogValueNotAvailable(const JVRq& request)
+{
+    JVLog::Error(wxString::Format(_("Error adding measuring value <i>%s</i>. This value is not "
+                                    "available for the connected VXM."),
+                                  JVHtmlEscape(request.GetDisplayName())));
+}
+
+std::vector<int> JVCtrl::RemoveRequestsNotIn(const std::vector<CatalogueValue>& values)
+{
+    // A removal can stop the acquisition and tell plug-ins, which may go meanwhile: each is
+    // found again by its serial.
+    std::vector<int> serials;
+    for (auto& plugin : m_plugins)
+    {
+        serials.push_back(plugin->GetSerial());
+    }
+    std::vector<int> lost;
+    // Each plug-in gives up what it holds of them; what is left is the controller's own.
+    for (int serial : serials)
+    {
+        JVPluginRecord* plugin = FindPlugin(serial);
+        if (!plugin)
+        {
+            continue;
+        }
+        std::vector<JVRq> theirs;
+        if (!m_requestList->CollectUnavailable(plugin->GetRequests(), values, theirs))
+        {
+            continue;
+        }
+        lost.push_back(serial);
+        for (const JVRq& request : theirs)
+        {
+            if (JVPluginRecord* still = FindPlugin(serial))
+            {
+                RemoveRequest(request, still);
+            }
+        }
+    }
+    std::vector<JVRq> own;
+    m_requestList->CollectUnavailable(m_requestList->GetRequests(), values, own);
+    for (const JVRq& request : own)
+    {
+        RemoveRequest(request, nullptr);
+    }
+    return lost;
 }
 
 int JVCtrl::RemoveRequest(const JVRq& request, JVPluginRecord* record)

@@ -223,6 +223,7 @@ bool JVCtrl::AskWhileAnswered(const std::function<void()>& questions, const wxSt
     {
         return true;
     }
+    m_foundSilent = true;
     TellInstrumentSilent(outcome);
     return false;
 }

@@ -274,6 +274,13 @@ void JVCtrl::OnAllPluginsAcked()
                     JVLog::Message(
                         wxString::Format(_("Your record was saved to '%s'"), JVHtmlEscape(path)));
                     stats = JVMakeRecordingStats(*m_recording, wxDateTime::Now());
+                    if (m_acquisitionEnded)
+                    {
+                        stats.ending = m_lineLost
+                                           ? _("The recording ended because the device was lost.")
+                                           : _("The recording ended because of an error during "
+                                               "communication with the device.");
+                    }
                     // Asked once this switch is over: the question runs an event loop of its
                     // own, in which plug-ins come and go. A quit does not ask.
                     offerView = !m_pendingQuit;
@@ -511,38 +518,10 @@ void JVCtrl::OfferRemovalOfInvalidValues()
     {
         return;
     }
-    // Plug-ins may have gone while the question was open: each is found again by its serial.
-    // A removal that stops the acquisition restarts it; an idle one stays idle.
+    // Plug-ins may have gone while the question was open. A removal that stops the acquisition
+    // restarts it; an idle one stays idle.
     const bool idle = m_state.HasFlags(JVSTATE_IDLE);
-    std::vector<int> serials;
-    for (auto& plugin : m_plugins)
-    {
-        serials.push_back(plugin->GetSerial());
-    }
-    // Each plug-in gives up what it holds of them; what is left is the controller's own.
-    for (int serial : serials)
-    {
-        JVPluginRecord* plugin = FindPlugin(serial);
-        if (!plugin)
-        {
-            continue;
-        }
-        std::vector<JVRq> theirs;
-        m_requestList->CollectUnavailable(plugin->GetRequests(), offered, theirs);
-        for (const JVRq& request : theirs)
-        {
-            if (JVPluginRecord* still = FindPlugin(serial))
-            {
-                RemoveRequest(request, still);
-            }
-        }
-    }
-    std::vector<JVRq> own;
-    m_requestList->CollectUnavailable(m_requestList->GetRequests(), offered, own);
-    for (const JVRq& request : own)
-    {
-        RemoveRequest(request, nullptr);
-    }
+    RemoveRequestsNotIn(offered);
     for (const JVRq& request : invalid)
     {
         JVLog::Warning(wxString::Format(_("Measuring value <i>%s</i> has been removed."),

@@ -4,6 +4,8 @@
 // recorded, for tests that pick a value in it as the user does.
 #include "controller/app/gui/mainwindow/jvctrl.h"
 
+#include "controller/app/gui/log/jvmsgbubble.h"
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/html/htmlcell.h>
@@ -263,6 +265,20 @@ void JVCtrl::RunTestCommand(const wxString& line)
         const DevicePanel* panel = m_clientArea ? m_clientArea->GetDevicePanel() : nullptr;
         JVTestNote(wxString::Format("deviceconnected %d",
                                     panel && panel->GetView()->GetView().connected ? 1 : 0));
+    }
+    else if (command == "bubbles")
+    {
+        // The message bubbles on the screen now, oldest first, their texts as the log has them.
+        wxString shown;
+        int count = 0;
+        for (const JVMsgBubble* bubble : m_bubbles)
+        {
+            if (bubble->IsShown())
+            {
+                shown += (count++ ? " | " : "") + bubble->GetText();
+            }
+        }
+        JVTestNote(wxString::Format("bubbles %d: ", count) + shown);
     }
     else
     {

@@ -28,13 +28,14 @@ struct RoadColumn
     int index = -1;
 };
 
-// The columns of the last request list the journal names ("requests added <n>: U:1 H:1:0:3").
+// The columns of the last request list the journal names ("requests added <n>: U:1 H:1:0:3",
+// or "requests removed <n>: ..." after the controller took some away).
 inline std::vector<RoadColumn> ColumnsOf(const std::vector<std::string>& lines)
 {
     std::vector<RoadColumn> columns;
     for (const std::string& line : lines)
     {
-        if (line.rfind("requests added ", 0) != 0)
+        if (line.rfind("requests added ", 0) != 0 && line.rfind("requests removed ", 0) != 0)
             continue;
         columns.clear();
         std::string list = line.substr(line.find(':') + 1);

@@ -1,6 +1,7 @@
 // The fetch thread over a real pseudo-terminal fed by a script: blocks in any portions become
-// rows, a malformed stream or a vanished instrument ends the acquisition with the fetch-end
-// event, a stop ends it without one, and in exclusive mode every byte is relayed unchanged.
+// rows, a malformed stream, a vanished instrument or one quiet for longer than the owner's wait
+// ends the acquisition with the fetch-end event, a stop ends it without one, and in exclusive
+// mode every byte is relayed unchanged.
 #include "controller/device/fetch/jvfetch.h"
 
 #include "fetchtestowner.h"
@@ -52,9 +53,10 @@ protected:
         if (m_fetch)
             m_fetch->Stop();
     }
-    void Start()
+    // outputWaitMs as the owner gives it: 0 waits for ever.
+    void Start(long outputWaitMs = 0)
     {
-        m_fetch = std::make_unique<JVFetch>(&m_owner, &m_owner.decoder);
+        m_fetch = std::make_unique<JVFetch>(&m_owner, &m_owner.decoder, 0, outputWaitMs);
         ASSERT_EQ(m_fetch->Create(), wxTHREAD_NO_ERROR);
         ASSERT_EQ(m_fetch->Run(), wxTHREAD_NO_ERROR);
     }
@@ -138,6 +140,31 @@ TEST_F(Fetch, VanishedInstrumentEndsWithTheEvent)
     EXPECT_EQ(m_owner.sink.Count(JVEVT_FETCH_END), 1u);
     EXPECT_EQ(m_owner.Rows().size(), 1u);
 }
+
+class FetchQuiet : public Fetch, public testing::WithParamInterface<int>
+{
+};
+
+// An instrument that sends nothing (its query refused), or no more after some records, while its
+// line stays up: once the wait has passed the acquisition ends with the event and says why.
+TEST_P(FetchQuiet, ALineQuietForLongerThanTheWaitEndsWithTheEvent)
+{
+    const uint32_t records = uint32_t(GetParam());
+    Start(300);
+    for (uint32_t n = 0; n < records; ++n)
+        m_pty.Feed(Block(Record(n)));
+    ASSERT_TRUE(m_owner.sink.WaitFor(JVEVT_FETCH_END));
+    m_fetch->Wait();
+    EXPECT_EQ(m_owner.Rows().size(), records);
+    const auto events = m_owner.sink.All();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, JVEVT_LOG);
+    EXPECT_EQ(events[0].number, JVLOG_LEVEL_TRACE);
+    EXPECT_TRUE(events[0].text.Contains("300 ms")) << events[0].text;
+    EXPECT_EQ(events[1].type, JVEVT_FETCH_END);
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordsFirst, FetchQuiet, testing::Values(0, 3));
 
 TEST_F(Fetch, ARefusedRecordStopsReadingWithOneEvent)
 {
