@@ -45,6 +45,17 @@ bool Ended(pid_t pid)
     return info.si_pid == pid;
 }
 
+std::string WithoutPings(const std::string& notes)
+{
+    std::istringstream in(notes);
+    std::string kept, line;
+    while (std::getline(in, line))
+        if (line.rfind("deviceview", 0) != 0 && line.rfind("command deviceview", 0) != 0 &&
+            line.rfind("state ", 0) != 0 && line != "done state")
+            kept += line + "\n";
+    return kept;
+}
+
 // The values a plug-in asks for where a case needs an acquisition.
 const char* const kRequests = "UTRMS:1;ITRMS:2;P:3";
 
@@ -202,15 +213,16 @@ public:
     }
     bool ControllerEnded() const { return m_controllerEnded; }
 
-    // What the controller noted, what reached the instrument and what the plug-in programs noted.
+    // What the controller noted, what reached the instrument and what the plug-in programs noted,
+    // without the pings and their answers.
     std::string Report()
     {
         Resume();
-        std::string all =
-            App().Messages() + "--- instrument\n" + yrk::test::JoinedLines(m_sim.LoggedLines());
+        std::string all = WithoutPings(App().Messages()) + "--- instrument\n" +
+                          yrk::test::JoinedLines(m_sim.LoggedLines());
         for (const auto* p : {m_setup.get(), m_motor.get()})
             if (p)
-                all += "--- plug-in\n" + p->NotesText();
+                all += "--- plug-in\n" + WithoutPings(p->NotesText());
         return all;
     }
 
