@@ -26,9 +26,10 @@ public:
     static constexpr int IntroductionMs = 4000;
     // The most packets, and bytes of them, posted and not yet handled by the main window. A
     // client that sends faster than the main window handles (or than it can take the answers)
-    // is read no further until they are: the rest waits in the socket, not in our memory.
+    // is read no further until they are: the rest waits in the socket, not in our memory. One
+    // packet of the largest length is always read.
     static constexpr size_t MaxUnhandledPackets = 64;
-    static constexpr size_t MaxUnhandledBytes = 2 * size_t(JVPROTOCOL_MAX_LENGTH);
+    static constexpr size_t MaxUnhandledBytes = JVPROTOCOL_MAX_LENGTH;
 
     JVCtrlPluginThread(JVSocket& socket, int serial, wxEvtHandler* target);
 

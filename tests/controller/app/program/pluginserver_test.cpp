@@ -329,7 +329,9 @@ TEST_F(PluginServer, AFloodThatReadsNoAnswerCostsNoMemory)
     const long idleKb = yrk::test::ProcessStatusField(controller, "VmHWM");
     ASSERT_GT(idleKb, 0);
 
-    // Status requests (16 bytes each), a few thousand to a write.
+    // Status requests (16 bytes each), a few thousand to a write, each burst followed by a
+    // packet of a megabyte that needs no answer: once the answers cannot go out, what the
+    // controller would read on costs it a megabyte a packet.
     std::vector<uint8_t> burst;
     for (int i = 0; i < 4096; ++i)
     {
@@ -338,15 +340,23 @@ TEST_F(PluginServer, AFloodThatReadsNoAnswerCostsNoMemory)
         PutU32(burst, 0);
         PutU32(burst, 0x32100123u);
     }
+    const uint32_t bigLength = 1024 * 1024;
+    PutU32(burst, 0x01233210u);
+    PutU32(burst, 99);
+    PutU32(burst, bigLength);
+    burst.insert(burst.end(), bigLength, 0x55);
+    PutU32(burst, 0x32100123u);
     // A send that cannot go on is the controller reading no more, or its end of the
-    // connection gone.
+    // connection gone. At most half a gigabyte is offered.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool closed = false;
-    while (!closed && std::chrono::steady_clock::now() < end)
+    for (size_t sent = 0;
+         !closed && sent < 512u * 1024u * 1024u && std::chrono::steady_clock::now() < end;
+         sent += burst.size())
         closed = !flood->SendRaw(burst, 1000) && flood->WasReset();
     const long peakKb = yrk::test::ProcessStatusField(controller, "VmHWM");
     EXPECT_TRUE(closed) << "the connection stays open";
-    EXPECT_LT(peakKb - idleKb, 40 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
+    EXPECT_LT(peakKb - idleKb, 16 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
     EXPECT_TRUE(m_app->WaitForMessage("plugin lost " + std::to_string(serial)))
         << m_app->Messages();
 
