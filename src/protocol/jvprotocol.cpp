@@ -154,6 +154,17 @@ bool SendEmptyPacket(JVSocket& socket, uint32_t code, const JVProtocolTimeouts& 
     return SendPacket(socket, code, nullptr, 0, timeouts);
 }
 
+bool SendPacketOrClose(JVSocket& socket, uint32_t code, const void* data, size_t length,
+                       const JVProtocolTimeouts& timeouts)
+{
+    if (SendPacket(socket, code, data, length, timeouts))
+        return true;
+    // A packet refused for its length was never begun: the connection is still good.
+    if (length <= JVPROTOCOL_MAX_LENGTH)
+        socket.Disconnect();
+    return false;
+}
+
 bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet, const JVProtocolTimeouts& timeouts)
 {
     packet = JVProtocol_Data();

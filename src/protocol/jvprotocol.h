@@ -107,6 +107,11 @@ bool SendPacket(JVSocket& socket, const JVProtocol_Data& packet,
 bool SendPacket(JVSocket& socket, uint32_t code, const void* data, size_t length,
                 const JVProtocolTimeouts& timeouts = {});
 bool SendEmptyPacket(JVSocket& socket, uint32_t code, const JVProtocolTimeouts& timeouts = {});
+// SendPacket for a sender that serves many peers (the controller): a frame that could not be
+// sent within the time-out closes the connection even when none of it was written, so that a
+// peer that takes nothing holds its sender for one time-out, not for one per packet.
+bool SendPacketOrClose(JVSocket& socket, uint32_t code, const void* data, size_t length,
+                       const JVProtocolTimeouts& timeouts = {});
 
 // Receives one frame. False with nothing consumed when no packet began within the idle time-out
 // (the connection stays usable). When a frame was begun but not finished within the stall

@@ -63,8 +63,17 @@ public:
     void SetSocket(std::unique_ptr<JVSocket> socket);
     // The thread that reads the socket, owned; started by whoever sets it.
     void SetThread(std::unique_ptr<JVThread> thread);
+    JVThread* GetThread() const { return m_thread.get(); }
     // Disconnects the socket (the reader wakes), then stops, waits for and deletes the thread.
     void StopThread();
+
+    // True once the connection introduced itself with its hello: from then on it counts among
+    // the plug-ins served, before that among the connections waiting to be known.
+    bool IsIntroduced() const { return m_introduced; }
+    void SetIntroduced(bool introduced) { m_introduced = introduced; }
+    // True when the connection's other end is a process the controller started itself.
+    bool IsLaunched() const { return m_launched; }
+    void SetLaunched(bool launched) { m_launched = launched; }
 
 private:
     friend class JVRqListManager;
@@ -79,6 +88,8 @@ private:
     bool m_closeAcknowledged = true;
     bool m_configAcknowledged = true;
     bool m_removePending = false;
+    bool m_introduced = false;
+    bool m_launched = false;
     int m_lastResult = 0;
     int m_lastRefusal = 0;
     std::unique_ptr<JVSocket> m_socket;

@@ -70,7 +70,9 @@ inline std::vector<uint8_t> RequestRecord(const std::string& name, const std::st
 class FakePlugin
 {
 public:
-    explicit FakePlugin(uint16_t port)
+    // Introduces itself with `title` (code 13, as a plug-in answers the controller's hello) at
+    // once unless it is null: a connection that stays silent is closed after a few seconds.
+    explicit FakePlugin(uint16_t port, const char* title = Title)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -82,8 +84,12 @@ public:
             ::close(m_fd);
             m_fd = -1;
         }
+        if (m_fd >= 0 && title)
+            SendText(13, title);
     }
     ~FakePlugin() { Close(); }
+
+    static constexpr const char* Title = "Fake";
     FakePlugin(const FakePlugin&) = delete;
     FakePlugin& operator=(const FakePlugin&) = delete;
 
@@ -125,6 +131,12 @@ public:
             done += size_t(n);
         }
         return true;
+    }
+    // True once the controller has reset the connection or it was never made; reads nothing.
+    bool WasReset() const
+    {
+        pollfd pfd{m_fd, POLLOUT, 0};
+        return m_fd < 0 || (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLERR | POLLHUP)) != 0);
     }
     // Reads and drops whatever arrived, without waiting; false once the controller has closed
     // the connection (or it was never made).

@@ -128,7 +128,7 @@ TEST(ChartConfig, AHostileConfigurationLoadsAtOnceAndChangesNothing)
     LiveRoad road("charthostile");
     ASSERT_TRUE(road.Ok()) << road.R().Report();
     // A plug-in of the test's own answers the controller's collection with the hostile XML.
-    apptest::FakePlugin peer(road.R().Port());
+    apptest::FakePlugin peer(road.R().Port(), nullptr);
     apptest::RawPacket packet;
     ASSERT_TRUE(peer.ReceiveCode(13, packet, 60000));
     ASSERT_TRUE(peer.SendText(13, "Hostile"));

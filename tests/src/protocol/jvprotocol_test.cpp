@@ -388,6 +388,28 @@ TEST(JVProtocol, SendToAPeerThatStopsReadingOrLeavesNeitherHangsNorKills)
         EXPECT_TRUE(rawpeer::WaitForEnd(link.peer));
     }
     {
+        // The peer never reads and every frame so far went whole: for a sender that serves many
+        // peers the first send that cannot be made closes the connection, even when not a byte
+        // of its frame went out, and the sends after it fail at once.
+        Link link;
+        ASSERT_TRUE(link.Ok());
+        const std::vector<uint8_t> small(4, 1);
+        bool failed = false;
+        for (int i = 0; i < 1000000 && !failed; ++i)
+            failed = !SendPacketOrClose(*link.ours, JVPROTOCOL_STATUS, small.data(), small.size(),
+                                        Quick());
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(link.ours->IsConnected());
+        EXPECT_TRUE(rawpeer::WaitForEnd(link.peer));
+        // A packet refused for its length leaves the connection as it was.
+        Link other;
+        ASSERT_TRUE(other.Ok());
+        const std::vector<uint8_t> tooBig(JVPROTOCOL_MAX_LENGTH + 1);
+        EXPECT_FALSE(
+            SendPacketOrClose(*other.ours, JVPROTOCOL_CONFIG, tooBig.data(), tooBig.size()));
+        EXPECT_TRUE(other.ours->IsConnected());
+    }
+    {
         // The peer has gone: no SIGPIPE, sends fail soon.
         Link link;
         ASSERT_TRUE(link.Ok());

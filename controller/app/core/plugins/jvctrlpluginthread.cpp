@@ -1,5 +1,8 @@
 #include "controller/app/core/plugins/jvctrlpluginthread.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "src/protocol/jvsocket.h"
 #include "src/threads/jvevent.h"
 
@@ -11,20 +14,73 @@ JVCtrlPluginThread::JVCtrlPluginThread(JVSocket& socket, int serial, wxEvtHandle
 {
 }
 
+void JVCtrlPluginThread::PacketHandled(size_t bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_unhandled -= std::min<size_t>(m_unhandled, 1);
+        m_unhandledBytes -= std::min(m_unhandledBytes, bytes);
+    }
+    m_room.notify_one();
+}
+
+bool JVCtrlPluginThread::WaitForRoom()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    // The stop request and the end of the connection come without a notification: the wait
+    // looks at them again every little while.
+    while (m_unhandled >= MaxUnhandledPackets || m_unhandledBytes >= MaxUnhandledBytes)
+    {
+        if (IsStopRequested() || !m_socket.IsConnected())
+        {
+            return false;
+        }
+        m_room.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 int JVCtrlPluginThread::Entry()
 {
+    using Clock = std::chrono::steady_clock;
     JVEvent event(JVEVT_PLUGIN_MESSAGE);
     event.SetId(m_serial);
     if (IsStopRequested())
     {
         return 0;
     }
+    const Clock::time_point introductionDue =
+        Clock::now() + std::chrono::milliseconds(IntroductionMs);
+    bool introduced = false;
     while (m_socket.IsConnected() && !IsStopRequested())
     {
+        JVProtocolTimeouts timeouts;
+        if (!introduced)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  introductionDue - Clock::now())
+                                  .count();
+            if (left <= 0)
+            {
+                m_socket.Disconnect();
+                break;
+            }
+            timeouts.m_idleMs = std::min<int>(timeouts.m_idleMs, static_cast<int>(left));
+        }
+        if (!WaitForRoom())
+        {
+            break;
+        }
         JVProtocol_Data packet;
         // An idle connection gives false with nothing consumed; a broken frame closes it.
-        if (ReceivePacket(m_socket, packet))
+        if (ReceivePacket(m_socket, packet, timeouts))
         {
+            introduced = introduced || packet.m_code == JVPROTOCOL_HELLO;
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                ++m_unhandled;
+                m_unhandledBytes += packet.m_data.size();
+            }
             event.SetExtra(new JVProtocol_Data(std::move(packet)));
             m_target->QueueEvent(event.Clone());
         }

@@ -74,6 +74,19 @@ bool JVLaunchedPlugins::Launched::IsRunning() const
     return yrk::IsRunning(P_PIDFD, static_cast<id_t>(m_fd));
 }
 
+std::vector<pid_t> JVLaunchedPlugins::GetRunning() const
+{
+    std::vector<pid_t> running;
+    for (const Launched& launched : m_launched)
+    {
+        if (launched.IsRunning())
+        {
+            running.push_back(launched.GetPid());
+        }
+    }
+    return running;
+}
+
 void JVLaunchedPlugins::Launched::Signal(int signal) const
 {
     SendSignal(m_fd, signal);

@@ -39,6 +39,9 @@ public:
     // processes noted by Add are looked at through their own descriptors.
     static bool IsRunningChild(pid_t pid);
 
+    // The numbers of the processes started that still run.
+    std::vector<pid_t> GetRunning() const;
+
 private:
     // One process started: its number and a descriptor of the process itself (a pidfd), which
     // names that process and no other, even once its number is given to another one.

@@ -80,10 +80,11 @@ void JVServer::AcceptLoop()
     while (!m_stop)
     {
         // A main window that does not take connections as fast as they come (a client
-        // connecting in a loop) gets no unbounded queue of open descriptors: the next ones wait
-        // in the system's backlog until it has caught up, and a plug-in among them is served
-        // then, not turned away.
-        if (m_waiting->load() >= MaxConnections)
+        // connecting in a loop), or holds its most connections still to introduce themselves
+        // (silent clients), gets no unbounded queue of open descriptors: the next ones wait in
+        // the system's backlog until it has caught up, and a plug-in among them is served then,
+        // not turned away.
+        if (m_waiting->load() + m_newcomers.load() >= MaxNewcomers)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;

@@ -23,13 +23,20 @@ public:
     // Called in the target's thread with each accepted connection.
     using AcceptHandler = std::function<void(std::unique_ptr<JVSocket>)>;
 
-    // The most plug-in connections served at once, and the most accepted ones waiting for the
-    // main window to take them (more are accepted once it has). A session runs the six plug-in
-    // programs, some of them more than once (a table per value group, a chart for a recording
-    // viewed beside the live one), and a plug-in that closes may still be connected while its
-    // successor arrives: 32 leaves ample room. A connection beyond it is closed at once, so that a
-    // client that opens connections without end costs neither threads nor memory.
+    // The most plug-ins served at once, counted apart for those the controller started itself
+    // and for the others (started by hand, the user's own tools), so that no other client can
+    // take the places of the plug-ins the user starts. A session runs the six plug-in programs,
+    // some of them more than once (a table per value group, a chart for a recording viewed beside
+    // the live one), and a plug-in that closes may still be connected while its successor
+    // arrives: 32 leaves ample room. A plug-in beyond it is closed at once, so that a client that
+    // opens connections without end costs neither threads nor memory.
     static constexpr size_t MaxConnections = 32;
+    // The most connections accepted and not yet introduced (no hello yet), those still to be
+    // handed to the main window included. More are accepted once some have introduced
+    // themselves or have been closed for their silence; until then they wait in the system's
+    // backlog, so that silent clients hold no more than these places, and a plug-in behind them
+    // is served in its turn, not turned away.
+    static constexpr size_t MaxNewcomers = 16;
 
     static constexpr uint16_t FirstPort = 4141;
     static constexpr uint16_t LastPort = 4199;
@@ -50,6 +57,8 @@ public:
     uint16_t GetPort() const { return m_socket.GetPort(); }
     // Ends the accepting thread and closes the listening socket.
     void Close();
+    // The number of connections the main window holds that have not introduced themselves.
+    void SetNewcomers(size_t count) { m_newcomers.store(count); }
 
 private:
     void AcceptLoop();
@@ -64,6 +73,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     // Connections accepted and not yet handed over (their queued calls still to run).
     std::shared_ptr<std::atomic<size_t>> m_waiting = std::make_shared<std::atomic<size_t>>(0);
+    // Connections handed over and not yet introduced, as the main window last told.
+    std::atomic<size_t> m_newcomers{0};
 };
 
 } // namespace yrk

@@ -419,6 +419,13 @@ private:
     void OnAcceptPlugin(std::unique_ptr<JVSocket> socket);
     void OnPluginMessage(JVEvent& event);
     void OnPluginConnectionLost(JVPluginRecord& record);
+    // A connection's hello: it counts among the plug-ins served from now on, or it is closed
+    // when the plug-ins of its kind (started here or not) are at their bound.
+    void IntroducePlugin(JVPluginRecord& record);
+    // The plug-ins served that were started here (launched) or not.
+    size_t CountIntroduced(bool launched) const;
+    // Tells the server how many connections have not introduced themselves.
+    void UpdateNewcomers();
     JVPluginRecord* FindPlugin(int serial) const;
     void SendPacketTo(JVPluginRecord& record, const JVProtocol_Data& packet);
     std::string BuildDefaultConfiguration() const;

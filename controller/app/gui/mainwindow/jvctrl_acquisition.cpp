@@ -405,7 +405,11 @@ void JVCtrl::ForwardToExclusivePlugin(const char* bytes, size_t length)
     for (size_t at = 0; at < length; at += JVFetch::ReadSize)
     {
         const size_t n = std::min(JVFetch::ReadSize, length - at);
-        SendPacket(*exclusive->GetSocket(), JVPROTOCOL_EXCLUSIVEIO, bytes + at, n);
+        // A plug-in that takes nothing holds the instrument's reading for one time-out only.
+        if (!SendPacketOrClose(*exclusive->GetSocket(), JVPROTOCOL_EXCLUSIVEIO, bytes + at, n))
+        {
+            return;
+        }
     }
 }
 

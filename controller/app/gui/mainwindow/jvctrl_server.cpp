@@ -2,12 +2,14 @@
 // events and its removal.
 #include "controller/app/gui/mainwindow/jvctrl.h"
 
+#include <unistd.h>
 #include <wx/intl.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "controller/app/core/plugins/jvctrlpluginthread.h"
+#include "controller/app/core/plugins/jvpluginpeer.h"
 #include "controller/app/core/plugins/jvserver.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/values/jvvxmcommanddialog.h"
@@ -34,13 +36,16 @@ bool JVCtrl::OpenPluginServer()
                      _("Error"), wxOK | wxICON_ERROR);
         return false;
     }
-    // SendPacket holds the socket's send lock: the fetch thread's code 2 never interleaves.
+    // SendPacket holds the socket's send lock: the fetch thread's code 2 never interleaves. A
+    // send that cannot be made within its time-out closes the connection: a plug-in that does
+    // not take what it is sent holds the sender for one time-out, not one per packet.
     SetPacketSender(
         [](JVPluginRecord& record, const JVProtocol_Data& packet)
         {
             if (JVSocket* socket = record.GetSocket())
             {
-                SendPacket(*socket, packet);
+                SendPacketOrClose(*socket, packet.m_code, packet.m_data.data(),
+                                  packet.m_data.size());
             }
         });
     Bind(JVEVT_PLUGIN_MESSAGE, &JVCtrl::OnPluginMessage, this);
@@ -80,19 +85,71 @@ JVPluginRecord* JVCtrl::FindPlugin(int serial) const
     return nullptr;
 }
 
-void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
+size_t JVCtrl::CountIntroduced(bool launched) const
 {
     // Only connections that are still open count: a record whose plug-in has just gone waits
     // for its reader's last event, and a burst of short connections must not keep the next
     // plug-in out.
-    const size_t connected = static_cast<size_t>(
+    return static_cast<size_t>(std::count_if(m_plugins.begin(), m_plugins.end(),
+                                             [launched](const auto& plugin)
+                                             {
+                                                 return plugin->IsIntroduced() &&
+                                                        plugin->IsLaunched() == launched &&
+                                                        plugin->GetSocket() &&
+                                                        plugin->GetSocket()->IsConnected();
+                                             }));
+}
+
+void JVCtrl::UpdateNewcomers()
+{
+    if (!m_server)
+    {
+        return;
+    }
+    m_server->SetNewcomers(static_cast<size_t>(
         std::count_if(m_plugins.begin(), m_plugins.end(),
-                      [](const auto& plugin)
-                      { return plugin->GetSocket() && plugin->GetSocket()->IsConnected(); }));
+                      [](const auto& plugin) {
+                          return !plugin->IsIntroduced() && plugin->GetSocket() &&
+                                 plugin->GetSocket()->IsConnected();
+                      })));
+}
+
+void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
+{
+    // Plug-ins are the user's own programs: a connection of another user is refused before
+    // anything of it is read (every user of the machine shares the loopback interface).
+    const JVPluginPeer peer = LookUpPluginPeer(*socket, m_launched.GetRunning());
+    if (!peer.known || peer.uid != geteuid())
+    {
+        if (peer.known)
+        {
+            JVLog::Warning(wxString::Format(
+                _("A connection of another user (user ID %u) to the plugin port was refused."),
+                unsigned(peer.uid)));
+        }
+        else
+        {
+            JVLog::Trace("plug-in connection refused: its other end is not known");
+        }
+        JVTestNote("plugin connection refused: another user");
+        socket->Close();
+        return;
+    }
+    const size_t connected = CountIntroduced(peer.launched);
     if (connected >= JVServer::MaxConnections)
     {
         // Closed unanswered: the client learns at once that it is not served.
-        JVLog::Trace(wxString::Format("plug-in connection refused: %zu connected", connected));
+        const wxString text = wxString::Format(
+            _("A plugin could not connect. Juvano serves at most %d plugins at once."),
+            int(JVServer::MaxConnections));
+        if (peer.launched)
+        {
+            JVLog::Warning(text);
+        }
+        else
+        {
+            JVLog::Trace(text);
+        }
         JVTestNote("plugin connection refused");
         socket->Close();
         return;
@@ -100,6 +157,7 @@ void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
     auto owned = std::make_unique<JVPluginRecord>(m_nextSerial);
     JVPluginRecord& record = *owned;
     record.SetSocket(std::move(socket));
+    record.SetLaunched(peer.launched);
     m_plugins.push_back(std::move(owned));
 
     JVPacketWriter hello;
@@ -135,6 +193,30 @@ void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
         record.SetThread(std::move(thread));
     }
     ++m_nextSerial;
+    UpdateNewcomers();
+}
+
+void JVCtrl::IntroducePlugin(JVPluginRecord& record)
+{
+    if (CountIntroduced(record.IsLaunched()) >= JVServer::MaxConnections)
+    {
+        const wxString text = wxString::Format(
+            _("The plugin %s could not connect. Juvano serves at most %d plugins at once."),
+            record.GetName(), int(JVServer::MaxConnections));
+        if (record.IsLaunched())
+        {
+            JVLog::Warning(text);
+        }
+        else
+        {
+            JVLog::Trace(text);
+        }
+        JVTestNote("plugin connection refused");
+        record.GetSocket()->Disconnect();
+        return;
+    }
+    record.SetIntroduced(true);
+    UpdateNewcomers();
 }
 
 void JVCtrl::OnPluginMessage(JVEvent& event)
@@ -147,10 +229,27 @@ void JVCtrl::OnPluginMessage(JVEvent& event)
     }
     if (!packet)
     {
+        if (!record->IsIntroduced())
+        {
+            JVLog::Trace(wxString::Format("plug-in connection %d closed before its hello",
+                                          record->GetSerial()));
+        }
         OnPluginConnectionLost(*record);
+        UpdateNewcomers();
         return;
     }
+    // Its reader reads on once the packets it posted are handled; the packet is handled here,
+    // whatever the handling does with the record.
+    if (auto* thread = dynamic_cast<JVCtrlPluginThread*>(record->GetThread()))
+    {
+        thread->PacketHandled(packet->m_data.size());
+    }
+    const bool hello = packet->m_code == JVPROTOCOL_HELLO && !record->IsIntroduced();
     ProcessPluginMessage(*record, *packet);
+    if (hello && (record = FindPlugin(event.GetId())) != nullptr)
+    {
+        IntroducePlugin(*record);
+    }
 }
 
 void JVCtrl::OnPluginConnectionLost(JVPluginRecord& record)
@@ -203,6 +302,7 @@ void JVCtrl::RemovePlugin(JVPluginRecord& record)
     }
     owned->StopThread();
     owned.reset();
+    UpdateNewcomers();
 }
 
 void JVCtrl::RemoveAllPlugins()
@@ -219,6 +319,7 @@ void JVCtrl::RemoveAllPlugins()
     }
     m_plugins.clear();
     m_requestList->DeleteAll();
+    UpdateNewcomers();
 }
 
 void JVCtrl::EnterExclusiveMode(JVPluginRecord& record)

@@ -4,6 +4,11 @@
 // a frame that trickles in.
 #include "tests/controller/app/appprocess.h"
 #include "tests/controller/app/fakeplugin.h"
+#include "tests/support/runprogram.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -37,10 +42,12 @@ protected:
         RemoveShm(m_shm);
     }
 
-    // Connects and reads the hello; the serial it carried.
-    std::unique_ptr<FakePlugin> Connect(uint32_t& serial, uint32_t& restricted, uint16_t port = 0)
+    // Connects and reads the hello; the serial it carried. The plug-in introduces itself with
+    // `title` unless it is null.
+    std::unique_ptr<FakePlugin> Connect(uint32_t& serial, uint32_t& restricted, uint16_t port = 0,
+                                        const char* title = FakePlugin::Title)
     {
-        auto plugin = std::make_unique<FakePlugin>(port ? port : m_port);
+        auto plugin = std::make_unique<FakePlugin>(port ? port : m_port, title);
         RawPacket hello;
         EXPECT_TRUE(plugin->IsConnected());
         EXPECT_TRUE(plugin->Receive(hello));
@@ -62,7 +69,7 @@ protected:
 TEST_F(PluginServer, HelloSerialsAndModeCodes)
 {
     uint32_t serial = 0, restricted = 9;
-    auto first = Connect(serial, restricted);
+    auto first = Connect(serial, restricted, 0, nullptr);
     EXPECT_EQ(serial, 1001u);
     EXPECT_EQ(restricted, 0u);
     // In configuration mode the first plug-in switches everyone to interactive mode: code 8 with
@@ -251,4 +258,109 @@ TEST_F(PluginServer, AFrameThatTricklesIsClosedAfterTheStallTimeOut)
         << m_app->Messages();
     ASSERT_TRUE(staying->Send(99));
     EXPECT_EQ(staying->Status(), 10u);
+}
+
+// Plug-ins are the user's own programs: a client of another user is closed before anything is
+// read from it, unanswered (not even the hello), and the refusal is logged; the user's own
+// clients are served as before.
+TEST_F(PluginServer, AClientOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a client of another user needs a test run as root (setuid to nobody)";
+    const uid_t nobody = 65534;
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Only calls that are safe after a fork: what came back goes to the parent as one byte,
+        // 'h' for a hello, 'c' for a connection closed unanswered, 'e' for a failure.
+        char answer = 'e';
+        if (::setgid(nobody) == 0 && ::setuid(nobody) == 0)
+        {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(m_port);
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            {
+                pollfd pfd{fd, POLLIN, 0};
+                uint8_t head[8];
+                if (::poll(&pfd, 1, 30000) > 0)
+                {
+                    const ssize_t n = ::recv(fd, head, sizeof head, MSG_WAITALL);
+                    answer = n == 8 && head[4] == 13 ? 'h' : n <= 0 ? 'c' : 'e';
+                }
+            }
+        }
+        ssize_t ignored = ::write(result[1], &answer, 1);
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    char answer = 0;
+    EXPECT_EQ(::read(result[0], &answer, 1), 1);
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(answer, 'c') << "h: greeted as a plug-in, e: no answer or no connection";
+    EXPECT_TRUE(m_app->WaitForMessage("A connection of another user (user ID 65534) to the plugin "
+                                      "port was refused."))
+        << m_app->Messages();
+
+    uint32_t serial = 0, restricted = 0;
+    auto own = Connect(serial, restricted);
+    EXPECT_EQ(serial, 1001u) << "the refused client got no record";
+    ASSERT_TRUE(own->Send(99));
+    EXPECT_EQ(own->Status(), 10u);
+}
+
+// A client that sends requests as fast as it can and never reads the answers: the controller
+// reads no more of them than it handles, the answer it cannot send within the send time-out
+// closes that connection, and the controller's peak memory stays near its idle size.
+TEST_F(PluginServer, AFloodThatReadsNoAnswerCostsNoMemory)
+{
+    const pid_t controller = m_app->Pid();
+    uint32_t serial = 0, restricted = 0;
+    auto flood = Connect(serial, restricted);
+    ASSERT_EQ(flood->Status(), 0u);
+    const long idleKb = yrk::test::ProcessStatusField(controller, "VmHWM");
+    ASSERT_GT(idleKb, 0);
+
+    // Status requests (16 bytes each), a few thousand to a write, each burst followed by a
+    // packet of a megabyte that needs no answer: once the answers cannot go out, what the
+    // controller would read on costs it a megabyte a packet.
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 4096; ++i)
+    {
+        PutU32(burst, 0x01233210u);
+        PutU32(burst, 6);
+        PutU32(burst, 0);
+        PutU32(burst, 0x32100123u);
+    }
+    const uint32_t bigLength = 1024 * 1024;
+    PutU32(burst, 0x01233210u);
+    PutU32(burst, 99);
+    PutU32(burst, bigLength);
+    burst.insert(burst.end(), bigLength, 0x55);
+    PutU32(burst, 0x32100123u);
+    // A send that cannot go on is the controller reading no more, or its end of the
+    // connection gone. At most half a gigabyte is offered.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool closed = false;
+    for (size_t sent = 0;
+         !closed && sent < 512u * 1024u * 1024u && std::chrono::steady_clock::now() < end;
+         sent += burst.size())
+        closed = !flood->SendRaw(burst, 1000) && flood->WasReset();
+    const long peakKb = yrk::test::ProcessStatusField(controller, "VmHWM");
+    EXPECT_TRUE(closed) << "the connection stays open";
+    EXPECT_LT(peakKb - idleKb, 16 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
+    EXPECT_TRUE(m_app->WaitForMessage("plugin lost " + std::to_string(serial)))
+        << m_app->Messages();
+
+    auto fresh = Connect(serial, restricted);
+    ASSERT_TRUE(fresh->Send(99));
+    EXPECT_EQ(fresh->Status(), 10u);
 }

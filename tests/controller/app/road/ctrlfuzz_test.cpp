@@ -41,7 +41,7 @@ public:
         while (Clock::now() < end)
         {
             if (clients.size() < 4 || Pick(3) == 0)
-                clients.push_back(std::make_unique<FakePlugin>(port));
+                clients.push_back(std::make_unique<FakePlugin>(port, nullptr));
             FakePlugin& client = *clients[Pick(uint32_t(clients.size()))];
             if (client.IsConnected())
             {
@@ -262,7 +262,7 @@ TEST(ControllerFuzz, ConnectionsThatOnlyAnnounceLargePacketsCostNoMemory)
         {
             if (!client || !client->Drain())
             {
-                client = std::make_unique<FakePlugin>(road.Port());
+                client = std::make_unique<FakePlugin>(road.Port(), nullptr);
                 if (!client->SendRaw(header, 2000))
                     client->Close();
             }
