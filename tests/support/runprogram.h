@@ -13,8 +13,8 @@ struct ProgramRun
 {
     int exitCode = -1; // -1 when it did not end by itself (killed, signal, not started)
     bool timedOut = false;
-    std::string out; // standard output
-    std::string err; // standard error
+    std::string out;  // standard output
+    std::string err;  // standard error
     long peakKb = -1; // its peak resident memory (kB, the kernel's count), also when killed
     std::string All() const { return out + err; }
 };
