@@ -54,7 +54,9 @@ TEST_P(VXMDeviceGiveUp, NothingMoreIsSentOnceTheInstrumentCountsAsSilent)
         EXPECT_EQ(answer, "");
         ASSERT_TRUE(sim.WaitForLogged("DATE?"));
         if (c.rule == VXMDevice::GiveUp::AfterErrorQuery)
+        {
             ASSERT_TRUE(sim.WaitForLogged(":syst:err:all?"));
+        }
         const size_t heard = sim.LoggedLines().size();
         EXPECT_EQ(heard, c.heard);
 
