@@ -1,11 +1,13 @@
 // A second controller, restricted while the first holds the shared memory, on a desktop of the
 // test's own (the window manager evilwm): the close request its window manager sends for the
-// window's close button ends it as its Quit does, and leaves the first running.
+// window's close button ends it as its Quit does, and leaves the first running; so it does after
+// the manager closed the bubble that says it works restricted.
 // Before Xlib (desktop.h): its macros clash with the recording's names.
 #include "src/recfile/jvrec.h"
 
 #include "tests/controller/app/road/desktop.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -51,10 +53,15 @@ TEST(RestrictedClose, TheCloseButtonEndsASecondControllerAsQuitDoes)
         const char* how;
         bool closeButton; // else its Quit, through the door
         bool viewing;     // a recording viewed first
-    } ends[] = {{"its Quit", false, false},
-                {"the close button", true, false},
-                {"the close button while it views a recording", true, true},
-                {"its Quit while it views a recording", false, true}};
+        bool bubbleFirst; // its bubble (restricted mode's warning) closed by its manager first
+    } ends[] = {{"its Quit", false, false, false},
+                {"the close button", true, false, false},
+                {"the close button while it views a recording", true, true, false},
+                {"its Quit while it views a recording", false, true, false},
+                {"the bubble's close button, then the window's", true, false, true},
+                {"the bubble's close button, then its Quit", false, false, true}};
+    // The first one's own windows, managed by the window manager.
+    const std::vector<Window> firstOnes = desktop.x->RootWindows("_NET_CLIENT_LIST");
     for (const auto& end : ends)
     {
         SCOPED_TRACE(end.how);
@@ -76,6 +83,32 @@ TEST(RestrictedClose, TheCloseButtonEndsASecondControllerAsQuitDoes)
                 return window != None;
             },
             30));
+        if (end.bubbleFirst)
+        {
+            // Its first bubble says that it works restricted; it shows for seconds.
+            Window bubble = None;
+            ASSERT_TRUE(WaitUntil(
+                [&]
+                {
+                    for (Window w : desktop.x->RootWindows("_NET_CLIENT_LIST"))
+                        if (w != window &&
+                            std::find(firstOnes.begin(), firstOnes.end(), w) == firstOnes.end())
+                            bubble = w;
+                    return bubble != None;
+                },
+                5));
+            desktop.x->RequestClose(bubble);
+            ASSERT_TRUE(WaitUntil(
+                [&]
+                {
+                    const auto managed = desktop.x->RootWindows("_NET_CLIENT_LIST");
+                    return std::find(managed.begin(), managed.end(), bubble) == managed.end();
+                },
+                10));
+            // The window still answers: it views a recording when told to.
+            std::ofstream(control, std::ios::app) << "view " << recording << "\n";
+            ASSERT_TRUE(second.WaitForMessage("\nviewing\n")) << second.Messages();
+        }
         if (end.viewing)
         {
             std::ofstream(control, std::ios::app) << "view " << recording << "\n";
