@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "tools/vxmsim/commands/commandset.h"
 #include "tools/vxmsim/instrument/instrument.h"
+#include "tools/vxmsim/link/linklock.h"
 #include "tools/vxmsim/link/server.h"
 #include "tools/vxmsim/link/session.h"
 #include "tools/vxmsim/options.h"
@@ -62,6 +64,30 @@ int main(int argc, char** argv)
         std::fputs(Usage(), stdout);
         return 0;
     }
+    // Refused before anything is opened: a FIFO or a device would hold the start for ever.
+    for (const auto& [option, path] :
+         {std::pair<const char*, const std::string&>{"--db", options.db}, {"--log", options.log}})
+    {
+        const std::string reason = path.empty() ? std::string() : SpecialFileReason(option, path);
+        if (!reason.empty())
+        {
+            std::fprintf(stderr, "vxmsim: %s\n", reason.c_str());
+            return 2;
+        }
+    }
+    // A link a live simulator serves stays its own.
+    LinkLock linkLock;
+    switch (linkLock.Take(options.link, error))
+    {
+    case LinkLock::Result::Taken:
+        break;
+    case LinkLock::Result::InUse:
+        std::fprintf(stderr, "vxmsim: %s\n", error.c_str());
+        return 2;
+    case LinkLock::Result::Failed:
+        std::fprintf(stderr, "vxmsim: %s\n", error.c_str());
+        return 1;
+    }
     if (::pipe2(g_stopPipe, O_CLOEXEC) != 0)
         return 1;
     struct sigaction action
@@ -76,9 +102,9 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     CommandLog log;
-    if (!options.log.empty() && !log.Open(options.log))
+    if (!options.log.empty() && !log.Open(options.log, error))
     {
-        std::fprintf(stderr, "vxmsim: cannot open the log %s\n", options.log.c_str());
+        std::fprintf(stderr, "vxmsim: %s\n", error.c_str());
         return 1;
     }
     InstrumentConfig config;

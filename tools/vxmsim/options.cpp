@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tools/cmdline/commandline.h"
@@ -121,6 +122,32 @@ const char* Usage()
                     "              [--hide CMD,CMD]\n") +
         PresetUsage() + "       vxmsim --help\n";
     return text.c_str();
+}
+
+const char* SpecialFileKind(unsigned mode)
+{
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+std::string SpecialFileReason(const std::string& option, const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return std::string();
+    const char* kind = SpecialFileKind(st.st_mode);
+    return kind ? option + " " + path + " is " + kind + ", not a regular file" : std::string();
 }
 
 std::string RecommendedFirmware(const std::string& model)

@@ -10,12 +10,12 @@ namespace yrk::sim
 enum class FaultKind
 {
     None,
-    Silent,         // never answers
-    Slow,           // answers after 2 s
-    Garbage,        // answers with random bytes
-    DropAfter,      // closes the pseudo-terminal after N records of continuous output
-    SilentAfter,    // answers N lines, then takes lines (and logs them) but never answers
-    MalformedAfter  // record N + 1 of continuous output ends in "X" instead of its line feed
+    Silent,        // never answers
+    Slow,          // answers after 2 s
+    Garbage,       // answers with random bytes
+    DropAfter,     // closes the pseudo-terminal after N records of continuous output
+    SilentAfter,   // answers N lines, then takes lines (and logs them) but never answers
+    MalformedAfter // record N + 1 of continuous output ends in "X" instead of its line feed
 };
 
 struct Fault
@@ -55,5 +55,14 @@ struct Options
 // once, the other options unchecked.
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
 const char* Usage();
+
+// What a file of this mode (st_mode) is when it is not a regular file ("a FIFO", "a folder",
+// "a device", ...); nullptr for a regular file.
+const char* SpecialFileKind(unsigned mode);
+// Why the file that `option` names cannot be used: "--log PATH is a FIFO, not a regular file".
+// Opening a FIFO waits for its other end without end (and SQLite's open retries after the
+// signal that should end us), and a device such as /dev/zero is read or written forever. Empty
+// when the path is a regular file or does not exist yet.
+std::string SpecialFileReason(const std::string& option, const std::string& path);
 
 } // namespace yrk::sim

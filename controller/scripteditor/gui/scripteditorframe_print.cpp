@@ -76,9 +76,15 @@ bool ScriptEditorFrame::PreviewScript()
         m_preview->Close(true);
     auto* frame = new wxPreviewFrame(preview, this, _("Print Preview"), wxPoint(100, 100),
                                      wxSize(600, 650), wxDEFAULT_FRAME_STYLE, "frame");
-    frame->Centre(wxBOTH);
     // The preview lives on its own: the editor stays usable beside it.
     frame->InitializeWithModality(wxPreviewFrame_NonModal);
+    // Its tool bar (page buttons, page number, zoom, Close) is wider than 600 in some languages
+    // and themes; squeezed, its last button got less than its own padding and GTK warned.
+    const int barWidth = frame->GetControlBar()->GetBestSize().x;
+    frame->SetMinClientSize(wxSize(barWidth, -1));
+    if (frame->GetClientSize().x < barWidth)
+        frame->SetClientSize(barWidth, frame->GetClientSize().y);
+    frame->Centre(wxBOTH);
     frame->Show(true);
     m_preview = frame;
     return true;

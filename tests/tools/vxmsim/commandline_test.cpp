@@ -3,10 +3,13 @@
 // and the usage on standard error, and nothing on standard output (scripts wait for "READY").
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tests/support/runprogram.h"
+#include "tests/support/vxmsimprocess.h"
 
 namespace
 {
@@ -76,4 +79,54 @@ TEST(VxmsimCommandLine, AMistakeEndsWithTwoAndTheUsageOnStandardError)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(c.error + "usage: vxmsim ", 0), 0u) << run.err;
     }
+}
+
+// A FIFO, a device or a folder named as the command database or the log is refused at once with
+// exit 2: opening a FIFO waited for its other end for ever (and SQLite's open outlived SIGTERM),
+// and /dev/zero took the log without a word. Nothing is served: no READY, no link.
+TEST(VxmsimCommandLine, AFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const std::string dir = yrk::test::MakeTempDir("simfiles");
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string db = JUVANO_APP_DIR "/dist/vxmcommands.db";
+    const struct
+    {
+        const char* option;
+        std::string path;
+        const char* kind;
+    } cases[] = {
+        {"--db", fifo, "a FIFO"},  {"--db", "/dev/zero", "a device"},  {"--db", dir, "a folder"},
+        {"--log", fifo, "a FIFO"}, {"--log", "/dev/zero", "a device"}, {"--log", dir, "a folder"},
+    };
+    const std::string link = dir + "/ttyVXM240";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.option) + " " + c.path);
+        std::vector<std::string> argv = {kSim, "--model", "VXM240", "--link", link};
+        if (std::string(c.option) != "--db")
+            argv.insert(argv.end(), {"--db", db});
+        argv.insert(argv.end(), {c.option, c.path});
+        const yrk::test::ProgramRun run = yrk::test::RunProgram(argv, "", 5000);
+        EXPECT_FALSE(run.timedOut) << "still waiting after 5 s";
+        EXPECT_EQ(run.exitCode, 2) << run.All();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vxmsim: " + std::string(c.option) + " " + c.path + " is " + c.kind +
+                               ", not a regular file\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    }
+    // A log that is not there yet is made.
+    {
+        const std::string fresh = dir + "/fresh.log";
+        yrk::test::SimOptions opts;
+        opts.args = {"--log", fresh};
+        yrk::test::SimProcess sim(opts);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }

@@ -1,7 +1,10 @@
 #include "tools/vxmsim/link/session.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -14,10 +17,33 @@ CommandLog::~CommandLog()
         ::close(m_fd);
 }
 
-bool CommandLog::Open(const std::string& path)
+bool CommandLog::Open(const std::string& path, std::string& error)
 {
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    return m_fd >= 0;
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0)
+    {
+        error = "cannot open the log " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0)
+    {
+        error = "cannot read what the log " + path + " is: " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (const char* kind = SpecialFileKind(st.st_mode))
+    {
+        ::close(fd);
+        error = "the log " + path + " is " + kind + ", not a regular file";
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    return true;
 }
 
 void CommandLog::Write(const std::string& line)

@@ -20,7 +20,9 @@ class CommandLog
 {
 public:
     ~CommandLog();
-    bool Open(const std::string& path);
+    // Opens or makes the log; false with the reason in `error`, also when the path turns out
+    // not to be a regular file (it is opened without waiting, so a FIFO cannot hold us).
+    bool Open(const std::string& path, std::string& error);
     void Write(const std::string& line);
     // "\n" -> \n, "\r" -> \r, "\t" -> \t, '\\' -> \\, other control bytes -> \xHH.
     static std::string Escape(const std::string& line);

@@ -58,6 +58,7 @@ JVMsgBubble::JVMsgBubble(wxWindow* parent, int level, const wxString& text)
     m_gauge->SetValue(DisplayMs);
     Bind(wxEVT_SIZE, &JVMsgBubble::OnSize, this);
     Bind(wxEVT_TIMER, &JVMsgBubble::OnTimer, this);
+    Bind(wxEVT_CLOSE_WINDOW, &JVMsgBubble::OnClose, this);
     m_timer.Start(TickMs);
     Show();
 }
@@ -109,16 +110,33 @@ void JVMsgBubble::Tick()
     m_gauge->SetValue(std::max(0, m_remaining));
     if (m_remaining < 0)
     {
-        m_timer.Stop();
-        Hide();
-        JVEvent expired(JVEVT_BUBBLE_EXPIRED);
-        expired.SetId(0);
-        expired.SetEventObject(this);
-        expired.ResumePropagation(wxEVENT_PROPAGATE_MAX);
-        if (GetParent())
-        {
-            wxPostEvent(GetParent(), expired);
-        }
+        Expire();
+    }
+}
+
+void JVMsgBubble::OnClose(wxCloseEvent&)
+{
+    // A window manager's close request ends the bubble as its time does: the parent keeps a list
+    // of its bubbles and destroys them, so the bubble must not destroy itself behind its back.
+    Expire();
+}
+
+void JVMsgBubble::Expire()
+{
+    if (m_expired)
+    {
+        return;
+    }
+    m_expired = true;
+    m_timer.Stop();
+    Hide();
+    JVEvent expired(JVEVT_BUBBLE_EXPIRED);
+    expired.SetId(0);
+    expired.SetEventObject(this);
+    expired.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+    if (GetParent())
+    {
+        wxPostEvent(GetParent(), expired);
     }
 }
 

@@ -1,6 +1,6 @@
 // A message bubble: opens upward from its bottom edge within 500 ms, shows a log text with the
 // level's picture for about 5 s (longer while the mouse rests on it), then hides and posts
-// JVEVT_BUBBLE_EXPIRED to its parent, which destroys it.
+// JVEVT_BUBBLE_EXPIRED to its parent, which destroys it; a close request ends it the same way.
 #pragma once
 
 #include <wx/minifram.h>
@@ -37,10 +37,14 @@ public:
 private:
     void OnSize(wxSizeEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnClose(wxCloseEvent& event);
+    // Hides the bubble and tells the parent once, which destroys it.
+    void Expire();
 
     wxString m_text;
     int m_remaining = DisplayMs;
     int m_height = 0;
+    bool m_expired = false;
     wxTimer m_timer;
     wxHtmlWindow* m_html;
     wxGauge* m_gauge;

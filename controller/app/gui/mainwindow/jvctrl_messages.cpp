@@ -122,11 +122,19 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
         }
         const std::vector<JVRq> requests = DecodeRecords(block);
         const std::vector<int> results = AddRequests(requests, &record, flag == 1);
+        // Only a value the catalogue lacks is told as one the instrument does not offer. A
+        // plug-in that asks again for what it receives, or for a value the recording viewed does
+        // not hold, learns the refusal from its status query: the instrument is not to blame.
         for (size_t i = 0; i < requests.size() && i < results.size(); ++i)
         {
-            if (results[i] != 0)
+            if (results[i] == JVRqListManager::NotOffered)
             {
                 LogValueNotAvailable(requests[i]);
+            }
+            else if (results[i] == JVRqListManager::TooLarge)
+            {
+                JVLog::Error(_("No more values can be requested. You must remove some other "
+                               "measuring values before adding this one."));
             }
         }
         return;

@@ -135,6 +135,19 @@ public:
         }
         return rect;
     }
+    // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    void RequestClose(Window window) const
+    {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = window;
+        close.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &close);
+        XFlush(m_display);
+    }
     // The screen's size.
     int ScreenWidth() const { return DisplayWidth(m_display, DefaultScreen(m_display)); }
     int ScreenHeight() const { return DisplayHeight(m_display, DefaultScreen(m_display)); }

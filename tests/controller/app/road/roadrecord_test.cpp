@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "src/protocol/jvprotocolpayload.h"
 #include "src/recfile/jvrec.h"
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/controller/app/program/launchedplugins.h"
@@ -335,4 +336,56 @@ TEST(RoadRecording, RepeatedExclusiveRequestsOpenOneBoxAndAreEachAnswered)
     const size_t rows = plugin.Rows(3).size();
     EXPECT_TRUE(plugin.WaitForRows(3, rows + 5, 60)) << road.Report();
     EXPECT_EQ(Occurrences(road.App().Messages(), "box Error: " + text), 1u) << road.Report();
+}
+
+// A recording made here, viewed while plug-ins ask for values (a table started for it asks for
+// every recorded value, one that was open during the recording asks again): the instrument
+// offers them all, so no request that the viewing refuses is told as a value it lacks.
+TEST(RoadRecording, ValuesRefusedWhileARecordingIsViewedAreNotToldAsMissingFromTheInstrument)
+{
+    Road road("viewasks", {"JUVANO_TEST_AUTOSTART=1"});
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:2", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+    const std::string path = road.Home() + "/made.jvr";
+    ASSERT_TRUE(road.Command("record " + path)) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(3, 3, 60)) << road.Report();
+    ASSERT_TRUE(road.Command("stoprecord")) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("dialog Recording finished", 60)) << road.Report();
+    ASSERT_TRUE(road.Command("view " + path)) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("\nviewing\n")) << road.Report();
+
+    yrk::JVRec made;
+    ASSERT_TRUE(made.LoadFile(wxString::FromUTF8(path)));
+    const std::vector<yrk::JVRq> recorded = made.GetRequests();
+    ASSERT_FALSE(recorded.empty());
+    yrk::JVRq power = Voltage();
+    power.SetName("P");
+    power.SetRequestString("P?");
+    power.SetChannel(3);
+    const struct
+    {
+        const char* what;
+        std::vector<yrk::JVRq> asked;
+    } cases[] = {{"every recorded value", recorded},
+                 {"every recorded value again (already received)", recorded},
+                 {"a value the recording does not hold", {power}}};
+    PolitePlugin asking(road.Port());
+    ASSERT_TRUE(asking.WaitForCode(13)) << road.Report();
+    size_t answered = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> add{0, 0, 0, 0};
+        const std::vector<uint8_t> raw = yrk::EncodeRecords(c.asked);
+        add.insert(add.end(), raw.begin(), raw.end());
+        ASSERT_TRUE(asking.Send(4, add));
+        // The status query's answer comes after the request has been handled.
+        ASSERT_TRUE(asking.Send(6));
+        ASSERT_TRUE(asking.WaitForCode(6, ++answered)) << road.Report();
+        EXPECT_EQ(Occurrences(road.App().Messages(), "not available for the connected VXM"), 0u)
+            << road.Report();
+    }
+    ASSERT_TRUE(road.Command("quit")) << road.Report();
+    EXPECT_EQ(road.App().Wait(60), 0) << road.Report();
 }

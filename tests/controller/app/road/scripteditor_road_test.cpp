@@ -103,18 +103,7 @@ protected:
         const size_t before = Occurrences(m_run->app->Messages(), note);
         Xdotool({"windowfocus", "--sync", std::to_string(box)});
         if (key.empty())
-        {
-            Display* display = m_x->Get();
-            XEvent close{};
-            close.xclient.type = ClientMessage;
-            close.xclient.window = box;
-            close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-            close.xclient.format = 32;
-            close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-            close.xclient.data.l[1] = CurrentTime;
-            XSendEvent(display, box, False, NoEventMask, &close);
-            XFlush(display);
-        }
+            m_x->RequestClose(box);
         else
             Xdotool({"key", key});
         return WaitUntil([&] { return Occurrences(m_run->app->Messages(), note) > before; }, 30);

@@ -7,6 +7,7 @@
 #include "controller/scripteditor/gui/stcprintout.h"
 #include "controller/scripteditor/gui/vxmsedpreferencedialog.h"
 #include "tests/support/guardedfifo.h"
+#include "tests/support/stderrcapture.h"
 
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
@@ -536,6 +537,9 @@ TEST(EditorWindow, ThePreviewGoesWithTheEditor)
         text += wxString::Format("x=%d;\r\n", i);
     frame->GetEditor()->SetText(text);
     frame->GetEditor()->Colourise(0, -1);
+    // Its tool bar squeezed into too narrow a frame made GTK warn about a button smaller than
+    // its own padding.
+    test::StderrCapture errors;
     ASSERT_TRUE(frame->PreviewScript());
     wxWeakRef<wxPreviewFrame> preview = frame->GetPreviewFrame();
     ASSERT_TRUE(preview);
@@ -543,6 +547,8 @@ TEST(EditorWindow, ThePreviewGoesWithTheEditor)
     EXPECT_EQ(preview->GetTitle(), "Print Preview");
     EXPECT_TRUE(frame->IsEnabled()) << "the editor stays usable";
     Pump();
+    const std::string written = errors.Text();
+    EXPECT_EQ(written.find("Gtk-"), std::string::npos) << written;
     EXPECT_TRUE(Screenshot(preview, "preview"));
     frame->Destroy();
     EXPECT_TRUE(PumpUntil([&] { return !preview; }, 10)) << "the preview closed with the editor";

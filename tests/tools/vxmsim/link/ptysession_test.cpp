@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <regex>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -196,7 +197,36 @@ TEST(PtySession, StopsOnSignalAndRemovesTheLink)
         {
         };
         EXPECT_NE(::lstat(link.c_str(), &st), 0);
+        EXPECT_NE(::lstat((link + ".lock").c_str(), &st), 0);
     }
+}
+
+// A second simulator on a link that a live one serves is refused with exit 2 and leaves the link
+// to it; it took the link over and, when it ended, removed it, and the first served on
+// unreachable. A lock left by a killed simulator does not stand in the way.
+TEST(PtySession, ALinkInUseIsRefusedAndOneOfAKilledSimulatorIsTaken)
+{
+    SimProcess sim;
+    const std::vector<std::string> second = {JUVANO_APP_DIR "/vxmsim", "--model", "VXM12", "--link",
+                                             sim.Link()};
+    const yrk::test::ProgramRun run = yrk::test::RunProgram(second, "", 5000);
+    EXPECT_FALSE(run.timedOut) << "the second simulator serves: " << run.out;
+    EXPECT_EQ(run.exitCode, 2) << run.All();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vxmsim: the link " + sim.Link() +
+                           " is in use by another simulator (process " + std::to_string(sim.Pid()) +
+                           ")\n");
+    {
+        TtyClient tty(sim.Link());
+        EXPECT_EQ(tty.Query("*IDN?\n").rfind("YRK,VXM240,", 0), 0u) << "the first one answers";
+    }
+
+    sim.Kill(SIGKILL);
+    sim.End();
+    ASSERT_TRUE(std::filesystem::exists(sim.Link() + ".lock")) << "a killed one leaves its lock";
+    EXPECT_NO_THROW(sim.StartAgain());
+    TtyClient tty(sim.Link());
+    EXPECT_EQ(tty.Query("*IDN?\n").rfind("YRK,VXM240,", 0), 0u);
 }
 
 TEST(PtySession, BadCommandLinesAreRefused)
