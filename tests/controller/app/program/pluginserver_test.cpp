@@ -322,6 +322,10 @@ TEST_F(PluginServer, AClientOfAnotherUserIsRefused)
 // closes that connection, and the controller's peak memory stays near its idle size.
 TEST_F(PluginServer, AFloodThatReadsNoAnswerCostsNoMemory)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its quarantine keeps freed memory resident on purpose: the peak says nothing there.
+    GTEST_SKIP() << "resident memory is no measure under AddressSanitizer";
+#endif
     const pid_t controller = m_app->Pid();
     uint32_t serial = 0, restricted = 0;
     auto flood = Connect(serial, restricted);
