@@ -10,8 +10,8 @@
 #include "tools/vxmsim/commands/commandset.h"
 #include "tools/vxmsim/instrument/instrument.h"
 #include "tools/vxmsim/link/linklock.h"
-#include "tools/vxmsim/link/server.h"
-#include "tools/vxmsim/link/session.h"
+#include "tools/vxmsim/serve/server.h"
+#include "tools/vxmsim/serve/session.h"
 #include "tools/vxmsim/options.h"
 
 namespace

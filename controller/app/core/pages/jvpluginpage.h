@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "controller/app/core/plugins/jvpluginscan.h"
+#include "controller/app/core/plugins/launch/jvpluginscan.h"
 
 namespace yrk
 {

@@ -20,7 +20,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "controller/app/core/plugins/jvpluginscan.h"
+#include "controller/app/core/plugins/launch/jvpluginscan.h"
 #include "controller/app/core/project/jvprojectxml.h"
 #include "platform/files/replacingfile.h"
 #include "src/common/jvcommon.h"

@@ -1,7 +1,7 @@
 #include "controller/app/gui/dialogs/jvaboutdialog.h"
 
 #include "controller/app/core/pages/jvaboutpage.h"
-#include "controller/app/core/plugins/jvlaunch.h"
+#include "controller/app/core/plugins/launch/jvlaunch.h"
 
 #include <wx/button.h>
 #include <wx/html/htmlcell.h>

@@ -9,7 +9,7 @@
 #include <wx/weakref.h>
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
-#include "controller/app/core/plugins/jvserver.h"
+#include "controller/app/core/plugins/server/jvserver.h"
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/core/state/jvwatchdog.h"
 #include "controller/app/gui/commands/configtoolactions.h"

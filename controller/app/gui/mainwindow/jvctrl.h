@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "controller/app/core/commands/jvcommands.h"
-#include "controller/app/core/plugins/jvlaunchedplugins.h"
-#include "controller/app/core/plugins/jvpluginscan.h"
-#include "controller/app/core/plugins/jvpluginstart.h"
+#include "controller/app/core/plugins/launch/jvlaunchedplugins.h"
+#include "controller/app/core/plugins/launch/jvpluginscan.h"
+#include "controller/app/core/plugins/launch/jvpluginstart.h"
 #include "controller/app/core/project/jvproject.h"
 #include "controller/app/core/state/jvctrlstate.h"
 #include "controller/app/core/state/jvmodeswitch.h"

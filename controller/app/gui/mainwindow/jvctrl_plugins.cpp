@@ -8,7 +8,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
-#include "controller/app/core/plugins/jvserver.h"
+#include "controller/app/core/plugins/server/jvserver.h"
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "src/gui/jvmodalloops.h"

@@ -11,8 +11,8 @@
 
 #include "controller/app/core/commands/jvdevicehelpers.h"
 #include "controller/app/core/pages/jvhtml.h"
-#include "controller/app/core/plugins/jvpluginstart.h"
-#include "controller/app/core/plugins/jvserver.h"
+#include "controller/app/core/plugins/launch/jvpluginstart.h"
+#include "controller/app/core/plugins/server/jvserver.h"
 #include "controller/app/core/project/jvprojectdevice.h"
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/core/startup/jvversion.h"

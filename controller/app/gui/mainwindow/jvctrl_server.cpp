@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "controller/app/core/plugins/jvctrlpluginthread.h"
-#include "controller/app/core/plugins/jvpluginpeer.h"
-#include "controller/app/core/plugins/jvserver.h"
+#include "controller/app/core/plugins/server/jvctrlpluginthread.h"
+#include "controller/app/core/plugins/server/jvpluginpeer.h"
+#include "controller/app/core/plugins/server/jvserver.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/values/jvvxmcommanddialog.h"
 #include "controller/device/fetch/jvfetch.h"

@@ -15,8 +15,8 @@
 #include <set>
 #include <thread>
 
-#include "controller/app/core/plugins/jvlaunchedplugins.h"
-#include "controller/app/core/plugins/jvpluginstart.h"
+#include "controller/app/core/plugins/launch/jvlaunchedplugins.h"
+#include "controller/app/core/plugins/launch/jvpluginstart.h"
 #include "tests/support/waitscale.h"
 
 using yrk::JVLaunchedPlugins;

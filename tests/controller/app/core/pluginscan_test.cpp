@@ -4,7 +4,7 @@
 
 #include <wx/filesys.h>
 
-#include "controller/app/core/plugins/jvpluginscan.h"
+#include "controller/app/core/plugins/launch/jvpluginscan.h"
 #include "tests/controller/app/guisupport.h"
 #include "tests/controller/app/pluginfolder.h"
 #include "tests/support/runprogram.h"

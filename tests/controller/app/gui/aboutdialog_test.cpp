@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "controller/app/core/pages/jvaboutpage.h"
-#include "controller/app/core/plugins/jvlaunch.h"
+#include "controller/app/core/plugins/launch/jvlaunch.h"
 #include "controller/app/core/project/jvproject.h"
 #include "controller/app/gui/dialogs/jvaboutdialog.h"
 #include "tests/controller/app/guisupport.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "controller/app/core/plugins/jvserver.h"
+#include "controller/app/core/plugins/server/jvserver.h"
 #include "tests/controller/app/controlledapp.h"
 #include "tests/controller/app/fakeplugin.h"
 #include "tests/controller/app/pluginfolder.h"

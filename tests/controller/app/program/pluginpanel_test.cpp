@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "controller/app/core/plugins/jvpluginscan.h"
+#include "controller/app/core/plugins/launch/jvpluginscan.h"
 #include "controller/app/gui/startpage/jvpluginpanel.h"
 #include "controller/devicegui/view/jvhtmlwindow.h"
 #include "tests/controller/app/controlledapp.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "controller/app/core/plugins/jvserver.h"
+#include "controller/app/core/plugins/server/jvserver.h"
 #include "controller/app/core/project/jvproject.h"
 #include "controller/app/core/project/jvprojectdevice.h"
 #include "controller/recording/recordingtrigger.h"

@@ -1,4 +1,4 @@
-#include "controller/app/core/plugins/jvlaunch.h"
+#include "controller/app/core/plugins/launch/jvlaunch.h"
 
 #include <wx/utils.h>
 

@@ -1,4 +1,4 @@
-#include "controller/app/core/plugins/jvlaunchedplugins.h"
+#include "controller/app/core/plugins/launch/jvlaunchedplugins.h"
 
 #include <signal.h>
 #include <sys/syscall.h>

@@ -1,4 +1,4 @@
-#include "tools/vxmsim/link/server.h"
+#include "tools/vxmsim/serve/server.h"
 
 #include <algorithm>
 #include <cerrno>

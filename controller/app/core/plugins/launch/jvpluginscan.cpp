@@ -1,4 +1,4 @@
-#include "controller/app/core/plugins/jvpluginscan.h"
+#include "controller/app/core/plugins/launch/jvpluginscan.h"
 
 #include "src/common/jvhtmltext.h"
 

@@ -1,10 +1,10 @@
-#include "controller/app/core/plugins/jvpluginstart.h"
+#include "controller/app/core/plugins/launch/jvpluginstart.h"
 
 #include <wx/intl.h>
 
 #include <algorithm>
 
-#include "controller/app/core/plugins/jvlaunchedplugins.h"
+#include "controller/app/core/plugins/launch/jvlaunchedplugins.h"
 #include "src/common/jvhtmltext.h"
 
 namespace yrk

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "controller/app/core/plugins/jvpluginscan.h"
+#include "controller/app/core/plugins/launch/jvpluginscan.h"
 
 namespace yrk
 {

@@ -1,4 +1,4 @@
-#include "controller/app/core/plugins/jvpluginpeer.h"
+#include "controller/app/core/plugins/server/jvpluginpeer.h"
 
 #include "platform/net/socketowner.h"
 #include "src/protocol/jvsocket.h"

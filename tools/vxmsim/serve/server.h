@@ -9,7 +9,7 @@
 #include "tools/vxmsim/instrument/instrument.h"
 #include "tools/vxmsim/link/pacedline.h"
 #include "tools/vxmsim/link/ptylink.h"
-#include "tools/vxmsim/link/session.h"
+#include "tools/vxmsim/serve/session.h"
 #include "tools/vxmsim/options.h"
 
 namespace yrk::sim

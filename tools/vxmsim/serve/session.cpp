@@ -1,4 +1,4 @@
-#include "tools/vxmsim/link/session.h"
+#include "tools/vxmsim/serve/session.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "controller/app/core/plugins/jvctrlpluginthread.h"
+#include "controller/app/core/plugins/server/jvctrlpluginthread.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "controller/app/core/plugins/jvserver.h"
+#include "controller/app/core/plugins/server/jvserver.h"
 
 #include <wx/event.h>
 
