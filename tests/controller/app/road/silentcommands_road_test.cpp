@@ -468,7 +468,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       true,
                       {},
-                      [](Bench& b) { b.StartProgram("addon_setup", b.m_setup); }},
+                      [](Bench& b) { b.StartProgram("addon_setup", b.m_setup); },
+                      // Its requests begin once it has registered (slow to start under a
+                      // sanitizer): the quit comes after that, not while it is still connecting.
+                      "plugin name Configuration"},
         SilentCommand{"motor_plugin_transfer",
                       true,
                       {},
