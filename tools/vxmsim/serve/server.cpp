@@ -290,9 +290,22 @@ bool Server::ServeGpib(GpibClient& client, int64_t now)
     return true;
 }
 
-bool Server::HandleGpibFrame(GpibClient& client, char type, const std::string& payload, int64_t now)
+bool Server::HandleGpibFrame(GpibClient& client, char type, const std::string& framePayload,
+                             int64_t now)
 {
     std::string reply;
+    std::string payload = framePayload;
+    if (type != gpib::kAddress)
+    {
+        if (payload.size() < gpib::kDeadlineSize)
+            return false;
+        const uint64_t by = gpib::GetU64(payload.data());
+        payload.erase(0, gpib::kDeadlineSize);
+        // The board gave up on this transfer before we came to it: the instrument never took
+        // these bytes, nor gave any.
+        if (by != 0 && uint64_t(SteadyNowNs()) > by)
+            return SendGpib(client, gpib::Frame(gpib::kLate, ""));
+    }
     switch (type)
     {
     case gpib::kAddress:
@@ -332,6 +345,11 @@ bool Server::HandleGpibFrame(GpibClient& client, char type, const std::string& p
     default:
         return false;
     }
+    return SendGpib(client, reply);
+}
+
+bool Server::SendGpib(GpibClient& client, const std::string& reply)
+{
     size_t done = 0;
     while (done < reply.size())
     {
