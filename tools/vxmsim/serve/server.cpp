@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tools/vxmsim/link/gpibprotocol.h"
+#include "tools/vxmsim/link/servedpath.h"
 
 namespace yrk::sim
 {
@@ -60,7 +61,8 @@ bool Server::Open(std::string& error)
         return false;
     }
     std::strcpy(addr.sun_path, m_options.gpibSocket.c_str());
-    ::unlink(m_options.gpibSocket.c_str());
+    if (!ClearServedPath(m_options.gpibSocket, ServedKind::Socket, error))
+        return false;
     m_gpibListen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_gpibListen < 0 ||
         ::bind(m_gpibListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
