@@ -134,8 +134,8 @@ Limits LimitsFor(int tmo)
 }
 
 // The status of a transfer that did not end well: a time-out as a board reports it (the
-// bytes before it counted), or the device gone; a handle without time-out whose simulator
-// hangs counts as gone too.
+// bytes before it counted; -1 leaves the count as it was), or the device gone; a handle
+// without time-out whose simulator hangs counts as gone too.
 int FailedTransfer(SimConnection::Outcome outcome, char replyType, const Limits& limits, long count)
 {
     const bool late = outcome == SimConnection::Outcome::TimedOut ||
@@ -276,14 +276,14 @@ int SimpleRequest(int ud, char type)
                           const auto outcome = d.link->Transfer(type, "", limits.giveUpAt,
                                                                 limits.replyBy, replyType, reply);
                           if (outcome != SimConnection::Outcome::Done || replyType != proto::kAck)
-                              return FailedTransfer(outcome, replyType, limits, 0);
+                              return FailedTransfer(outcome, replyType, limits, -1);
                           // Device clear empties the device's output, what came late too.
                           if (type == proto::kClear)
                           {
                               d.link->Early().clear();
                               d.link->EarlyEnd() = false;
                           }
-                          return SetStatus(kCMPL, 0, 0);
+                          return SetStatus(kCMPL);
                       });
 }
 
