@@ -67,11 +67,12 @@ private:
 
 // The simulator stopped (SIGSTOP) as an instrument that no longer answers while its line stays
 // up; it goes on again (SIGCONT) by Resume or when the object goes: a stopped one would not end
-// at the test's SIGTERM.
+// at the test's SIGTERM. The constructor returns once the process is stopped, so that nothing
+// sent afterwards is answered.
 class StoppedSim
 {
 public:
-    explicit StoppedSim(SimProcess& sim) : m_sim(sim) { m_sim.Kill(SIGSTOP); }
+    explicit StoppedSim(SimProcess& sim);
     ~StoppedSim() { Resume(); }
     StoppedSim(const StoppedSim&) = delete;
     StoppedSim& operator=(const StoppedSim&) = delete;
