@@ -150,6 +150,9 @@ int VXMConfigDevice::Download(wxEvtHandler* handler, const std::atomic<bool>* st
         if (QueryErrors(errors) != 0)
         {
             sender.PostMessage(-1, NoAnswerText());
+            // This value and every one after it were not read: the caller counts them.
+            for (size_t left = w; left <= t; ++left)
+                NoteFailed(failed, values[left - 1].GetShortName());
             return TransferNoAnswer;
         }
         sender.PostMessage(-1, TransferError(value.GetShortName(), errors));
