@@ -271,11 +271,16 @@ bool VXMDevice::WriteStream(const char* data, size_t length)
 
 bool VXMDevice::SendGoodbye(const char* line)
 {
-    if (!m_connected || !m_io || VXMSession::WasLastFoundSilent())
+    if (!m_connected || !m_io)
+        return false;
+    // At the program's end one try that waits for nothing, and none to an instrument found
+    // silent: the quit is not held by it. Otherwise an instrument found silent is still given
+    // back to its front panel.
+    const bool ending = VXMProgramEnd::IsRaised();
+    if (ending && VXMSession::WasLastFoundSilent())
         return false;
     const std::string bytes = ToLatin1(WithLineEnd(line));
-    // After the program's end one try, waiting for nothing: the quit is not held by it.
-    const long wait = VXMProgramEnd::IsRaised() ? 0 : VXMWaitMs(VXMWait::Write);
+    const long wait = ending ? 0 : VXMWaitMs(VXMWait::Write);
     return m_io->Writev(bytes.data(), bytes.size(), wait) == static_cast<int>(bytes.size());
 }
 
@@ -345,6 +350,11 @@ long VXMDevice::AnswerPartMs(VXMWait wait)
 
 VXMAnswer VXMDevice::Recheck(wxString* errors)
 {
+    if (VXMSession::EndsAtFirstUnanswered())
+    {
+        VXMSession::NoteSilent();
+        return Note(VXMAnswer::Silent);
+    }
     const int written = Write(m_language == kLanguageShort ? "ERRALL?" : ":syst:err:all?");
     if (written > 0)
     {

@@ -67,8 +67,9 @@ public:
     // the fetch thread reads the transport (the continuous-output query, "CONT ON"). The same
     // rules as Write; true when every byte went.
     bool WriteStream(const char* data, size_t length);
-    // The goodbye ("CONT OFF", "GTL"): also after the program's end, in one try that waits for
-    // nothing; not sent to an instrument last found silent.
+    // The goodbye ("CONT OFF", "FRMT 0", "LANG SCPI", "GTL"): also to an instrument found silent,
+    // and after the program's end, then in one try that waits for nothing and not to an instrument
+    // last found silent.
     bool SendGoodbye(const char* line);
     // One answer line within the wait's time-out; -1 when none came (see AwaitLine).
     int ReadLine(wxString& answer, VXMWait wait = VXMWait::Answer);

@@ -212,7 +212,10 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
 
 bool JVCtrl::AskWhileAnswered(const std::function<void()>& questions, const wxString& outcome)
 {
-    questions();
+    {
+        VXMAskRun run;
+        questions();
+    }
     if (!VXMSession::IsSilent())
     {
         return true;

@@ -28,6 +28,7 @@ VXMSession::VXMSession(const void* loop, const std::atomic<bool>* stop)
     t_job.open = true;
     t_job.loop = loop;
     t_job.stop = stop != nullptr ? stop : m_outer.stop;
+    t_job.strict = false;
 }
 
 VXMSession::~VXMSession()
@@ -89,6 +90,18 @@ void VXMSession::NoteTold()
 bool VXMSession::IsSilentUntold()
 {
     return t_job.open && t_job.silent && !t_job.told;
+}
+
+bool VXMSession::EndsAtFirstUnanswered()
+{
+    return t_job.strict;
+}
+
+bool VXMSession::SetStrict(bool strict)
+{
+    const bool before = t_job.strict;
+    t_job.strict = strict;
+    return before;
 }
 
 bool VXMSession::WasLastFoundSilent()

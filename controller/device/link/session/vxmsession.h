@@ -72,6 +72,8 @@ public:
     static void NoteTold();
     // The instrument went silent in this job and the user has not been told.
     static bool IsSilentUntold();
+    // A run of questions under way that the first unanswered one ends (VXMAskRun).
+    static bool EndsAtFirstUnanswered();
 
     // Some job, on any thread, found the instrument silent, and no answer came since: the quit's
     // goodbye is not sent to it.
@@ -88,11 +90,30 @@ public:
         const std::atomic<bool>* stop = nullptr;
         bool silent = false;
         bool told = false;
+        bool strict = false;
     };
 
 private:
+    friend class VXMAskRun;
+    static bool SetStrict(bool strict);
+
     bool m_opener = false;
     State m_outer;
+};
+
+// A run of questions that the instrument answers all alike (every channel's range, its overrange):
+// while it lives, the first answer that does not come counts the instrument as silent at once,
+// without the error query, since one left unanswered leaves the rest so.
+class VXMAskRun
+{
+public:
+    VXMAskRun() : m_before(VXMSession::SetStrict(true)) {}
+    ~VXMAskRun() { VXMSession::SetStrict(m_before); }
+    VXMAskRun(const VXMAskRun&) = delete;
+    VXMAskRun& operator=(const VXMAskRun&) = delete;
+
+private:
+    bool m_before;
 };
 
 } // namespace yrk

@@ -94,17 +94,21 @@ TEST_F(VXMSessionTest, ASilentInstrumentCostsTheJobOneTimeOutAndHearsNothingMore
         EXPECT_FALSE(VXMSession::IsSilentUntold());
     }
 
-    // The job over, the next command's job asks anew; the goodbye is not sent to an instrument
-    // last found silent.
+    // The job over, the next command's job asks anew. The instrument is still given back to
+    // its front panel, but at the program's end no goodbye goes to an instrument last found
+    // silent.
     EXPECT_FALSE(VXMSession::IsOpen());
     EXPECT_FALSE(VXMSession::IsSilent());
     const size_t heard = sim.LoggedLines().size();
-    EXPECT_LT(device.GoToLocal(), 0);
+    EXPECT_GE(device.GoToLocal(), 0);
+    ASSERT_TRUE(sim.WaitForLastLogged("GTL"));
+    VXMProgramEnd::Raise();
     EXPECT_FALSE(device.SendGoodbye("CONT OFF"));
+    VXMProgramEnd::Lower();
     VXMSession next(&kMainLoop);
     EXPECT_GT(device.Write("*CLS"), 0);
     ASSERT_TRUE(sim.WaitForLastLogged("*CLS"));
-    EXPECT_EQ(sim.LoggedLines().size(), heard + 1);
+    EXPECT_EQ(sim.LoggedLines().size(), heard + 2);
 }
 
 TEST_F(VXMSessionTest, AQuestionTheFirmwareDoesNotKnowIsUnansweredNotSilent)
