@@ -150,4 +150,23 @@ TEST(QuitFrom, TheRemoteMenuReportsNoFailureOfTheQuitsOwn)
         << road.Report();
 }
 
+// A quit signal while a plug-in holds the instrument alone (exclusive mode): the mode ends with
+// the quit, and the measuring mode the window asks for at its end is not asked, which is no error
+// to report.
+TEST(QuitFrom, TheExclusiveModeReportsNoFailureOfTheQuitsOwn)
+{
+    CaptureRoad run("quitexclusive", {}, "VXM240");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1")) << road.Report();
+    PolitePlugin alone(road.Port());
+    ASSERT_TRUE(alone.Send(2, {'*', 'I', 'D', 'N', '?', '\n'})) << road.Report();
+    ASSERT_TRUE(alone.WaitForCode(9)) << "exclusive mode " << road.Report();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(::kill(road.App().Pid(), SIGTERM), 0);
+    EXPECT_EQ(road.App().Wait(30), 0) << road.Report();
+    EXPECT_EQ(road.App().Messages().find("Error updating measuring mode"), std::string::npos)
+        << road.Report();
+}
+
 } // namespace
