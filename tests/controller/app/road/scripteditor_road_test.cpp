@@ -225,16 +225,17 @@ TEST_F(ScriptEditorDesktop, ReceiveAndSendOnASilentInstrumentSayItAndHoldTheWind
         const size_t told = Occurrences(m_run->app->Messages(), "does not answer");
         const auto pressed = std::chrono::steady_clock::now();
         Type({"key", key});
-        // The key is taken at once; the window answers the door again once its command is over.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The silence is told as the command ends; the window answers the door again after it.
+        // (A busy machine may take the key late: the time counts from the press, to the end.)
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Occurrences(m_run->app->Messages(), "does not answer") == told + 1; },
+            int(10.0 * yrk::test::WaitScale()) + 5))
+            << m_run->app->Messages();
         ASSERT_TRUE(Settled());
         const double held =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
         std::printf("%s: window held %.1f s\n", key, held);
         EXPECT_LE(held, 10.0 * yrk::test::WaitScale() + 1.0);
-        EXPECT_TRUE(WaitUntil(
-            [&] { return Occurrences(m_run->app->Messages(), "does not answer") == told + 1; }, 5))
-            << m_run->app->Messages();
     }
     m_sim->Kill(SIGCONT);
     EXPECT_EQ(Occurrences(m_run->app->Messages(), "does not answer"), 2u) << m_run->app->Messages();
