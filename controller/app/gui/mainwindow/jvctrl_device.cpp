@@ -28,6 +28,7 @@
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/config/configtool.h"
 #include "controller/device/fetch/jvfetch.h"
+#include "controller/device/link/session/vxmwaits.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkevent.h"
@@ -198,7 +199,8 @@ void JVCtrl::OnConfigureDevice(JVEvent&)
     g_device->Write("*CLS;FRMT 0\n");
     JVTestNote("remote configuration");
     if (m_remoteDialog)
-        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), 10000, "remoteVxmDialog");
+        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), VXMWaitMs(VXMWait::Answer),
+                       "remoteVxmDialog");
     g_device->Write("*CLS;FRMT 1\n");
     int mode = 0;
     if (g_device->QueryMeasuringMode(mode))
