@@ -123,6 +123,14 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
     }
     const bool wasFetching = static_cast<bool>(m_fetch);
     StopContinuousOutput();
+    // A line lost is opened again first, as "Start all" opens it, and what the instrument no
+    // longer offers is left out before the start's dialog shows the values and the recording's
+    // header is made of them: the armed start that follows has nothing left to check.
+    if (!ReopenLostLine())
+    {
+        return AbandonRecordingStart(wasFetching);
+    }
+    LeaveOutValuesNotOffered();
     m_state.ClearFlags(JVSTATE_STEP_RECORDING | JVSTATE_TRIGGERED_RECORDING);
     if (kind == JVRecordKind::Step)
     {

@@ -55,7 +55,9 @@ class LostDuringSampling : public testing::TestWithParam<const char*>
 
 TEST_P(LostDuringSampling, TheCaptureEndsWithinOneTimeOutAndIsTold)
 {
-    CaptureRoad run("lostsampling", {"--set", "memory=200000"}, "VXM240");
+    // The link paced as a serial line: the transfer of the samples takes long enough for the
+    // instrument to go in the middle of it, however busy the machine.
+    CaptureRoad run("lostsampling", {"--paced", "--set", "memory=200000"}, "VXM240");
     Road& road = *run;
     ASSERT_TRUE(road.Ok()) << road.Report();
     ASSERT_TRUE(road.Command("capture samples " + road.Home() + "/lost.jvs 150000 u1"))
@@ -118,6 +120,41 @@ TEST(LostInstrument, AValueNoLongerOfferedIsNamedAndLeftOutAtTheNextStart)
     const auto rows = RowsOfLastMode(lines, 1);
     for (size_t i = before; i < rows.size(); ++i)
         EXPECT_GE(RecordPhase(rows[i], columns), 0) << "row " << i << "\n" << road.Report();
+    const auto queries = QueriesSince(road.Sim(), mark);
+    ASSERT_FALSE(queries.empty()) << yrk::test::JoinedLines(road.Sim().LoggedLines());
+    for (const std::string& query : queries)
+        EXPECT_EQ(query.find("VAR?"), std::string::npos) << query;
+    EXPECT_EQ(Occurrences(road.App().Messages(), kCommunicationError), 1u) << road.Report();
+}
+
+// The same instrument switched off and on again with its factory script, and a recording started
+// instead of "Start all": the start leaves PKW out as "Start all" does, before the recording's
+// header is made, so that the recording's columns are the values that flow and the query asks
+// nothing the instrument lacks.
+TEST(LostInstrument, AValueNoLongerOfferedIsLeftOutOfARecordingsStart)
+{
+    Road road("lostvaluerecord", {"JUVANO_TEST_AUTOSTART=1"}, {}, "VXM240", "",
+              SendPowerInKilowattScript);
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("script variables PKW")) << road.Report();
+    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:1;PKW:0:0:0=VAR? (0:0);P:1", 0});
+    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
+
+    road.Sim().End();
+    ASSERT_TRUE(road.App().WaitForMessage(kCommunicationError, 60)) << road.Report();
+    road.Sim().StartAgain();
+    const size_t mark = road.Sim().LoggedLines().size();
+    const std::string path = road.Home() + "/lostvalue.jvr";
+    ASSERT_TRUE(road.Command("record " + path)) << road.Report();
+    EXPECT_TRUE(road.App().WaitForMessage(
+        "log 0 Error adding measuring value <i>PKW (0:0)</i>. This value is not available", 30))
+        << road.Report();
+    ASSERT_TRUE(plugin.WaitFor("requests removed ", 30)) << road.Report();
+    // The recording's rows (mode 3) carry the three values that flow.
+    ASSERT_TRUE(plugin.WaitForRows(3, 5, 60)) << road.Report();
+    const auto columns = ColumnsOf(plugin.Lines());
+    ASSERT_EQ(columns.size(), 3u) << road.Report();
+    EXPECT_EQ(columns[0].name + columns[1].name + columns[2].name, "UTRMSITRMSP");
     const auto queries = QueriesSince(road.Sim(), mark);
     ASSERT_FALSE(queries.empty()) << yrk::test::JoinedLines(road.Sim().LoggedLines());
     for (const std::string& query : queries)
