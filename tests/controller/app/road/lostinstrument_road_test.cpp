@@ -88,12 +88,24 @@ INSTANTIATE_TEST_SUITE_P(LostInstrument, LostDuringSampling,
                          { return std::string(info.index == 0 ? "recording" : "transfer"); });
 
 // A table asks for U1, I1, the script's PKW and P1 and the values flow. The instrument is switched
-// off and on again and comes back with its factory script: PKW is gone. "Start all" names PKW as
-// not available, leaves it out of the query and tells the plug-in, whose other three values flow
-// again, the formula's.
-TEST(LostInstrument, AValueNoLongerOfferedIsNamedAndLeftOutAtTheNextStart)
+// off and on again and comes back with its factory script: PKW is gone. The next start ("Start
+// all", or a recording's, whose header is made of the values) names PKW as not available, leaves
+// it out of the query and tells the plug-in, whose other three values flow again, the formula's.
+struct NextStart
 {
-    Road road("lostvalue", {"JUVANO_TEST_AUTOSTART=1"}, {}, "VXM240", "",
+    const char* name;
+    const char* command; // the path of the recording follows "record "
+    int mode;            // the plug-in's rows after it
+};
+
+class ValueNoLongerOffered : public testing::TestWithParam<NextStart>
+{
+};
+
+TEST_P(ValueNoLongerOffered, IsNamedAndLeftOutAtTheNextStart)
+{
+    const NextStart next = GetParam();
+    Road road(std::string("lostvalue") + next.name, {"JUVANO_TEST_AUTOSTART=1"}, {}, "VXM240", "",
               SendPowerInKilowattScript);
     ASSERT_TRUE(road.Ok()) << road.Report();
     ASSERT_TRUE(road.App().WaitForMessage("script variables PKW")) << road.Report();
@@ -105,19 +117,22 @@ TEST(LostInstrument, AValueNoLongerOfferedIsNamedAndLeftOutAtTheNextStart)
     ASSERT_TRUE(road.App().WaitForMessage(kCommunicationError, 60)) << road.Report();
     road.Sim().StartAgain();
     const size_t mark = road.Sim().LoggedLines().size();
-    const size_t before = plugin.Rows(1).size();
-    ASSERT_TRUE(road.Command("menu 1006")) << road.Report();
+    const size_t before = plugin.Rows(next.mode).size();
+    std::string command = next.command;
+    if (command == "record ")
+        command += road.Home() + "/lostvalue.jvr";
+    ASSERT_TRUE(road.Command(command)) << road.Report();
 
     EXPECT_TRUE(road.App().WaitForMessage(
         "log 0 Error adding measuring value <i>PKW (0:0)</i>. This value is not available", 30))
         << road.Report();
     ASSERT_TRUE(plugin.WaitFor("requests removed ", 30)) << road.Report();
-    ASSERT_TRUE(plugin.WaitForRows(1, before + 5, 60)) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(next.mode, before + 5, 60)) << road.Report();
     const auto lines = plugin.Lines();
     const auto columns = ColumnsOf(lines);
     ASSERT_EQ(columns.size(), 3u) << road.Report();
     EXPECT_EQ(columns[0].name + columns[1].name + columns[2].name, "UTRMSITRMSP");
-    const auto rows = RowsOfLastMode(lines, 1);
+    const auto rows = RowsOfLastMode(lines, next.mode);
     for (size_t i = before; i < rows.size(); ++i)
         EXPECT_GE(RecordPhase(rows[i], columns), 0) << "row " << i << "\n" << road.Report();
     const auto queries = QueriesSince(road.Sim(), mark);
@@ -127,40 +142,11 @@ TEST(LostInstrument, AValueNoLongerOfferedIsNamedAndLeftOutAtTheNextStart)
     EXPECT_EQ(Occurrences(road.App().Messages(), kCommunicationError), 1u) << road.Report();
 }
 
-// The same instrument switched off and on again with its factory script, and a recording started
-// instead of "Start all": the start leaves PKW out as "Start all" does, before the recording's
-// header is made, so that the recording's columns are the values that flow and the query asks
-// nothing the instrument lacks.
-TEST(LostInstrument, AValueNoLongerOfferedIsLeftOutOfARecordingsStart)
-{
-    Road road("lostvaluerecord", {"JUVANO_TEST_AUTOSTART=1"}, {}, "VXM240", "",
-              SendPowerInKilowattScript);
-    ASSERT_TRUE(road.Ok()) << road.Report();
-    ASSERT_TRUE(road.App().WaitForMessage("script variables PKW")) << road.Report();
-    TestPlugin& plugin = road.AddPlugin({"UTRMS:1;ITRMS:1;PKW:0:0:0=VAR? (0:0);P:1", 0});
-    ASSERT_TRUE(plugin.WaitForRows(1, 3, 90)) << road.Report();
-
-    road.Sim().End();
-    ASSERT_TRUE(road.App().WaitForMessage(kCommunicationError, 60)) << road.Report();
-    road.Sim().StartAgain();
-    const size_t mark = road.Sim().LoggedLines().size();
-    const std::string path = road.Home() + "/lostvalue.jvr";
-    ASSERT_TRUE(road.Command("record " + path)) << road.Report();
-    EXPECT_TRUE(road.App().WaitForMessage(
-        "log 0 Error adding measuring value <i>PKW (0:0)</i>. This value is not available", 30))
-        << road.Report();
-    ASSERT_TRUE(plugin.WaitFor("requests removed ", 30)) << road.Report();
-    // The recording's rows (mode 3) carry the three values that flow.
-    ASSERT_TRUE(plugin.WaitForRows(3, 5, 60)) << road.Report();
-    const auto columns = ColumnsOf(plugin.Lines());
-    ASSERT_EQ(columns.size(), 3u) << road.Report();
-    EXPECT_EQ(columns[0].name + columns[1].name + columns[2].name, "UTRMSITRMSP");
-    const auto queries = QueriesSince(road.Sim(), mark);
-    ASSERT_FALSE(queries.empty()) << yrk::test::JoinedLines(road.Sim().LoggedLines());
-    for (const std::string& query : queries)
-        EXPECT_EQ(query.find("VAR?"), std::string::npos) << query;
-    EXPECT_EQ(Occurrences(road.App().Messages(), kCommunicationError), 1u) << road.Report();
-}
+INSTANTIATE_TEST_SUITE_P(LostInstrument, ValueNoLongerOffered,
+                         testing::Values(NextStart{"startall", "menu 1006", 1},
+                                         NextStart{"recording", "record ", 3}),
+                         [](const testing::TestParamInfo<NextStart>& info)
+                         { return std::string(info.param.name); });
 
 // The catalogue offers the script variable EFF, but the instrument has no tenth variable: it
 // refuses the whole query and sends nothing. The acquisition ends with the communication error
