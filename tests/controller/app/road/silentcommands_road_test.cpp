@@ -29,6 +29,7 @@
 
 #include "controller/device/link/vxmdevice.h"
 #include "tests/plugins/shared/plotpluginprocess.h"
+#include "tests/support/privatedisplay.h"
 #include "tests/support/waitscale.h"
 #include "tools/vxmsim/link/gpibprotocol.h"
 
@@ -293,10 +294,15 @@ struct SilentCommand
     // A note of the controller after which the command's exchange may only begin (the device
     // search's end before its connect): the window is watched at least until it came.
     std::string until;
-    // The command asks the instrument: the user is told once that it does not answer.
+    // The command asks the instrument: the user is told once that it does not answer. Over
+    // GPIB where that differs.
     bool asks = true;
+    std::optional<bool> asksOverGpib;
     // Over the GPIB test double instead of the serial line.
     bool gpib = false;
+    // The command is keys pressed in a window: on an X server of the case's own, where no other
+    // test's window takes the keyboard focus between the focus given and the keys.
+    bool keys = false;
 
     SilentCommand& Prepare(std::function<bool(Bench&)> f)
     {
@@ -306,6 +312,12 @@ struct SilentCommand
     SilentCommand& Act(std::function<void(Bench&)> f)
     {
         act = std::move(f);
+        return *this;
+    }
+    SilentCommand& Keys(std::function<void(Bench&)> f)
+    {
+        act = std::move(f);
+        keys = true;
         return *this;
     }
     SilentCommand& Until(const std::string& note)
@@ -327,6 +339,12 @@ struct SilentCommand
     SilentCommand& AsksNothing()
     {
         asks = false;
+        return *this;
+    }
+    SilentCommand& AsksOnlyOverGpib()
+    {
+        asks = false;
+        asksOverGpib = true;
         return *this;
     }
 };
@@ -369,10 +387,11 @@ public:
         else
         {
             HoldLine();
+            // The link is named as a port to search, also where the controller connects to it at
+            // its start.
+            settings = "[device]\nports=" + m_sim.Link() + "\n";
             if (c.connected)
                 env.push_back("JUVANO_TEST_DEVICE=" + m_sim.Link());
-            else
-                settings = "[device]\nports=" + m_sim.Link() + "\n";
         }
         m_run = std::make_unique<ControlledApp>(tag.c_str(), env, settings,
                                                 std::vector<std::string>{}, m_work + "/stderr.txt");
@@ -737,6 +756,12 @@ TEST_P(SilentInstrumentCommand, TheWindowAnswersAndAQuitSignalEndsEverything)
     const double limit = 40.0 * yrk::test::WaitScale();
     Figures figures;
     std::string report;
+    std::optional<yrk::test::PrivateDisplay> display;
+    if (c.keys)
+    {
+        display.emplace();
+        display->UseInThisProcess();
+    }
     {
         Bench bench(c, "silent_" + c.name);
         const auto command = RunCommand(bench, c);
@@ -771,7 +796,8 @@ TEST_P(SilentInstrumentCommand, TheWindowAnswersAndAQuitSignalEndsEverything)
         // The shared memory counts only after an end of its own: a kill leaves it by design.
         if (bench.ControllerEnded())
             figures.shmLeft = LeftInDevShm(bench.Shm());
-        if (ended)
+        // Over GPIB the relay knows it also of a controller that did not end.
+        if (ended || c.gpib)
             figures.sentAfter = bench.SentAfterQuit();
         report += "--- quit run\n" + bench.Report();
     }
@@ -936,8 +962,9 @@ std::vector<SilentCommand> EitherLink()
             .Unconnected()
             .SilencedBy({"--fault", "silent-after=1"})
             .Until("search done"),
-        // A search while connected to the instrument that has fallen silent.
-        Row("search", {"menu 1021"}).Until("search done"),
+        // A search while connected to the instrument that has fallen silent: on a serial line
+        // its port is held and not probed, a GPIB search asks every address of the bus.
+        Row("search", {"menu 1021"}).Until("search done").AsksOnlyOverGpib(),
         // It only gives the instrument back, asking nothing.
         Row("disconnect", {"menu 1020"}).Prepare(ValuesFlowing).AsksNothing(),
         Row("reconnect", {"menu 1019"}).Prepare(Disconnected),
@@ -949,8 +976,8 @@ std::vector<SilentCommand> EitherLink()
         Row("configuration_load", {"file HOME/saved.vxm", "menu 1023"}).Prepare(SavedConfiguration),
         Row("problem_report", {"form ok", "file HOME/report.pdf", "menu 1025"}),
         Row("script_editor", {"menu 1028"}),
-        Row("script_editor_receive").Prepare(OpenEditor).Act(EditorKeys("ctrl+l")),
-        Row("script_editor_send").Prepare(OpenEditor).Act(EditorKeys("ctrl+g")),
+        Row("script_editor_receive").Prepare(OpenEditor).Keys(EditorKeys("ctrl+l")),
+        Row("script_editor_send").Prepare(OpenEditor).Keys(EditorKeys("ctrl+g")),
         Row("sampling_values", {"menu 1016"}),
         Row("transient_capture", {"capture transient HOME/silent.jvs 0 u1 100 200 0"}),
         Row("continuous_recording_start", {"record HOME/silent.jvr"}).Prepare(ValuesFlowing),
@@ -969,6 +996,7 @@ std::vector<SilentCommand> AllRows()
     {
         c.name += "_gpib";
         c.gpib = true;
+        c.asks = c.asksOverGpib.value_or(c.asks);
         rows.push_back(c);
     }
     for (const SilentCommand& c : SerialOnly())
