@@ -273,6 +273,17 @@ private:
 
 class Bench;
 
+enum class Told
+{
+    // The command asks the instrument: the user is told once, when it gives up.
+    Once,
+    // It asks nothing: nothing is told.
+    Never,
+    // It asks nothing, but leaves values flowing: the acquisition may end on the silence and
+    // say so, once.
+    AtMostOnce,
+};
+
 // One case: the set-up, what makes the instrument silent, and the user's command.
 struct SilentCommand
 {
@@ -294,10 +305,10 @@ struct SilentCommand
     // A note of the controller after which the command's exchange may only begin (the device
     // search's end before its connect): the window is watched at least until it came.
     std::string until;
-    // The command asks the instrument: the user is told once that it does not answer. Over
-    // GPIB where that differs.
-    bool asks = true;
-    std::optional<bool> asksOverGpib;
+    // How often the user is told that the instrument does not answer; over GPIB where that
+    // differs.
+    Told told = Told::Once;
+    std::optional<Told> toldOverGpib;
     // Over the GPIB test double instead of the serial line.
     bool gpib = false;
     // The command is keys pressed in a window: on an X server of the case's own, where no other
@@ -338,13 +349,18 @@ struct SilentCommand
     }
     SilentCommand& AsksNothing()
     {
-        asks = false;
+        told = Told::Never;
+        return *this;
+    }
+    SilentCommand& AsksNothingWhileValuesFlow()
+    {
+        told = Told::AtMostOnce;
         return *this;
     }
     SilentCommand& AsksOnlyOverGpib()
     {
-        asks = false;
-        asksOverGpib = true;
+        told = Told::Never;
+        toldOverGpib = Told::Once;
         return *this;
     }
 };
@@ -770,7 +786,7 @@ TEST_P(SilentInstrumentCommand, TheWindowAnswersAndAQuitSignalEndsEverything)
         // The user is told by the time the command has given up: one time-out after it began,
         // with a little for the message to come.
         const auto told = [&] { return Occurrences(bench.App().Messages(), kSilentTold); };
-        if (c.asks)
+        if (c.told == Told::Once)
             WaitUntil([&] { return told() > 0; },
                       int(std::max(0.0, timeout * yrk::test::WaitScale() + 3.0 -
                                             SecondsSince(*command))));
@@ -805,7 +821,11 @@ TEST_P(SilentInstrumentCommand, TheWindowAnswersAndAQuitSignalEndsEverything)
     RecordProperty("figures", Describe(c, figures));
     EXPECT_LE(figures.held, timeout * yrk::test::WaitScale() + 1.0) << Describe(c, figures) << "\n"
                                                                     << report;
-    EXPECT_EQ(figures.told, c.asks ? 1u : 0u) << Describe(c, figures) << "\n" << report;
+    if (c.told == Told::AtMostOnce)
+        EXPECT_LE(figures.told, 1u) << Describe(c, figures) << "\n" << report;
+    else
+        EXPECT_EQ(figures.told, c.told == Told::Once ? 1u : 0u) << Describe(c, figures) << "\n"
+                                                                << report;
     EXPECT_LE(figures.quitEnd, 10.0 * yrk::test::WaitScale()) << Describe(c, figures) << "\n"
                                                               << report;
     ASSERT_TRUE(figures.sentAfter) << Describe(c, figures) << "\n" << report;
@@ -849,14 +869,16 @@ std::function<void(Bench&)> EditorKeys(const std::string& keys)
     };
 }
 
-// A recording of that kind started with values flowing, its rows reaching the plug-in.
+// A recording of that kind started with values flowing: the plug-in switched to the recording
+// mode, and but for a step recording (whose rows the steps make) rows of the recording reach it.
 std::function<bool(Bench&)> Recording(const std::string& line)
 {
     return [line](Bench& b)
     {
-        if (!b.AddPlugin(true) || !b.Command(line + " " + b.Home() + "/silent.jvr"))
+        if (!b.AddPlugin(true) || !b.Command(line + " " + b.Home() + "/silent.jvr") ||
+            !b.Plugin(0).WaitFor("mode 3"))
             return false;
-        return b.Plugin(0).WaitFor("mode 3");
+        return line == "steprecord" || b.Plugin(0).WaitForRows(3, 1, 60);
     };
 }
 
@@ -911,15 +933,19 @@ std::vector<SilentCommand> SerialOnly()
         // The record-programming dialog, where the user programs the triggers, asks nothing.
         Row("record_programming", {"programrecording"}).AsksNothing(),
         // Its button that sets the instrument's clock while values flow.
+        // (While the output streams the clock is only written.)
         Row("trigger_setup_clock", {"programming press synctime"})
-            .Prepare([](Bench& b) { return b.AddPlugin(true) && ShowProgramming(b); }),
+            .Prepare([](Bench& b) { return b.AddPlugin(true) && ShowProgramming(b); })
+            .AsksNothingWhileValuesFlow(),
         // "Start recording on event", whose checks come before the trigger set-up.
         Row("trigger_setup_menu", {"menu 1015"}).Prepare(ValuesFlowing),
         Row("step_recording_start", {"steprecord HOME/silent.jvr"}).Prepare(ValuesFlowing),
-        Row("step_recording_step", {"step"}).Prepare(Recording("steprecord")),
-        Row("step_recording_stop", {"stoprecord"}).Prepare(Recording("steprecord")),
+        Row("step_recording_step", {"step"})
+            .Prepare(Recording("steprecord"))
+            .AsksNothingWhileValuesFlow(),
+        Row("step_recording_stop", {"stoprecord"}).Prepare(Recording("steprecord")).AsksNothing(),
         Row("event_recording_start", {"eventrecord HOME/silent.jvr"}).Prepare(ValuesFlowing),
-        Row("event_recording_stop", {"stoprecord"}).Prepare(Recording("eventrecord")),
+        Row("event_recording_stop", {"stoprecord"}).Prepare(Recording("eventrecord")).AsksNothing(),
         Row("configuration_plugin")
             .Act([](Bench& b) { b.StartProgram("addon_setup", b.m_setup); })
             // Its requests begin once it has registered (slow to start under a sanitizer): the
@@ -981,10 +1007,11 @@ std::vector<SilentCommand> EitherLink()
         Row("sampling_values", {"menu 1016"}),
         Row("transient_capture", {"capture transient HOME/silent.jvs 0 u1 100 200 0"}),
         Row("continuous_recording_start", {"record HOME/silent.jvr"}).Prepare(ValuesFlowing),
-        Row("continuous_recording_stop", {"stoprecord"}).Prepare(Recording("record")),
+        // A recording's stop and "Stop" stop the output and ask nothing.
+        Row("continuous_recording_stop", {"stoprecord"}).Prepare(Recording("record")).AsksNothing(),
         Row("remote_menu", {"menu 1022"}),
         Row("start_all", {"start"}).Prepare([](Bench& b) { return b.AddPlugin(false); }),
-        Row("stop", {"pause"}).Prepare(ValuesFlowing),
+        Row("stop", {"pause"}).Prepare(ValuesFlowing).AsksNothing(),
         Row("project_open", {"openproject HOME/silent.jvp"}).Prepare(SavedProject),
     };
 }
@@ -996,7 +1023,7 @@ std::vector<SilentCommand> AllRows()
     {
         c.name += "_gpib";
         c.gpib = true;
-        c.asks = c.asksOverGpib.value_or(c.asks);
+        c.told = c.toldOverGpib.value_or(c.told);
         rows.push_back(c);
     }
     for (const SilentCommand& c : SerialOnly())
