@@ -24,7 +24,7 @@
 #include "controller/app/gui/log/jvpictures.h"
 #include "controller/app/gui/mainwindow/jvctrl.h"
 #include "controller/app/gui/startpage/jvclientarea.h"
-#include "controller/device/link/vxmexchange.h"
+#include "controller/device/link/session/vxmsession.h"
 #include "controller/devicegui/pages/vxminfo.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/config/jvlanguage.h"
@@ -39,13 +39,13 @@ JVApp::~JVApp() = default;
 
 namespace
 {
-// Runs one handler, or one batch of queued events, as an exchange with the instrument; the
+// Runs one handler, or one batch of queued events, as one job with the instrument (VXMSession); the
 // outermost of its loop tells the user once when the instrument went silent in it.
 template <class Run> void AsExchange(Run run)
 {
-    VXMExchange exchange(wxEventLoopBase::GetActive());
+    VXMSession job(wxEventLoopBase::GetActive());
     run();
-    if (exchange.IsOpener() && VXMExchange::IsSilentUntold())
+    if (job.IsOpener() && VXMSession::IsSilentUntold())
     {
         JVCtrl::TellInstrumentSilent(wxString());
     }
@@ -60,6 +60,15 @@ void JVApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxE
 void JVApp::ProcessPendingEvents()
 {
     AsExchange([this] { wxApp::ProcessPendingEvents(); });
+}
+
+void JVApp::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    wxApp::OnEventLoopEnter(loop);
+    if (VXMSession::IsSilentUntold())
+    {
+        JVCtrl::TellInstrumentSilent(wxString());
+    }
 }
 
 namespace

@@ -43,11 +43,14 @@ public:
     void OnQuitSignals();
 
     // Every event handler, and every batch of queued events (CallAfter's among them), runs as
-    // one exchange with the instrument (VXMExchange): one that finds the instrument silent holds
-    // the window for one time-out, and the user is told once.
+    // one job with the instrument (VXMSession): one that finds the instrument silent holds the
+    // window for one time-out, and the user is told once.
     void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
                           wxEvent& event) const override;
     void ProcessPendingEvents() override;
+    // A window that opens its own loop (the script editor, a dialog) after the handler opening
+    // it found the instrument silent: the user is told now, not once that window has closed.
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
 
     // The process's exit code when start-up ended early with one of its own; -1 otherwise.
     static int GetEarlyExitCode() { return s_earlyExit; }

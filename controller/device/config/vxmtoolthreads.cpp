@@ -49,7 +49,7 @@ int VXMSaveThread::Entry()
 {
     VXMConfigDevice& device = Tool().GetDevice();
     // A stop (a cancel, a quit) does not wait for the instrument's answer under way.
-    VXMStopScope cut(device, GetStopFlag());
+    VXMSession job(nullptr, GetStopFlag());
     StopCheck();
     // A target that is no file on the disk (a FIFO, a folder, a device) would show only once
     // the whole configuration had been read from the instrument: it is refused first.
@@ -102,7 +102,7 @@ VXMLoadThread::~VXMLoadThread()
 int VXMLoadThread::Entry()
 {
     VXMConfigDevice& device = Tool().GetDevice();
-    VXMStopScope cut(device, GetStopFlag());
+    VXMSession job(nullptr, GetStopFlag());
     VXMConfiguration& configuration = device.GetConfiguration();
     // The identity's model word; a connected instrument that has not been identified yet is
     // asked.

@@ -39,7 +39,7 @@ void ShowMessage(const wxString& text, wxWindow* parent)
 void TellTransferError(JVVXMBase& device)
 {
     // An instrument that went silent is said to be so, once, and nothing more is asked of it.
-    if (device.IsSilent())
+    if (VXMSession::IsSilent())
     {
         JVCtrl::TellInstrumentSilent(_("The sampling values were not captured."));
         return;
@@ -178,6 +178,7 @@ void JVCtrl::CaptureSamplingValues()
     if (!ready)
     {
         TellTransferError(device);
+        NoteLostLine();
         JVTestNote("capture ended");
         return;
     }
@@ -315,6 +316,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
         else if (!refused)
         {
             TellTransferError(device);
+            NoteLostLine();
         }
         finish();
         return nullptr;
@@ -394,6 +396,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
     {
         recording->Close();
         TellTransferError(device);
+        NoteLostLine();
         return nullptr;
     }
     if (result == 1)

@@ -203,7 +203,8 @@ void JVCtrl::OnConfigureDevice(JVEvent&)
     int mode = 0;
     if (g_device->QueryMeasuringMode(mode))
         m_measuringMode = MeasuringMode(mode);
-    else
+    // A question the program's end forbade is no failure, and silence is told on its own.
+    else if (IsFailureToReport(g_device->GetLastAnswer()))
         JVLog::Error(_("Error updating measuring mode"));
     m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
 }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 using namespace apptest;
 
@@ -42,6 +44,36 @@ std::vector<std::string> QueriesSince(const yrk::test::SimProcess& sim, size_t f
 }
 
 } // namespace
+
+// "Sampling values" of one value into a large memory: while the instrument records (the progress
+// "Number of recorded values in VXM memory:"), it is switched off. The capture ends within one
+// time-out, the user is told, and the device panel shows the instrument disconnected.
+TEST(LostInstrument, DuringASamplingCaptureItEndsWithinOneTimeOutAndIsTold)
+{
+    CaptureRoad run("lostsampling", {}, "VXM360");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    ASSERT_TRUE(road.Command("capture samples " + road.Home() + "/lost.jvs 1000000 u1"))
+        << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("progress Recording sampling values...",
+                                          yrk::test::ScaledSeconds(30)))
+        << road.Report();
+    const auto lost = std::chrono::steady_clock::now();
+    road.Sim().End();
+    ASSERT_TRUE(road.App().WaitForMessage("capture ended", yrk::test::ScaledSeconds(30)))
+        << road.Report();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - lost).count();
+    std::printf("capture ended %.1f s after the instrument went\n", took);
+    EXPECT_LE(took, 10.0 * yrk::test::WaitScale() + 1.0) << road.Report();
+    EXPECT_TRUE(road.App().WaitForMessage("The VXM device does not answer.")) << road.Report();
+    EXPECT_TRUE(road.App().WaitForMessage("line lost")) << road.Report();
+    ASSERT_TRUE(road.Command("deviceview")) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("deviceview ")) << road.Report();
+    const std::string view =
+        road.App().Messages().substr(road.App().Messages().rfind("deviceview "));
+    EXPECT_EQ(view.find(" connected"), std::string::npos) << view;
+}
 
 // A table asks for U1, I1, the script's PKW and P1 and the values flow. The instrument is switched
 // off and on again and comes back with its factory script: PKW is gone. "Start all" names PKW as

@@ -767,7 +767,7 @@ class SilentInstrumentCommand : public testing::TestWithParam<SilentCommand>
 TEST_P(SilentInstrumentCommand, TheWindowAnswersAndAQuitSignalEndsEverything)
 {
     const SilentCommand c = GetParam();
-    const double timeout = double(yrk::VXMDevice::kAnswerTimeoutMs) / 1000.0;
+    const double timeout = double(yrk::VXMWaitMs(yrk::VXMWait::Answer)) / 1000.0;
     // No wait of the test lasts longer, whatever the controller does.
     const double limit = 40.0 * yrk::test::WaitScale();
     Figures figures;
