@@ -184,6 +184,9 @@ int VXMConfigDevice::Download(wxEvtHandler* handler, const std::atomic<bool>* st
         if (asked == VXMAnswer::Silent)
         {
             sender.PostMessage(-1, NoAnswerText());
+            // This value and every one after it were not read: the caller counts them.
+            for (size_t left = w; left <= t; ++left)
+                NoteFailed(failed, values[left - 1].GetShortName());
             return TransferNoAnswer;
         }
         const wxString errors = answer;

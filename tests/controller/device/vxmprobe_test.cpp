@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -657,5 +659,52 @@ TEST(VxmProbe, ASaveChecksItsTargetFirstAndReplacesAFileThatHoldsNoConfiguration
     }
     EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::remove_all(dir);
+}
+
+// An instrument that stops answering in the middle of a download, and whose line then goes: the
+// values it did not give are counted and named, the end says how many, and the exit code is 1.
+// The file chosen keeps what it held (a configuration cut short replaces none). The end said
+// only "Error reading configuration." and counted nothing.
+TEST(VxmProbe, ADownloadCutShortCountsWhatWasNotRead)
+{
+    const std::string dir = yrk::test::MakeTempDir("probecutshort");
+    const std::string file = dir + "/kept.vxm";
+    {
+        yrk::test::SimProcess full;
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, full.Link(), "--save-config", file}, out), 0) << out;
+    }
+    std::string before;
+    {
+        std::ifstream in(file, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The identity and the setting list, then ten of the 28 values (the identity, date and time
+    // among them) are answered.
+    yrk::test::SimOptions opts;
+    opts.args = {"--fault", "silent-after=12"};
+    yrk::test::SimProcess sim(opts);
+    yrk::test::ProgramRun run;
+    std::thread probe(
+        [&]
+        {
+            run = yrk::test::RunProgram({kProbe, sim.Link(), "--save-config", file}, "",
+                                        yrk::test::ScaledMs(60000));
+        });
+    // The first question left unanswered; then the instrument is switched off.
+    const bool asked = sim.WaitForLogged("ISCL1?;ISCL2?;ISCL3?;ISCL4?", 30000);
+    sim.Kill(SIGKILL);
+    probe.join();
+    ASSERT_TRUE(asked) << yrk::test::JoinedLines(sim.LoggedLines());
+    EXPECT_EQ(run.exitCode, 1) << run.All();
+    EXPECT_NE(run.out.find("error: Values not read: 18 of 28. ISCL, CYCL, AVER, "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Failed Error reading configuration. Values not read: 18 of 28. (-1)"),
+              std::string::npos)
+        << run.out;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     std::filesystem::remove_all(dir);
 }
