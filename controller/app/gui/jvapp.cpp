@@ -37,12 +37,9 @@ int JVApp::s_earlyExit = -1;
 
 JVApp::~JVApp() = default;
 
-namespace
+void JVApp::RunAsJob(const std::function<void()>& run)
 {
-// Runs one handler, or one batch of queued events, as one job with the instrument (VXMSession); the
-// outermost of its loop tells the user once when the instrument went silent in it.
-template <class Run> void AsExchange(Run run)
-{
+    // The outermost job of its loop tells the user once when the instrument went silent in it.
     VXMSession job(wxEventLoopBase::GetActive());
     run();
     if (job.IsOpener() && VXMSession::IsSilentUntold())
@@ -50,16 +47,15 @@ template <class Run> void AsExchange(Run run)
         JVCtrl::TellInstrumentSilent(wxString());
     }
 }
-} // namespace
 
 void JVApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
 {
-    AsExchange([&] { wxApp::CallEventHandler(handler, functor, event); });
+    RunAsJob([&] { wxApp::CallEventHandler(handler, functor, event); });
 }
 
 void JVApp::ProcessPendingEvents()
 {
-    AsExchange([this] { wxApp::ProcessPendingEvents(); });
+    RunAsJob([this] { wxApp::ProcessPendingEvents(); });
 }
 
 void JVApp::OnEventLoopEnter(wxEventLoopBase* loop)

@@ -7,6 +7,7 @@
 #include <wx/evtloopsrc.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
                           wxEvent& event) const override;
     void ProcessPendingEvents() override;
+    // Runs one piece of the GUI thread's work as one job with the instrument, as every handler
+    // runs (the test door's lines too).
+    static void RunAsJob(const std::function<void()>& run);
     // A window that opens its own loop (the script editor, a dialog) after the handler opening
     // it found the instrument silent: the user is told now, not once that window has closed.
     void OnEventLoopEnter(wxEventLoopBase* loop) override;

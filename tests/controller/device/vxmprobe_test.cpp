@@ -1,4 +1,5 @@
 // The vxmprobe program of the demo against the simulator.
+#include "controller/device/link/session/vxmwaits.h"
 #include "tests/controller/device/config/hostileconfig.h"
 #include "tests/support/babbler.h"
 #include "tests/support/guardedfifo.h"
@@ -184,8 +185,8 @@ TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
 }
 
 // An instrument silent from the start, or falling silent after some answers: the program ends
-// within one answer time-out (the error query after the question included) with the reason, not
-// one time-out per question.
+// within the one time-out of the question left unanswered (the error query after it included; a
+// setting's upload waits for its completion) with the reason, not one time-out per question.
 TEST(VxmProbe, ASilentInstrumentEndsTheProgramWithinOneTimeOut)
 {
     const std::string dir = yrk::test::MakeTempDir("probesilent");
@@ -201,10 +202,19 @@ TEST(VxmProbe, ASilentInstrumentEndsTheProgramWithinOneTimeOut)
         const char* fault;
         std::vector<std::string> args;
         const char* told;
+        yrk::VXMWait wait;
     } cases[] = {
-        {"identity", "silent", {}, "the instrument gave no valid identity"},
-        {"save", "silent-after=6", {"--save-config", dir + "/saved.vxm"}, "does not answer"},
-        {"load", "silent-after=6", {"--load-config", file}, "does not answer"},
+        {"identity", "silent", {}, "the instrument gave no valid identity", yrk::VXMWait::Answer},
+        {"save",
+         "silent-after=6",
+         {"--save-config", dir + "/saved.vxm"},
+         "does not answer",
+         yrk::VXMWait::Answer},
+        {"load",
+         "silent-after=6",
+         {"--load-config", file},
+         "does not answer",
+         yrk::VXMWait::Completion},
     };
     for (const auto& c : cases)
     {
@@ -221,7 +231,8 @@ TEST(VxmProbe, ASilentInstrumentEndsTheProgramWithinOneTimeOut)
         std::printf("%s: %.1f s\n", c.name, took);
         EXPECT_EQ(run.exitCode, 1) << run.All();
         EXPECT_NE(run.All().find(c.told), std::string::npos) << run.All();
-        EXPECT_LT(took, 10.0 * yrk::test::WaitScale() + 2.0) << run.All();
+        EXPECT_LT(took, yrk::VXMWaitMs(c.wait) / 1000.0 * yrk::test::WaitScale() + 2.0)
+            << run.All();
     }
     std::filesystem::remove_all(dir);
 }

@@ -227,13 +227,11 @@ bool JVCtrl::StartContinuousOutput()
 
 void JVCtrl::StopContinuousOutput()
 {
-    // At the program's end it is the goodbye, sent once where the instrument still listens.
-    const bool ending = VXMProgramEnd::IsRaised();
-    if (ending && IsInstrumentConnected())
-    {
-        g_device->SendGoodbye("CONT OFF");
-    }
-    const bool failed = !ending && IsInstrumentConnected() && !WriteToInstrument("CONT OFF\n");
+    // The output goes off also on an instrument just found silent (its acquisition is to go on,
+    // or to end in order); at the program's end it is the goodbye, sent once where the
+    // instrument still listens.
+    const bool failed =
+        IsInstrumentConnected() && !g_device->SendGoodbye("CONT OFF") && !VXMProgramEnd::IsRaised();
     // The thread stops in any case: the end of the acquisition that a failed write leads to
     // must not find it still reading.
     StopAcquisitionThread();

@@ -65,7 +65,7 @@ protected:
         m_app = std::make_unique<ControlledApp>(
             "quitsave",
             std::vector<std::string>{JournalPattern(m_work), "JV_TESTPLUGIN_REQUEST=UTRMS:1",
-                                     "JUVANO_TEST_AUTOSTART=2"},
+                                     "JUVANO_TEST_AUTOSTART=1"},
             "[paths]\nplugins=" + m_folder.Dir() + "\n");
         AppProcess& app = *m_app->app;
         m_app->Command("openproject " + m_project);

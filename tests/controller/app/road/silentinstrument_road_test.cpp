@@ -86,7 +86,7 @@ TEST(SilentInstrument, ARecordingStartEndsAtTheFirstUnansweredQuestionAndSaysSo)
             const auto lines = LoggedSince(road.Sim(), mark);
             return std::find(lines.begin(), lines.end(), "CONT ON") != lines.end();
         }))
-        << yrk::test::JoinedLines(LoggedSince(road.Sim(), mark));
+        << yrk::test::JoinedLines(LoggedSince(road.Sim(), mark)) << road.Report();
     std::vector<std::string> checks;
     for (const std::string& line : LoggedSince(road.Sim(), mark))
         for (const char* query : {"IAM", "UAM", "OVRI", "OVRU"})
