@@ -96,10 +96,11 @@ const char* const kQuitMark = "JVTESTQUITMARK";
 const char* const kEndMark = "JVTESTENDMARK";
 
 // Between the GPIB test double in the controller and the simulator's socket: every byte passes
-// both ways, and each frame the controller sends (a write's text, a device clear, a go-to-local)
-// is noted with the moment it came, so that the test knows what was sent after the quit signal
-// even while the simulator is stopped and reads nothing. Requests and replies go one at a time
-// (the double waits for each reply), so one thread passes both directions.
+// both ways, and each frame the controller's double hands over (a write's text, a device clear, a
+// go-to-local) is noted with the moment it came, so that the test knows what was sent after the
+// quit signal even while the simulator is stopped and reads nothing. (A stopped device takes one
+// frame: the double hands over no other while that one waits for its reply.) Requests and replies
+// go one at a time, so one thread passes both directions.
 class GpibRelay
 {
 public:
@@ -248,6 +249,8 @@ private:
             link.frames.erase(0, gpib::kHeaderSize + length);
             if (type == gpib::kWrite)
             {
+                // After the moment the board gives up on it.
+                text.erase(0, std::min(text.size(), gpib::kDeadlineSize));
                 while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                     text.pop_back();
             }
