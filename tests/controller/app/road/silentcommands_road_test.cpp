@@ -135,6 +135,20 @@ public:
 
     bool Ok() const { return m_ok; }
     const std::string& Path() const { return m_path; }
+    // Everything it sent, each frame with its moment in seconds from `from`.
+    std::string Timeline(Clock::time_point from) const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::string all;
+        for (const auto& [at, text] : m_sent)
+        {
+            char moment[32];
+            std::snprintf(moment, sizeof moment, "%+.2f s ",
+                          std::chrono::duration<double>(at - from).count());
+            all += moment + text + "\n";
+        }
+        return all;
+    }
     // What the controller sent from that moment on, in order.
     std::vector<std::string> SentSince(Clock::time_point from) const
     {
@@ -355,7 +369,7 @@ struct SilentCommand
         told = Told::Never;
         return *this;
     }
-    SilentCommand& AsksNothingWhileValuesFlow()
+    SilentCommand& MayTellOnce()
     {
         told = Told::AtMostOnce;
         return *this;
@@ -463,6 +477,7 @@ public:
             seconds);
     }
 
+    void NoteCommand(Clock::time_point at) { m_commandAt = at; }
     void Stop()
     {
         m_sim.Kill(SIGSTOP);
@@ -580,6 +595,9 @@ public:
         Resume();
         std::string all = WithoutPings(App().Messages()) + "--- instrument\n" +
                           yrk::test::JoinedLines(m_sim.LoggedLines());
+        if (m_gpib)
+            all += "--- handed over by the double, from the command on\n" +
+                   m_relay->Timeline(m_commandAt);
         for (const auto* p : {m_setup.get(), m_motor.get()})
             if (p)
                 all += "--- plug-in\n" + WithoutPings(p->NotesText());
@@ -654,6 +672,7 @@ private:
     std::unique_ptr<GpibRelay> m_relay;
     int m_line = -1;
     Clock::time_point m_quitAt;
+    Clock::time_point m_commandAt;
     bool m_quitMarked = false;
     std::unique_ptr<ControlledApp> m_run;
     std::vector<std::unique_ptr<TestPlugin>> m_plugins;
@@ -754,6 +773,7 @@ std::optional<Clock::time_point> RunCommand(Bench& bench, const SilentCommand& c
     if (c.stop)
         bench.Stop();
     const auto command = Clock::now();
+    bench.NoteCommand(command);
     for (const std::string& line : c.lines)
         bench.Send(line);
     if (c.act)
@@ -873,7 +893,8 @@ std::function<void(Bench&)> EditorKeys(const std::string& keys)
 }
 
 // A recording of that kind started with values flowing: the plug-in switched to the recording
-// mode, and but for a step recording (whose rows the steps make) rows of the recording reach it.
+// mode, and for a continuous one its rows reaching it (a step recording's rows come with the
+// steps, an event recording's with its start event).
 std::function<bool(Bench&)> Recording(const std::string& line)
 {
     return [line](Bench& b)
@@ -881,7 +902,7 @@ std::function<bool(Bench&)> Recording(const std::string& line)
         if (!b.AddPlugin(true) || !b.Command(line + " " + b.Home() + "/silent.jvr") ||
             !b.Plugin(0).WaitFor("mode 3"))
             return false;
-        return line == "steprecord" || b.Plugin(0).WaitForRows(3, 1, 60);
+        return line != "record" || b.Plugin(0).WaitForRows(3, 1, 60);
     };
 }
 
@@ -939,22 +960,24 @@ std::vector<SilentCommand> SerialOnly()
         // (While the output streams the clock is only written.)
         Row("trigger_setup_clock", {"programming press synctime"})
             .Prepare([](Bench& b) { return b.AddPlugin(true) && ShowProgramming(b); })
-            .AsksNothingWhileValuesFlow(),
+            .MayTellOnce(),
         // "Start recording on event", whose checks come before the trigger set-up.
         Row("trigger_setup_menu", {"menu 1015"}).Prepare(ValuesFlowing),
         Row("step_recording_start", {"steprecord HOME/silent.jvr"}).Prepare(ValuesFlowing),
-        Row("step_recording_step", {"step"})
-            .Prepare(Recording("steprecord"))
-            .AsksNothingWhileValuesFlow(),
+        Row("step_recording_step", {"step"}).Prepare(Recording("steprecord")).MayTellOnce(),
         Row("step_recording_stop", {"stoprecord"}).Prepare(Recording("steprecord")).AsksNothing(),
         Row("event_recording_start", {"eventrecord HOME/silent.jvr"}).Prepare(ValuesFlowing),
         Row("event_recording_stop", {"stoprecord"}).Prepare(Recording("eventrecord")).AsksNothing(),
+        // The plug-ins ask through the connection the controller lends them, in windows of their
+        // own: the controller may tell it, once.
         Row("configuration_plugin")
+            .MayTellOnce()
             .Act([](Bench& b) { b.StartProgram("addon_setup", b.m_setup); })
             // Its requests begin once it has registered (slow to start under a sanitizer): the
             // quit comes after that, not while it is still connecting.
             .Until("plugin name Configuration"),
         Row("motor_plugin_transfer")
+            .MayTellOnce()
             .Prepare(
                 [](Bench& b)
                 {
@@ -998,7 +1021,8 @@ std::vector<SilentCommand> EitherLink()
         Row("disconnect", {"menu 1020"}).Prepare(ValuesFlowing).AsksNothing(),
         Row("reconnect", {"menu 1019"}).Prepare(Disconnected),
         Row("reset", {"answer yes", "menu 1029"}),
-        Row("device_information", {"menu 1026"}),
+        // It shows what the connection learnt and asks nothing.
+        Row("device_information", {"menu 1026"}).AsksNothing(),
         // The record-programming dialog's button that sets the instrument's clock.
         Row("clock", {"programming press synctime"}).Prepare(ShowProgramming),
         Row("configuration_save", {"file HOME/silent.vxm", "menu 1024"}),
@@ -1027,6 +1051,10 @@ std::vector<SilentCommand> AllRows()
         c.name += "_gpib";
         c.gpib = true;
         c.told = c.toldOverGpib.value_or(c.told);
+        // A command line the device does not take within its time-out ends a command too, and may
+        // be told so: over GPIB the silent device takes none, where a serial line buffers them.
+        if (c.told == Told::Never)
+            c.told = Told::AtMostOnce;
         rows.push_back(c);
     }
     for (const SilentCommand& c : SerialOnly())
