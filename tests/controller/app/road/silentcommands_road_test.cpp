@@ -296,8 +296,9 @@ enum class Told
     Once,
     // It asks nothing: nothing is told.
     Never,
-    // It asks nothing, but leaves values flowing: the acquisition may end on the silence and
-    // say so, once.
+    // It asks nothing itself, but what it leaves going (values flowing, a plug-in's own
+    // questions; over GPIB a line the device does not take) may end on the silence and say so,
+    // once.
     AtMostOnce,
 };
 
