@@ -323,10 +323,8 @@ struct SilentCommand
     // A note of the controller after which the command's exchange may only begin (the device
     // search's end before its connect): the window is watched at least until it came.
     std::string until;
-    // How often the user is told that the instrument does not answer; over GPIB where that
-    // differs.
+    // How often the user is told that the instrument does not answer.
     Told told = Told::Once;
-    std::optional<Told> toldOverGpib;
     // Over the GPIB test double instead of the serial line.
     bool gpib = false;
     // The command is keys pressed in a window: on an X server of the case's own, where no other
@@ -373,12 +371,6 @@ struct SilentCommand
     SilentCommand& MayTellOnce()
     {
         told = Told::AtMostOnce;
-        return *this;
-    }
-    SilentCommand& AsksOnlyOverGpib()
-    {
-        told = Told::Never;
-        toldOverGpib = Told::Once;
         return *this;
     }
 };
@@ -597,8 +589,14 @@ public:
         std::string all = WithoutPings(App().Messages()) + "--- instrument\n" +
                           yrk::test::JoinedLines(m_sim.LoggedLines());
         if (m_gpib)
-            all += "--- handed over by the double, from the command on\n" +
-                   m_relay->Timeline(m_commandAt);
+        {
+            char quit[64] = "";
+            if (m_quitAt != Clock::time_point())
+                std::snprintf(quit, sizeof quit, ", the quit signal at %+.2f s",
+                              std::chrono::duration<double>(m_quitAt - m_commandAt).count());
+            all += std::string("--- handed over by the double, in seconds from the command") +
+                   quit + "\n" + m_relay->Timeline(m_commandAt);
+        }
         for (const auto* p : {m_setup.get(), m_motor.get()})
             if (p)
                 all += "--- plug-in\n" + WithoutPings(p->NotesText());
@@ -1015,9 +1013,9 @@ std::vector<SilentCommand> EitherLink()
             .Unconnected()
             .SilencedBy({"--fault", "silent-after=1"})
             .Until("search done"),
-        // A search while connected to the instrument that has fallen silent: on a serial line
-        // its port is held and not probed, a GPIB search asks every address of the bus.
-        Row("search", {"menu 1021"}).Until("search done").AsksOnlyOverGpib(),
+        // A search while connected to the instrument that has fallen silent: its port or address
+        // is the connection's and not probed.
+        Row("search", {"menu 1021"}).Until("search done").AsksNothing(),
         // It only gives the instrument back, asking nothing.
         Row("disconnect", {"menu 1020"}).Prepare(ValuesFlowing).AsksNothing(),
         Row("reconnect", {"menu 1019"}).Prepare(Disconnected),
@@ -1051,7 +1049,6 @@ std::vector<SilentCommand> AllRows()
     {
         c.name += "_gpib";
         c.gpib = true;
-        c.told = c.toldOverGpib.value_or(c.told);
         // A command line the device does not take within its time-out ends a command too, and may
         // be told so: over GPIB the silent device takes none, where a serial line buffers them.
         if (c.told == Told::Never)
