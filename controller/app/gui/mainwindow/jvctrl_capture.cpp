@@ -17,6 +17,7 @@
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "controller/device/link/session/vxmprogramend.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
 #include "src/gui/jvmodalloops.h"
@@ -356,6 +357,13 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
 {
     JVVXMBase& device = *g_device;
     const int recorded = setup.RecordSamples(choices.count);
+    // An instrument lost or silent while its memory filled: said so, not the range's advice.
+    if (recorded < 0 && VXMSession::IsCancelled() && !VXMProgramEnd::IsRaised())
+    {
+        TellTransferError(device);
+        NoteLostLine();
+        return nullptr;
+    }
     if (recorded < 0)
     {
         JVLog::ErrorBox(_("Could not record enough sampling values. Transfer aborted.\nThis "

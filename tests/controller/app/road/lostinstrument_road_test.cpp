@@ -45,18 +45,22 @@ std::vector<std::string> QueriesSince(const yrk::test::SimProcess& sim, size_t f
 
 } // namespace
 
-// "Sampling values" of one value into a large memory: while the instrument records (the progress
-// "Number of recorded values in VXM memory:"), it is switched off. The capture ends within one
-// time-out, the user is told, and the device panel shows the instrument disconnected.
-TEST(LostInstrument, DuringASamplingCaptureItEndsWithinOneTimeOutAndIsTold)
+// "Sampling values" of one value: while the instrument fills its memory (15 s at 10000 samples a
+// second; the progress "Number of recorded values in VXM memory:"), and in a second run while the
+// samples are transferred, it is switched off. The capture ends within one time-out, the user is
+// told, and the device panel shows the instrument disconnected.
+class LostDuringSampling : public testing::TestWithParam<const char*>
 {
-    CaptureRoad run("lostsampling", {}, "VXM360");
+};
+
+TEST_P(LostDuringSampling, TheCaptureEndsWithinOneTimeOutAndIsTold)
+{
+    CaptureRoad run("lostsampling", {"--set", "memory=200000"}, "VXM240");
     Road& road = *run;
     ASSERT_TRUE(road.Ok()) << road.Report();
-    ASSERT_TRUE(road.Command("capture samples " + road.Home() + "/lost.jvs 1000000 u1"))
+    ASSERT_TRUE(road.Command("capture samples " + road.Home() + "/lost.jvs 150000 u1"))
         << road.Report();
-    ASSERT_TRUE(road.App().WaitForMessage("progress Recording sampling values...",
-                                          yrk::test::ScaledSeconds(30)))
+    ASSERT_TRUE(road.App().WaitForMessage(GetParam(), yrk::test::ScaledSeconds(60)))
         << road.Report();
     const auto lost = std::chrono::steady_clock::now();
     road.Sim().End();
@@ -74,6 +78,12 @@ TEST(LostInstrument, DuringASamplingCaptureItEndsWithinOneTimeOutAndIsTold)
         road.App().Messages().substr(road.App().Messages().rfind("deviceview "));
     EXPECT_EQ(view.find(" connected"), std::string::npos) << view;
 }
+
+INSTANTIATE_TEST_SUITE_P(LostInstrument, LostDuringSampling,
+                         testing::Values("progress Recording sampling values...: 0",
+                                         "progress Fetching sampling values...: 1"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.index == 0 ? "recording" : "transfer"); });
 
 // A table asks for U1, I1, the script's PKW and P1 and the values flow. The instrument is switched
 // off and on again and comes back with its factory script: PKW is gone. "Start all" names PKW as
