@@ -140,7 +140,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         std::string all;
-        for (const auto& [at, text] : m_sent)
+        for (const auto& [at, text, toDevice] : m_sent)
         {
             char moment[32];
             std::snprintf(moment, sizeof moment, "%+.2f s ",
@@ -154,8 +154,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         std::vector<std::string> lines;
-        for (const auto& [at, text] : m_sent)
-            if (at >= from)
+        for (const auto& [at, text, toDevice] : m_sent)
+            if (at >= from && toDevice)
                 lines.push_back(text);
         return lines;
     }
@@ -272,10 +272,17 @@ private:
                 text = "<device clear>";
             else if (type == gpib::kLocal)
                 text = "<go to local>";
+            else if (type == gpib::kAddress)
+            {
+                // The double's own question when it opens a handle: only in the timeline.
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_sent.push_back({Clock::now(), "(a handle opened: its address asked)", false});
+                continue;
+            }
             else
                 continue;
             std::lock_guard<std::mutex> lock(m_lock);
-            m_sent.emplace_back(Clock::now(), text);
+            m_sent.push_back({Clock::now(), text, true});
         }
     }
 
@@ -285,7 +292,13 @@ private:
     bool m_ok = false;
     std::thread m_thread;
     mutable std::mutex m_lock;
-    std::vector<std::pair<Clock::time_point, std::string>> m_sent;
+    struct Frame
+    {
+        Clock::time_point at;
+        std::string text;
+        bool toDevice;
+    };
+    std::vector<Frame> m_sent;
 };
 
 class Bench;
