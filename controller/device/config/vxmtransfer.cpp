@@ -40,11 +40,6 @@ void NoteFailed(wxArrayString* failed, const wxString& name)
         failed->Add(name);
 }
 
-wxString NoAnswerText()
-{
-    return _("The VXM device does not answer. The transfer was stopped.");
-}
-
 // An error-queue answer that holds no error begins with the number 0 ("0,\"No error\"").
 bool ErrorQueueIsEmpty(const wxString& errors)
 {
@@ -65,6 +60,11 @@ wxString SetTextOf(const VXMConfigValue& value, wxString& reason)
 }
 
 } // namespace
+
+wxString VXMConfigDevice::NoAnswerText()
+{
+    return _("The VXM device does not answer. The transfer was stopped.");
+}
 
 int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop,
                             wxArrayString* failed)

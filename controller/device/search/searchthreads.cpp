@@ -1,5 +1,6 @@
 #include "controller/device/search/searchthreads.h"
 
+#include "controller/device/link/session/vxmprogramend.h"
 #include "controller/device/link/session/vxmsession.h"
 #include "controller/device/link/session/vxmwaits.h"
 #include "controller/device/search/interfacelists.h"
@@ -54,7 +55,9 @@ void QueryInterfaceThread::End(int code, const wxString& text)
 
 void QueryInterfaceThread::StopCheck()
 {
-    if (TestDestroy())
+    // A quit ends a probe as a stop does: once the program's end is raised nothing new is asked
+    // of a port, and the pauses before the question end with it.
+    if (TestDestroy() || VXMProgramEnd::IsRaised())
         End(PROBE_ABORTED, _("Thread aborted"));
 }
 
