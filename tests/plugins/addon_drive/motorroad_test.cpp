@@ -593,7 +593,13 @@ TEST(MotorRoad, TheManualOpensInTheRegisteredViewerWhereverTheLastSaveWent)
         },
         30))
         << motor.NotesText();
-    ASSERT_EQ(args, manual + "\n") << motor.NotesText();
+    // One argument, the manual, however the path to the build is spelt (a build folder reached
+    // through a link).
+    ASSERT_EQ(std::count(args.begin(), args.end(), '\n'), 1) << args << motor.NotesText();
+    std::error_code unreadable;
+    ASSERT_EQ(std::filesystem::canonical(args.substr(0, args.size() - 1), unreadable).string(),
+              manual)
+        << args << motor.NotesText();
     EXPECT_EQ(motor.NotesText().find("box "), std::string::npos) << motor.NotesText();
     const auto text =
         yrk::test::RunProgram({"/usr/bin/pdftotext", args.substr(0, args.size() - 1), "-"});
