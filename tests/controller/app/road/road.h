@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <sys/statvfs.h>
 
 namespace apptest
 {
@@ -206,6 +207,16 @@ public:
                 if (line.rfind("row ", 0) != 0 || ++rows <= 3)
                     all += line + "\n";
             all += "(" + std::to_string(rows) + " rows)\n";
+        }
+        // A disk filled meanwhile by something else on the machine fails a test as a fault of
+        // its own would (a full /dev/shm leaves the plug-ins without rows, as no semaphore can
+        // be made there): said, so that the report names the cause.
+        for (const std::string& disk : {std::string("/dev/shm"), m_run.home})
+        {
+            struct statvfs st = {};
+            if (::statvfs(disk.c_str(), &st) == 0 &&
+                static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < 1024 * 1024)
+                all += "--- the disk of " + disk + " is full\n";
         }
         return all;
     }
