@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <memory>
@@ -272,12 +273,19 @@ TEST(VXMDeviceGarbage, RandomAnswersGiveAnInvalidIdentity)
     }
 }
 
-TEST(VXMDeviceSimGpib, AnAddressWithoutListenerDoesNotConnect)
+// A board opens a device without a word on the bus: an address nobody listens at connects, and
+// its first exchange finds nobody there, at once.
+TEST(VXMDeviceSimGpib, AnAddressWithoutListenerAnswersNothing)
 {
     SimLink link({"VXM240", INTERFACE_GPIB});
+    VXMSession job(nullptr);
     VXMDevice dev(DeviceData(INTERFACE_GPIB, "gpib0", 17));
-    EXPECT_EQ(dev.Connect(), -1);
-    EXPECT_FALSE(dev.IsConnected());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dev.Connect(), 0);
+    wxString answer;
+    EXPECT_EQ(dev.Ask("*IDN?", answer), VXMAnswer::Silent);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              yrk::test::Scaled(std::chrono::milliseconds(2000)));
 }
 
 TEST(VXMDeviceSimSerial, ARefusedBaudRateClosesThePort)
