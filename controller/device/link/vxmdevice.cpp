@@ -103,6 +103,10 @@ int VXMDevice::Connect()
     const int type = m_data.GetInterfaceType();
     if (type == INTERFACE_NONE)
         return -5;
+    // Once the program's end is raised nothing new is opened either: a port opened now would
+    // only be asked its status.
+    if (VXMProgramEnd::IsRaised())
+        return -1;
     if (type == INTERFACE_ATTACHED && m_io)
     {
         if (m_data.IsValid())
@@ -190,6 +194,8 @@ void VXMDevice::AttachIO(std::unique_ptr<wxIOBase> io)
     m_groupCount = -1;
     m_io = std::move(io);
     m_connected = m_io && m_io->IsOpen();
+    // What the other connection left unread is not known.
+    m_answerLeft.store(true);
     if (m_io)
         Equip(*m_io);
 }

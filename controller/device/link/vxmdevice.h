@@ -43,7 +43,8 @@ public:
     int GetLanguage() const { return m_language; }
 
     int CreateIO();
-    // 0; -1 no transport or it did not open; -2 baud rate refused; -5 no interface.
+    // 0; -1 no transport or it did not open, or the program's end is raised; -2 baud rate
+    // refused; -5 no interface.
     int Connect();
     int Close();
     // Lends the open transport to another connection object (the script editor's) and leaves
