@@ -20,6 +20,7 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/core/state/jvwatchdog.h"
 #include "controller/app/gui/commands/configtoolactions.h"
+#include "controller/app/gui/commands/jvremotedialogcommand.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
 #include "controller/app/gui/startpage/devicepanel.h"
@@ -200,8 +201,11 @@ void JVCtrl::OnConfigureDevice(JVEvent&)
     g_device->Write("*CLS;FRMT 0\n");
     JVTestNote("remote configuration");
     if (m_remoteDialog)
-        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), VXMWaitMs(VXMWait::Answer),
-                       "remoteVxmDialog");
+    {
+        JVRemoteMenuAsker asker(*g_device);
+        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), &asker,
+                       VXMWaitMs(VXMWait::Answer), "remoteVxmDialog");
+    }
     g_device->Write("*CLS;FRMT 1\n");
     int mode = 0;
     if (g_device->QueryMeasuringMode(mode))

@@ -34,6 +34,10 @@ enum class VXMWait
     ProbeAnswer,
     ProbeReset,
     ProbeGoodbye,
+    // The instrument's own menus: whether it has them (an instrument that has them answers at
+    // once), and the poll five times a second for their changes, which must not hold the window.
+    MenuSupport,
+    MenuPoll,
 };
 
 // The time-out of a kind of wait, in milliseconds.
