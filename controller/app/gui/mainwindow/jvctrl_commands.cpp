@@ -359,6 +359,11 @@ void JVCtrl::ResetDevice()
     }
     JVBusyMessage busy(_("Resetting VXM..."), this);
     wxString answer;
+    // The reset's answer may take the whole answer time-out: an instrument that does not answer
+    // at all is found first by a question any instrument answers at once, so that it holds the
+    // window a second, not ten.
+    if (g_device->Ask("*OPC?", answer, VXMWait::Recheck) == VXMAnswer::Silent)
+        return;
     g_device->Query("*RST;*OPC?\n", answer);
     g_device->SetLanguage(VXMDevice::kLanguageShort);
     g_device->Write("FRMT 1\n");
