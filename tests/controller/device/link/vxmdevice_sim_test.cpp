@@ -289,8 +289,9 @@ TEST(VXMDeviceSimGpib, AnAddressWithoutListenerAnswersNothing)
 }
 
 // The longest answer the instrument gives is the script of the longest "FORM" line it keeps:
-// "FORM?" gives it back whole over either link (a bound of a fixed 64 KiB and the line's end
-// came close to cutting it), and a "FORM" line one byte longer is dropped by the instrument.
+// "FORM?" gives it back whole over either link, exactly as long as the bound (a looser bound
+// takes lines no instrument gives for answers), and a "FORM" line one byte longer is dropped by
+// the instrument.
 TEST(VXMDeviceAnswerBound, TheLongestScriptComesBackWholeOverEitherLink)
 {
     const std::string header = "FORM \"";
