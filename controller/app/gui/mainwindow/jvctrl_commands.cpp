@@ -359,14 +359,6 @@ void JVCtrl::ResetDevice()
     }
     JVBusyMessage busy(_("Resetting VXM..."), this);
     wxString answer;
-    {
-        // The reset's answer may take the whole answer time-out: an instrument that does not
-        // answer at all is found first by a question any instrument answers at once, its first
-        // unanswered question ending it, so that it holds the window a second or two, not ten.
-        VXMAskRun once;
-        if (g_device->Ask("*OPC?", answer, VXMWait::Presence) != VXMAnswer::Answered)
-            return;
-    }
     g_device->Query("*RST;*OPC?\n", answer);
     g_device->SetLanguage(VXMDevice::kLanguageShort);
     g_device->Write("FRMT 1\n");

@@ -32,9 +32,6 @@ long VXMWaitMs(VXMWait wait)
         return 5000;
     case VXMWait::Recheck:
         return 500;
-    case VXMWait::Presence:
-        // Of which the answer's part (VXMDevice::AwaitLine) is 1.5 s.
-        return 2000;
     case VXMWait::Flush:
         // Stale bytes are there at once; only a peer that never stops sends for longer.
         return 1000;

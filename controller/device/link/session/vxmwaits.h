@@ -19,9 +19,6 @@ enum class VXMWait
     // The error query asked after an answer that did not come: an instrument that answers at
     // all answers it within this time.
     Recheck,
-    // Whether the instrument answers at all, asked before a command whose own answer may take
-    // the whole answer time-out (the reset's): an instrument that is there answers at once.
-    Presence,
     // Dropping stale input before a command: a line that never goes quiet cannot keep it longer.
     Flush,
     // After the continuous output went off, the rest of the record under way.

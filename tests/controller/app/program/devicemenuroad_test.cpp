@@ -112,8 +112,8 @@ TEST(DeviceMenuRoad, ConfigureAndTheScriptEditorFromTheMenu)
 }
 
 // "Reset the VXM" asks in the real box, shown by the toolkit and answered by key presses: its
-// default No sends nothing, Yes finds the instrument answering, resets it and takes it back into
-// the short command language and the binary output format.
+// default No sends nothing, Yes resets the instrument and takes it back into the short command
+// language and the binary output format.
 TEST(DeviceMenuRoad, TheResetBoxAnsweredYesResetsTheInstrument)
 {
     yrk::test::PrivateDisplay display;
@@ -153,7 +153,7 @@ TEST(DeviceMenuRoad, TheResetBoxAnsweredYesResetsTheInstrument)
         << "No sent nothing, Yes the reset\n"
         << yrk::test::JoinedLines(lines);
     EXPECT_EQ(Since(sim, before),
-              (std::vector<std::string>{"*OPC?", "*RST;*OPC?", ":SYST:LANG YRK", "*CLS", "FRMT 1"}))
+              (std::vector<std::string>{"*RST;*OPC?", ":SYST:LANG YRK", "*CLS", "FRMT 1"}))
         << yrk::test::JoinedLines(Since(sim, before));
 
     run.Command("quit");

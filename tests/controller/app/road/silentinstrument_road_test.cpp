@@ -327,8 +327,8 @@ TEST_P(SilentWindowCommand, HoldsTheWindowForOneTimeOutAndAQuitEndsItAskingNothi
 const WindowCommand kWindowCommands[] = {
     {"sampling_values", "capture samples HOME/silent.jvs 9000 u1", "CYCL?", true},
     {"script_editor", "scripteditor", "FORM?", true},
-    // "Reset the VXM", Yes: whether the instrument answers at all is asked first.
-    {"reset", "menu 1029", "*OPC?", true, "answer yes"},
+    // "Reset the VXM", Yes.
+    {"reset", "menu 1029", "*RST;*OPC?", true, "answer yes"},
     // "Start all" of a plug-in's values: the output is not started on an instrument that does
     // not answer its cycle.
     {"start_all", "start", "CYCL?", true, nullptr, true},
