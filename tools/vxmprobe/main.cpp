@@ -149,9 +149,13 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
         wxString text;
         if (yrk::VXMReportJob::SaveReport(report, path, text))
         {
-            Print("Report", outcome.text);
+            // A report with values not read is kept, but the run did not succeed.
+            if (outcome.code > 0)
+                PrintError("warning: " + outcome.text);
+            else
+                Print("Report", outcome.text);
             Print("Report", text);
-            result = 0;
+            result = outcome.code > 0 ? 1 : 0;
         }
         else
             PrintError(text);

@@ -190,26 +190,32 @@ int ConfigToolActions::ReportNotStarted()
     return NotStarted;
 }
 
-void ConfigToolActions::FinishReport(bool failed, const wxString& completed)
+void ConfigToolActions::FinishReport(int result, const wxString& text)
 {
+    const bool failed = result < 0;
+    // Made with values the instrument did not give: kept for the user, but neither claimed
+    // complete nor opened as a finished report.
+    const bool incomplete = result > 0;
+    const int level = incomplete ? 0 : 100;
     const wxString path = m_tool.GetReportPath();
     PDFReport* report = m_tool.GetReport();
     if (!failed && !path.empty() && report != nullptr)
     {
         // Only a file that was written is announced and opened; a report that could not be
         // written is told by its reason alone, with no word of its completion before it.
-        wxString text;
-        if (VXMReportJob::SaveReport(*report, path, text))
+        wxString saved;
+        if (VXMReportJob::SaveReport(*report, path, saved))
         {
-            PostMessage(100, completed);
-            PostMessage(100, text);
-            PDFReport::Show(path);
+            PostMessage(level, text);
+            PostMessage(100, saved);
+            if (!incomplete)
+                PDFReport::Show(path);
         }
         else
-            PostMessage(-1, text);
+            PostMessage(-1, saved);
     }
     else if (!failed)
-        PostMessage(100, completed);
+        PostMessage(level, text);
     m_tool.SetReportPath(wxString());
     m_tool.DeleteReport();
     m_tool.GetDevice().GoToLocal();
@@ -272,7 +278,7 @@ void ConfigToolActions::OnActionFinished(const YRKEvent& event)
     if (m_tool.GetCurrentAction() == ConfigTool::ActionUpload)
         m_tool.SetConfigFilePath(wxString());
     if (m_tool.GetCurrentAction() == ConfigTool::ActionReport)
-        FinishReport(failed, event.GetText());
+        FinishReport(event.GetValue(), event.GetText());
     m_tool.DeleteActionThread();
     m_tool.SetCurrentAction(ConfigTool::ActionNone);
     const int next = m_tool.GetPendingAction();

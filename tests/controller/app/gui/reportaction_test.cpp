@@ -439,7 +439,9 @@ TEST(ReportAction, WithoutTheModelsTemplateTheActionIsAborted)
     std::filesystem::remove_all(dir);
 }
 
-TEST(ReportAction, AnInstrumentThatFallsSilentStillGetsItsReport)
+// The report is made with "read error" for every value the instrument did not give, and kept;
+// but it is not complete: it was said to be ("Report completed.") and opened as a finished one.
+TEST(ReportAction, AnInstrumentThatFallsSilentStillGetsItsReportNotClaimedComplete)
 {
     const std::string dir = yrk::test::MakeTempDir("reportsilent");
     const std::string pdf = dir + "/silent.pdf";
@@ -455,10 +457,11 @@ TEST(ReportAction, AnInstrumentThatFallsSilentStillGetsItsReport)
     std::vector<std::pair<int, wxString>> expected = {
         {2, "Generating report..."},
         {0, "The VXM device does not answer. Values not read are marked as read errors."},
-        {100, "Report completed."},
+        {0, "Report incomplete."},
         {100, "Report saved."}};
     EXPECT_EQ(gui.Window().messages, expected);
-    EXPECT_THAT(viewer.opened, ElementsAre(pdf));
+    EXPECT_THAT(gui.Window().exits, ElementsAre(Pair(1, "Report incomplete.")));
+    EXPECT_TRUE(viewer.opened.empty());
     std::string check;
     EXPECT_TRUE(yrk::test::QpdfCheck(pdf, check)) << check;
     const std::string text = yrk::test::PdfText(pdf);
@@ -471,6 +474,34 @@ TEST(ReportAction, AnInstrumentThatFallsSilentStillGetsItsReport)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"ERRALL?", "GTL"}));
+    std::filesystem::remove_all(dir);
+}
+
+// The tool's own connection did not open (its port gone between the controller's close and the
+// tool's connect): the report is still made, every value a read error, but it asked nothing, said
+// why not, and did not end as a completed report opened in the viewer.
+TEST(ReportAction, AToolDeviceThatIsNotConnectedGivesAReportOfReadErrorsNotClaimedComplete)
+{
+    const std::string dir = yrk::test::MakeTempDir("reportunconnected");
+    const std::string pdf = dir + "/unconnected.pdf";
+    ToolGui gui("VXM240");
+    gui.Tool().GetDevice().Close();
+    Viewer viewer;
+    FormAnswers forms({Entries()});
+    gui.answers = {wxString::FromUTF8(pdf)};
+    ASSERT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), ConfigToolActions::Started);
+    ASSERT_TRUE(gui.WaitIdle(60));
+    std::vector<std::pair<int, wxString>> expected = {
+        {2, "Generating report..."},
+        {0, "The VXM device is not connected. Values not read are marked as read errors."},
+        {0, "Report incomplete."},
+        {100, "Report saved."}};
+    EXPECT_EQ(gui.Window().messages, expected);
+    EXPECT_TRUE(viewer.opened.empty());
+    const std::string text = yrk::test::PdfText(pdf);
+    EXPECT_NE(text.find("read error"), std::string::npos) << text;
+    for (const std::string& line : gui.Sim().LoggedLines())
+        EXPECT_EQ(line.find('?'), std::string::npos) << line << ": asked over no connection";
     std::filesystem::remove_all(dir);
 }
 
