@@ -82,7 +82,7 @@ std::vector<Saver> Savers(const std::string& recording)
         {"motor parameter file", ".scp",
          [](const std::string& path)
          {
-             std::string error;
+             int error = 0;
              return WriteFileReplacing(
                  path,
                  FormatParameterFile(MotorFieldNames(),
