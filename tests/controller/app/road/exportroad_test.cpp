@@ -20,8 +20,10 @@
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/xwindows/xwindows.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -575,6 +577,85 @@ TEST_F(ExportRoad, TypedTimesOverUndatedRowsKeepTheEndsLeftAsOfferedAndSayWhatTh
             << (c.leftOut ? "" : "nothing left out\n") << App().Messages();
         ASSERT_TRUE(WaitUntil([&] { return !ExportShown(); }, 60));
     }
+
+    Command("quit");
+    EXPECT_EQ(App().Wait(120), 0) << App().Messages();
+}
+
+// An export split every 10 lines into a folder that holds someone's e_00002.csv: the chooser
+// asked about e.csv, which does not exist, and no part is written before one question names the
+// files the parts would replace (a file merely named alike is not among them). Its real box is
+// answered with the keys: its default, No, writes nothing and leaves the dialog with its
+// settings; Yes exports, the parts taking their names.
+TEST_F(ExportRoad, ASplitExportAsksOnceBeforeItReplacesFilesNamedLikeItsParts)
+{
+    const std::string recording = m_dir + "/dated.jvr";
+    ASSERT_TRUE(WriteRecording(
+        recording, 30, [](uint32_t r) { return double(kDay + r); },
+        [](uint32_t r) { return (kDay + r) * 1000ull; }));
+    const std::string folder = m_dir + "/exports";
+    std::filesystem::create_directory(folder);
+    const std::string earlier = folder + "/e_00002.csv";
+    std::ofstream(earlier) << "someone's measurements\n";
+    std::ofstream(folder + "/e_2.csv") << "not a part's name\n";
+    // Boxes shown for real: the start-up's own (no plug-ins in the folder) is closed first.
+    m_app = std::make_unique<ControlledApp>(
+        "exportroad",
+        std::vector<std::string>{"JUVANO_TEST_DIALOGS=show", "JUVANO_TEST_BOXES=show", "TZ=UTC0"},
+        m_noPlugins.Settings());
+    ASSERT_TRUE(WaitFor("box Message: No plugins found")) << App().Messages();
+    // Its caption, the toolkit's default, is left out of the title bar: the untitled window.
+    const yrk::test::XDisplay x(m_display->Name());
+    std::vector<unsigned long> untitled;
+    ASSERT_TRUE(WaitUntil([&] { return !(untitled = yrk::test::UntitledWindows(x)).empty(); }))
+        << App().Messages();
+    Xdotool({"windowfocus", "--sync", std::to_string(untitled.front())});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitFor("server port=")) << App().Messages();
+    OpenExport(recording);
+    ClickOn("splitrowscheck", 1, 8);
+    ClickOn("splitrowsctrl", 3);
+    Xdotool({"type", "--delay", "80", "10"});
+    Xdotool({"key", "--delay", "80", "Tab"});
+
+    const std::string question =
+        "box Replace files?: The export is split into parts, and files of their names are in "
+        "the folder already:\\ne_00002.csv\\nThe export may replace them. Do you want to replace "
+        "them?";
+    // The question's real box, answered with these keys; what it noted.
+    const auto answer = [&](size_t asked, const char* keys, const char* answered)
+    {
+        ASSERT_TRUE(WaitFor(question, asked)) << App().Messages();
+        const std::string box = yrk::test::WaitForXWindow("^Replace files\\?$", 60000);
+        ASSERT_FALSE(box.empty()) << App().Messages();
+        Xdotool({"windowfocus", "--sync", box});
+        Xdotool({"key", "--delay", "80", keys});
+        ASSERT_TRUE(WaitFor(answered)) << keys << "\n" << App().Messages();
+    };
+    Command("file " + folder + "/e.csv");
+    ClickOn("export");
+    answer(1, "Return", "box answered 5104");
+    EXPECT_EQ(yrk::test::FolderNames(folder), (std::vector<std::string>{"e_00002.csv", "e_2.csv"}))
+        << "No wrote nothing";
+    EXPECT_EQ(ReadFile(earlier), "someone's measurements\n");
+    EXPECT_EQ(Occurrences(App().Messages(), "box Export:"), 0u) << App().Messages();
+    ASSERT_TRUE(ExportShown()) << "the dialog stays, with its settings (the parts below)\n"
+                               << App().Messages();
+
+    Command("file " + folder + "/e.csv");
+    ClickOn("export");
+    answer(2, "alt+y", "box answered 5103");
+    ASSERT_TRUE(WaitFor("box Export: Export complete")) << App().Messages();
+    // The closing box, in front of the dialog.
+    for (int tries = 0; tries < 10 && !WaitFor("box answered 5100", 1, 3); ++tries)
+        Xdotool({"key", "--delay", "80", "Return"});
+    const std::vector<std::string> names = yrk::test::FolderNames(folder);
+    ASSERT_GE(names.size(), 4u) << "parts of 10 lines, headings and information included";
+    EXPECT_EQ(names.front(), "e_00001.csv");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "e_2.csv"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "e.csv"), 0);
+    EXPECT_EQ(ReadFile(earlier).find("someone's"), std::string::npos);
+    EXPECT_EQ(yrk::test::Lines(ReadFile(earlier)).size(), 10u) << ReadFile(earlier);
 
     Command("quit");
     EXPECT_EQ(App().Wait(120), 0) << App().Messages();
