@@ -1,8 +1,11 @@
 // The real program started as a user would: its configuration in a HOME of its own, under the
 // test run's X server.
 #include "tests/controller/app/appprocess.h"
+#include "tests/support/killat.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 using namespace apptest;
 
@@ -110,6 +113,44 @@ TEST_F(Startup, LanguageOption)
         EXPECT_NE(app.Messages().find(c.started), std::string::npos) << c.args.back() << "\n"
                                                                      << app.Messages();
     }
+}
+
+// A kill -9 at the moment the settings file's new text is renamed over it (the language given
+// on the command line is stored at the start): the file is there and whole, the old text or the
+// new, so the next start from elsewhere finds its components and its settings; that start's own
+// save removes what the killed one left beside the file.
+TEST_F(Startup, AKillAtTheSettingsFilesRenameLeavesItWhole)
+{
+    std::string why;
+    if (!yrk::test::KillAt::Available(&why))
+        GTEST_SKIP() << why;
+    const std::string before = "[paths]\nappdir=" + AppDir + "\n[misc]\nlanguage=56\n";
+    std::ofstream(m_home + "/.Juvano") << before;
+    {
+        AppProcess app(m_home, m_shm, MakeTempDir(), {"-l", "de"}, true,
+                       yrk::test::KillAt::Env("Juvano", "rename", ".Juvano"));
+        EXPECT_EQ(app.Wait(), 128 + SIGKILL) << app.Messages();
+    }
+    ASSERT_TRUE(std::filesystem::exists(m_home + "/.Juvano")) << "no settings file is left";
+    const std::string after = Config();
+    EXPECT_TRUE(after == before || after == "[paths]\nappdir=" + AppDir + "\n[misc]\nlanguage=87\n")
+        << after;
+    size_t leftovers = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_home))
+        leftovers += e.path().filename().string().rfind("..Juvano.", 0) == 0;
+    EXPECT_EQ(leftovers, 1u) << "the killed save's temporary file";
+
+    // The language changed again: the file is saved.
+    const bool german = after.find("language=87") != std::string::npos;
+    AppProcess again(m_home, m_shm, MakeTempDir(), {"-l", german ? "en" : "de"}, true);
+    EXPECT_EQ(again.Wait(), 0) << again.Messages();
+    EXPECT_NE(again.Messages().find(german ? "started language=56" : "started language=87"),
+              std::string::npos)
+        << again.Messages();
+    EXPECT_NE(Config().find("appdir=" + AppDir), std::string::npos) << Config();
+    for (const auto& e : std::filesystem::directory_iterator(m_home))
+        EXPECT_NE(e.path().filename().string().rfind("..Juvano.", 0), 0u)
+            << "left: " << e.path().filename();
 }
 
 TEST_F(Startup, ASecondControllerIsRestrictedAndAKilledOneLeavesNoRestriction)
