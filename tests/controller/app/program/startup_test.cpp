@@ -1,7 +1,9 @@
 // The real program started as a user would: its configuration in a HOME of its own, under the
 // test run's X server.
 #include "tests/controller/app/appprocess.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/killat.h"
+#include "tests/support/vxmsimprocess.h"
 
 #include <csignal>
 #include <filesystem>
@@ -151,6 +153,36 @@ TEST_F(Startup, AKillAtTheSettingsFilesRenameLeavesItWhole)
     for (const auto& e : std::filesystem::directory_iterator(m_home))
         EXPECT_NE(e.path().filename().string().rfind("..Juvano.", 0), 0u)
             << "left: " << e.path().filename();
+}
+
+// A HOME on a full disk: the instrument's settings, stored as it connects, cannot be saved. The
+// log says so once, with the system's reason, and the settings file stays as it was.
+TEST_F(Startup, ASettingsFileOnAFullDiskIsToldOnceWithTheReason)
+{
+    yrk::test::FullDisk disk("fullhome");
+    if (!disk.Ok())
+        GTEST_SKIP() << "no file system of the test's own: " << disk.Why();
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    const std::string settings = disk.File(".Juvano");
+    // The language the program starts in without "-l": nothing to store before the connection.
+    const std::string before = "[paths]\nappdir=" + AppDir + "\n[misc]\nlanguage=58\n";
+    std::ofstream(settings) << before;
+    disk.Fill();
+    // The notes and the temporary files go where there is room.
+    AppProcess app(disk.Dir(), m_shm, MakeTempDir(), {}, false,
+                   {"JUVANO_TEST_DEVICE=" + sim.Link(), "JUVANO_TEST_MESSAGES=" + m_home + "/notes",
+                    "TMPDIR=" + m_home});
+    ASSERT_TRUE(app.WaitForMessage("connected VXM240")) << app.Messages();
+    const std::string told = "log 0 The settings could not be saved to &#39;" + settings +
+                             "&#39;.<br>No space left on device";
+    EXPECT_TRUE(app.WaitForMessage(told, 10)) << app.Messages();
+    EXPECT_TRUE(app.WaitForMessage("started language=58")) << app.Messages();
+    EXPECT_EQ(Occurrences(app.Messages(), "could not be saved"), 1u) << app.Messages();
+    EXPECT_EQ(app.Messages().find("Error setting option"), std::string::npos) << app.Messages();
+    EXPECT_EQ(ReadFile(settings), before);
+    EXPECT_EQ(disk.Names(), std::set<std::string>{".Juvano"});
 }
 
 TEST_F(Startup, ASecondControllerIsRestrictedAndAKilledOneLeavesNoRestriction)
