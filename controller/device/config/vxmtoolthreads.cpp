@@ -73,20 +73,23 @@ int VXMSaveThread::Entry()
     {
         device.FlushInput();
         device.ClearStatus();
-        Fail(_("Error reading configuration."));
+        // A download cut short replaces no file; the end says how far it came.
+        Fail(WithNotRead(_("Error reading configuration."), values.GetCount()));
     }
     int error = 0;
     if (SaveConfigFile(m_path, device.GetConfigValues(), &error) < 0)
         Fail(_("Error writing configuration to file.") + "\n" + JVSaveErrorText(error));
     // A value that could not be read is left out of the file: it is saved, but it does not hold
     // the whole configuration, and the end says so.
-    if (!m_notTransferred.empty())
-    {
-        PostError(NotReadText(m_notTransferred, values.GetCount()));
-        Exit(100, _("Configuration saved.") + " " +
-                      NotReadCount(m_notTransferred.size(), values.GetCount()));
-    }
-    Exit(100, _("Configuration saved."));
+    Exit(100, WithNotRead(_("Configuration saved."), values.GetCount()));
+}
+
+wxString VXMSaveThread::WithNotRead(const wxString& end, size_t total)
+{
+    if (m_notTransferred.empty())
+        return end;
+    PostError(NotReadText(m_notTransferred, total));
+    return end + " " + NotReadCount(m_notTransferred.size(), total);
 }
 
 VXMLoadThread::VXMLoadThread(ConfigTool& tool, wxEvtHandler* target) : VXMToolThread(tool, target)

@@ -53,6 +53,10 @@ protected:
     int Entry() override;
 
 private:
+    // The end's text: as given when every value was read; otherwise the values not read are
+    // named in the log and counted at the end ("Values not read: 18 of 28.").
+    wxString WithNotRead(const wxString& end, size_t total);
+
     wxString m_path;
 };
 

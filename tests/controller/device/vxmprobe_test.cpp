@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -318,12 +320,15 @@ TEST(VxmProbe, AProblemReportLeavesTheInstrumentsScript)
 }
 
 // Configuration files made to cost or to slip something past the checks: a table "config" that
-// computes its values (a generated column), one of a module with hidden columns, a view in its
-// place, more rows than any configuration holds, a value longer than any setting takes (and one
-// of a megabyte), settings the file marks read-only or leaves unmarked, changes that only a WAL
-// file beside it holds, a setting given twice. Each load stays within a small bound of memory,
-// writes nothing beside the file, and sends what it sends only as the command database's
-// settings; whatever is refused or left out is named.
+// computes its values (a generated column, also one besides the seven), one of a module with
+// hidden columns, a view in its place, more rows than any configuration holds, a value longer
+// than any setting takes (and one of a megabyte), settings the file marks read-only or leaves
+// unmarked, changes that only a WAL file beside it holds, values their settings do not take (a
+// command behind a blank, nothing, numbers beyond the setting's kind, a word), a setting given
+// twice. Each load stays within a small bound of memory, writes nothing beside the file, and
+// sends what it sends only as the command database's settings; whatever is refused or left out
+// is named. A table of the program's columns in another order, or with one more stored column
+// (of another program's version), is read by the columns' names.
 TEST(VxmProbe, HostileConfigurationFilesCostLittleAndNothingPassesUnnamed)
 {
     const std::string dir = yrk::test::MakeTempDir("probehostile");
@@ -465,6 +470,89 @@ TEST(VxmProbe, HostileConfigurationFilesCostLittleAndNothingPassesUnnamed)
          {"Done Upload finished. (100)"},
          {"CYCL 0.2;*opc?"},
          {"CYCL 0.7"}},
+        {"the columns in another order",
+         [&]
+         {
+             return edited("reordered.vxm",
+                           {"CREATE TABLE moved (value VARCHAR(255), groups INTEGER, suffix "
+                            "INTEGER, modes VARCHAR(20), priority INTEGER, readonly INTEGER, name "
+                            "VARCHAR(8) NOT NULL);"
+                            "INSERT INTO moved (value, groups, suffix, modes, priority, readonly, "
+                            "name) SELECT value, groups, suffix, modes, priority, readonly, name "
+                            "FROM config;"
+                            "DROP TABLE config; ALTER TABLE moved RENAME TO config;"
+                            "UPDATE config SET value = '0.7' WHERE name = 'CYCL';"});
+         },
+         0,
+         {"Done Upload finished. (100)"},
+         {"CYCL 0.7;*opc?", "MODE 0;*opc?"},
+         {}},
+        {"a stored column more",
+         [&]
+         {
+             return edited("column.vxm", {"ALTER TABLE config ADD COLUMN note TEXT;"
+                                          "UPDATE config SET note = 'bench 2', value = '0.6' "
+                                          "WHERE name = 'CYCL';"});
+         },
+         0,
+         {"Done Upload finished. (100)"},
+         {"CYCL 0.6;*opc?", "MODE 0;*opc?"},
+         {}},
+        {"a generated column besides the seven",
+         [&]
+         {
+             return edited("computed.vxm", {"ALTER TABLE config ADD COLUMN note AS "
+                                            "(printf('%.*c', 4000000, '0')) VIRTUAL;"});
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        // The values of settings that the settings do not take: each named and counted, none
+        // sent, the good ones sent.
+        {"a command behind a blank",
+         [&] {
+             return edited("blank.vxm",
+                           {"UPDATE config SET value = '0 *RST' WHERE name = 'MODE';"});
+         },
+         1,
+         {"The command MODE has caused the following error:\nThe value is more than one word. It "
+          "was not sent.",
+          "error: Values not written: 1 of 25. MODE"},
+         {"CYCL 0.2;*opc?"},
+         {"MODE "}},
+        {"an empty value",
+         [&] { return edited("empty.vxm", {"UPDATE config SET value = '' WHERE name = 'WIRE';"}); },
+         1,
+         {"The command WIRE has caused the following error:\nThe value is empty. It was not sent.",
+          "error: Values not written: 1 of 25. WIRE"},
+         {"CYCL 0.2;*opc?", "MODE 0;*opc?"},
+         {"WIRE "}},
+        {"numbers beyond what the settings hold",
+         [&]
+         {
+             return edited("range.vxm",
+                           {"UPDATE config SET value = '3.5e+300' WHERE name = 'CYCL';"
+                            "UPDATE config SET value = '4294967296' WHERE name = 'AVER';"});
+         },
+         1,
+         {"The command CYCL has caused the following error:\nThe value is outside what the "
+          "setting takes. It was not sent.",
+          "The command AVER has caused the following error:\nThe value is outside what the "
+          "setting takes. It was not sent.",
+          "error: Values not written: 2 of 25. "},
+         {"MODE 0;*opc?"},
+         {"CYCL ", "AVER "}},
+        {"a word where the setting takes a number",
+         [&]
+         { return edited("word.vxm", {"UPDATE config SET value = 'fast' WHERE name = 'CYCL';"}); },
+         1,
+         {"The command CYCL has caused the following error:\nThe setting takes a number and the "
+          "value is none. It was not sent.",
+          "error: Values not written: 1 of 25. CYCL"},
+         {"MODE 0;*opc?"},
+         {"CYCL "}},
         {"a setting given twice",
          [&]
          {
@@ -592,5 +680,52 @@ TEST(VxmProbe, ASaveChecksItsTargetFirstAndReplacesAFileThatHoldsNoConfiguration
     }
     EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::remove_all(dir);
+}
+
+// An instrument that stops answering in the middle of a download, and whose line then goes: the
+// values it did not give are counted and named, the end says how many, and the exit code is 1.
+// The file chosen keeps what it held (a configuration cut short replaces none). The end said
+// only "Error reading configuration." and counted nothing.
+TEST(VxmProbe, ADownloadCutShortCountsWhatWasNotRead)
+{
+    const std::string dir = yrk::test::MakeTempDir("probecutshort");
+    const std::string file = dir + "/kept.vxm";
+    {
+        yrk::test::SimProcess full;
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, full.Link(), "--save-config", file}, out), 0) << out;
+    }
+    std::string before;
+    {
+        std::ifstream in(file, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The identity and the setting list, then ten of the 28 values (the identity, date and time
+    // among them) are answered.
+    yrk::test::SimOptions opts;
+    opts.args = {"--fault", "silent-after=12"};
+    yrk::test::SimProcess sim(opts);
+    yrk::test::ProgramRun run;
+    std::thread probe(
+        [&]
+        {
+            run = yrk::test::RunProgram({kProbe, sim.Link(), "--save-config", file}, "",
+                                        yrk::test::ScaledMs(60000));
+        });
+    // The first question left unanswered; then the instrument is switched off.
+    const bool asked = sim.WaitForLogged("ISCL1?;ISCL2?;ISCL3?;ISCL4?", 30000);
+    sim.Kill(SIGKILL);
+    probe.join();
+    ASSERT_TRUE(asked) << yrk::test::JoinedLines(sim.LoggedLines());
+    EXPECT_EQ(run.exitCode, 1) << run.All();
+    EXPECT_NE(run.out.find("error: Values not read: 18 of 28. ISCL, CYCL, AVER, "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Failed Error reading configuration. Values not read: 18 of 28. (-1)"),
+              std::string::npos)
+        << run.out;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     std::filesystem::remove_all(dir);
 }

@@ -26,24 +26,7 @@ using namespace apptest;
 namespace
 {
 
-// The simulator stopped as an instrument that no longer answers; it goes on again when the
-// object goes (a stopped one would not end at the test's SIGTERM).
-class Stopped
-{
-public:
-    explicit Stopped(yrk::test::SimProcess& sim) : m_sim(sim) { m_sim.Kill(SIGSTOP); }
-    ~Stopped() { Resume(); }
-    void Resume()
-    {
-        if (m_stopped)
-            m_sim.Kill(SIGCONT);
-        m_stopped = false;
-    }
-
-private:
-    yrk::test::SimProcess& m_sim;
-    bool m_stopped = true;
-};
+using Stopped = yrk::test::StoppedSim;
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
