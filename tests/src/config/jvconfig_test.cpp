@@ -65,6 +65,21 @@ TEST(ConfigStore, ThereIsAWholeSettingsFileAtEveryMomentOfManyWrites)
 
     std::atomic<bool> stop{false};
     std::atomic<long> looks{0}, missing{0}, partial{0};
+    // One reader looks for the file's name as often as it can (a gap between the old file's
+    // removal and the new one's rename is a few microseconds wide), one reads it whole.
+    std::thread looker(
+        [&]
+        {
+            struct stat st
+            {
+            };
+            while (!stop)
+            {
+                if (::stat(home.Store().c_str(), &st) != 0)
+                    missing += errno == ENOENT;
+                ++looks;
+            }
+        });
     std::thread reader(
         [&]
         {
@@ -88,16 +103,17 @@ TEST(ConfigStore, ThereIsAWholeSettingsFileAtEveryMomentOfManyWrites)
         });
     // Each write changes the text: the file is written every time.
     bool written = true;
-    for (int i = 0; i < 100 && written; ++i)
+    for (int i = 0; i < 300 && written; ++i)
         written = WriteFlushed(*config, key::NumDigits, long(3 + i % 6));
     stop = true;
+    looker.join();
     reader.join();
     EXPECT_TRUE(written);
     EXPECT_GT(looks.load(), 0);
     EXPECT_EQ(missing.load(), 0) << "the file was missing at " << missing << " of " << looks
                                  << " looks";
     EXPECT_EQ(partial.load(), 0) << "a file cut short, or without what was written before";
-    EXPECT_NE(ReadAll(home.Store()).find("numdigits=6\n"), std::string::npos)
+    EXPECT_NE(ReadAll(home.Store()).find("numdigits=8\n"), std::string::npos)
         << ReadAll(home.Store());
     EXPECT_EQ(test::NamesIn(dir), std::set<std::string>{".Juvano"}) << "nothing left beside it";
     std::filesystem::remove_all(dir);
