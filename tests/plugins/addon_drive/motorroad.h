@@ -68,6 +68,20 @@ private:
 
 inline const char* const kNames[] = {"pn", "nn", "pz", "fn", "un", "jn", "cn", "rk", "mk"};
 
+// The nine parameters of a motor typed into its fields, as a user fills them in; true when each
+// was taken.
+inline bool TypeMotorParameters(PlotPluginProcess& motor)
+{
+    const char* const values[] = {"5500", "1450", "4", "50", "400", "11.2", "0.82", "1.3", "0"};
+    for (size_t i = 0; i < 9; ++i)
+    {
+        const std::string line = "type " + std::string(kNames[i]) + " " + values[i];
+        if (motor.Command(line) != "done " + line)
+            return false;
+    }
+    return true;
+}
+
 // Waits until the plug-in took up its first mode switch (and showed its refusal, if any), so
 // that no box of its start takes a reply meant for a later one.
 inline bool WaitSettled(PlotPluginProcess& p)

@@ -77,11 +77,7 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
     ASSERT_TRUE(road.Ok()) << road.R().Report();
     yrk::test::SimProcess probeSim;
     charttest::FakeRoad chart("addon_chart");
-    ASSERT_TRUE(chart.Start(11));
-    ASSERT_TRUE(chart.Share(yrk::test::RawRecord("UTRMS", -1, -1, 1), 1, 1));
-    for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(chart.WriteRow({230.0 + i}));
-    ASSERT_TRUE(chart.WaitPoints(50));
+    ASSERT_TRUE(chart.ShowVoltage(50));
 
     const auto probe = [&](const std::vector<std::string>& args)
     {
@@ -453,14 +449,7 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
          {
              plottest::PlotPluginProcess& motor = road.Start();
              EXPECT_TRUE(motortest::WaitSettled(motor)) << motor.NotesText();
-             const char* const values[] = {"5500", "1450", "4",   "50", "400",
-                                           "11.2", "0.82", "1.3", "0"};
-             for (size_t i = 0; i < 9; ++i)
-             {
-                 const std::string line =
-                     "type " + std::string(motortest::kNames[i]) + " " + values[i];
-                 EXPECT_EQ(motor.Command(line), "done " + line);
-             }
+             EXPECT_TRUE(motortest::TypeMotorParameters(motor)) << motor.NotesText();
              disk.Fill();
              EXPECT_EQ(motor.Command("answer " + path), "done answer " + path);
              EXPECT_EQ(motor.Command("tool 6006"), "done tool 6006");

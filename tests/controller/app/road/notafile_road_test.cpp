@@ -24,19 +24,10 @@ TEST(NotAFile, AFifoNamedAsAProjectAScreenshotOrAMotorFileIsRefusedInTheFileRule
     motortest::MotorRoad road("notafile");
     ASSERT_TRUE(road.Ok()) << road.R().Report();
     charttest::FakeRoad chart("addon_chart");
-    ASSERT_TRUE(chart.Start(11));
-    ASSERT_TRUE(chart.Share(yrk::test::RawRecord("UTRMS", -1, -1, 1), 1, 1));
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(chart.WriteRow({230.0 + i}));
-    ASSERT_TRUE(chart.WaitPoints(20));
+    ASSERT_TRUE(chart.ShowVoltage(20));
     plottest::PlotPluginProcess& motor = road.Start();
     ASSERT_TRUE(motortest::WaitSettled(motor)) << motor.NotesText();
-    const char* const values[] = {"5500", "1450", "4", "50", "400", "11.2", "0.82", "1.3", "0"};
-    for (size_t i = 0; i < 9; ++i)
-    {
-        const std::string line = "type " + std::string(motortest::kNames[i]) + " " + values[i];
-        ASSERT_EQ(motor.Command(line), "done " + line);
-    }
+    ASSERT_TRUE(motortest::TypeMotorParameters(motor)) << motor.NotesText();
 
     const struct
     {
