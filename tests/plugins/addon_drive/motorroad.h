@@ -82,6 +82,17 @@ inline bool TypeMotorParameters(PlotPluginProcess& motor)
     return true;
 }
 
+// The parameters saved through the tool bar's save button into the path the file dialog is
+// answered with, until a box tells how it went; what the plug-in noted.
+inline std::string SaveParametersAs(PlotPluginProcess& motor, const std::string& path)
+{
+    EXPECT_EQ(motor.Command("answer " + path), "done answer " + path);
+    EXPECT_EQ(motor.Command("tool 6006"), "done tool 6006");
+    EXPECT_TRUE(motor.WaitNotes([](const std::vector<std::string>& notes)
+                                { return PlotPluginProcess::Count(notes, "box ") > 0; }));
+    return motor.NotesText();
+}
+
 // Waits until the plug-in took up its first mode switch (and showed its refusal, if any), so
 // that no box of its start takes a reply meant for a later one.
 inline bool WaitSettled(PlotPluginProcess& p)

@@ -451,12 +451,7 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
              EXPECT_TRUE(motortest::WaitSettled(motor)) << motor.NotesText();
              EXPECT_TRUE(motortest::TypeMotorParameters(motor)) << motor.NotesText();
              disk.Fill();
-             EXPECT_EQ(motor.Command("answer " + path), "done answer " + path);
-             EXPECT_EQ(motor.Command("tool 6006"), "done tool 6006");
-             EXPECT_TRUE(motor.WaitNotes(
-                 [](const std::vector<std::string>& notes)
-                 { return plottest::PlotPluginProcess::Count(notes, "box ") > 0; }));
-             return motor.NotesText();
+             return motortest::SaveParametersAs(motor, path);
          },
          {"box An error occured: Cannot write the file '%s': " + std::string(kFull)},
          {"File could not be opened"}},

@@ -58,15 +58,7 @@ TEST(NotAFile, AFifoNamedAsAProjectAScreenshotOrAMotorFileIsRefusedInTheFileRule
          },
          "box Error: Image could not be saved.\nIt is not a regular file."},
         {"motor parameter file", "motor.scp",
-         [&](const std::string& path)
-         {
-             EXPECT_EQ(motor.Command("answer " + path), "done answer " + path);
-             EXPECT_EQ(motor.Command("tool 6006"), "done tool 6006");
-             EXPECT_TRUE(motor.WaitNotes(
-                 [](const std::vector<std::string>& notes)
-                 { return plottest::PlotPluginProcess::Count(notes, "box ") > 0; }));
-             return motor.NotesText();
-         },
+         [&](const std::string& path) { return motortest::SaveParametersAs(motor, path); },
          "box An error occured: Cannot write the file '%s': It is not a regular file."},
     };
     const std::string dir = road.R().Home() + "/fifos";
