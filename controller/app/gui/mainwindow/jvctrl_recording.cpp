@@ -588,12 +588,12 @@ bool JVCtrl::OpenRecording(const wxString& path)
         {
             JVLog::Error(
                 recording->GetLoadedSize() == 0
-                    ? wxString::Format(_("The file <i>%s</i> is empty (0 bytes): it holds no "
-                                         "recording. The file was not opened."),
+                    ? wxString::Format(_("Error opening file <i>%s</i>. The file is empty (0 "
+                                         "bytes): it holds no recording."),
                                        JVHtmlEscape(file))
-                    : wxString::Format(_("The recording <i>%s</i> is damaged: it ends after %s "
-                                         "bytes, inside its header of %u bytes. The file was not "
-                                         "opened and is left as it is."),
+                    : wxString::Format(_("Error opening file <i>%s</i>. The recording is damaged: "
+                                         "it ends after %s bytes, inside its header of %u bytes. "
+                                         "The file is left as it is."),
                                        JVHtmlEscape(file),
                                        wxString::Format("%llu", static_cast<unsigned long long>(
                                                                     recording->GetLoadedSize())),
@@ -603,8 +603,8 @@ bool JVCtrl::OpenRecording(const wxString& path)
         // Opened and long enough, but no header of ours is at its start.
         if (recording->GetOpenResult() == ReadFileResult::Ok)
         {
-            JVLog::Error(wxString::Format(_("The recording <i>%s</i> is damaged: its header "
-                                            "cannot be read. The file was not opened and is left "
+            JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. The recording is "
+                                            "damaged: its header cannot be read. The file is left "
                                             "as it is."),
                                           JVHtmlEscape(file)));
             return goBack();

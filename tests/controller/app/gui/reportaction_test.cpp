@@ -334,6 +334,8 @@ TEST(ReportAction, EveryEarlyEndGivesTheInstrumentBack)
         if (c.target == Folder)
             std::filesystem::create_directory(pdf);
         ToolGui gui("VXM240", c.simArgs);
+        // The connection's own lines are in the log before the action begins.
+        ASSERT_TRUE(gui.Sim().WaitForLogged("*CLS;FRMT 0") && gui.Sim().WaitForLastLogged("*CLS"));
         const size_t before = gui.Sim().LoggedLines().size();
         Viewer viewer;
         FormAnswers forms({c.formOk ? std::optional(Entries()) : std::nullopt});
@@ -597,10 +599,15 @@ TEST(ReportFormDialog, SpeaksGermanWithTheGermanCatalogue)
                 texts.push_back(label->GetLabel());
         okTip = wxWindow::FindWindowById(wxID_OK, &form)->GetToolTipText();
     }
+    // The file is chosen first, then the instrument is frozen and the form shown: its cancel
+    // ends the action there.
     ToolGui gui("VXM240");
-    FormAnswers forms({Entries()});
+    const std::string dir = yrk::test::MakeTempDir("reportgerman");
+    gui.answers = {wxString::FromUTF8(dir + "/r.pdf")};
+    FormAnswers forms({std::nullopt});
     EXPECT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), ConfigToolActions::NotStarted);
     wxTranslations::Set(nullptr);
+    std::filesystem::remove_all(dir);
 
     for (const char* want : {"Angaben", "Firma:  ",
                              "Stra\xC3\x9F"

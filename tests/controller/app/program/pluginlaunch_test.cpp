@@ -254,10 +254,9 @@ TEST(PluginLaunch, ARecordingNamedOnTheCommandLineIsViewed)
                  {"missing.jvh", {}, refused},
                  {"damaged.jvs",
                   {},
-                  "</i> is damaged: it ends after 19 bytes, inside its header of 30000 bytes."},
-                 {"empty.jvr",
-                  {},
-                  "</i> is empty (0 bytes): it holds no recording. The file was not opened."},
+                  "</i>. The recording is damaged: it ends after 19 bytes, inside its header of "
+                  "30000 bytes."},
+                 {"empty.jvr", {}, "</i>. The file is empty (0 bytes): it holds no recording."},
                  {"VALUES.JVR", {}, ""}};
     int run = 0;
     for (const auto& c : cases)
