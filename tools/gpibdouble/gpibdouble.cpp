@@ -78,18 +78,20 @@ thread_local long t_cnt = 0;
 
 int SetStatus(int sta, int err = 0, long count = -1)
 {
+    // A program may call from two threads at once (a device search beside the goodbye); the
+    // shared copies are written whole, as a driver's are, so that neither call tears the other's.
     if (count >= 0)
     {
         t_cnt = count;
-        ibcntl = count;
-        ibcnt = int(count);
+        __atomic_store_n(&ibcntl, count, __ATOMIC_RELAXED);
+        __atomic_store_n(&ibcnt, int(count), __ATOMIC_RELAXED);
     }
     t_sta = sta;
-    ibsta = sta;
+    __atomic_store_n(&ibsta, sta, __ATOMIC_RELAXED);
     if (sta & kERR)
     {
         t_err = err;
-        iberr = err;
+        __atomic_store_n(&iberr, err, __ATOMIC_RELAXED);
     }
     return sta;
 }

@@ -33,6 +33,13 @@ void VXMToolThread::Fail(const wxString& text)
     Exit(-1, text);
 }
 
+void VXMToolThread::FailBeforeTransfer(const wxString& text)
+{
+    if (VXMSession::IsSilent())
+        PostError(VXMConfigDevice::NoAnswerText());
+    Fail(text);
+}
+
 VXMSaveThread::VXMSaveThread(ConfigTool& tool, const wxString& path, wxEvtHandler* target)
     : VXMToolThread(tool, target), m_path(path)
 {
@@ -49,7 +56,7 @@ int VXMSaveThread::Entry()
 {
     VXMConfigDevice& device = Tool().GetDevice();
     // A stop (a cancel, a quit) does not wait for the instrument's answer under way.
-    VXMStopScope cut(device, GetStopFlag());
+    VXMSession job(nullptr, GetStopFlag());
     StopCheck();
     // A target that is no file on the disk (a FIFO, a folder, a device) would show only once
     // the whole configuration had been read from the instrument: it is refused first.
@@ -61,7 +68,7 @@ int VXMSaveThread::Entry()
     // The settings the instrument does not report are left out without a word: a download
     // reads what this instrument has.
     if (!SupportedConfigValues(device, Tool().GetDatabase(), values, missing) || values.IsEmpty())
-        Fail(_("Error reading configuration."));
+        FailBeforeTransfer(_("Error reading configuration."));
     device.SetConfigValues(values);
 
     StopCheck();
@@ -105,7 +112,7 @@ VXMLoadThread::~VXMLoadThread()
 int VXMLoadThread::Entry()
 {
     VXMConfigDevice& device = Tool().GetDevice();
-    VXMStopScope cut(device, GetStopFlag());
+    VXMSession job(nullptr, GetStopFlag());
     VXMConfiguration& configuration = device.GetConfiguration();
     // The identity's model word; a connected instrument that has not been identified yet is
     // asked.
@@ -133,7 +140,7 @@ int VXMLoadThread::Entry()
         values.Add(readOnlyRows[i]);
     VXMUploadCheck check;
     if (!CheckUploadValues(device, Tool().GetDatabase(), values, check))
-        Fail(_("Error uploading configuration."));
+        FailBeforeTransfer(_("Error uploading configuration."));
     for (const wxString& text : check.messages)
         PostError(text);
     // Nothing of the file but what a download stores beside the settings.
