@@ -96,61 +96,61 @@ template <typename F> F Next(const char* name)
 extern "C"
 {
 
-ssize_t write(int fd, const void* data, size_t size)
-{
-    static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
-    KillIfFile(Write, fd);
-    return next(fd, data, size);
-}
+    ssize_t write(int fd, const void* data, size_t size)
+    {
+        static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
+        KillIfFile(Write, fd);
+        return next(fd, data, size);
+    }
 
-ssize_t pwrite(int fd, const void* data, size_t size, off_t at)
-{
-    static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    KillIfFile(Write, fd);
-    return next(fd, data, size, at);
-}
+    ssize_t pwrite(int fd, const void* data, size_t size, off_t at)
+    {
+        static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+        KillIfFile(Write, fd);
+        return next(fd, data, size, at);
+    }
 
-ssize_t pwrite64(int fd, const void* data, size_t size, off64_t at)
-{
-    static const auto next = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    KillIfFile(Write, fd);
-    return next(fd, data, size, at);
-}
+    ssize_t pwrite64(int fd, const void* data, size_t size, off64_t at)
+    {
+        static const auto next = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+        KillIfFile(Write, fd);
+        return next(fd, data, size, at);
+    }
 
-int fsync(int fd)
-{
-    static const auto next = Next<int (*)(int)>("fsync");
-    KillIfFile(Sync, fd);
-    return next(fd);
-}
+    int fsync(int fd)
+    {
+        static const auto next = Next<int (*)(int)>("fsync");
+        KillIfFile(Sync, fd);
+        return next(fd);
+    }
 
-int fdatasync(int fd)
-{
-    static const auto next = Next<int (*)(int)>("fdatasync");
-    KillIfFile(Sync, fd);
-    return next(fd);
-}
+    int fdatasync(int fd)
+    {
+        static const auto next = Next<int (*)(int)>("fdatasync");
+        KillIfFile(Sync, fd);
+        return next(fd);
+    }
 
-int rename(const char* from, const char* to)
-{
-    static const auto next = Next<int (*)(const char*, const char*)>("rename");
-    KillIf(Rename, to);
-    return next(from, to);
-}
+    int rename(const char* from, const char* to)
+    {
+        static const auto next = Next<int (*)(const char*, const char*)>("rename");
+        KillIf(Rename, to);
+        return next(from, to);
+    }
 
-int renameat(int fromDir, const char* from, int toDir, const char* to)
-{
-    static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
-    KillIf(Rename, to);
-    return next(fromDir, from, toDir, to);
-}
+    int renameat(int fromDir, const char* from, int toDir, const char* to)
+    {
+        static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+        KillIf(Rename, to);
+        return next(fromDir, from, toDir, to);
+    }
 
-int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
-{
-    static const auto next =
-        Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-    KillIf(Rename, to);
-    return next(fromDir, from, toDir, to, flags);
-}
+    int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+    {
+        static const auto next =
+            Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+        KillIf(Rename, to);
+        return next(fromDir, from, toDir, to, flags);
+    }
 
 } // extern "C"

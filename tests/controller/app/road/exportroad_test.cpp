@@ -150,12 +150,22 @@ protected:
         Xdotool({"type", "--delay", "60", path});
         Picture("chooser");
         // GTK's chooser lets a Return pass while it still reads the folder typed: pressed again,
-        // as a user would, while the chooser stays.
+        // as a user would, while the chooser stays and the program has not answered. A name the
+        // program refuses hides the chooser only while its box is up, a moment a loaded machine
+        // lets pass between two looks: the box, or the file's answer, tells the Return was taken.
         const yrk::test::XDisplay x(m_display->Name());
+        // From the line break before the next line: each line of the messages ends with one.
+        const size_t mark = App().Messages().size();
+        const auto answered = [&]
+        {
+            const std::string since = "\n" + App().Messages().substr(mark);
+            return since.find("\nbox ") != std::string::npos ||
+                   since.find("\nfile answer ") != std::string::npos;
+        };
         for (int tries = 0; tries < 10; ++tries)
         {
             Xdotool({"key", "Return"});
-            if (WaitUntil([&] { return x.Find("^" + title + "$").empty(); }, 3))
+            if (WaitUntil([&] { return answered() || x.Find("^" + title + "$").empty(); }, 3))
                 return;
         }
         ADD_FAILURE() << "the chooser stayed\n" << App().Messages();
