@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -279,7 +280,20 @@ TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
     const std::string state = motor.State();
     const std::string shots = JUVANO_BINARY_DIR "/screenshots/addon_drive";
     std::filesystem::create_directories(shots);
-    const std::string shot = shots + "/colours.png";
+    // Taken under a name of this run's own, read and then renamed to the one kept for a look: a
+    // second run beside this one takes its picture into the same folder.
+    const std::string kept = shots + "/colours.png";
+    const std::string shot = shots + "/colours." + std::to_string(::getpid()) + ".png";
+    struct Keep
+    {
+        const std::string& from;
+        const std::string& to;
+        ~Keep()
+        {
+            std::error_code ignored;
+            std::filesystem::rename(from, to, ignored);
+        }
+    } keep{shot, kept};
     ASSERT_EQ(yrk::test::RunProgram(
                   {"/usr/bin/import", "-display", display.Name(), "-window", "root", shot})
                   .exitCode,
@@ -295,7 +309,7 @@ TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
             << state;
         // Right of the text, half-way down: the field's own background.
         EXPECT_EQ(PixelAt(shot, x + w - 8, y + h / 2), want)
-            << c.field << " " << c.text << " " << shot;
+            << c.field << " " << c.text << " " << kept;
     }
 }
 
