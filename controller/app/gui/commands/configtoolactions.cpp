@@ -126,6 +126,24 @@ int ConfigToolActions::RunUpload()
 int ConfigToolActions::RunReport()
 {
     VXMConfigDevice& device = m_tool.GetDevice();
+    // The file first: a target the report would be lost on (a FIFO, a folder) is refused before
+    // the instrument is frozen and the form filled in.
+    const wxString path =
+        JVFileSelector(_("Choose a file to save"), wxString(),
+                       VXMReportJob::DefaultFileName(device.GetModel(), device.GetSerialNumber()),
+                       _("PDF Files") + " (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (path.empty())
+    {
+        JVMessageBox(_("No file selected!\nSaving aborted."), _("Error"), wxOK | wxICON_ERROR);
+        return NotStarted;
+    }
+    const wxString target = JVSaveTargetProblem(path);
+    if (!target.empty())
+    {
+        PostMessage(-1, target);
+        return NotStarted;
+    }
+
     // The instrument goes to its front panel, so that the user can set it up; then its
     // measuring values are frozen for the report.
     device.GoToLocal();
@@ -148,24 +166,6 @@ int ConfigToolActions::RunReport()
         entries = form.GetValues();
     }
     m_tool.GetReportFormData() = entries;
-
-    const wxString path =
-        JVFileSelector(_("Choose a file to save"), wxString(),
-                       VXMReportJob::DefaultFileName(device.GetModel(), device.GetSerialNumber()),
-                       _("PDF Files") + " (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (path.empty())
-    {
-        JVMessageBox(_("No file selected!\nSaving aborted."), _("Error"), wxOK | wxICON_ERROR);
-        return ReportNotStarted();
-    }
-    // The report would be lost on a target that is no file on the disk: refused before it is
-    // made.
-    const wxString target = JVSaveTargetProblem(path);
-    if (!target.empty())
-    {
-        PostMessage(-1, target);
-        return ReportNotStarted();
-    }
 
     VXMReportJob::RegisterArchiveHandler();
     m_tool.SetReportPath(path);

@@ -104,13 +104,6 @@ protected:
         return date.Trim();
     }
     bool ToolIdle() { return m_ctrl->GetToolActions().IsIdle() && !m_ctrl->HasProgressDialog(); }
-    std::string LogText() const
-    {
-        std::string all;
-        for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
-            all += entry.text.utf8_string() + "\n";
-        return all;
-    }
 };
 
 TEST_F(CtrlDevice, TheClockIsSetAndARefusedTimeIsReported)

@@ -355,6 +355,19 @@ private:
     Road m_road;
 };
 
+// The capture's end: the captured file opened for viewing, or an end without one.
+inline bool WaitForCaptureEnd(Road& road, int seconds = 120)
+{
+    return WaitUntil(
+        [&]
+        {
+            const std::string m = road.App().Messages();
+            return m.find("\ncaptured ") != std::string::npos ||
+                   m.find("\ncapture ended") != std::string::npos;
+        },
+        seconds);
+}
+
 // A continued transient search through the door, its files numbered beside `base`, on a
 // simulator with three events (`--set transients=3`); true once the fourth search, which finds
 // nothing, waits.
