@@ -72,8 +72,14 @@ int JVCtrlPluginThread::Entry()
             break;
         }
         JVProtocol_Data packet;
+        JVFrameFilter filter;
+        if (!introduced)
+        {
+            filter.m_code = JVPROTOCOL_HELLO;
+            filter.m_maxLength = MaxHelloLength;
+        }
         // An idle connection gives false with nothing consumed; a broken frame closes it.
-        if (ReceivePacket(m_socket, packet, timeouts))
+        if (ReceivePacket(m_socket, packet, timeouts, filter))
         {
             introduced = introduced || packet.m_code == JVPROTOCOL_HELLO;
             {

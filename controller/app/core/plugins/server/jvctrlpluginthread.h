@@ -24,6 +24,10 @@ public:
     // closed: a real plug-in answers the controller's hello at once, and one that stays silent
     // must not hold its place.
     static constexpr int IntroductionMs = 4000;
+    // Before its hello a connection is read for nothing but its hello: a frame of another code,
+    // or a hello longer than a title, closes it before its data is read. Plug-in titles are a
+    // few words.
+    static constexpr uint32_t MaxHelloLength = 1024;
     // The most packets, and bytes of them, posted and not yet handled by the main window. A
     // client that sends faster than the main window handles (or than it can take the answers)
     // is read no further until they are: the rest waits in the socket, not in our memory. One
