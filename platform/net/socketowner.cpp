@@ -97,7 +97,9 @@ void FindIn(const char* path, std::vector<PeerQuery>& queries, size_t& open)
          ++lines)
     {
         const auto entry = ParseSocketTableLine(line);
-        if (!entry)
+        // A socket without an inode is held by no process any more (closed, orphaned, waiting
+        // out its time): its client has gone.
+        if (!entry || entry->inode == 0)
             continue;
         for (PeerQuery& query : queries)
         {

@@ -49,9 +49,9 @@ std::optional<SocketTableEntry> ParseSocketTableLine(const std::string& line);
 
 // The entry of the socket whose local end is `peer` and whose remote end is `ours`: the other
 // end of the connection we hold between `ours` and `peer`, looked for in /proc/net/tcp and
-// /proc/net/tcp6. Nothing when neither table can be read or none has it (the peer has gone, or
-// lives in another network namespace). Its cost grows with the machine's sockets: the tables
-// list every one (see SocketDiag for the look-up that does not).
+// /proc/net/tcp6. Nothing when neither table can be read or none has it (the peer has gone, no
+// process holds it any more, or it lives in another network namespace). Its cost grows with the
+// machine's sockets: the tables list every one (see SocketDiag for the look-up that does not).
 std::optional<SocketTableEntry> FindPeerSocket(const SocketEnd& ours, const SocketEnd& peer);
 
 // The most lines read of each table: a machine with more sockets costs no more than this, and a
