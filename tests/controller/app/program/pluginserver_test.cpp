@@ -558,9 +558,9 @@ TEST(PluginPort, AnotherUsersFloodLeavesTheWindowAnsweringAndAQuitSignalEndsTheC
 }
 
 // A plug-in past its hello sends packets of 1,000 request records of random bytes while an
-// instrument is connected: each packet's refusals are one line of the log, the window answers
-// within 5 s throughout, memory stays within 50 MB of its idle size, and the next plug-in is
-// served.
+// instrument is connected: each packet's refusals are one line of the log, and the window
+// answers within 5 s throughout, its door as the next plug-in, which is greeted and answered;
+// memory stays within 50 MB of its idle size.
 TEST(PluginPort, PacketsOfGarbageRequestsCostTheWindowAndMemoryLittle)
 {
     yrk::test::SimProcess sim;
@@ -587,14 +587,19 @@ TEST(PluginPort, PacketsOfGarbageRequestsCostTheWindowAndMemoryLittle)
         ASSERT_TRUE(plugin.Send(4, data));
         plugin.Drain();
     }
-    // Each packet is answered (its status); then the window is watched a little longer.
+    // Its status comes after every packet has been handled.
     EXPECT_NE(plugin.Status(), 0xFFFFFFFFu) << run.app->Messages();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < until && ping.Longest() <= 5.0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto connected = std::chrono::steady_clock::now();
+    FakePlugin next(port);
+    RawPacket hello;
+    EXPECT_TRUE(next.ReceiveCode(13, hello, 10000));
+    EXPECT_EQ(next.Status(), 0u);
+    const double served =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - connected).count();
     ping.Stop();
     const long peakKb = yrk::test::ProcessStatusField(controller, "VmHWM");
     EXPECT_LE(ping.Longest(), 5.0) << "the window kept a door line waiting";
+    EXPECT_LE(served, 5.0) << "the next plug-in waited for its hello and its answer";
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakKb - idleKb, 50 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
 #endif
@@ -603,11 +608,6 @@ TEST(PluginPort, PacketsOfGarbageRequestsCostTheWindowAndMemoryLittle)
         LoggedLines(notes, 0, "Error adding") + LoggedLines(notes, 0, "No more values");
     EXPECT_GE(lines, 1u) << notes;
     EXPECT_LE(lines, size_t(2 * kPackets)) << "a line per packet and kind, not per record";
-
-    FakePlugin next(port);
-    RawPacket hello;
-    EXPECT_TRUE(next.ReceiveCode(13, hello, 10000));
-    EXPECT_EQ(next.Status(), 0u);
     run.app.reset();
     std::error_code ignored;
     std::filesystem::remove_all(run.home, ignored);

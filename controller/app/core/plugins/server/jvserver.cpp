@@ -76,7 +76,7 @@ void JVServer::Close()
     }
     m_socket.Close();
     m_alive = std::make_shared<std::atomic<bool>>(true);
-    m_queued = std::make_shared<std::atomic<size_t>>(0);
+    m_inFlight = std::make_shared<InFlight>();
 }
 
 void JVServer::SetHeldOthers(size_t held)
@@ -202,7 +202,8 @@ void JVServer::Serve(std::vector<std::unique_ptr<JVSocket>> batch, JVPeerLookup&
         }
         if (!peer.launched)
         {
-            if (held + m_queued->load() >= MaxConnections)
+            if (held + CountInFlight(false) >= MaxConnections &&
+                held + CountInFlight(true) >= MaxConnections)
             {
                 // Closed unanswered: the client learns at once that it is not served, and a
                 // plug-in behind it does not wait for it.
@@ -210,7 +211,6 @@ void JVServer::Serve(std::vector<std::unique_ptr<JVSocket>> batch, JVPeerLookup&
                 open[i]->Close();
                 continue;
             }
-            ++*m_queued;
         }
         HandOver(std::move(open[i]), peer);
     }
@@ -218,25 +218,58 @@ void JVServer::Serve(std::vector<std::unique_ptr<JVSocket>> batch, JVPeerLookup&
 
 void JVServer::HandOver(std::unique_ptr<JVSocket> socket, const JVPluginPeer& peer)
 {
-    // CallAfter needs a copyable call: the socket travels in a shared holder.
+    // CallAfter needs a copyable call: the socket travels in a shared holder, which the call
+    // empties under the lock of the connections in flight.
     auto holder = std::make_shared<std::unique_ptr<JVSocket>>(std::move(socket));
+    auto inFlight = m_inFlight;
+    if (!peer.launched)
+    {
+        std::lock_guard<std::mutex> hold(inFlight->lock);
+        inFlight->sockets.push_back(holder);
+    }
     auto alive = m_alive;
-    auto queued = m_queued;
     AcceptHandler handler = m_onAccept;
     m_target->CallAfter(
-        [holder, alive, queued, handler, peer]
+        [holder, alive, inFlight, handler, peer]
         {
-            if (*alive && *holder)
+            std::unique_ptr<JVSocket> taken;
             {
-                handler(std::move(*holder), peer);
+                std::lock_guard<std::mutex> hold(inFlight->lock);
+                taken = std::move(*holder);
             }
-            // Counted down once the main window has counted the connection among those it
-            // holds (or has refused it).
-            if (!peer.launched)
+            if (*alive && taken)
             {
-                --*queued;
+                handler(std::move(taken), peer);
             }
+            // Out of flight once the main window counts it among those it holds (or has
+            // refused it).
+            std::lock_guard<std::mutex> hold(inFlight->lock);
+            auto& sockets = inFlight->sockets;
+            sockets.erase(std::remove(sockets.begin(), sockets.end(), holder), sockets.end());
         });
+}
+
+size_t JVServer::CountInFlight(bool dropGone)
+{
+    std::lock_guard<std::mutex> hold(m_inFlight->lock);
+    auto& sockets = m_inFlight->sockets;
+    if (dropGone)
+    {
+        sockets.erase(std::remove_if(sockets.begin(), sockets.end(),
+                                     [this](const auto& holder)
+                                     {
+                                         if (!*holder || !HasClientGone(**holder))
+                                         {
+                                             return false;
+                                         }
+                                         // Its queued call finds the holder empty.
+                                         holder->reset();
+                                         m_tally.Gone();
+                                         return true;
+                                     }),
+                      sockets.end());
+    }
+    return sockets.size();
 }
 
 void JVServer::TellRefusals()

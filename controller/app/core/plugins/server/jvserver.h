@@ -87,6 +87,9 @@ private:
     // One round: the connections waiting, looked up and decided on.
     void Serve(std::vector<std::unique_ptr<JVSocket>> batch, JVPeerLookup& lookup);
     void HandOver(std::unique_ptr<JVSocket> socket, const JVPluginPeer& peer);
+    // The other clients' connections handed over that the main window has not taken yet; at
+    // the bound, those whose client has gone meanwhile are closed first and count no more.
+    size_t CountInFlight(bool dropGone);
     void TellRefusals();
 
     wxEvtHandler* m_target;
@@ -98,8 +101,15 @@ private:
     // Shared with the queued calls, which may run after this object is gone only if the
     // target outlives it; they check it before calling the handler.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
-    // Connections of other clients handed over whose queued calls have not run yet.
-    std::shared_ptr<std::atomic<size_t>> m_queued = std::make_shared<std::atomic<size_t>>(0);
+    // Connections of other clients handed over whose queued calls have not run yet (or are
+    // running), shared with those calls. A main window that lags behind a burst of short
+    // connections holds places for clients that have gone: they are found here.
+    struct InFlight
+    {
+        std::mutex lock;
+        std::vector<std::shared_ptr<std::unique_ptr<JVSocket>>> sockets;
+    };
+    std::shared_ptr<InFlight> m_inFlight = std::make_shared<InFlight>();
     std::mutex m_lock; // guards m_heldOthers and m_started
     size_t m_heldOthers = 0;
     std::vector<pid_t> m_started;
