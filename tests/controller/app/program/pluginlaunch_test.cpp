@@ -378,6 +378,38 @@ TEST(PluginLaunch, AQuitEndsAPluginThatNeverConnected)
     std::filesystem::remove_all(journals, ignored);
 }
 
+// One gesture starts one plug-in: a second start of a plug-in still on its way is not made and
+// the user is told so, and only its own program's registration ends its start, not another
+// client's that said hello meanwhile.
+TEST(PluginLaunch, ASecondStartOfAPluginStillStartingSaysSoWhoeverRegistersMeanwhile)
+{
+    PluginDir folder;
+    ASSERT_TRUE(folder.AddPackage("addon_late", PluginMeta("Late", "Spät")));
+    {
+        std::ofstream script(folder.Path("addon_late"));
+        script << "#!/bin/sh\nexec sleep 60\n";
+    }
+    std::filesystem::permissions(folder.Path("addon_late"), std::filesystem::perms::owner_all);
+    SimProcess sim;
+    const std::string journals = NewHome();
+    Launcher c("starting", folder, Env(journals, {"JUVANO_TEST_DEVICE=" + sim.Link()}));
+    ASSERT_NE(c.port, 0);
+    ASSERT_TRUE(c.run.app->WaitForMessage("connected VXM240")) << c.run.app->Messages();
+    ASSERT_TRUE(c.run.app->WaitForMessage("plugins scanned 1")) << c.run.app->Messages();
+    const std::string link = "link vxm://plugins/start?" + folder.Path("addon_late");
+    ASSERT_TRUE(c.Command(link));
+    ASSERT_TRUE(c.Logged("start plugin " + folder.Path("addon_late"))) << c.run.app->Messages();
+
+    // A client the controller did not start introduces itself while the start is on its way.
+    FakePlugin other(c.port, "Other");
+    ASSERT_TRUE(c.Logged("plugin name Other (ID: 1001)")) << c.run.app->Messages();
+    ASSERT_TRUE(c.Command(link));
+    EXPECT_TRUE(c.Logged("log 2 The plugin <i>Late</i> is starting.")) << c.run.app->Messages();
+    EXPECT_EQ(Occurrences(c.run.app->Messages(), "start plugin "), 1u) << c.run.app->Messages();
+    std::error_code ignored;
+    std::filesystem::remove_all(journals, ignored);
+}
+
 } // namespace
 
 namespace
