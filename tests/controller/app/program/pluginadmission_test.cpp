@@ -150,6 +150,47 @@ bool RoomForFiles(rlim_t more)
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
+// The controller connected to the simulator, with the test plug-in in its folder, its server's
+// port known; what it leaves is removed at the end.
+struct AdmissionRun
+{
+    AdmissionRun(const char* name, const PluginDir& folder)
+        : run(name, {JournalPattern(journals), "JUVANO_TEST_DEVICE=" + sim.Link()},
+              "[paths]\nplugins=" + folder.Dir() + "\n"),
+          guard(journals, folder.Dir()), m_folder(folder)
+    {
+        port = ServerPort(*run.app);
+        ok = port != 0 && run.app->WaitForMessage("connected VXM240") &&
+             run.app->WaitForMessage("plugins scanned 1");
+    }
+    ~AdmissionRun()
+    {
+        run.app.reset();
+        guard.KillRemaining();
+        std::error_code ignored;
+        std::filesystem::remove_all(journals, ignored);
+        std::filesystem::remove_all(run.home, ignored);
+    }
+    // The test plug-in started from its link.
+    void StartPlugin() { run.Command("link vxm://plugins/start?" + m_folder.Path("addon_test")); }
+    // The user's quit; the controller's exit code.
+    int Quit()
+    {
+        run.Command("quit");
+        return run.app->Wait(60);
+    }
+
+    SimProcess sim;
+    const std::string journals = MakeTempDir();
+    ControlledApp run;
+    LaunchedGuard guard;
+    uint16_t port = 0;
+    bool ok = false;
+
+private:
+    const PluginDir& m_folder;
+};
+
 } // namespace
 
 TEST(PluginAdmission, AStartedPluginRegistersWhileOtherClientsHoldThePort)
@@ -169,15 +210,10 @@ TEST(PluginAdmission, AStartedPluginRegistersWhileOtherClientsHoldThePort)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SimProcess sim;
-        const std::string journals = MakeTempDir();
-        ControlledApp run(c.name, {JournalPattern(journals), "JUVANO_TEST_DEVICE=" + sim.Link()},
-                          "[paths]\nplugins=" + folder.Dir() + "\n");
-        LaunchedGuard guard(journals, folder.Dir());
-        const uint16_t port = ServerPort(*run.app);
-        ASSERT_NE(port, 0) << run.app->Messages();
-        ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
-        ASSERT_TRUE(run.app->WaitForMessage("plugins scanned 1")) << run.app->Messages();
+        AdmissionRun a(c.name, folder);
+        ControlledApp& run = a.run;
+        const uint16_t port = a.port;
+        ASSERT_TRUE(a.ok) << run.app->Messages();
 
         std::vector<std::unique_ptr<FakePlugin>> clients;
         for (size_t i = 0; i < c.clients; ++i)
@@ -193,7 +229,7 @@ TEST(PluginAdmission, AStartedPluginRegistersWhileOtherClientsHoldThePort)
                 << run.app->Messages();
         }
 
-        run.Command("link vxm://plugins/start?" + folder.Path("addon_test"));
+        a.StartPlugin();
         ASSERT_TRUE(run.app->WaitForMessage("plugin name Test plug-in (ID: ", 60))
             << run.app->Messages();
         if (c.title)
@@ -211,11 +247,7 @@ TEST(PluginAdmission, AStartedPluginRegistersWhileOtherClientsHoldThePort)
             EXPECT_TRUE(clients.front()->WaitForClose());
         }
         clients.clear();
-        run.Command("quit");
-        EXPECT_EQ(run.app->Wait(60), 0) << run.app->Messages();
-        guard.KillRemaining();
-        std::error_code ignored;
-        std::filesystem::remove_all(journals, ignored);
+        EXPECT_EQ(a.Quit(), 0) << run.app->Messages();
     }
 }
 
@@ -242,17 +274,11 @@ TEST(PluginAdmission, AStartedPluginRegistersSoonWhateverTheUsersOwnClientsDo)
         SCOPED_TRACE(c.name);
         if (c.kind == Crowd::Kind::Silent && !RoomForFiles(c.clients))
             GTEST_SKIP() << "the system allows fewer than " << c.clients + 1024 << " open files";
-        SimProcess sim;
-        const std::string journals = MakeTempDir();
-        ControlledApp run(c.name, {JournalPattern(journals), "JUVANO_TEST_DEVICE=" + sim.Link()},
-                          "[paths]\nplugins=" + folder.Dir() + "\n");
-        LaunchedGuard guard(journals, folder.Dir());
-        const uint16_t port = ServerPort(*run.app);
-        ASSERT_NE(port, 0) << run.app->Messages();
-        ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
-        ASSERT_TRUE(run.app->WaitForMessage("plugins scanned 1")) << run.app->Messages();
+        AdmissionRun a(c.name, folder);
+        ControlledApp& run = a.run;
+        ASSERT_TRUE(a.ok) << run.app->Messages();
 
-        auto crowd = std::make_unique<Crowd>(port, c.kind, c.clients);
+        auto crowd = std::make_unique<Crowd>(a.port, c.kind, c.clients);
         if (c.seconds > 0)
         {
             std::this_thread::sleep_for(std::chrono::seconds(c.seconds));
@@ -265,17 +291,12 @@ TEST(PluginAdmission, AStartedPluginRegistersSoonWhateverTheUsersOwnClientsDo)
             ASSERT_TRUE(WaitUntil([&] { return crowd->Connections() >= c.clients; }, 30))
                 << crowd->Connections() << " made";
         }
-        run.Command("link vxm://plugins/start?" + folder.Path("addon_test"));
+        a.StartPlugin();
         EXPECT_TRUE(
             run.app->WaitForMessage("plugin name Test plug-in (ID: ", yrk::test::ScaledSeconds(20)))
             << crowd->Connections() << " connections\n"
             << run.app->Messages().substr(0, 20000);
         crowd.reset();
-        run.Command("quit");
-        EXPECT_EQ(run.app->Wait(60), 0) << run.app->Messages().substr(0, 20000);
-        guard.KillRemaining();
-        std::error_code ignored;
-        std::filesystem::remove_all(journals, ignored);
-        std::filesystem::remove_all(run.home, ignored);
+        EXPECT_EQ(a.Quit(), 0) << run.app->Messages().substr(0, 20000);
     }
 }

@@ -76,28 +76,10 @@ void JVRefusalTally::OtherUser(uid_t uid)
         ++m_counts.moreUsers;
 }
 
-void JVRefusalTally::BeyondBound()
+void JVRefusalTally::Count(size_t JVPortRefusals::*field)
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    ++m_counts.beyondBound;
-}
-
-void JVRefusalTally::Unknown()
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    ++m_counts.unknown;
-}
-
-void JVRefusalTally::Gone()
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    ++m_counts.gone;
-}
-
-void JVRefusalTally::Silent()
-{
-    std::lock_guard<std::mutex> hold(m_lock);
-    ++m_counts.silent;
+    ++(m_counts.*field);
 }
 
 void JVRefusalTally::LookupNotice(const std::string& text)

@@ -56,10 +56,10 @@ public:
     static constexpr size_t MaxUsers = 8;
 
     void OtherUser(uid_t uid);
-    void BeyondBound();
-    void Unknown();
-    void Gone();
-    void Silent();
+    void BeyondBound() { Count(&JVPortRefusals::beyondBound); }
+    void Unknown() { Count(&JVPortRefusals::unknown); }
+    void Gone() { Count(&JVPortRefusals::gone); }
+    void Silent() { Count(&JVPortRefusals::silent); }
     void LookupNotice(const std::string& text);
 
     // The counts since the last line, once the interval since it has passed (the first after a
@@ -67,6 +67,8 @@ public:
     std::optional<JVPortRefusals> Take(Clock::time_point now = Clock::now());
 
 private:
+    void Count(size_t JVPortRefusals::*field);
+
     std::mutex m_lock;
     JVPortRefusals m_counts;
     std::optional<Clock::time_point> m_lastTold;
