@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 #include <wx/artprov.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -120,8 +121,24 @@ void JVPluginFrame::LoadConfig(JVLoadSaveEvent& event)
             width = width == -1 ? best.x : width;
             height = height == -1 ? best.y : height;
         }
-        SetSize(IntAttribute(geometry, "x", -1), IntAttribute(geometry, "y", -1), width, height,
-                wxSIZE_AUTO);
+        // A position of -1 keeps the current one.
+        const int x = IntAttribute(geometry, "x", -1), y = IntAttribute(geometry, "y", -1);
+        const wxPoint now = GetPosition();
+        const JVPluginGeometry given{x == -1 ? now.x : x, y == -1 ? now.y : y, width, height};
+        // The configuration comes from a project file: a window beyond every screen, or one of
+        // two billion pixels (whose drawing buffers no memory holds), opens where the
+        // controller opens a plug-in without one.
+        std::vector<JVPluginGeometry> screens;
+        for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+        {
+            const wxRect r = wxDisplay(i).GetGeometry();
+            screens.push_back({r.x, r.y, r.width, r.height});
+        }
+        const JVPluginGeometry place = JVPlacePluginGeometry(given, screens);
+        if (place.x == given.x && place.y == given.y && place.w == given.w && place.h == given.h)
+            SetSize(x, y, width, height, wxSIZE_AUTO);
+        else
+            SetSize(place.x, place.y, place.w, place.h);
     }
     std::vector<JVRq> requests;
     for (const tinyxml2::XMLElement* e = config->FirstChildElement("request"); e;

@@ -2,8 +2,56 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace yrk
 {
+
+namespace
+{
+
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 480;
+// Window coordinates and sizes in the X protocol are 16-bit.
+constexpr int kLargestScreen = 32767;
+
+bool Overlap(const JVPluginGeometry& a, const JVPluginGeometry& b)
+{
+    // In 64 bits: a file's numbers may be near the ends of the int range.
+    const int64_t ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    return ax < bx + b.w && bx < ax + a.w && ay < by + b.h && by < ay + a.h;
+}
+
+} // namespace
+
+JVPluginGeometry JVDefaultPluginGeometry(const JVPluginGeometry& screen)
+{
+    return {screen.x + screen.w / 2 - kDefaultWidth / 2,
+            screen.y + screen.h / 2 - kDefaultHeight / 2, kDefaultWidth, kDefaultHeight};
+}
+
+JVPluginGeometry JVPlacePluginGeometry(const JVPluginGeometry& given,
+                                       const std::vector<JVPluginGeometry>& screens)
+{
+    const std::vector<JVPluginGeometry> known =
+        screens.empty() ? std::vector<JVPluginGeometry>{{0, 0, kLargestScreen, kLargestScreen}}
+                        : screens;
+    int64_t left = known[0].x, top = known[0].y;
+    int64_t right = left + known[0].w, bottom = top + known[0].h;
+    bool onScreen = false;
+    for (const JVPluginGeometry& screen : known)
+    {
+        left = std::min<int64_t>(left, screen.x);
+        top = std::min<int64_t>(top, screen.y);
+        right = std::max<int64_t>(right, int64_t(screen.x) + screen.w);
+        bottom = std::max<int64_t>(bottom, int64_t(screen.y) + screen.h);
+        onScreen = onScreen || Overlap(given, screen);
+    }
+    const bool fits =
+        given.w > 0 && given.h > 0 && given.w <= right - left && given.h <= bottom - top;
+    return fits && onScreen ? given : JVDefaultPluginGeometry(known[0]);
+}
 
 tinyxml2::XMLElement* JVWritePluginConfig(tinyxml2::XMLDocument& doc,
                                           const JVPluginGeometry& geometry,

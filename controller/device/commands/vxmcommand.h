@@ -138,6 +138,12 @@ public:
     bool IsFailed() const { return m_failed; }
     void SetFailed(bool failed) { m_failed = failed; }
 
+    // The kind of value the setting takes, as the command database names it ("long", "float",
+    // "bitfield", "date", "time", "string"); empty when the value came from elsewhere (a file,
+    // a project) and was not matched against the database.
+    const wxString& GetDataType() const { return m_dataType; }
+    void SetDataType(const wxString& dataType) { m_dataType = dataType; }
+
     // Sorting by priority, ascending.
     static bool ComparePriority(const VXMConfigValue& a, const VXMConfigValue& b)
     {
@@ -149,6 +155,7 @@ protected:
     int m_priority = 0;
     wxString m_value;
     bool m_failed = false;
+    wxString m_dataType;
 };
 
 using VXMMeasuringValueArray = VXMOwningArray<VXMMeasuringValue>;

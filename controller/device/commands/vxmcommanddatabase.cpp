@@ -216,13 +216,16 @@ VXMConfigValueArray VXMCommandDatabase::GetConfigValues(const wxString& model)
     {
         // GLOB and instr() compare case-sensitively: "rW" is not a setting.
         wxSQLite3ResultSet rs = m_db->ExecuteQuery(
-            "SELECT shortname, type, suffix, \"groups\", modes FROM " + QuoteIdentifier(model) +
+            "SELECT shortname, type, suffix, \"groups\", modes, datatype FROM " +
+            QuoteIdentifier(model) +
             " WHERE type GLOB '*r*w*' OR type GLOB '*w*r*' OR instr(type, 'c') > 0");
         while (rs.NextRow())
         {
             const bool readOnly = TextColumn(rs, 1).Find('c') != wxNOT_FOUND;
-            values.Add(new VXMConfigValue(TextColumn(rs, 0), TextColumn(rs, 4), rs.GetInt(2, 0),
-                                          rs.GetInt(3, 0), readOnly, -1, wxString()));
+            auto* value = new VXMConfigValue(TextColumn(rs, 0), TextColumn(rs, 4), rs.GetInt(2, 0),
+                                             rs.GetInt(3, 0), readOnly, -1, wxString());
+            value->SetDataType(TextColumn(rs, 5));
+            values.Add(value);
         }
     }
     catch (const wxSQLite3Exception& e)

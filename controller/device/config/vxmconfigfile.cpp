@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -89,10 +90,11 @@ wxString ReadRowsQuery()
 }
 
 // The table "config" as this program creates it: a table of its own (a view computes its rows,
-// a table of a module runs the module's code on every read), with the seven columns in their
-// order and none hidden or computed (a generated column is computed on every read). LoadOk;
-// LoadNoTable when the file has no table of that name; else LoadCannotOpen, the file is
-// damaged.
+// a table of a module runs the module's code on every read) that stores each of the seven
+// columns the rows are read by, found by their names in any order; further stored columns (of
+// another program's version, say) are never read. No column may be hidden or computed: a
+// generated column is computed on every read of its row. LoadOk; LoadNoTable when the file has
+// no table of that name; else LoadCannotOpen, the file is damaged.
 int CheckOwnShape(wxSQLite3Database& db)
 {
     static const char* const kColumns[] = {"name",   "readonly", "priority", "modes",
@@ -109,17 +111,20 @@ int CheckOwnShape(wxSQLite3Database& db)
     if (type != "table")
         return VXMConfiguration::LoadCannotOpen;
     wxSQLite3ResultSet columns = db.ExecuteQuery("PRAGMA main.table_xinfo(config);");
-    size_t count = 0;
-    bool own = true;
-    while (own && columns.NextRow())
+    bool found[WXSIZEOF(kColumns)] = {};
+    bool stored = true;
+    while (stored && columns.NextRow())
     {
-        own = count < WXSIZEOF(kColumns) &&
-              columns.GetAsString(1).CmpNoCase(kColumns[count]) == 0 && columns.GetInt(6, 1) == 0;
-        ++count;
+        stored = columns.GetInt(6, 1) == 0;
+        for (size_t i = 0; i < WXSIZEOF(kColumns); ++i)
+        {
+            if (columns.GetAsString(1).CmpNoCase(kColumns[i]) == 0)
+                found[i] = true;
+        }
     }
     columns.Finalize();
-    return own && count == WXSIZEOF(kColumns) ? VXMConfiguration::LoadOk
-                                              : VXMConfiguration::LoadCannotOpen;
+    const bool all = std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
+    return stored && all ? VXMConfiguration::LoadOk : VXMConfiguration::LoadCannotOpen;
 }
 
 // A URI that opens the file as it stands: "immutable" reads no WAL or journal beside it and

@@ -1,4 +1,5 @@
 // Download and upload of the configuration device's values, one command exchange per value.
+#include "controller/device/config/vxmuploadcheck.h"
 #include "controller/device/settings/vxmconfigdevice.h"
 #include "controller/device/tools/yrkevent.h"
 
@@ -54,47 +55,13 @@ bool ErrorQueueIsEmpty(const wxString& errors)
     return number.ToLong(&code) && code == 0;
 }
 
-// How many ";" a value of the command holds between its items.
-size_t ExpectedSeparators(const VXMConfigValue& value)
-{
-    if (value.GetGroups() >= 1)
-        return static_cast<size_t>(value.GetGroups());
-    if (value.GetSuffix() >= 1)
-        return static_cast<size_t>(value.GetSuffix() - 1);
-    return 0;
-}
-
-// The set text of a writable value, or empty with the reason why it cannot be sent. A value
-// text comes from a file: one longer than any setting takes would fill the instrument's input
-// (a command line of megabytes), a line break or a quote would end or bend the command line, a
-// further ";" would add commands of the file's choosing, and an empty set text would send the
-// completion query alone and pass as done.
+// The set text of a writable value, or empty with the reason why it cannot be sent. The
+// checks before an upload have refused such values already; this is the last guard for any
+// other caller, by the same rule.
 wxString SetTextOf(const VXMConfigValue& value, wxString& reason)
 {
-    const wxString& text = value.GetValue();
-    if (text.length() > kMaxSettingValueLength)
-    {
-        reason = _("The value is longer than any setting takes. It was not sent.");
-        return wxString();
-    }
-    for (wxUniChar c : text)
-    {
-        if (c == '"' || c.GetValue() < 0x20 || c.GetValue() == 0x7f)
-        {
-            reason = _("The value contains a line break, a quote or a control character. It "
-                       "was not sent.");
-            return wxString();
-        }
-    }
-    if (static_cast<size_t>(text.Freq(';')) != ExpectedSeparators(value))
-    {
-        reason = _("The value does not fit the command. It was not sent.");
-        return wxString();
-    }
-    const wxString set = value.GetSetString();
-    if (set.empty())
-        reason = _("The value does not fit the command. It was not sent.");
-    return set;
+    reason = SettingValueProblem(value);
+    return reason.empty() ? value.GetSetString() : wxString();
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -42,6 +47,108 @@ bool FilterByInstrument(VXMConfigDevice& device, VXMCommandDatabase& database,
     return true;
 }
 
+// How many ";" a value of the command holds between its items.
+size_t ExpectedSeparators(const VXMConfigValue& value)
+{
+    if (value.GetGroups() >= 1)
+        return static_cast<size_t>(value.GetGroups());
+    if (value.GetSuffix() >= 1)
+        return static_cast<size_t>(value.GetSuffix() - 1);
+    return 0;
+}
+
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The whole text as a decimal whole number with an optional sign, its magnitude saturated far
+// beyond every 32-bit number; none when it is no whole number.
+std::optional<long long> WholeNumber(const std::string& text)
+{
+    constexpr long long kFar = 1LL << 40;
+    size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (at == text.size())
+        return std::nullopt;
+    long long magnitude = 0;
+    for (; at < text.size(); ++at)
+    {
+        if (!IsAsciiDigit(text[at]))
+            return std::nullopt;
+        magnitude = std::min(magnitude * 10 + (text[at] - '0'), kFar);
+    }
+    return text[0] == '-' ? -magnitude : magnitude;
+}
+
+// The whole text as a decimal number: an optional sign, digits with an optional point, an
+// optional exponent. No "inf", "nan" or hexadecimal form: no instrument answers so.
+bool IsDecimalNumber(const std::string& text)
+{
+    size_t at = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    size_t digits = 0;
+    for (; at < text.size() && IsAsciiDigit(text[at]); ++at)
+        ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && IsAsciiDigit(text[at]); ++at)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E'))
+    {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        size_t exponent = 0;
+        for (; at < text.size() && IsAsciiDigit(text[at]); ++at)
+            ++exponent;
+        if (exponent == 0)
+            return false;
+    }
+    return at == text.size();
+}
+
+// A decimal number that a 32-bit float holds: within its largest magnitude (3.4e38).
+bool IsFloatNumber(const std::string& text)
+{
+    if (!IsDecimalNumber(text))
+        return false;
+    const char* begin = text.c_str() + (text[0] == '+' ? 1 : 0);
+    double v = 0;
+    const auto [end, error] = std::from_chars(begin, text.c_str() + text.size(), v);
+    return error == std::errc() && end == text.c_str() + text.size() &&
+           std::fabs(v) <= double(std::numeric_limits<float>::max());
+}
+
+// Why one item of a value does not fit the setting's kind; empty when it does.
+wxString ItemProblem(const wxString& item, const wxString& dataType)
+{
+    if (item.empty())
+        return _("The value is empty. It was not sent.");
+    // A blank, or Latin-1's blank that does not break, which an instrument may take as one.
+    if (item.find_first_of(wxString::FromUTF8(" \u00a0")) != wxString::npos)
+        return _("The value is more than one word. It was not sent.");
+    const std::string text = item.utf8_string();
+    if (dataType == "long" || dataType == "bitfield")
+    {
+        const std::optional<long long> v = WholeNumber(text);
+        if (!v)
+            return _("The setting takes a whole number and the value is none. It was not sent.");
+        // A bit field is a 32-bit word, read either way.
+        const long long hi = dataType == "long" ? std::numeric_limits<int32_t>::max()
+                                                : std::numeric_limits<uint32_t>::max();
+        if (*v < std::numeric_limits<int32_t>::min() || *v > hi)
+            return _("The value is outside what the setting takes. It was not sent.");
+    }
+    else if (dataType == "float")
+    {
+        if (!IsDecimalNumber(text))
+            return _("The setting takes a number and the value is none. It was not sent.");
+        if (!IsFloatNumber(text))
+            return _("The value is outside what the setting takes. It was not sent.");
+    }
+    return wxString();
+}
+
 wxString JoinedNames(const wxArrayString& names)
 {
     wxString joined;
@@ -51,6 +158,34 @@ wxString JoinedNames(const wxArrayString& names)
 }
 
 } // namespace
+
+wxString SettingValueProblem(const VXMConfigValue& value)
+{
+    const wxString& text = value.GetValue();
+    if (text.length() > kMaxSettingValueLength)
+        return _("The value is longer than any setting takes. It was not sent.");
+    for (wxUniChar c : text)
+    {
+        if (c == '"' || c.GetValue() < 0x20 || c.GetValue() == 0x7f)
+            return _("The value contains a line break, a quote or a control character. It was "
+                     "not sent.");
+    }
+    if (static_cast<size_t>(text.Freq(';')) != ExpectedSeparators(value))
+        return _("The value does not fit the command. It was not sent.");
+    for (size_t start = 0;;)
+    {
+        const size_t end = text.find(';', start);
+        const wxString problem = ItemProblem(text.substr(start, end - start), value.GetDataType());
+        if (!problem.empty())
+            return problem;
+        if (end == wxString::npos)
+            break;
+        start = end + 1;
+    }
+    if (value.GetSetString().empty())
+        return _("The value does not fit the command. It was not sent.");
+    return wxString();
+}
 
 VXMConfigValueArray MatchModelSettings(const VXMConfigValueArray& settings,
                                        const VXMConfigValueArray& given, const wxString& model,
@@ -145,7 +280,22 @@ bool CheckUploadValues(VXMConfigDevice& device, VXMCommandDatabase& database,
                              "therefore ignored") +
                            ": " + name);
     }
-    values = std::move(matched);
+    // Every value is judged before the first is sent: what its setting does not take never
+    // reaches the instrument.
+    values.Clear();
+    for (const auto& value : matched)
+    {
+        const wxString problem = SettingValueProblem(*value);
+        if (problem.empty())
+        {
+            values.Add(*value);
+            continue;
+        }
+        check.left.Add(value->GetShortName());
+        check.messages.Add(wxString::Format(_("The command %s has caused the following error:"),
+                                            value->GetShortName()) +
+                           "\n" + problem);
+    }
     return true;
 }
 

@@ -42,9 +42,21 @@ VXMConfigValueArray MatchModelSettings(const VXMConfigValueArray& settings,
 bool SupportedConfigValues(VXMConfigDevice& device, VXMCommandDatabase& database,
                            VXMConfigValueArray& values, wxArrayString& missing);
 
+// Why the value text of a setting cannot be sent, or empty when it can. A value text comes from
+// outside the program and becomes part of a command line: it is sent only as what its setting
+// takes. At most kMaxSettingValueLength characters, no line break, quote or control character
+// (each would end or bend the command line), as many items between ";" as the command has
+// instances (a further ";" would add commands of the file's choosing), and each item one word
+// (a blank would hand the instrument further words, "0 *RST"), not empty (the command would go
+// without its value) and of the setting's kind in the command database: a whole number of 32
+// bits for "long" and "bitfield", a decimal number a 32-bit float holds for "float".
+wxString SettingValueProblem(const VXMConfigValue& value);
+
 // Replaces `values` by what of them may be written into the instrument: MatchModelSettings
 // against the database's settings of the device's model, then the settings the instrument
-// reports. False (values emptied) when the database or the instrument's list could not be read.
+// reports, then the values their settings take (SettingValueProblem), all before anything is
+// sent; a value refused is named in `check` and counted as not written. False (values emptied)
+// when the database or the instrument's list could not be read.
 bool CheckUploadValues(VXMConfigDevice& device, VXMCommandDatabase& database,
                        VXMConfigValueArray& values, VXMUploadCheck& check);
 

@@ -318,12 +318,15 @@ TEST(VxmProbe, AProblemReportLeavesTheInstrumentsScript)
 }
 
 // Configuration files made to cost or to slip something past the checks: a table "config" that
-// computes its values (a generated column), one of a module with hidden columns, a view in its
-// place, more rows than any configuration holds, a value longer than any setting takes (and one
-// of a megabyte), settings the file marks read-only or leaves unmarked, changes that only a WAL
-// file beside it holds, a setting given twice. Each load stays within a small bound of memory,
-// writes nothing beside the file, and sends what it sends only as the command database's
-// settings; whatever is refused or left out is named.
+// computes its values (a generated column, also one besides the seven), one of a module with
+// hidden columns, a view in its place, more rows than any configuration holds, a value longer
+// than any setting takes (and one of a megabyte), settings the file marks read-only or leaves
+// unmarked, changes that only a WAL file beside it holds, values their settings do not take (a
+// command behind a blank, nothing, numbers beyond the setting's kind, a word), a setting given
+// twice. Each load stays within a small bound of memory, writes nothing beside the file, and
+// sends what it sends only as the command database's settings; whatever is refused or left out
+// is named. A table of the program's columns in another order, or with one more stored column
+// (of another program's version), is read by the columns' names.
 TEST(VxmProbe, HostileConfigurationFilesCostLittleAndNothingPassesUnnamed)
 {
     const std::string dir = yrk::test::MakeTempDir("probehostile");
@@ -465,6 +468,89 @@ TEST(VxmProbe, HostileConfigurationFilesCostLittleAndNothingPassesUnnamed)
          {"Done Upload finished. (100)"},
          {"CYCL 0.2;*opc?"},
          {"CYCL 0.7"}},
+        {"the columns in another order",
+         [&]
+         {
+             return edited("reordered.vxm",
+                           {"CREATE TABLE moved (value VARCHAR(255), groups INTEGER, suffix "
+                            "INTEGER, modes VARCHAR(20), priority INTEGER, readonly INTEGER, name "
+                            "VARCHAR(8) NOT NULL);"
+                            "INSERT INTO moved (value, groups, suffix, modes, priority, readonly, "
+                            "name) SELECT value, groups, suffix, modes, priority, readonly, name "
+                            "FROM config;"
+                            "DROP TABLE config; ALTER TABLE moved RENAME TO config;"
+                            "UPDATE config SET value = '0.7' WHERE name = 'CYCL';"});
+         },
+         0,
+         {"Done Upload finished. (100)"},
+         {"CYCL 0.7;*opc?", "MODE 0;*opc?"},
+         {}},
+        {"a stored column more",
+         [&]
+         {
+             return edited("column.vxm", {"ALTER TABLE config ADD COLUMN note TEXT;"
+                                          "UPDATE config SET note = 'bench 2', value = '0.6' "
+                                          "WHERE name = 'CYCL';"});
+         },
+         0,
+         {"Done Upload finished. (100)"},
+         {"CYCL 0.6;*opc?", "MODE 0;*opc?"},
+         {}},
+        {"a generated column besides the seven",
+         [&]
+         {
+             return edited("computed.vxm", {"ALTER TABLE config ADD COLUMN note AS "
+                                            "(printf('%.*c', 4000000, '0')) VIRTUAL;"});
+         },
+         1,
+         {kDamaged},
+         {},
+         {},
+         true},
+        // The values of settings that the settings do not take: each named and counted, none
+        // sent, the good ones sent.
+        {"a command behind a blank",
+         [&] {
+             return edited("blank.vxm",
+                           {"UPDATE config SET value = '0 *RST' WHERE name = 'MODE';"});
+         },
+         1,
+         {"The command MODE has caused the following error:\nThe value is more than one word. It "
+          "was not sent.",
+          "error: Values not written: 1 of 25. MODE"},
+         {"CYCL 0.2;*opc?"},
+         {"MODE "}},
+        {"an empty value",
+         [&] { return edited("empty.vxm", {"UPDATE config SET value = '' WHERE name = 'WIRE';"}); },
+         1,
+         {"The command WIRE has caused the following error:\nThe value is empty. It was not sent.",
+          "error: Values not written: 1 of 25. WIRE"},
+         {"CYCL 0.2;*opc?", "MODE 0;*opc?"},
+         {"WIRE "}},
+        {"numbers beyond what the settings hold",
+         [&]
+         {
+             return edited("range.vxm",
+                           {"UPDATE config SET value = '3.5e+300' WHERE name = 'CYCL';"
+                            "UPDATE config SET value = '4294967296' WHERE name = 'AVER';"});
+         },
+         1,
+         {"The command CYCL has caused the following error:\nThe value is outside what the "
+          "setting takes. It was not sent.",
+          "The command AVER has caused the following error:\nThe value is outside what the "
+          "setting takes. It was not sent.",
+          "error: Values not written: 2 of 25. "},
+         {"MODE 0;*opc?"},
+         {"CYCL ", "AVER "}},
+        {"a word where the setting takes a number",
+         [&]
+         { return edited("word.vxm", {"UPDATE config SET value = 'fast' WHERE name = 'CYCL';"}); },
+         1,
+         {"The command CYCL has caused the following error:\nThe setting takes a number and the "
+          "value is none. It was not sent.",
+          "error: Values not written: 1 of 25. CYCL"},
+         {"MODE 0;*opc?"},
+         {"CYCL "}},
         {"a setting given twice",
          [&]
          {

@@ -22,6 +22,7 @@
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
 #include "controller/device/rqlist/jvrqlist.h"
+#include "src/plugin/jvpluginconfig.h"
 #include "src/protocol/jvprotocolpayload.h"
 #include "src/recfile/jvrec.h"
 
@@ -274,11 +275,13 @@ std::string JVCtrl::BuildDefaultConfiguration() const
     tinyxml2::XMLElement* root = doc.NewElement("config");
     doc.InsertEndChild(root);
     const wxRect display = wxDisplay(0u).GetGeometry();
+    const JVPluginGeometry place =
+        JVDefaultPluginGeometry({display.x, display.y, display.width, display.height});
     tinyxml2::XMLElement* geometry = doc.NewElement("geometry");
-    geometry->SetAttribute("x", display.width / 2 - 320);
-    geometry->SetAttribute("y", display.height / 2 - 240);
-    geometry->SetAttribute("w", 640);
-    geometry->SetAttribute("h", 480);
+    geometry->SetAttribute("x", place.x);
+    geometry->SetAttribute("y", place.y);
+    geometry->SetAttribute("w", place.w);
+    geometry->SetAttribute("h", place.h);
     root->InsertEndChild(geometry);
     const JVMode mode = m_state.GetMode();
     const std::vector<JVRq> requests =

@@ -469,12 +469,6 @@ JVExportChoices::Options JVExportDialog::ReadOptions() const
 void JVExportDialog::OnExport(wxCommandEvent&)
 {
     JVExportChoices::Options options = ReadOptions();
-    if (JVExportChoices::SeparatorsClash(options))
-    {
-        m_env.messageBox(JVExportChoices::SeparatorClashText(), _("Error"), wxOK | wxICON_ERROR,
-                         this);
-        return;
-    }
     // A field emptied (or typed over with what is no time) holds no time to export from or to.
     for (const auto& field :
          {std::make_pair(m_fromTime, _("Export from")), std::make_pair(m_toTime, _("Export to"))})
@@ -501,6 +495,15 @@ void JVExportDialog::OnExport(wxCommandEvent&)
         m_env.messageBox(nameError, _("Export"), wxOK | wxICON_ERROR, this);
         return;
     }
+    // The name decides the format, and only a CSV file has a field separator to clash with the
+    // decimal one.
+    options.fileName = path;
+    if (JVExportChoices::SeparatorsClash(options))
+    {
+        m_env.messageBox(JVExportChoices::SeparatorClashText(), _("Error"), wxOK | wxICON_ERROR,
+                         this);
+        return;
+    }
     const wxFileName chosen(path);
     m_env.writeExportDir(chosen.GetPath(wxPATH_GET_VOLUME));
     if (m_choices.NeedsColumnWarning() &&
@@ -509,7 +512,6 @@ void JVExportDialog::OnExport(wxCommandEvent&)
     {
         return;
     }
-    options.fileName = path;
 
     wxString outcome;
     int value = 0;

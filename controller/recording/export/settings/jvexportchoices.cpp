@@ -283,7 +283,11 @@ wxArrayString JVExportChoices::GetDecimalChoices()
 
 bool JVExportChoices::SeparatorsClash(const Options& options)
 {
-    return GetCsvSeparator(options.csvChoice) == GetDecimalSeparator(options.decimalChoice);
+    // A workbook has cells and no separator of its own: only a CSV file's fields would run into
+    // the decimal commas.
+    const uint32_t csv = 1;
+    return JVExportBase::ExportTypeOfFileName(std::string(options.fileName.utf8_str())) == csv &&
+           GetCsvSeparator(options.csvChoice) == GetDecimalSeparator(options.decimalChoice);
 }
 
 wxString JVExportChoices::SeparatorClashText()

@@ -122,8 +122,9 @@ public:
     static wxArrayString GetCsvChoices();
     static wxArrayString GetDecimalChoices();
 
-    // The checks of the export button, in its order: separators that are the same text stop it
-    // with this message; more columns than spreadsheets take ask this question first.
+    // The checks of the export button, in its order: a CSV file (by the name chosen) whose
+    // separators are the same text stops it with this message, a workbook has no field
+    // separator; more columns than spreadsheets take ask this question first.
     static bool SeparatorsClash(const Options& options);
     static wxString SeparatorClashText();
     bool NeedsColumnWarning() const { return GetSelectedColumnCount() > ColumnWarningLimit; }

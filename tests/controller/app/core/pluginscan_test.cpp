@@ -44,10 +44,22 @@ TEST(PluginScan, TakesWellFormedPackagesWithTheirProgramAndSkipsTheRest)
     // A damaged archive.
     std::ofstream(folder.Path("addon_h.rsc")) << "PK\x03\x04 not really";
     ASSERT_TRUE(folder.AddProgram("addon_h"));
+    // Texts beyond what a description holds: a name of 15 MB in a package of some 16 KB (and
+    // one a letter too long for the menu), a description of a page, a list of modes longer
+    // than all five names. A name at its bound is taken.
+    ASSERT_TRUE(folder.AddTestPlugin("addon_i", "<plugin><name><en>" + std::string(15 << 20, 'I') +
+                                                    "</en></name><description><en>I</en>"
+                                                    "</description></plugin>"));
+    ASSERT_TRUE(folder.AddTestPlugin("addon_j", PluginMeta(std::string(81, 'J'), "")));
+    ASSERT_TRUE(folder.AddTestPlugin("addon_k", PluginMeta(std::string(80, 'K'), "")));
+    ASSERT_TRUE(folder.AddTestPlugin("addon_l", "<plugin><name><en>L</en></name><description><en>" +
+                                                    std::string(1001, 'l') +
+                                                    "</en></description></plugin>"));
+    ASSERT_TRUE(folder.AddTestPlugin("addon_m", PluginMeta("M", "", std::string(101, ';'))));
 
     const JVPluginScan en = ScanPluginFolder(wxString::FromUTF8(folder.Dir()), "en");
     EXPECT_TRUE(en.anyPackage);
-    ASSERT_EQ(Names(en), (std::vector<wxString>{"Alpha", "Delta"}));
+    ASSERT_EQ(Names(en), (std::vector<wxString>{"Alpha", "Delta", std::string(80, 'K')}));
     const JVPluginDescriptor& a = en.descriptors[0];
     EXPECT_EQ(a.description, "About Alpha");
     EXPECT_EQ(a.executable, wxString::FromUTF8(folder.Path("addon_a")));

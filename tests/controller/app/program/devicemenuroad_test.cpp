@@ -3,8 +3,9 @@
 // itself sets up, Escape closes it and the binary output format is back; "Edit user-defined
 // script in the VXM" opens the script editor, and after it closes the script variables are read;
 // "Reset the VXM" asks in a real box, which keys answer. "Load device configuration from file"
-// sends only the file's settings and refuses a file whose table computes its values without
-// their cost; "Save device configuration to file" refuses a FIFO before the download and
+// sends only the file's settings and only values they take, reads a table by its columns' names
+// and refuses a file whose table computes its values without their cost; "Save device
+// configuration to file" refuses a FIFO before the download and
 // replaces a file that holds no configuration; "Create a problem report" leaves the
 // instrument's script.
 #include "tests/controller/app/controlledapp.h"
@@ -160,9 +161,9 @@ TEST(DeviceMenuRoad, TheResetBoxAnsweredYesResetsTheInstrument)
 }
 
 // "Load device configuration from file" with a file edited outside the program: the rows that
-// name commands of the instrument ("*RST", "*TST", "RESET") rather than settings of the model are
-// named in the log and never reach the instrument, the settings do, and the end says how many
-// values were not written.
+// name commands of the instrument ("*RST", "*TST", "RESET") rather than settings of the model,
+// and the values that their settings do not take, are named in the log and never reach the
+// instrument, the settings do, and the end says how many values were not written.
 TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
 {
     yrk::test::PrivateDisplay display;
@@ -187,7 +188,7 @@ TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
     run.Command("file " + file);
     run.Command("menu 1023");
     // The end's count; the log takes its lines after the progress dialog's.
-    ASSERT_TRUE(run.app->WaitForMessage("Upload finished. Values not written: 3 of 5."))
+    ASSERT_TRUE(run.app->WaitForMessage("Upload finished. Values not written: 6 of 8."))
         << run.app->Messages();
     ASSERT_TRUE(run.app->WaitForMessage(MailedNotWritten())) << run.app->Messages();
     const std::string messages = run.app->Messages();
@@ -210,34 +211,76 @@ TEST(DeviceMenuRoad, LoadingAConfigurationSendsOnlyTheModelsSettings)
 
 // "Load device configuration from file" with a file whose table computes four megabytes for each
 // value (a generated column): refused as damaged before a row is read, the controller's peak
-// memory barely above what it was, and nothing reaches the instrument.
-TEST(DeviceMenuRoad, AConfigurationFileThatComputesItsValuesIsRefusedWithoutTheirCost)
+// memory barely above what it was, and nothing reaches the instrument. A file whose table holds
+// the program's columns in another order and one stored column more is read by the columns'
+// names: its settings are sent.
+TEST(DeviceMenuRoad, AConfigurationFileIsReadByItsColumnsNamesAndOneThatComputesThemIsRefused)
 {
     yrk::test::PrivateDisplay display;
     display.UseInThisProcess();
     yrk::test::SimProcess sim;
     const std::string dir = MakeTempDir();
-    const std::string file = dir + "/generated.vxm";
-    const auto made =
-        yrk::test::RunProgram({"/usr/bin/sqlite3", file, yrk::test::GeneratedColumnConfigSql()});
-    ASSERT_EQ(made.exitCode, 0) << made.All();
+    std::string reordered = "CREATE TABLE config (value VARCHAR(255), note TEXT, groups INTEGER, "
+                            "suffix INTEGER, modes VARCHAR(20), priority INTEGER, readonly "
+                            "INTEGER, name VARCHAR(8) NOT NULL);"
+                            "INSERT INTO config (name, readonly, value) VALUES ('*IDN', 1, "
+                            "'YRK,VXM240,1,2.120');";
+    for (const MailedEntry& e : MailedConfiguration())
+        reordered += std::string("INSERT INTO config VALUES ('") + e.value +
+                     "', 'bench 2', 0, 0, '" + e.modes + "', " + std::to_string(e.priority) +
+                     ", 0, '" + e.name + "');";
+    const struct Case
+    {
+        const char* what;
+        std::string sql;
+        const char* ended; // the action's last word
+        bool sent;         // the settings reached the instrument
+    } cases[] = {
+        {"a generated column", yrk::test::GeneratedColumnConfigSql(),
+         "Error reading configuration from file.", false},
+        {"columns in another order and one more", reordered,
+         "Upload finished. Values not written: 6 of 8.", true},
+    };
     ControlledApp run("devgenerated", {"JUVANO_TEST_DEVICE=" + sim.Link()});
     ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
     ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
-    const long before = yrk::test::ProcessStatusField(run.app->Pid(), "VmHWM");
-    ASSERT_GT(before, 0);
-
-    const size_t mark = sim.LoggedLines().size();
-    run.Command("file " + file);
-    run.Command("menu 1023");
-    EXPECT_TRUE(run.app->WaitForMessage("Error reading configuration from file.",
-                                        yrk::test::ScaledSeconds(60)))
-        << run.app->Messages();
-    const long after = yrk::test::ProcessStatusField(run.app->Pid(), "VmHWM");
-    EXPECT_LT(after - before, 100L * 1024L)
-        << "peak resident memory " << before << " kB before, " << after << " kB after";
-    for (const std::string& line : Since(sim, mark))
-        EXPECT_EQ(line.find(";*opc?"), std::string::npos) << line.substr(0, 200);
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir + "/" + std::to_string(++n) + ".vxm";
+        const auto made = yrk::test::RunProgram({"/usr/bin/sqlite3", file, c.sql});
+        ASSERT_EQ(made.exitCode, 0) << made.All();
+        const long before = yrk::test::ProcessStatusField(run.app->Pid(), "VmHWM");
+        ASSERT_GT(before, 0);
+        const size_t mark = sim.LoggedLines().size();
+        const size_t said = run.app->Messages().size();
+        run.Command("file " + file);
+        run.Command("menu 1023");
+        EXPECT_TRUE(
+            WaitUntil([&] { return run.app->Messages().find(c.ended, said) != std::string::npos; },
+                      yrk::test::ScaledSeconds(60)))
+            << run.app->Messages();
+        const long after = yrk::test::ProcessStatusField(run.app->Pid(), "VmHWM");
+        EXPECT_LT(after - before, 100L * 1024L)
+            << "peak resident memory " << before << " kB before, " << after << " kB after";
+        if (c.sent)
+        {
+            // The log takes its lines after the progress dialog's.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    return run.app->Messages().find(MailedNotWritten(), said) != std::string::npos;
+                }))
+                << run.app->Messages();
+            ASSERT_TRUE(WaitForLoggedSince(sim, mark, "FRMT 1"));
+            ExpectOnlyTheSettingsSent(run.app->Messages().substr(said), Since(sim, mark));
+        }
+        else
+        {
+            for (const std::string& line : Since(sim, mark))
+                EXPECT_EQ(line.find(";*opc?"), std::string::npos) << line.substr(0, 200);
+        }
+    }
 
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(30), 0) << run.app->Messages();

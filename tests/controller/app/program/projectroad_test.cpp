@@ -345,8 +345,9 @@ for path in sys.argv[1:]:
 } // namespace
 
 // A project comes from outside as a configuration file does: its configuration's entries that
-// name commands of the instrument ("*RST", "*TST", "RESET") rather than settings of the model are
-// named in the log when it is opened and never reach the instrument; its settings do.
+// name commands of the instrument ("*RST", "*TST", "RESET") rather than settings of the model,
+// and the values that their settings do not take, are named in the log when it is opened and
+// never reach the instrument; its settings do.
 TEST(ProjectRoad, AProjectsConfigurationSendsOnlyTheModelsSettings)
 {
     yrk::test::PrivateDisplay display;

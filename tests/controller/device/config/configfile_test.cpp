@@ -224,6 +224,69 @@ TEST(ConfigFile, DamagedFilesAreRefusedAndNothingIsMadeOfAMissingOne)
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.vxm")));
 }
 
+// The rows are read by the columns' names: the program's seven columns in any order, with
+// stored columns of another program's version beside them. A column that is computed on each
+// read (generated) or hidden makes the file damaged wherever it stands.
+TEST(ConfigFile, TheTableIsReadByItsColumnsNames)
+{
+    TempFolder dir("cfgcolumns");
+    const std::string rows = "('MODE', 0, 2, '0;3', 0, 0, '3'), ('AVER', 0, 1, '0', 0, 0, '8')";
+    const std::string seven = "(name, readonly, priority, modes, suffix, groups, value)";
+    const struct
+    {
+        const char* what;
+        std::string sql;
+        int result;
+        // The seven columns the rows go into, when not the program's.
+        const char* columns = nullptr;
+    } cases[] = {
+        {"the columns in another order",
+         "CREATE TABLE config (value TEXT, groups INTEGER, modes TEXT, suffix INTEGER, name TEXT, "
+         "priority INTEGER, readonly INTEGER);",
+         0},
+        {"names in other letters",
+         "CREATE TABLE config (NAME TEXT, ReadOnly INTEGER, Priority INTEGER, MODES TEXT, suffix "
+         "INTEGER, Groups INTEGER, VALUE TEXT);",
+         0},
+        {"two stored columns more",
+         "CREATE TABLE config (id INTEGER PRIMARY KEY, name TEXT, readonly INTEGER, priority "
+         "INTEGER, modes TEXT, suffix INTEGER, groups INTEGER, value TEXT, note TEXT);",
+         0},
+        {"a generated column besides the seven",
+         "CREATE TABLE config (name TEXT, readonly INTEGER, priority INTEGER, modes TEXT, suffix "
+         "INTEGER, groups INTEGER, value TEXT, big AS (printf('%.*c', 4000000, '0')));",
+         -6},
+        {"a generated value",
+         "CREATE TABLE config (name TEXT, readonly INTEGER, priority INTEGER, modes TEXT, suffix "
+         "INTEGER, groups INTEGER, v0 TEXT, value AS (v0 || 'x') STORED);",
+         -6, "(name, readonly, priority, modes, suffix, groups, v0)"},
+        {"a column missing",
+         "CREATE TABLE config (name TEXT, readonly INTEGER, priority INTEGER, modes TEXT, suffix "
+         "INTEGER, value TEXT, note TEXT);",
+         -6, "(name, readonly, priority, modes, suffix, note, value)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.File(std::string(c.what) + ".vxm");
+        ExecSql(file, c.sql + "INSERT INTO config " + (c.columns ? c.columns : seven) + " VALUES " +
+                          rows + ";");
+        VXMConfiguration config;
+        wxString model = "VXM240";
+        EXPECT_EQ(config.LoadFile(model, wxString::FromUTF8(file)), c.result);
+        if (c.result != 0)
+        {
+            EXPECT_TRUE(config.GetValues().IsEmpty());
+            continue;
+        }
+        ASSERT_THAT(Names(config.GetValues()), ElementsAre("AVER", "MODE"));
+        EXPECT_EQ(config.GetValues()[0].GetValue(), "8");
+        EXPECT_EQ(config.GetValues()[1].GetValue(), "3");
+        EXPECT_EQ(config.GetValues()[1].GetModes().GetMask(), 9u);
+        EXPECT_EQ(config.GetValues()[1].GetPriority(), 2);
+    }
+}
+
 TEST(ConfigFile, AFailedSaveLeavesTheOldConfiguration)
 {
     TempFolder dir("cfglock");

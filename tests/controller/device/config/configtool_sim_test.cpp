@@ -19,7 +19,6 @@ using test::ToolOnSim;
 using test::ToolRun;
 using testing::Contains;
 using testing::ElementsAre;
-using testing::HasSubstr;
 using testing::IsEmpty;
 
 namespace
@@ -102,13 +101,15 @@ TEST(ConfigToolWorkers, RefusedAndUnsafeValuesAreReportedWhileTheRestIsUploaded)
     sim.Mark();
     const ToolRun run = sim.Load(file);
     EXPECT_EQ(run.code, 100);
-    // Finished, and the end says how many values did not go in; the log names them.
+    // Finished, and the end says how many values did not go in; the log names them: the value
+    // the setting does not take before anything is sent, the refused one as it is refused.
     EXPECT_EQ(run.text, "Upload finished. Values not written: 2 of 25.");
     ASSERT_EQ(run.errors.size(), 3u);
-    EXPECT_EQ(run.errors[0], "An error occurred while transferring data\nThe command MODE has "
+    EXPECT_EQ(run.errors[0], "The command AVER has caused the following error:\nThe value does "
+                             "not fit the command. It was not sent.");
+    EXPECT_EQ(run.errors[1], "An error occurred while transferring data\nThe command MODE has "
                              "caused the following error:\n-222,\"Data out of range\"");
-    EXPECT_THAT(run.errors[1].ToStdString(), HasSubstr("The command AVER has caused"));
-    EXPECT_EQ(run.errors[2], "Values not written: 2 of 25. MODE, AVER");
+    EXPECT_EQ(run.errors[2], "Values not written: 2 of 25. AVER, MODE");
     const std::vector<std::string> sets = sim.SetLines();
     EXPECT_FALSE(AnyContains(sim.Received(), "RST")) << "the file's text is no command";
     EXPECT_THAT(sets, Contains("MODE 9;*opc?"));

@@ -147,8 +147,9 @@ bool ReadPluginMeta(const wxString& package, const wxString& language, JVPluginD
 {
     EnsureZipFileSystem();
     std::string bytes;
-    // A description of a few lines; anything near the limit is no package of ours.
-    if (!ReadLocation(FileSystemLocation(package) + "#zip:meta.xml", MaxArchiveEntrySize, bytes))
+    // A description of a few lines: a package of a few kilobytes may unpack to megabytes of
+    // text, which the menu, the start page and the plug-in panel would each lay out.
+    if (!ReadLocation(FileSystemLocation(package) + "#zip:meta.xml", MaxPluginMetaSize, bytes))
         return false;
     tinyxml2::XMLDocument doc;
     if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
@@ -159,10 +160,14 @@ bool ReadPluginMeta(const wxString& package, const wxString& language, JVPluginD
     const bool latin1 = DeclaresLatin1(bytes);
     out.name = LanguageText(root, "name", language, latin1);
     out.description = LanguageText(root, "description", language, latin1);
-    if (out.name.empty() || out.description.empty())
+    if (out.name.empty() || out.description.empty() || out.name.length() > MaxPluginNameLength ||
+        out.description.length() > MaxPluginDescriptionLength)
         return false;
     const tinyxml2::XMLElement* modes = root->FirstChildElement("measuringmodes");
-    out.modes = ParsePluginModes(modes ? DecodeText(modes->GetText(), latin1) : wxString());
+    const wxString modeText = modes ? DecodeText(modes->GetText(), latin1) : wxString();
+    if (modeText.length() > MaxPluginModesLength)
+        return false;
+    out.modes = ParsePluginModes(modeText);
     return true;
 }
 

@@ -56,8 +56,17 @@ wxString PluginFolder(const wxString& setting);
 // Every package of the folder in name order; language "en" or "de".
 JVPluginScan ScanPluginFolder(const wxString& folder, const wxString& language);
 
-// Reads one package's "meta.xml"; false when it cannot be read, its root is not "plugin", or
-// the name or description for the language is missing.
+// What a package's "meta.xml" may hold: a file of some hundred bytes, a name the menu shows on
+// one line, a description of a few lines, the five mode names. Beyond them the package is
+// damaged.
+constexpr size_t MaxPluginMetaSize = 64u * 1024u;
+constexpr size_t MaxPluginNameLength = 80;
+constexpr size_t MaxPluginDescriptionLength = 1000;
+constexpr size_t MaxPluginModesLength = 100;
+
+// Reads one package's "meta.xml"; false when it cannot be read or is larger than
+// MaxPluginMetaSize, its root is not "plugin", the name or description for the language is
+// missing, or a text is longer than its bound.
 bool ReadPluginMeta(const wxString& package, const wxString& language, JVPluginDescriptor& out);
 
 // "measuringmodes": mode numbers or mode names separated by ";".
@@ -89,7 +98,7 @@ const JVPluginDescriptor* ResolveProjectPlugin(const std::vector<JVPluginDescrip
                                                const wxString& stored, const wxString& folder,
                                                std::vector<wxString>& failedTries);
 
-// The largest entry the controller reads from a package or a project (16 MB).
+// The largest entry the controller reads from a project (16 MB).
 constexpr size_t MaxArchiveEntrySize = 16u * 1024u * 1024u;
 
 // Makes sure the zip archive handler of the virtual file system is there.

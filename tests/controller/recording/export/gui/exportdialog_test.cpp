@@ -267,30 +267,53 @@ TEST_F(ExportDialogTest, AddingAndRemovingValues)
     EXPECT_TRUE(Entries(dialog, "selectedlist").empty());
 }
 
-TEST_F(ExportDialogTest, SameSeparatorsAreRefusedAndTheDialogStaysOpen)
+// A comma for both separators: a CSV file (by the name chosen, ".csv" or ".txt") is refused and
+// the dialog stays open with nothing written; a workbook, which has cells and no field
+// separator, is written.
+TEST_F(ExportDialogTest, SameSeparatorsAreRefusedForACsvFileOnly)
 {
     const std::string path = m_dir.File("rec.jvr");
     ASSERT_TRUE(WritePlain(path, 10));
     auto rec = Load(path);
-    m_answers.file = wxString::FromUTF8(m_dir.File("out.csv").c_str());
-    bool stillOpen = false;
-    const int result = Run(*rec,
-                           [&](wxDialog& d)
-                           {
-                               Choose(d, "csvseparator", 0);
-                               Choose(d, "decimalseparator", 1);
-                               Click(d, "export");
-                               stillOpen = d.IsModal();
-                               Click(d, "cancel");
-                           });
-    EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_TRUE(stillOpen);
-    ASSERT_EQ(m_answers.boxes.size(), 1u);
-    EXPECT_EQ(m_answers.boxes[0].caption, "Error");
-    EXPECT_EQ(m_answers.boxes[0].text,
-              "Export failed\nCSV-Separator and decimal separator must not be identical");
-    EXPECT_TRUE(m_answers.fileDirs.empty());
-    EXPECT_FALSE(std::filesystem::exists(m_dir.File("out.csv")));
+    const struct
+    {
+        const char* name;
+        bool refused;
+    } cases[] = {{"out.csv", true}, {"out.TXT", true}, {"out.xml", false}, {"out.xls", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string out = m_dir.File(c.name);
+        m_answers.file = wxString::FromUTF8(out.c_str());
+        m_answers.boxes.clear();
+        bool stillOpen = false;
+        const int result = Run(*rec,
+                               [&](wxDialog& d)
+                               {
+                                   Choose(d, "csvseparator", 0);
+                                   Choose(d, "decimalseparator", 1);
+                                   Click(d, "export");
+                                   stillOpen = d.IsModal();
+                                   if (stillOpen)
+                                       Click(d, "cancel");
+                               });
+        if (c.refused)
+        {
+            EXPECT_EQ(result, wxID_CANCEL);
+            EXPECT_TRUE(stillOpen);
+            ASSERT_EQ(m_answers.boxes.size(), 1u);
+            EXPECT_EQ(m_answers.boxes[0].caption, "Error");
+            EXPECT_EQ(m_answers.boxes[0].text,
+                      "Export failed\nCSV-Separator and decimal separator must not be identical");
+            EXPECT_FALSE(std::filesystem::exists(out));
+            continue;
+        }
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(BoxTexts(), std::vector<wxString>{"Export complete"});
+        // U of the second row, 0.25, a number cell (a workbook's numbers carry a point).
+        EXPECT_NE(ReadText(out).find("<Data ss:Type=\"Number\">250.000E-3<"), std::string::npos)
+            << ReadText(out).substr(0, 3000);
+    }
 }
 
 TEST_F(ExportDialogTest, ExportsWhatTheDialogShows)
@@ -461,11 +484,11 @@ TEST_F(ExportDialogTest, PictureWhenAsked)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             const wxRect r = d.GetScreenRect();
-            const auto run = yrk::test::RunProgram(
-                {"/usr/bin/import", "-window", "root", "-crop",
-                 std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
-                     std::to_string(r.x) + "+" + std::to_string(r.y),
-                 std::string(dir) + "/export.png"});
+            const auto run =
+                yrk::test::RunProgram({"/usr/bin/import", "-window", "root", "-crop",
+                                       std::to_string(r.width) + "x" + std::to_string(r.height) +
+                                           "+" + std::to_string(r.x) + "+" + std::to_string(r.y),
+                                       std::string(dir) + "/export.png"});
             EXPECT_EQ(run.exitCode, 0) << run.All();
             d.EndModal(wxID_CANCEL);
         });

@@ -194,12 +194,29 @@ TEST(ExportChoicesSeparatorsTest, ChoicesDefaultsAndTheClash)
         EXPECT_EQ(JVExportChoices::DefaultCsvChoice(language), JVExportChoices::CsvComma);
         EXPECT_EQ(JVExportChoices::DefaultDecimalChoice(language), JVExportChoices::DecimalPeriod);
     }
-    JVExportChoices::Options o;
-    o.csvChoice = JVExportChoices::CsvComma;
-    o.decimalChoice = JVExportChoices::DecimalComma;
-    EXPECT_TRUE(JVExportChoices::SeparatorsClash(o));
-    o.decimalChoice = JVExportChoices::DecimalPeriod;
-    EXPECT_FALSE(JVExportChoices::SeparatorsClash(o));
+    // Only a CSV file has a field separator that decimal commas run into; a workbook has cells.
+    const struct
+    {
+        const char* file;
+        int csv, decimal;
+        bool clash;
+    } separators[] = {
+        {"out.csv", JVExportChoices::CsvComma, JVExportChoices::DecimalComma, true},
+        {"/a/out.Txt", JVExportChoices::CsvComma, JVExportChoices::DecimalComma, true},
+        {"out.csv", JVExportChoices::CsvComma, JVExportChoices::DecimalPeriod, false},
+        {"out.csv", JVExportChoices::CsvSemicolon, JVExportChoices::DecimalComma, false},
+        {"out.xml", JVExportChoices::CsvComma, JVExportChoices::DecimalComma, false},
+        {"out.XLS", JVExportChoices::CsvComma, JVExportChoices::DecimalComma, false},
+    };
+    for (const auto& c : separators)
+    {
+        JVExportChoices::Options o;
+        o.fileName = c.file;
+        o.csvChoice = c.csv;
+        o.decimalChoice = c.decimal;
+        EXPECT_EQ(JVExportChoices::SeparatorsClash(o), c.clash)
+            << c.file << " " << c.csv << " " << c.decimal;
+    }
     EXPECT_EQ(JVExportChoices::SeparatorClashText(),
               "Export failed\nCSV-Separator and decimal separator must not be identical");
     EXPECT_EQ(JVExportChoices::GetCsvChoices().size(), 4u);
