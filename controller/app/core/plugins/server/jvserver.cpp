@@ -168,19 +168,19 @@ void JVServer::Serve(std::vector<std::unique_ptr<JVSocket>> batch, JVPeerLookup&
         started = m_started;
         held = m_heldOthers;
     }
-    const size_t before = started.size();
     const std::vector<JVPluginPeer> peers = lookup.LookUp(descriptors, started);
-    if (started.size() != before)
     {
         // Those that connected are not looked through again; the main window's next list has
         // them left out as well.
         std::lock_guard<std::mutex> hold(m_lock);
-        m_started.erase(std::remove_if(m_started.begin(), m_started.end(),
-                                       [&](pid_t pid) {
-                                           return std::find(started.begin(), started.end(), pid) ==
-                                                  started.end();
-                                       }),
-                        m_started.end());
+        for (const JVPluginPeer& peer : peers)
+        {
+            if (peer.launched)
+            {
+                m_started.erase(std::remove(m_started.begin(), m_started.end(), peer.pid),
+                                m_started.end());
+            }
+        }
     }
     const uid_t own = geteuid();
     for (size_t i = 0; i < open.size(); ++i)
