@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -291,11 +292,16 @@ TEST(PluginAdmission, AStartedPluginRegistersSoonWhateverTheUsersOwnClientsDo)
             ASSERT_TRUE(WaitUntil([&] { return crowd->Connections() >= c.clients; }, 30))
                 << crowd->Connections() << " made";
         }
+        const auto started = std::chrono::steady_clock::now();
         a.StartPlugin();
         EXPECT_TRUE(
             run.app->WaitForMessage("plugin name Test plug-in (ID: ", yrk::test::ScaledSeconds(20)))
             << crowd->Connections() << " connections\n"
             << run.app->Messages().substr(0, 20000);
+        std::printf(
+            "%s: %zu connections, registered %.1f s after the start\n", c.name,
+            crowd->Connections(),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         crowd.reset();
         EXPECT_EQ(a.Quit(), 0) << run.app->Messages().substr(0, 20000);
     }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -551,8 +552,18 @@ TEST(PluginPort, AnotherUsersFloodLeavesTheWindowAnsweringAndAQuitSignalEndsTheC
         EXPECT_EQ(own.Status(), 0u);
     }
     EXPECT_TRUE(run.app->WaitForMessage("plugin lost 1001"));
+    const auto signalled = std::chrono::steady_clock::now();
     ::kill(controller, SIGTERM);
     EXPECT_EQ(run.app->Wait(yrk::test::ScaledSeconds(10)), 0) << "not ended within 10 s";
+    const std::string figures =
+        std::to_string(made) + " connections, window's longest wait " +
+        std::to_string(ping.Longest()) + " s, " + std::to_string(lines) + " log lines, memory +" +
+        std::to_string(peakKb - idleKb) + " kB, SIGTERM end " +
+        std::to_string(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count()) +
+        " s";
+    std::printf("another user's flood: %s\n", figures.c_str());
+    RecordProperty("figures", figures);
     std::error_code ignored;
     std::filesystem::remove_all(run.home, ignored);
 }
@@ -608,6 +619,12 @@ TEST(PluginPort, PacketsOfGarbageRequestsCostTheWindowAndMemoryLittle)
         LoggedLines(notes, 0, "Error adding") + LoggedLines(notes, 0, "No more values");
     EXPECT_GE(lines, 1u) << notes;
     EXPECT_LE(lines, size_t(2 * kPackets)) << "a line per packet and kind, not per record";
+    const std::string figures = "window's longest wait " + std::to_string(ping.Longest()) +
+                                " s, next plug-in served in " + std::to_string(served) +
+                                " s, memory +" + std::to_string(peakKb - idleKb) + " kB, " +
+                                std::to_string(lines) + " log lines";
+    std::printf("garbage requests: %s\n", figures.c_str());
+    RecordProperty("figures", figures);
     run.app.reset();
     std::error_code ignored;
     std::filesystem::remove_all(run.home, ignored);
