@@ -262,8 +262,8 @@ void JVCtrl::OnPluginMessage(JVEvent& event)
         thread->PacketHandled(packet->m_data.size());
     }
     // Before its hello a connection is not served: only the hello is handled, once the bound
-    // has let it in. Its reader takes nothing else before it; what it posted behind a hello
-    // that was refused is dropped here.
+    // has let it in. Its reader hands on nothing else before it (what came earlier follows
+    // the hello); what it posted behind a hello that was refused is dropped here.
     if (!record->IsIntroduced() &&
         (packet->m_code != JVPROTOCOL_HELLO || !record->GetSocket()->IsConnected() ||
          !IntroducePlugin(*record, *packet)))

@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 
+#include "controller/app/core/plugins/server/jvctrlpluginthread.h"
 #include "controller/app/core/plugins/server/jvportrefusals.h"
 #include "src/protocol/jvprotocol.h"
 
@@ -374,10 +375,12 @@ TEST_F(PluginServer, AFloodThatReadsNoAnswerCostsNoMemory)
     EXPECT_EQ(fresh->Status(), 10u);
 }
 
-// Before its hello a connection is not served: whatever it sends first other than a hello (or
-// a hello longer than any title) closes it unanswered, from its first frame on, many at once as
-// from one. Only the controller's own hello and mode code reach it. One that then says hello is
-// served as ever.
+// Before its hello a connection is not served: whatever it sends first other than a hello is
+// left unanswered until it is closed for never saying hello, many at once as from one, and a
+// hello longer than any title, or too many frames before a hello, close it at once. Only the
+// controller's own hello and mode code reach it. What a plug-in asked for before its hello (as
+// a plug-in asks for exclusive access before the controller's hello reaches it) is answered
+// once it has said it, and one that then says hello is served as ever.
 TEST_F(PluginServer, AConnectionIsServedOnlyOnceItHasSaidItsHello)
 {
     const auto record = RequestRecord("U", "U?", 1);
@@ -432,6 +435,29 @@ TEST_F(PluginServer, AConnectionIsServedOnlyOnceItHasSaidItsHello)
         }
         EXPECT_EQ(answered, 0u) << m_app->Messages();
         EXPECT_EQ(closed, kAtOnce) << "closed unserved";
+    }
+    {
+        SCOPED_TRACE("more frames before the hello than a plug-in sends");
+        FakePlugin chatty(m_port, nullptr);
+        ASSERT_TRUE(chatty.IsConnected());
+        for (size_t i = 0; i <= yrk::JVCtrlPluginThread::MaxEarlyPackets; ++i)
+            chatty.Send(6);
+        RawPacket p;
+        size_t answered = 0;
+        while (chatty.Receive(p, 3000))
+            answered += p.code == 13 || p.code == 8 || p.code == 23 ? 0 : 1;
+        EXPECT_EQ(answered, 0u);
+        EXPECT_TRUE(chatty.WaitForClose(1)) << "closed before the time for a hello was up";
+    }
+    {
+        SCOPED_TRACE("asked before its hello, answered after it");
+        FakePlugin early(m_port, nullptr);
+        ASSERT_TRUE(early.IsConnected());
+        ASSERT_TRUE(early.SendU32(14, 0xFFFFFFFFu));
+        RawPacket p;
+        EXPECT_FALSE(early.ReceiveCode(1, p, 1000)) << "answered before its hello";
+        ASSERT_TRUE(early.SendText(13, FakePlugin::Title));
+        EXPECT_TRUE(early.ReceiveCode(1, p)) << "its question answered once it said hello";
     }
     uint32_t serial = 0, restricted = 0;
     auto plugin = Connect(serial, restricted);
