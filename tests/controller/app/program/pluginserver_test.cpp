@@ -405,6 +405,31 @@ TEST_F(PluginServer, AConnectionIsServedOnlyOnceItHasSaidItsHello)
         {"an unknown code", 99, {1, 2, 3}},
         {"a hello longer than any title", 13, longHello},
     };
+    // First while the server holds no one, so that neither is closed for its bound.
+    {
+        SCOPED_TRACE("more frames before the hello than a plug-in sends");
+        FakePlugin chatty(m_port, nullptr);
+        ASSERT_TRUE(chatty.IsConnected());
+        for (size_t i = 0; i <= yrk::JVCtrlPluginThread::MaxEarlyPackets; ++i)
+            chatty.Send(6);
+        RawPacket p;
+        size_t answered = 0;
+        while (chatty.Receive(p, 3000))
+            answered += p.code == 13 || p.code == 8 || p.code == 23 ? 0 : 1;
+        EXPECT_EQ(answered, 0u);
+        EXPECT_TRUE(chatty.WaitForClose(1)) << "closed before the time for a hello was up";
+    }
+    {
+        SCOPED_TRACE("asked before its hello, answered after it");
+        FakePlugin early(m_port, nullptr);
+        ASSERT_TRUE(early.IsConnected());
+        ASSERT_TRUE(early.SendU32(14, 0xFFFFFFFFu));
+        RawPacket p;
+        ASSERT_TRUE(early.ReceiveCode(13, p)) << "greeted";
+        EXPECT_FALSE(early.ReceiveCode(1, p, 1000)) << "answered before its hello";
+        ASSERT_TRUE(early.SendText(13, FakePlugin::Title));
+        EXPECT_TRUE(early.ReceiveCode(1, p)) << "its question answered once it said hello";
+    }
     // As many at once as the server holds of other clients, and more.
     constexpr size_t kAtOnce = 40;
     for (const auto& c : cases)
@@ -435,29 +460,6 @@ TEST_F(PluginServer, AConnectionIsServedOnlyOnceItHasSaidItsHello)
         }
         EXPECT_EQ(answered, 0u) << m_app->Messages();
         EXPECT_EQ(closed, kAtOnce) << "closed unserved";
-    }
-    {
-        SCOPED_TRACE("more frames before the hello than a plug-in sends");
-        FakePlugin chatty(m_port, nullptr);
-        ASSERT_TRUE(chatty.IsConnected());
-        for (size_t i = 0; i <= yrk::JVCtrlPluginThread::MaxEarlyPackets; ++i)
-            chatty.Send(6);
-        RawPacket p;
-        size_t answered = 0;
-        while (chatty.Receive(p, 3000))
-            answered += p.code == 13 || p.code == 8 || p.code == 23 ? 0 : 1;
-        EXPECT_EQ(answered, 0u);
-        EXPECT_TRUE(chatty.WaitForClose(1)) << "closed before the time for a hello was up";
-    }
-    {
-        SCOPED_TRACE("asked before its hello, answered after it");
-        FakePlugin early(m_port, nullptr);
-        ASSERT_TRUE(early.IsConnected());
-        ASSERT_TRUE(early.SendU32(14, 0xFFFFFFFFu));
-        RawPacket p;
-        EXPECT_FALSE(early.ReceiveCode(1, p, 1000)) << "answered before its hello";
-        ASSERT_TRUE(early.SendText(13, FakePlugin::Title));
-        EXPECT_TRUE(early.ReceiveCode(1, p)) << "its question answered once it said hello";
     }
     uint32_t serial = 0, restricted = 0;
     auto plugin = Connect(serial, restricted);
