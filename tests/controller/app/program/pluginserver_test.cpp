@@ -408,6 +408,7 @@ TEST_F(PluginServer, AConnectionIsServedOnlyOnceItHasSaidItsHello)
     // First while the server holds no one, so that neither is closed for its bound.
     {
         SCOPED_TRACE("more frames before the hello than a plug-in sends");
+        const auto began = std::chrono::steady_clock::now();
         FakePlugin chatty(m_port, nullptr);
         ASSERT_TRUE(chatty.IsConnected());
         for (size_t i = 0; i <= yrk::JVCtrlPluginThread::MaxEarlyPackets; ++i)
@@ -417,7 +418,10 @@ TEST_F(PluginServer, AConnectionIsServedOnlyOnceItHasSaidItsHello)
         while (chatty.Receive(p, 3000))
             answered += p.code == 13 || p.code == 8 || p.code == 23 ? 0 : 1;
         EXPECT_EQ(answered, 0u);
-        EXPECT_TRUE(chatty.WaitForClose(1)) << "closed before the time for a hello was up";
+        EXPECT_TRUE(chatty.WaitForClose(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - began,
+                  std::chrono::milliseconds(yrk::JVCtrlPluginThread::IntroductionMs))
+            << "closed before the time for a hello was up";
     }
     {
         SCOPED_TRACE("asked before its hello, answered after it");
@@ -426,9 +430,13 @@ TEST_F(PluginServer, AConnectionIsServedOnlyOnceItHasSaidItsHello)
         ASSERT_TRUE(early.SendU32(14, 0xFFFFFFFFu));
         RawPacket p;
         ASSERT_TRUE(early.ReceiveCode(13, p)) << "greeted";
-        EXPECT_FALSE(early.ReceiveCode(1, p, 1000)) << "answered before its hello";
+        // What came with the greeting (the mode codes); a short look, so that its hello comes
+        // well within the time for it also in an instrumented build.
+        while (early.Receive(p, 200))
+            EXPECT_NE(p.code, 1u) << "answered before its hello";
         ASSERT_TRUE(early.SendText(13, FakePlugin::Title));
-        EXPECT_TRUE(early.ReceiveCode(1, p)) << "its question answered once it said hello";
+        EXPECT_TRUE(early.ReceiveCode(1, p)) << "its question answered once it said hello\n"
+                                             << m_app->Messages();
     }
     // As many at once as the server holds of other clients, and more.
     constexpr size_t kAtOnce = 40;
