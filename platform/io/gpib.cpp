@@ -83,7 +83,7 @@ int wxGPIB::DeviceRead(char* buf, size_t len)
     for (;;)
     {
         const int got = TransferResult(m_lib->ibrd(m_ud, buf, want), want);
-        if (got != 0 || deadline.Expired() || IsStopRequested())
+        if (got != 0 || deadline.Expired() || IsCancelled())
             return got;
     }
 }

@@ -35,15 +35,15 @@ public:
     int Ioctl(int cmd, void* args) override;
     int IsOpen() const override { return m_ud >= 0; }
     // One device read: waits at most the device's time-out. 0 when nothing came
-    // in that time (or a stop or the quit came first), -1 when the library reported another
+    // in that time (or the waits were cancelled first), -1 when the library reported another
     // error.
     int Read(char* buf, size_t len) override;
     int Write(const char* buf, size_t len) override;
 
     int GetHandle() const { return m_ud; }
     // The library's own time-out of one call while the device is open: a device time-out
-    // longer than this one (or none) is waited for in calls of this length, so that a stop or
-    // the quit ends the wait within one of them.
+    // longer than this one (or none) is waited for in calls of this length, so that a cancel
+    // ends the wait within one of them.
     static constexpr int kSliceTimeoutCode = gpib::T100ms;
     const GpibSettings& GetSettings() const { return m_settings; }
 

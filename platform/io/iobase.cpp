@@ -1,7 +1,6 @@
 #include "platform/io/iobase.h"
 
 #include "platform/io/deadline.h"
-#include "platform/io/quitrequest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +55,13 @@ int wxIOBase::ReadUntilEOS(std::string& line, const std::string& eos, long timeo
         {
             line.append(chunk, static_cast<size_t>(got));
             const size_t end = finder.Find(line.data(), line.size());
+            if (end == LineEndFinder::npos && m_lineLimit > 0 && line.size() > m_lineLimit)
+            {
+                // Bytes past the limit are given back: the caller decides what to drop.
+                PutBack(line.data() + m_lineLimit, line.size() - m_lineLimit);
+                line.resize(m_lineLimit);
+                return kLineTooLong;
+            }
             if (end != LineEndFinder::npos)
             {
                 // Whatever followed the end sequence belongs to the next read.
@@ -67,30 +73,25 @@ int wxIOBase::ReadUntilEOS(std::string& line, const std::string& eos, long timeo
             }
             continue;
         }
-        if (deadline.Expired() || IsStopRequested())
+        if (deadline.Expired() || IsCancelled())
             return 0;
         if (WaitForInput(NextWaitMs(deadline.RemainingMs())) < 0)
             return -1;
     }
 }
 
-bool wxIOBase::IsStopRequested() const
-{
-    return QuitRequest::IsRaised() || (m_stop != nullptr && m_stop->load());
-}
-
 long wxIOBase::NextWaitMs(long remainingMs) const
 {
-    if (IsStopRequested())
+    if (IsCancelled())
         return 0;
-    return remainingMs < 0 ? kStopSliceMs : std::min(remainingMs, kStopSliceMs);
+    return remainingMs < 0 ? kCancelSliceMs : std::min(remainingMs, kCancelSliceMs);
 }
 
 namespace
 {
 
 // The loop of Readv and Writev: transfers until all bytes went, the time ran
-// out (or a stop was requested) or the device failed. A failure before any byte is -1.
+// out (or the waits were cancelled) or the device failed. A failure before any byte is -1.
 template <class Transfer, class Wait>
 int TransferAll(const wxIOBase& io, size_t len, long timeoutMs, Transfer transfer, Wait wait)
 {
@@ -104,7 +105,7 @@ int TransferAll(const wxIOBase& io, size_t len, long timeoutMs, Transfer transfe
             done += static_cast<size_t>(n);
         else if (n < 0)
             failed = true;
-        else if (deadline.Expired() || io.IsStopRequested())
+        else if (deadline.Expired() || io.IsCancelled())
             break;
         else
             failed = wait(deadline.RemainingMs()) < 0;

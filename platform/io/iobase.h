@@ -2,7 +2,8 @@
 // buffered GPIB, the plug-in's proxy and test fakes all derive from wxIOBase.
 #pragma once
 
-#include <atomic>
+#include "platform/io/iocancel.h"
+
 #include <cstddef>
 #include <string>
 
@@ -65,8 +66,9 @@ public:
     // between two quote characters is part of the line (quote '\0': no quoting).
     // Bytes read past the end sequence stay for the next read. When the time-out
     // expires the line holds what was read so far. Time-out in ms, negative: no
-    // limit. 0 when the line end was found or the time ran out; negative when the
-    // device reported an error (line then holds the bytes before it).
+    // limit. 0 when the line end was found or the time ran out; kLineTooLong when the line
+    // passed the line limit (line then holds the limit's bytes, the rest stays unread);
+    // -1 when the device reported an error (line then holds the bytes before it).
     virtual int ReadUntilEOS(std::string& line, const std::string& eos = "\n",
                              long timeoutMs = 1000, char quote = '\0');
     // Writes what the device takes now: the count, negative on an error.
@@ -88,16 +90,22 @@ public:
     // what arrives at once instead of sleeping between empty reads.
     int WaitReadable(long timeoutMs) { return m_putBack.empty() ? WaitForInput(timeoutMs) : 1; }
 
-    // A stop request that cuts every timed wait of this transport short: a worker asked to stop
-    // must not first sit out an instrument's time-out. While it is set, the waits of
-    // ReadUntilEOS, Readv and Writev end as if their time had run out. nullptr (the default):
-    // none of its own. Not owned; it must outlive its use here.
-    void SetStopRequest(const std::atomic<bool>* stop) { m_stop = stop; }
-    // The program's quit (QuitRequest) stops every transport the same way.
-    bool IsStopRequested() const;
-    // Waits are made in slices of at most this many milliseconds, so that a stop or a quit
-    // that comes meanwhile ends them within one slice.
-    static constexpr long kStopSliceMs = 50;
+    // What cuts every timed wait of this transport short (a worker asked to stop must not first
+    // sit out an instrument's time-out): while it says so, the waits of ReadUntilEOS, Readv and
+    // Writev end as if their time had run out. nullptr (the default): nothing does. Not owned;
+    // it must outlive its use here.
+    void SetCancel(const wxIOCancel* cancel) { m_cancel = cancel; }
+    bool IsCancelled() const { return m_cancel != nullptr && m_cancel->IsCancelled(); }
+    // Waits are made in slices of at most this many milliseconds, so that a cancel that comes
+    // meanwhile ends them within one slice.
+    static constexpr long kCancelSliceMs = 50;
+
+    // The longest line ReadUntilEOS gathers: a peer that never ends its line costs no more
+    // memory than this. 0: no bound.
+    void SetLineLimit(size_t bytes) { m_lineLimit = bytes; }
+    size_t GetLineLimit() const { return m_lineLimit; }
+    // ReadUntilEOS's result for a line that passed the limit without its end.
+    static constexpr int kLineTooLong = -2;
 
     // Puts bytes back in front of the input: the next reads hand them out first.
     void PutBack(const char* buf, size_t len);
@@ -114,12 +122,13 @@ protected:
     virtual int WaitForOutput(long timeoutMs);
 
     // How long the next wait of a loop with this deadline may take: what is left of it, at most
-    // one slice; 0 once a stop or the quit is requested.
+    // one slice; 0 once cancelled.
     long NextWaitMs(long remainingMs) const;
 
 private:
     std::string m_putBack;
-    const std::atomic<bool>* m_stop = nullptr;
+    const wxIOCancel* m_cancel = nullptr;
+    size_t m_lineLimit = 0;
 };
 
 } // namespace yrk

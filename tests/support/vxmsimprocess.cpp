@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace yrk::test
@@ -311,6 +312,23 @@ void SimProcess::Kill(int sig)
 {
     if (m_pid > 0)
         ::kill(m_pid, sig);
+}
+
+StoppedSim::StoppedSim(SimProcess& sim) : m_sim(sim)
+{
+    m_sim.Kill(SIGSTOP);
+    // The signal is delivered a moment later; the kernel's state of the process tells when.
+    const auto deadline = DeadlineIn(std::chrono::seconds(5));
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        std::ifstream in("/proc/" + std::to_string(m_sim.Pid()) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const size_t end = stat.rfind(')');
+        if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'T')
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void UseGpibDouble(const std::vector<std::string>& sockets)

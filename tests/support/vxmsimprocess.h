@@ -2,6 +2,7 @@
 // Starting the simulated instrument from a test: a fresh temporary folder with
 // the tty link and the command log, the process stopped and the folder removed
 // again at the end.
+#include <csignal>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -62,6 +63,29 @@ private:
     std::string m_gpibSocket;
     pid_t m_pid = -1;
     int m_stdout = -1;
+};
+
+// The simulator stopped (SIGSTOP) as an instrument that no longer answers while its line stays
+// up; it goes on again (SIGCONT) by Resume or when the object goes: a stopped one would not end
+// at the test's SIGTERM. The constructor returns once the process is stopped, so that nothing
+// sent afterwards is answered.
+class StoppedSim
+{
+public:
+    explicit StoppedSim(SimProcess& sim);
+    ~StoppedSim() { Resume(); }
+    StoppedSim(const StoppedSim&) = delete;
+    StoppedSim& operator=(const StoppedSim&) = delete;
+    void Resume()
+    {
+        if (m_stopped)
+            m_sim.Kill(SIGCONT);
+        m_stopped = false;
+    }
+
+private:
+    SimProcess& m_sim;
+    bool m_stopped = true;
 };
 
 // Sets JUVANO_GPIB_LIBRARY to the double and JUVANO_GPIB_SOCKETS to the given sockets

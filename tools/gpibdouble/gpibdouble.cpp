@@ -1,6 +1,9 @@
 // A GPIB bus with simulated instruments on it. Every device handle is one
 // connection to the simulator listening at that primary address; reads poll the
-// simulator until data, END or the handle's time-out.
+// simulator until data, END or the handle's time-out, and every transfer ends at
+// the handle's time-out as a board's does, also when the simulator does not answer
+// at all (stopped, or held off).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tools/gpibdouble/simconnection.h"
 #include "tools/vxmsim/link/gpibprotocol.h"
 
 #define GPIB_API extern "C" __attribute__((visibility("default")))
@@ -34,6 +38,8 @@ namespace
 {
 
 namespace proto = yrk::sim::gpib;
+using yrk::gpibdouble::Clock;
+using yrk::gpibdouble::SimConnection;
 
 constexpr int kERR = 0x8000;
 constexpr int kTIMO = 0x4000;
@@ -54,8 +60,17 @@ constexpr int kBoards = 1;
 // Device handles start above every board number, so ibonl(board, 0) never
 // closes a device.
 constexpr int kFirstDevice = 32;
-// A simulator answers every frame at once; this only bounds a hung one.
-constexpr int kReplyTimeoutMs = 5000;
+// A simulator answers every frame at once. Where no device time-out bounds the wait (the
+// address question of ibdev and FindLstn, a handle with TNONE), this bounds a hung one, which
+// then counts as gone.
+constexpr int kHungSimulatorMs = 5000;
+// A board's handshake takes microseconds, but the simulator is a process a loaded machine may
+// hold off for a while: a frame is given at least this long, so that a short time-out code
+// does not turn a busy machine into a silent instrument.
+constexpr long kShortestFrameMs = 100;
+// How much longer than the moment the board gives up the reply is waited for: a frame the
+// simulator carried out just in time is answered a moment later.
+constexpr long kReplyMarginMs = 50;
 
 thread_local int t_sta = 0;
 thread_local int t_err = 0;
@@ -63,18 +78,20 @@ thread_local long t_cnt = 0;
 
 int SetStatus(int sta, int err = 0, long count = -1)
 {
+    // A program may call from two threads at once (a device search beside the goodbye); the
+    // shared copies are written whole, as a driver's are, so that neither call tears the other's.
     if (count >= 0)
     {
         t_cnt = count;
-        ibcntl = count;
-        ibcnt = int(count);
+        __atomic_store_n(&ibcntl, count, __ATOMIC_RELAXED);
+        __atomic_store_n(&ibcnt, int(count), __ATOMIC_RELAXED);
     }
     t_sta = sta;
-    ibsta = sta;
+    __atomic_store_n(&ibsta, sta, __ATOMIC_RELAXED);
     if (sta & kERR)
     {
         t_err = err;
-        iberr = err;
+        __atomic_store_n(&iberr, err, __ATOMIC_RELAXED);
     }
     return sta;
 }
@@ -93,51 +110,41 @@ long TimeoutMs(int code)
     return kMs[code];
 }
 
-bool SendAll(int fd, const std::string& bytes)
+// The moments of one transfer on a handle with time-out code `tmo`.
+struct Limits
 {
-    size_t done = 0;
-    while (done < bytes.size())
+    Clock::time_point start;
+    long timeoutMs;             // the device's time-out; -1 for none
+    Clock::time_point giveUpAt; // the frames' moment to be carried out by; none for TNONE
+    Clock::time_point replyBy;  // the replies' moment to have come by
+};
+
+Limits LimitsFor(int tmo)
+{
+    Limits limits;
+    limits.start = Clock::now();
+    limits.timeoutMs = TimeoutMs(tmo);
+    if (limits.timeoutMs < 0)
     {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        done += size_t(n);
+        limits.replyBy = limits.start + std::chrono::milliseconds(kHungSimulatorMs);
+        return limits;
     }
-    return true;
+    limits.giveUpAt =
+        limits.start + std::chrono::milliseconds(std::max(limits.timeoutMs, kShortestFrameMs));
+    limits.replyBy = limits.giveUpAt + std::chrono::milliseconds(kReplyMarginMs);
+    return limits;
 }
 
-bool RecvAll(int fd, char* out, size_t size)
+// The status of a transfer that did not end well: a time-out as a board reports it (the
+// bytes before it counted; -1 leaves the count as it was), or the device gone; a handle
+// without time-out whose simulator hangs counts as gone too.
+int FailedTransfer(SimConnection::Outcome outcome, char replyType, const Limits& limits, long count)
 {
-    size_t done = 0;
-    while (done < size)
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, kReplyTimeoutMs) <= 0)
-            return false;
-        const ssize_t n = ::recv(fd, out + done, size - done, 0);
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// One request and its reply; false when the simulator is gone.
-bool Exchange(int fd, char type, const std::string& payload, char& replyType, std::string& reply)
-{
-    if (!SendAll(fd, proto::Frame(type, payload)))
-        return false;
-    char header[proto::kHeaderSize];
-    if (!RecvAll(fd, header, sizeof header))
-        return false;
-    const uint32_t length = proto::GetU32(header + 1);
-    if (length > proto::kMaxPayload)
-        return false;
-    reply.assign(length, '\0');
-    if (length > 0 && !RecvAll(fd, reply.data(), length))
-        return false;
-    replyType = header[0];
-    return true;
+    const bool late = outcome == SimConnection::Outcome::TimedOut ||
+                      (outcome == SimConnection::Outcome::Done && replyType == proto::kLate);
+    if (late && limits.timeoutMs >= 0)
+        return SetStatus(kERR | kTIMO, kEABO, count);
+    return SetStatus(kERR, kENOL, count);
 }
 
 std::vector<std::string> SocketPaths()
@@ -178,46 +185,43 @@ int Connect(const std::string& path)
 }
 
 // The address the simulator on the connection listens at.
-bool AskAddress(int fd, int& address)
+bool AskAddress(SimConnection& connection, int& address)
 {
     char type = 0;
     std::string reply;
-    if (!Exchange(fd, proto::kAddress, "", type, reply) || type != proto::kAddress ||
-        reply.size() != 4)
+    const auto replyBy = Clock::now() + std::chrono::milliseconds(kHungSimulatorMs);
+    if (connection.Transfer(proto::kAddress, "", {}, replyBy, type, reply) !=
+            SimConnection::Outcome::Done ||
+        type != proto::kAddress || reply.size() != 4)
         return false;
     address = int(proto::GetU32(reply.data()));
     return true;
 }
 
-// A connection to the simulator at `pad`, or -1.
-int ConnectToAddress(int pad)
+// A connection to the simulator at `pad`, or none.
+std::unique_ptr<SimConnection> ConnectToAddress(int pad)
 {
     for (const auto& path : SocketPaths())
     {
         const int fd = Connect(path);
         if (fd < 0)
             continue;
+        auto connection = std::make_unique<SimConnection>(fd);
         int address = 0;
-        if (AskAddress(fd, address) && address == pad)
-            return fd;
-        ::close(fd);
+        if (AskAddress(*connection, address) && address == pad)
+            return connection;
     }
-    return -1;
+    return nullptr;
 }
 
 struct Device
 {
-    int fd = -1; // -1 for address 0, the board's own address
+    std::unique_ptr<SimConnection> link; // none for address 0, the board's own address
     int pad = 0;
     int tmo = 11;
     int eot = 1;
     int eos = 0;
     std::mutex io;
-    ~Device()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
 };
 
 std::mutex g_devicesLock;
@@ -243,7 +247,7 @@ template <class Body> int DeviceCall(int ud, Body body)
     if (!device)
         return Fail(kEDVR);
     std::lock_guard<std::mutex> lock(device->io);
-    if (device->fd < 0)
+    if (!device->link)
         return Fail(kENOL);
     return body(*device);
 }
@@ -268,11 +272,19 @@ int SimpleRequest(int ud, char type)
     return DeviceCall(ud,
                       [type](Device& d)
                       {
+                          const Limits limits = LimitsFor(d.tmo);
                           char replyType = 0;
                           std::string reply;
-                          if (!Exchange(d.fd, type, "", replyType, reply) ||
-                              replyType != proto::kAck)
-                              return Fail(kENOL);
+                          const auto outcome = d.link->Transfer(type, "", limits.giveUpAt,
+                                                                limits.replyBy, replyType, reply);
+                          if (outcome != SimConnection::Outcome::Done || replyType != proto::kAck)
+                              return FailedTransfer(outcome, replyType, limits, -1);
+                          // Device clear empties the device's output, what came late too.
+                          if (type == proto::kClear)
+                          {
+                              d.link->Early().clear();
+                              d.link->EarlyEnd() = false;
+                          }
                           return SetStatus(kCMPL);
                       });
 }
@@ -298,8 +310,8 @@ GPIB_API int ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
     device->eos = eos;
     if (pad != 0)
     {
-        device->fd = ConnectToAddress(pad);
-        if (device->fd < 0)
+        device->link = ConnectToAddress(pad);
+        if (!device->link)
         {
             Fail(kENOL);
             return -1;
@@ -348,12 +360,17 @@ GPIB_API int ibwrt(int ud, const void* buf, long cnt)
     return DeviceCall(ud,
                       [buf, cnt](Device& d)
                       {
+                          const Limits limits = LimitsFor(d.tmo);
                           char replyType = 0;
                           std::string reply;
                           const std::string data(static_cast<const char*>(buf), size_t(cnt));
-                          if (!Exchange(d.fd, proto::kWrite, data, replyType, reply) ||
-                              replyType != proto::kAck)
-                              return Fail(kENOL);
+                          const auto outcome =
+                              d.link->Transfer(proto::kWrite, data, limits.giveUpAt, limits.replyBy,
+                                               replyType, reply);
+                          // The simulator takes a write whole or not at all: a time-out counts
+                          // no byte.
+                          if (outcome != SimConnection::Outcome::Done || replyType != proto::kAck)
+                              return FailedTransfer(outcome, replyType, limits, 0);
                           return SetStatus(kCMPL, 0, cnt);
                       });
 }
@@ -365,11 +382,23 @@ GPIB_API int ibrd(int ud, void* buf, long cnt)
     return DeviceCall(ud,
                       [buf, cnt](Device& d)
                       {
-                          const long timeout = TimeoutMs(d.tmo);
-                          const auto start = std::chrono::steady_clock::now();
+                          const Limits limits = LimitsFor(d.tmo);
                           const int eos = (d.eos & kREOS) ? (d.eos & 0xFF) : -1;
                           auto* out = static_cast<char*>(buf);
                           long got = 0;
+                          // What a read that timed out brought afterwards comes first.
+                          std::string& early = d.link->Early();
+                          if (!early.empty())
+                          {
+                              got = std::min<long>(cnt, long(early.size()));
+                              std::memcpy(out, early.data(), size_t(got));
+                              early.erase(0, size_t(got));
+                              if (early.empty() && d.link->EarlyEnd())
+                              {
+                                  d.link->EarlyEnd() = false;
+                                  return SetStatus(kCMPL | kEND, 0, got);
+                              }
+                          }
                           while (got < cnt)
                           {
                               std::string request;
@@ -377,9 +406,12 @@ GPIB_API int ibrd(int ud, void* buf, long cnt)
                               proto::PutU32(request, uint32_t(eos));
                               char replyType = 0;
                               std::string reply;
-                              if (!Exchange(d.fd, proto::kRead, request, replyType, reply) ||
+                              const auto outcome =
+                                  d.link->Transfer(proto::kRead, request, limits.giveUpAt,
+                                                   limits.replyBy, replyType, reply);
+                              if (outcome != SimConnection::Outcome::Done ||
                                   replyType != proto::kData || reply.empty())
-                                  return SetStatus(kERR, kENOL, got);
+                                  return FailedTransfer(outcome, replyType, limits, got);
                               const size_t n = reply.size() - 1;
                               std::memcpy(out + got, reply.data() + 1, n);
                               got += long(n);
@@ -389,9 +421,9 @@ GPIB_API int ibrd(int ud, void* buf, long cnt)
                                   continue;
                               const auto waited =
                                   std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - start)
+                                      Clock::now() - limits.start)
                                       .count();
-                              if (timeout >= 0 && waited >= timeout)
+                              if (limits.timeoutMs >= 0 && waited >= limits.timeoutMs)
                                   return SetStatus(kERR | kTIMO, kEABO, got);
                               std::this_thread::sleep_for(std::chrono::milliseconds(2));
                           }
@@ -453,10 +485,10 @@ GPIB_API void FindLstn(int board, const unsigned short* padlist, unsigned short*
         const int fd = Connect(path);
         if (fd < 0)
             continue;
+        SimConnection connection(fd);
         int address = 0;
-        if (AskAddress(fd, address))
+        if (AskAddress(connection, address))
             listening.push_back(address);
-        ::close(fd);
     }
     long found = 0;
     for (const unsigned short* p = padlist; *p != kNOADDR; ++p)

@@ -24,7 +24,7 @@
 #include "controller/app/gui/log/jvpictures.h"
 #include "controller/app/gui/mainwindow/jvctrl.h"
 #include "controller/app/gui/startpage/jvclientarea.h"
-#include "controller/device/link/vxmexchange.h"
+#include "controller/device/link/session/vxmsession.h"
 #include "controller/devicegui/pages/vxminfo.h"
 #include "controller/recording/programming/recordprogrammingdialog.h"
 #include "src/config/jvlanguage.h"
@@ -37,29 +37,34 @@ int JVApp::s_earlyExit = -1;
 
 JVApp::~JVApp() = default;
 
-namespace
+void JVApp::RunAsJob(const std::function<void()>& run)
 {
-// Runs one handler, or one batch of queued events, as an exchange with the instrument; the
-// outermost of its loop tells the user once when the instrument went silent in it.
-template <class Run> void AsExchange(Run run)
-{
-    VXMExchange exchange(wxEventLoopBase::GetActive());
+    // The outermost job of its loop tells the user once when the instrument went silent in it.
+    VXMSession job(wxEventLoopBase::GetActive());
     run();
-    if (exchange.IsOpener() && VXMExchange::IsSilentUntold())
+    if (job.IsOpener() && VXMSession::IsSilentUntold())
     {
         JVCtrl::TellInstrumentSilent(wxString());
     }
 }
-} // namespace
 
 void JVApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
 {
-    AsExchange([&] { wxApp::CallEventHandler(handler, functor, event); });
+    RunAsJob([&] { wxApp::CallEventHandler(handler, functor, event); });
 }
 
 void JVApp::ProcessPendingEvents()
 {
-    AsExchange([this] { wxApp::ProcessPendingEvents(); });
+    RunAsJob([this] { wxApp::ProcessPendingEvents(); });
+}
+
+void JVApp::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    wxApp::OnEventLoopEnter(loop);
+    if (VXMSession::IsSilentUntold())
+    {
+        JVCtrl::TellInstrumentSilent(wxString());
+    }
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include <wx/evtloopsrc.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,11 +44,17 @@ public:
     void OnQuitSignals();
 
     // Every event handler, and every batch of queued events (CallAfter's among them), runs as
-    // one exchange with the instrument (VXMExchange): one that finds the instrument silent holds
-    // the window for one time-out, and the user is told once.
+    // one job with the instrument (VXMSession): one that finds the instrument silent holds the
+    // window for one time-out, and the user is told once.
     void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
                           wxEvent& event) const override;
     void ProcessPendingEvents() override;
+    // Runs one piece of the GUI thread's work as one job with the instrument, as every handler
+    // runs (the test door's lines too).
+    static void RunAsJob(const std::function<void()>& run);
+    // A window that opens its own loop (the script editor, a dialog) after the handler opening
+    // it found the instrument silent: the user is told now, not once that window has closed.
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
 
     // The process's exit code when start-up ended early with one of its own; -1 otherwise.
     static int GetEarlyExitCode() { return s_earlyExit; }

@@ -1,5 +1,7 @@
 #include "controller/app/gui/jvtestcontrol.h"
 
+#include "controller/app/gui/jvapp.h"
+
 namespace yrk
 {
 
@@ -13,9 +15,10 @@ void JVTestControl::Notify()
 {
     for (const wxString& line : m_lines.TakeLines())
     {
+        // Each line as the user's command it stands for: one job with the instrument.
         if (m_handler)
         {
-            m_handler(line);
+            JVApp::RunAsJob([&] { m_handler(line); });
         }
     }
 }

@@ -33,6 +33,13 @@ void VXMToolThread::Fail(const wxString& text)
     Exit(-1, text);
 }
 
+void VXMToolThread::FailBeforeTransfer(const wxString& text)
+{
+    if (VXMSession::IsSilent())
+        PostError(VXMConfigDevice::NoAnswerText());
+    Fail(text);
+}
+
 VXMSaveThread::VXMSaveThread(ConfigTool& tool, const wxString& path, wxEvtHandler* target)
     : VXMToolThread(tool, target), m_path(path)
 {
@@ -49,7 +56,7 @@ int VXMSaveThread::Entry()
 {
     VXMConfigDevice& device = Tool().GetDevice();
     // A stop (a cancel, a quit) does not wait for the instrument's answer under way.
-    VXMStopScope cut(device, GetStopFlag());
+    VXMSession job(nullptr, GetStopFlag());
     StopCheck();
     // A target that is no file on the disk (a FIFO, a folder, a device) would show only once
     // the whole configuration had been read from the instrument: it is refused first.
@@ -61,7 +68,7 @@ int VXMSaveThread::Entry()
     // The settings the instrument does not report are left out without a word: a download
     // reads what this instrument has.
     if (!SupportedConfigValues(device, Tool().GetDatabase(), values, missing) || values.IsEmpty())
-        Fail(_("Error reading configuration."));
+        FailBeforeTransfer(_("Error reading configuration."));
     device.SetConfigValues(values);
 
     StopCheck();
@@ -73,20 +80,23 @@ int VXMSaveThread::Entry()
     {
         device.FlushInput();
         device.ClearStatus();
-        Fail(_("Error reading configuration."));
+        // A download cut short replaces no file; the end says how far it came.
+        Fail(WithNotRead(_("Error reading configuration."), values.GetCount()));
     }
     int error = 0;
     if (SaveConfigFile(m_path, device.GetConfigValues(), &error) < 0)
         Fail(_("Error writing configuration to file.") + "\n" + JVSystemErrorText(error));
     // A value that could not be read is left out of the file: it is saved, but it does not hold
     // the whole configuration, and the end says so.
-    if (!m_notTransferred.empty())
-    {
-        PostError(NotReadText(m_notTransferred, values.GetCount()));
-        Exit(100, _("Configuration saved.") + " " +
-                      NotReadCount(m_notTransferred.size(), values.GetCount()));
-    }
-    Exit(100, _("Configuration saved."));
+    Exit(100, WithNotRead(_("Configuration saved."), values.GetCount()));
+}
+
+wxString VXMSaveThread::WithNotRead(const wxString& end, size_t total)
+{
+    if (m_notTransferred.empty())
+        return end;
+    PostError(NotReadText(m_notTransferred, total));
+    return end + " " + NotReadCount(m_notTransferred.size(), total);
 }
 
 VXMLoadThread::VXMLoadThread(ConfigTool& tool, wxEvtHandler* target) : VXMToolThread(tool, target)
@@ -102,7 +112,7 @@ VXMLoadThread::~VXMLoadThread()
 int VXMLoadThread::Entry()
 {
     VXMConfigDevice& device = Tool().GetDevice();
-    VXMStopScope cut(device, GetStopFlag());
+    VXMSession job(nullptr, GetStopFlag());
     VXMConfiguration& configuration = device.GetConfiguration();
     // The identity's model word; a connected instrument that has not been identified yet is
     // asked.
@@ -130,7 +140,7 @@ int VXMLoadThread::Entry()
         values.Add(readOnlyRows[i]);
     VXMUploadCheck check;
     if (!CheckUploadValues(device, Tool().GetDatabase(), values, check))
-        Fail(_("Error uploading configuration."));
+        FailBeforeTransfer(_("Error uploading configuration."));
     for (const wxString& text : check.messages)
         PostError(text);
     // Nothing of the file but what a download stores beside the settings.

@@ -33,6 +33,9 @@ protected:
     // The exit texts reach only the progress display; an error the log must show is posted as
     // a message of its own first.
     [[noreturn]] void Fail(const wxString& text);
+    // Fail, and where the instrument left the run's questions unanswered before the transfer
+    // began (its list of settings), that is said first, as the transfer says it.
+    [[noreturn]] void FailBeforeTransfer(const wxString& text);
     void PostError(const wxString& text);
 
     wxArrayString m_notTransferred;
@@ -53,6 +56,10 @@ protected:
     int Entry() override;
 
 private:
+    // The end's text: as given when every value was read; otherwise the values not read are
+    // named in the log and counted at the end ("Values not read: 18 of 28.").
+    wxString WithNotRead(const wxString& end, size_t total);
+
     wxString m_path;
 };
 

@@ -40,11 +40,6 @@ void NoteFailed(wxArrayString* failed, const wxString& name)
         failed->Add(name);
 }
 
-wxString NoAnswerText()
-{
-    return _("The VXM device does not answer. The transfer was stopped.");
-}
-
 // An error-queue answer that holds no error begins with the number 0 ("0,\"No error\"").
 bool ErrorQueueIsEmpty(const wxString& errors)
 {
@@ -65,6 +60,11 @@ wxString SetTextOf(const VXMConfigValue& value, wxString& reason)
 }
 
 } // namespace
+
+wxString VXMConfigDevice::NoAnswerText()
+{
+    return _("The VXM device does not answer. The transfer was stopped.");
+}
 
 int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop,
                             wxArrayString* failed)
@@ -96,15 +96,17 @@ int VXMConfigDevice::Upload(wxEvtHandler* handler, const std::atomic<bool>* stop
         // The completion query confirms that the command was carried out, not that it was
         // taken: a refused value only shows in the error queue, which is read before the
         // status is cleared.
-        Write(set + ";*opc?");
-        wxString answer;
-        const bool confirmed = ReadLine(answer, kCompletionTimeoutMs) > 0;
-        // A wait cut by the stop request: the error query would only wait again.
-        if (!confirmed && stop && stop->load())
-            return TransferStopped;
         wxString errors;
-        if (QueryErrors(errors) != 0)
+        const VXMAnswer done = Ask(set + ";*opc?", errors, VXMWait::Completion);
+        if (done == VXMAnswer::Cancelled)
+            return TransferStopped;
+        // An answered completion still leaves the refusal in the error queue; an unanswered one
+        // brought the queue already.
+        const bool confirmed = done == VXMAnswer::Answered;
+        if (done == VXMAnswer::Silent || (confirmed && QueryErrors(errors) != 0))
         {
+            if (GetLastAnswer() == VXMAnswer::Cancelled)
+                return TransferStopped;
             sender.PostMessage(-1, NoAnswerText());
             return TransferNoAnswer;
         }
@@ -134,24 +136,27 @@ int VXMConfigDevice::Download(wxEvtHandler* handler, const std::atomic<bool>* st
         VXMConfigValue& value = values[w - 1];
         const int p = Progress(w, t);
         sender.PostStatus(p, ProgressText(false, w, t, p));
-        // Query's exchange, with the error query's own result in view: an instrument that
-        // answers neither would cost both time-outs for every value that is left.
-        Write(value.GetQueryString());
+        // An instrument that answers neither the question nor the error query after it has
+        // stopped answering: the rest of the values are not asked.
         wxString answer;
-        if (ReadLine(answer, kAnswerTimeoutMs) > 0)
+        const VXMAnswer asked = Ask(value.GetQueryString(), answer);
+        if (asked == VXMAnswer::Answered)
         {
             value.SetValue(answer);
             value.SetFailed(false);
             continue;
         }
-        if (stop && stop->load())
+        if (asked == VXMAnswer::Cancelled)
             return TransferStopped;
-        wxString errors;
-        if (QueryErrors(errors) != 0)
+        if (asked == VXMAnswer::Silent)
         {
             sender.PostMessage(-1, NoAnswerText());
+            // This value and every one after it were not read: the caller counts them.
+            for (size_t left = w; left <= t; ++left)
+                NoteFailed(failed, values[left - 1].GetShortName());
             return TransferNoAnswer;
         }
+        const wxString errors = answer;
         sender.PostMessage(-1, TransferError(value.GetShortName(), errors));
         NoteFailed(failed, value.GetShortName());
         value.SetValue(errors);

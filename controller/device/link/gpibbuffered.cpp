@@ -33,7 +33,7 @@ int wxGPIBBuffered::ReadUntilEOS(std::string& line, const std::string& eos, long
     Deadline deadline(timeoutMs);
     LineEndFinder finder(eos, quote);
     bool firstPass = true;
-    while (!deadline.Expired() && !IsStopRequested())
+    while (!deadline.Expired() && !IsCancelled())
     {
         // On the first pass a line already complete in the read-ahead is served
         // without touching the device.
@@ -49,7 +49,7 @@ int wxGPIBBuffered::ReadUntilEOS(std::string& line, const std::string& eos, long
             {
                 if (got < 0)
                     return -1; // the device is gone: waiting longer cannot help
-                if (IsStopRequested())
+                if (IsCancelled())
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs));
             }
@@ -57,7 +57,17 @@ int wxGPIBBuffered::ReadUntilEOS(std::string& line, const std::string& eos, long
         firstPass = false;
         const size_t end = finder.Find(m_readAhead.data(), m_readAhead.size());
         if (end == LineEndFinder::npos)
+        {
+            const size_t limit = GetLineLimit();
+            if (limit > 0 && m_readAhead.size() > limit)
+            {
+                // A line without end costs no more than the limit; the rest stays unread.
+                line.assign(m_readAhead, 0, limit);
+                m_readAhead.erase(0, limit);
+                return kLineTooLong;
+            }
             continue;
+        }
         if (deadline.Expired())
             break;
         line.assign(m_readAhead, 0, end);

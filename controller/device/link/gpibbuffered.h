@@ -25,7 +25,8 @@ public:
     // line came or the time-out expired; on time-out the line is empty and every
     // byte received stays in the read-ahead. Time-out -1: no limit, 0: 1 ms.
     // Returns -1 (line empty, read-ahead kept) when the device reports an error
-    // other than a time-out, so that a vanished device ends the wait.
+    // other than a time-out, so that a vanished device ends the wait, and kLineTooLong (the
+    // line holds the limit's bytes) when the line passed the line limit.
     int ReadUntilEOS(std::string& line, const std::string& eos = "\n", long timeoutMs = 1000,
                      char quote = '\0') override;
 

@@ -1,10 +1,9 @@
 #include "controller/device/link/vxmdevice.h"
 
 #include "controller/device/link/gpibbuffered.h"
-#include "controller/device/link/vxmexchange.h"
+#include "controller/device/link/session/vxmprogramend.h"
 #include "platform/io/deadline.h"
 #include "platform/io/gpib.h"
-#include "platform/io/quitrequest.h"
 #include "platform/io/serialport.h"
 #include "src/common/jvcommon.h"
 
@@ -26,20 +25,6 @@ wxString WithLineEnd(const wxString& line)
     if (line.empty() || line.Last() != '\n')
         return line + "\n";
     return line;
-}
-
-// A line that asks the instrument something: a "?" outside double quotes.
-bool IsQuestion(const wxString& line)
-{
-    bool quoted = false;
-    for (wxUniChar c : line)
-    {
-        if (c == '"')
-            quoted = !quoted;
-        else if (c == '?' && !quoted)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -103,8 +88,14 @@ int VXMDevice::CreateIO()
     default:
         return -1;
     }
-    m_io->SetStopRequest(m_stopRequest);
+    Equip(*m_io);
     return 0;
+}
+
+void VXMDevice::Equip(wxIOBase& io) const
+{
+    io.SetCancel(&VXMSession::Cancel());
+    io.SetLineLimit(kVXMLongestAnswer);
 }
 
 int VXMDevice::Connect()
@@ -140,7 +131,10 @@ int VXMDevice::Connect()
             Close();
             return -2;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSerialSettleMs));
+        Deadline settle(VXMWaitMs(VXMWait::Settle));
+        while (!settle.Expired() && !VXMSession::IsCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(
+                std::min(settle.RemainingMs(), wxIOBase::kCancelSliceMs)));
     }
     else
     {
@@ -157,7 +151,7 @@ int VXMDevice::Connect()
     }
     if (m_connected)
     {
-        VXMExchange::NoteReconnected();
+        VXMSession::NoteReconnected();
         ClearStatus();
     }
     return 0;
@@ -169,7 +163,6 @@ int VXMDevice::Close()
         return 1;
     m_channelList.clear();
     m_groupCount = -1;
-    ForgetSilence();
     int result = 0;
     if (m_connected && m_io)
         result = m_io->Close();
@@ -184,10 +177,7 @@ std::unique_ptr<wxIOBase> VXMDevice::ReleaseIO()
         return nullptr;
     m_channelList.clear();
     m_groupCount = -1;
-    ForgetSilence();
     m_connected = false;
-    // The stop request is this object's user's, not the borrower's.
-    m_io->SetStopRequest(nullptr);
     return std::move(m_io);
 }
 
@@ -197,37 +187,36 @@ void VXMDevice::AttachIO(std::unique_ptr<wxIOBase> io)
         m_io->Close();
     m_channelList.clear();
     m_groupCount = -1;
-    ForgetSilence();
     m_io = std::move(io);
     m_connected = m_io && m_io->IsOpen();
     if (m_io)
-        m_io->SetStopRequest(m_stopRequest);
+        Equip(*m_io);
 }
 
 int VXMDevice::FlushInput()
 {
     if (!m_connected || !m_io)
         return -1;
-    if (IsSilent())
+    if (VXMSession::IsSilent())
         return 0;
-    // An instrument that never stops sending cannot keep the flush going for
-    // longer than one answer time-out.
-    Deadline deadline(kAnswerTimeoutMs);
-    char buf[kFlushReadSize];
-    while (m_io->Read(buf, sizeof buf) > 0 && !deadline.Expired())
+    // An instrument that never stops sending cannot keep the flush going.
+    Deadline deadline(VXMWaitMs(VXMWait::Flush));
+    char buf[kVXMFlushReadSize];
+    while (m_io->Read(buf, sizeof buf) > 0 && !deadline.Expired() && !VXMSession::IsCancelled())
     {
     }
     return 0;
 }
 
-int VXMDevice::DrainStream(long quietMs)
+int VXMDevice::DrainStream()
 {
     if (!m_connected || !m_io)
         return -1;
-    if (IsSilent() || m_data.GetInterfaceType() != INTERFACE_SERIAL)
+    if (VXMSession::IsSilent() || m_data.GetInterfaceType() != INTERFACE_SERIAL)
         return 0;
-    Deadline deadline(kAnswerTimeoutMs);
-    char buf[kFlushReadSize];
+    Deadline deadline(VXMWaitMs(VXMWait::Drain));
+    const long quietMs = VXMWaitMs(VXMWait::StreamQuiet);
+    char buf[kVXMFlushReadSize];
     while (!deadline.Expired() &&
            m_io->Readv(buf, sizeof buf, std::min(quietMs, deadline.RemainingMs())) > 0)
     {
@@ -237,19 +226,62 @@ int VXMDevice::DrainStream(long quietMs)
 
 int VXMDevice::Reset()
 {
-    if (!m_connected || !m_io)
+    if (!m_connected || !m_io || !MaySend())
         return -1;
     m_io->Ioctl(IOCTL_RESET, nullptr);
     return 0;
 }
 
+bool VXMDevice::MaySend() const
+{
+    return !VXMProgramEnd::IsRaised() && !VXMSession::IsSilent();
+}
+
 int VXMDevice::Write(const wxString& line)
 {
-    if (!m_connected || !m_io || !MaySend(line))
+    if (!m_connected || !m_io)
         return -1;
+    if (!MaySend())
+    {
+        Note(VXMSession::IsSilent() ? VXMAnswer::Silent : VXMAnswer::Cancelled);
+        return -1;
+    }
     FlushInput();
     const std::string bytes = ToLatin1(WithLineEnd(line));
-    return m_io->Writev(bytes.data(), bytes.size(), kWriteTimeoutMs);
+    const int written = m_io->Writev(bytes.data(), bytes.size(), VXMWaitMs(VXMWait::Write));
+    // An instrument that does not take a line within its time-out does not listen.
+    if (written != static_cast<int>(bytes.size()) && !VXMSession::IsCancelled())
+        VXMSession::NoteSilent();
+    return written;
+}
+
+bool VXMDevice::WriteStream(const char* data, size_t length)
+{
+    if (!m_connected || !m_io || !MaySend())
+        return false;
+    if (length == 0)
+        return true;
+    const int written = m_io->Writev(data, length, VXMWaitMs(VXMWait::Write));
+    if (written == static_cast<int>(length))
+        return true;
+    if (!VXMSession::IsCancelled())
+        VXMSession::NoteSilent();
+    return false;
+}
+
+bool VXMDevice::SendGoodbye(const char* line)
+{
+    if (!m_connected || !m_io)
+        return false;
+    // At the program's end one try that waits for nothing, and none to an instrument found
+    // silent: the quit is not held by it. Otherwise an instrument found silent is still given
+    // back to its front panel.
+    const bool ending = VXMProgramEnd::IsRaised();
+    if (ending && VXMSession::WasLastFoundSilent())
+        return false;
+    const std::string bytes = ToLatin1(WithLineEnd(line));
+    const long wait = ending ? 0 : VXMWaitMs(VXMWait::Write);
+    return m_io->Writev(bytes.data(), bytes.size(), wait) == static_cast<int>(bytes.size());
 }
 
 int VXMDevice::Send(const wxString& line)
@@ -261,44 +293,121 @@ int VXMDevice::Send(const wxString& line)
     return written;
 }
 
-int VXMDevice::ReadLine(wxString& answer, long timeoutMs)
+VXMAnswer VXMDevice::Note(VXMAnswer answer)
 {
-    if (!m_connected || !m_io || IsSilent())
-    {
-        answer.clear();
-        return -1;
-    }
+    m_lastAnswer = answer;
+    return answer;
+}
+
+VXMAnswer VXMDevice::ReadAnswerLine(wxString& answer, VXMWait wait, bool flushAfter, int& count)
+{
+    answer.clear();
+    count = 0;
+    if (!m_connected || !m_io)
+        return Note(VXMAnswer::Cancelled);
+    if (VXMSession::IsSilent())
+        return Note(VXMAnswer::Silent);
+    if (VXMSession::IsCancelled())
+        return Note(VXMAnswer::Cancelled);
     std::string bytes;
-    m_io->ReadUntilEOS(bytes, "\n", AnswerWaitMs(timeoutMs), '"');
-    if (bytes.empty())
+    const int r = m_io->ReadUntilEOS(bytes, "\n", AnswerPartMs(wait), '"');
+    if (r == wxIOBase::kLineTooLong)
+    {
+        // Longer than any answer the instrument gives: what babbles so is asked nothing more,
+        // and the rest of the line is not read.
+        VXMSession::NoteSilent();
+        return Note(VXMAnswer::Unanswered);
+    }
+    if (r < 0)
+    {
+        // The device is gone.
+        if (!VXMSession::IsCancelled())
+            VXMSession::NoteSilent();
+        return Note(VXMSession::IsSilent() ? VXMAnswer::Silent : VXMAnswer::Cancelled);
+    }
+    if (!bytes.empty())
+    {
+        VXMSession::NoteAnswered();
+        answer = FromLatin1(bytes);
+        count = bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
+        if (flushAfter)
+            FlushInput();
+        return Note(VXMAnswer::Answered);
+    }
+    if (VXMSession::IsCancelled())
+        return Note(VXMAnswer::Cancelled);
+    return Recheck(&answer);
+}
+
+long VXMDevice::AnswerPartMs(VXMWait wait)
+{
+    // The recheck after an answer that did not come is part of the answer's time-out: a silent
+    // instrument costs one time-out in all.
+    const long total = VXMWaitMs(wait);
+    const long recheck = VXMWaitMs(VXMWait::Recheck);
+    return total > 2 * recheck ? total - recheck : total;
+}
+
+VXMAnswer VXMDevice::Recheck(wxString* errors)
+{
+    if (VXMSession::EndsAtFirstUnanswered())
+    {
+        VXMSession::NoteSilent();
+        return Note(VXMAnswer::Silent);
+    }
+    const int written = Write(m_language == kLanguageShort ? "ERRALL?" : ":syst:err:all?");
+    if (written > 0)
+    {
+        std::string bytes;
+        const int r = m_io->ReadUntilEOS(bytes, "\n", VXMWaitMs(VXMWait::Recheck), '"');
+        if (r >= 0 && !bytes.empty())
+        {
+            VXMSession::NoteAnswered();
+            if (errors != nullptr)
+                *errors = FromLatin1(bytes);
+            // The queue was read: it starts empty for the next question.
+            Write("*CLS");
+            FlushInput();
+            return Note(VXMAnswer::Unanswered);
+        }
+    }
+    if (VXMSession::IsCancelled() && !VXMSession::IsSilent())
+        return Note(VXMAnswer::Cancelled);
+    VXMSession::NoteSilent();
+    return Note(VXMAnswer::Silent);
+}
+
+VXMAnswer VXMDevice::AwaitLine(wxString& answer, VXMWait wait)
+{
+    int count = 0;
+    return ReadAnswerLine(answer, wait, true, count);
+}
+
+int VXMDevice::ReadLine(wxString& answer, VXMWait wait)
+{
+    int count = 0;
+    if (ReadAnswerLine(answer, wait, true, count) != VXMAnswer::Answered)
     {
         answer.clear();
-        NoteUnanswered();
         return -1;
     }
-    NoteAnswered();
-    answer = FromLatin1(bytes);
-    FlushInput();
-    return bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
+    return count;
 }
 
 int VXMDevice::ReadAnswer(wxString& answer)
 {
-    answer.clear();
-    if (!m_connected || !m_io || IsSilent())
-        return -1;
-    std::string bytes;
-    const int r = m_io->ReadUntilEOS(bytes, "\n", AnswerWaitMs(kAnswerTimeoutMs), '"');
-    answer = FromLatin1(bytes);
-    if (r < 0)
-        return -1;
-    if (bytes.empty())
+    int count = 0;
+    switch (ReadAnswerLine(answer, VXMWait::Answer, false, count))
     {
-        NoteUnanswered();
+    case VXMAnswer::Answered:
+        return count;
+    case VXMAnswer::Unanswered:
+        answer.clear();
         return -2;
+    default:
+        answer.clear();
+        return -1;
     }
-    NoteAnswered();
-    return bytes.size() > INT_MAX ? INT_MAX : static_cast<int>(bytes.size());
 }
 
 int VXMDevice::ClearStatus()
@@ -310,55 +419,75 @@ int VXMDevice::ClearStatus()
     return 0;
 }
 
+VXMAnswer VXMDevice::Ask(const wxString& line, wxString& answer, VXMWait wait)
+{
+    answer.clear();
+    if (!m_connected || !m_io)
+        return Note(VXMAnswer::Cancelled);
+    if (VXMSession::IsSilent())
+        return Note(VXMAnswer::Silent);
+    if (!MaySend() || VXMSession::IsCancelled())
+        return Note(VXMAnswer::Cancelled);
+    if (Write(WithLineEnd(line)) <= 0)
+        return Note(VXMSession::IsSilent() ? VXMAnswer::Silent : VXMAnswer::Cancelled);
+    return AwaitLine(answer, wait);
+}
+
 int VXMDevice::Query(const wxString& line, wxString& answer)
 {
-    if (!m_connected || !m_io)
-        return -1;
-    Write(WithLineEnd(line));
-    if (ReadLine(answer, kAnswerTimeoutMs) > 0)
-        return 0;
-    QueryErrors(answer);
-    return -1;
+    return Ask(line, answer) == VXMAnswer::Answered ? 0 : -1;
 }
 
 int VXMDevice::QueryErrors(wxString& errors)
 {
+    errors.clear();
     if (!m_connected || !m_io)
         return -1;
     const int written = Write(m_language == kLanguageShort ? "ERRALL?" : ":syst:err:all?");
-    const int read = ReadLine(errors, kAnswerTimeoutMs);
+    if (written <= 0)
+        return -1;
+    int count = 0;
+    std::string bytes;
+    const int r = m_io->ReadUntilEOS(bytes, "\n", VXMWaitMs(VXMWait::Answer), '"');
+    const bool read = r >= 0 && !bytes.empty();
+    if (read)
+    {
+        VXMSession::NoteAnswered();
+        errors = FromLatin1(bytes);
+        count = 1;
+    }
     // An instrument always answers its error query: one that does not has stopped answering.
-    if (read <= 0 && m_giveUp != GiveUp::Never && !IsStopRequested())
-        m_silent = true;
-    // A queue that was not asked for is not cleared either (nothing new goes out in a quit).
-    if (m_connected && written >= 0)
+    else if (!VXMSession::IsCancelled() || r == wxIOBase::kLineTooLong)
+        VXMSession::NoteSilent();
+    Note(read                     ? VXMAnswer::Answered
+         : VXMSession::IsSilent() ? VXMAnswer::Silent
+                                  : VXMAnswer::Cancelled);
+    // A queue that was not asked for is not cleared either.
+    if (m_connected)
     {
         Write("*CLS");
         FlushInput();
     }
-    return written >= 0 && read > 0 ? 0 : -1;
+    return count > 0 ? 0 : -1;
 }
 
 int VXMDevice::SendAndWait(const wxString& line, wxString& errors)
 {
-    // The completion query is a question: none is asked once the program has begun to quit.
-    if (!m_connected || !m_io || QuitRequest::IsRaised())
+    if (!m_connected || !m_io || !MaySend())
         return -1;
     FlushInput();
     // The completion query answers once the command has been carried out.
     wxString command = line;
     if (command.empty() || command.Last() != '\n')
         command += ";*opc?\n";
-    Write(command);
+    if (Write(command) <= 0)
+        return -1;
     wxString answer;
-    if (ReadLine(answer, kCompletionTimeoutMs) > 0)
-    {
-        ClearStatus();
-        return 0;
-    }
-    QueryErrors(errors);
+    const VXMAnswer done = AwaitLine(answer, VXMWait::Completion);
+    if (done == VXMAnswer::Unanswered)
+        errors = answer;
     ClearStatus();
-    return -1;
+    return done == VXMAnswer::Answered ? 0 : -1;
 }
 
 int VXMDevice::SetLanguage(int language)
@@ -374,87 +503,9 @@ int VXMDevice::SetLanguage(int language)
     return result;
 }
 
-void VXMDevice::SetGiveUp(GiveUp rule)
-{
-    m_giveUp = rule;
-    if (rule == GiveUp::Never)
-        m_silent = false;
-}
-
-bool VXMDevice::IsSilent() const
-{
-    return m_silent || (m_giveUp == GiveUp::Never && VXMExchange::IsSilent());
-}
-
-bool VXMDevice::MaySend(const wxString& line) const
-{
-    return !IsSilent() && !(QuitRequest::IsRaised() && IsQuestion(line));
-}
-
-bool VXMDevice::IsStopRequested() const
-{
-    return QuitRequest::IsRaised() || (m_stopRequest != nullptr && m_stopRequest->load());
-}
-
-void VXMDevice::NoteUnanswered()
-{
-    // A wait cut short by a stop or the quit is no sign of silence.
-    if (IsStopRequested())
-        return;
-    if (m_giveUp == GiveUp::AtFirstUnanswered)
-        m_silent = true;
-    // A rule of its own is its user's to tell and to end: the exchange goes on as told.
-    if (m_giveUp != GiveUp::Never)
-        return;
-    if (VXMExchange::WasUnanswered())
-        VXMExchange::NoteSilent();
-    else
-        VXMExchange::NoteUnanswered();
-}
-
-void VXMDevice::NoteAnswered()
-{
-    VXMExchange::NoteAnswered();
-}
-
-long VXMDevice::AnswerWaitMs(long timeoutMs) const
-{
-    if (m_giveUp != GiveUp::Never || !VXMExchange::WasUnanswered())
-        return timeoutMs;
-    return timeoutMs < 0 ? kRecheckMs : std::min(timeoutMs, kRecheckMs);
-}
-
-void VXMDevice::SetStopRequest(const std::atomic<bool>* stop)
-{
-    m_stopRequest = stop;
-    if (m_io)
-        m_io->SetStopRequest(stop);
-}
-
-VXMGiveUpScope::VXMGiveUpScope(VXMDevice& device, VXMDevice::GiveUp rule)
-    : m_device(device), m_before(device.GetGiveUp())
-{
-    m_device.SetGiveUp(rule);
-}
-
-VXMGiveUpScope::~VXMGiveUpScope()
-{
-    m_device.SetGiveUp(m_before);
-}
-
-VXMStopScope::VXMStopScope(VXMDevice& device, const std::atomic<bool>* stop) : m_device(device)
-{
-    m_device.SetStopRequest(stop);
-}
-
-VXMStopScope::~VXMStopScope()
-{
-    m_device.SetStopRequest(nullptr);
-}
-
 int VXMDevice::GoToLocal()
 {
-    return Send("GTL");
+    return SendGoodbye("GTL") ? 4 : -1;
 }
 
 wxString VXMDevice::GetModel()

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "controller/device/link/devicedata.h"
+#include "controller/device/link/session/vxmsession.h"
+#include "controller/device/link/session/vxmwaits.h"
 #include "platform/io/iobase.h"
 
 #include <wx/string.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,15 +20,6 @@ namespace yrk
 class VXMDevice
 {
 public:
-    static constexpr long kWriteTimeoutMs = 3000;
-    static constexpr long kAnswerTimeoutMs = 10000;
-    static constexpr long kCompletionTimeoutMs = 25000;
-    static constexpr long kBinaryTimeoutMs = 5000;
-    static constexpr size_t kFlushReadSize = 4096;
-    // A serial instrument needs this long after its port opened before it listens.
-    static constexpr long kSerialSettleMs = 500;
-    // A line quiet this long carries no more of a record: even at 9600 baud a byte takes ~1 ms.
-    static constexpr long kStreamQuietMs = 100;
     // 100 ms per GPIB transfer.
     static constexpr int kGpibTimeoutCode = 9;
     // Command language 1: the instrument's short commands (":SYST:LANG YRK").
@@ -62,60 +54,42 @@ public:
     int FlushInput();
     // After the continuous output was switched off: a serial line still carries the rest of the
     // record that was under way, which would be read as the answers of the next queries. Reads
-    // until the line was quiet for quietMs (within one answer time-out). Over GPIB nothing comes
-    // unasked. 0; -1 not connected.
-    int DrainStream(long quietMs = kStreamQuietMs);
+    // until the line was quiet for VXMWait::StreamQuiet (within VXMWait::Drain). Over GPIB
+    // nothing comes unasked. 0; -1 not connected.
+    int DrainStream();
     int Reset();
+    // Every line to the instrument goes through here (VXMSession's rules): nothing once the job
+    // found it silent, nothing but the goodbye once the program's end is raised. A line the
+    // instrument does not take counts it silent.
     int Write(const wxString& line);
     int Send(const wxString& line);
-    int ReadLine(wxString& answer, long timeoutMs);
-    // -1 read error, -2 nothing read, else the count.
+    // Writes bytes as they are, without dropping input first: the GUI thread's commands while
+    // the fetch thread reads the transport (the continuous-output query, "CONT ON"). The same
+    // rules as Write; true when every byte went.
+    bool WriteStream(const char* data, size_t length);
+    // The goodbye ("CONT OFF", "FRMT 0", "LANG SCPI", "GTL"): also to an instrument found silent,
+    // and after the program's end, then in one try that waits for nothing and not to an instrument
+    // last found silent.
+    bool SendGoodbye(const char* line);
+    // One answer line within the wait's time-out; -1 when none came (see AwaitLine).
+    int ReadLine(wxString& answer, VXMWait wait = VXMWait::Answer);
+    // -1 read error, -2 nothing read, else the count. No recheck.
     int ReadAnswer(wxString& answer);
     int ClearStatus();
     int Query(const wxString& line, wxString& answer);
+    // The one ask: writes the question and waits for its answer line. Unanswered leaves the
+    // error queue's text in answer.
+    VXMAnswer Ask(const wxString& line, wxString& answer, VXMWait wait = VXMWait::Answer);
+    // Waits for one answer line to a question already written: an answer that does not come is
+    // rechecked with the error query (VXMWait::Recheck), which tells a question the instrument
+    // does not know (Unanswered, answer then holds the queue) from an instrument that does not
+    // answer at all (Silent). A line longer than any answer is cut and Unanswered, and the job
+    // asks nothing more of an instrument that babbles so.
+    VXMAnswer AwaitLine(wxString& answer, VXMWait wait = VXMWait::Answer);
     int QueryErrors(wxString& errors);
     int SendAndWait(const wxString& line, wxString& errors);
     int SetLanguage(int language);
     int GoToLocal();
-
-    // An instrument that has stopped answering costs two answer time-outs per query (the
-    // query and its error query). A device told to give up on silence sends nothing more once
-    // it counts the instrument as silent: every later exchange fails at once. Switching it off
-    // (or Close) makes the device talk again.
-    enum class GiveUp
-    {
-        Never,
-        // A query and then its error query went unanswered: a query alone may be one the
-        // firmware does not know.
-        AfterErrorQuery,
-        // The first answer that did not come, a line or a block: for a run of questions that
-        // the instrument answers all alike, where one left unanswered leaves the rest so.
-        AtFirstUnanswered
-    };
-    void SetGiveUp(GiveUp rule);
-    GiveUp GetGiveUp() const { return m_giveUp; }
-    void SetGiveUpWhenSilent(bool giveUp)
-    {
-        SetGiveUp(giveUp ? GiveUp::AfterErrorQuery : GiveUp::Never);
-    }
-    // Counted as silent by the rule given, or by the GUI thread's exchange open now
-    // (VXMExchange), which a device without a rule of its own follows.
-    bool IsSilent() const;
-    // After a question of the exchange went unanswered, the next answer is waited for this
-    // long: an instrument that answers at all answers its next question in this time.
-    static constexpr long kRecheckMs = 500;
-
-    // What may go to the instrument now: nothing while it is counted as silent, and no
-    // question (a line with a "?" outside quotes) once the program has begun to quit; the
-    // quit's own goodbye (plain commands such as "CONT OFF" and "GTL") still goes.
-    bool MaySend(const wxString& line) const;
-
-    // A stop request that cuts the device's waits on the instrument short (see
-    // wxIOBase::SetStopRequest), also of a transport opened later; nullptr: none. A read cut so
-    // is no sign of silence. Set and cleared by the thread that uses the device.
-    void SetStopRequest(const std::atomic<bool>* stop);
-    // Also true once the program has begun to quit (QuitRequest).
-    bool IsStopRequested() const;
 
     // The model word, asking "*IDN?" first when the identity is not valid;
     // "invalid" when that query or its answer fails.
@@ -129,29 +103,31 @@ public:
 
     // Reads IEEE 488.2 definite-length blocks up to "\n" and appends their data to
     // out. expected 0: any count. The data byte count, or -1 a byte or block body
-    // did not arrive (nothing of that body is appended), -2 not a block, -3 bad
-    // length digit count, -4 bad length, -5 more data than expected.
+    // did not arrive (nothing of that body is appended; rechecked as AwaitLine does), -2 not a
+    // block, -3 bad length digit count, -4 bad length, -5 more data than expected.
     int ReadBinary(std::vector<uint8_t>& out, size_t expected = 0);
 
+    // What the last ask, line or block wait of this device came to.
+    VXMAnswer GetLastAnswer() const { return m_lastAnswer; }
+
 private:
-    // An answer that did not come: under GiveUp::AtFirstUnanswered the instrument is silent, and
-    // so it is within an exchange after a second one (see IsSilent).
-    void NoteUnanswered();
-    // An answer came.
-    void NoteAnswered();
-    // The time-out of the next wait for an answer: shortened after an unanswered question of
-    // the exchange open now.
-    long AnswerWaitMs(long timeoutMs) const;
-    // Forgets the rule's finding (a new connection).
-    void ForgetSilence() { m_silent = false; }
+    // Whether a line may go now (see Write).
+    bool MaySend() const;
+    // The transport's own settings of this device layer: the cancel, the longest line.
+    void Equip(wxIOBase& io) const;
+    // An answer that did not come: the error query tells Unanswered from Silent.
+    VXMAnswer Recheck(wxString* errors);
+    // What of a wait's time-out the answer itself may take.
+    static long AnswerPartMs(VXMWait wait);
+    VXMAnswer Note(VXMAnswer answer);
+    // The reading of ReadLine, AwaitLine and ReadAnswer; count: the answer's bytes.
+    VXMAnswer ReadAnswerLine(wxString& answer, VXMWait wait, bool flushAfter, int& count);
     // ReadBinary's reading itself.
     int ReadBlocks(std::vector<uint8_t>& out, size_t expected);
 
     bool m_connected = false;
     int m_language = 0;
-    GiveUp m_giveUp = GiveUp::Never;
-    bool m_silent = false;
-    const std::atomic<bool>* m_stopRequest = nullptr;
+    VXMAnswer m_lastAnswer = VXMAnswer::Answered;
     std::unique_ptr<wxIOBase> m_io;
     DeviceData m_data;
 
@@ -159,38 +135,6 @@ protected:
     // Caches of the configuration device; Close empties them.
     std::vector<int> m_channelList;
     int m_groupCount = -1; // measuring groups, -1 unknown
-};
-
-// Holds a device to a rule of giving up on silence while it lives, and puts the rule it found back
-// afterwards (back to GiveUp::Never, the device talks again). A run of questions under
-// GiveUp::AtFirstUnanswered ends at the first one left unanswered, at one time-out, not one per
-// question; the caller asks IsSilent to tell the user.
-class VXMGiveUpScope
-{
-public:
-    VXMGiveUpScope(VXMDevice& device, VXMDevice::GiveUp rule);
-    ~VXMGiveUpScope();
-    VXMGiveUpScope(const VXMGiveUpScope&) = delete;
-    VXMGiveUpScope& operator=(const VXMGiveUpScope&) = delete;
-    bool IsSilent() const { return m_device.IsSilent(); }
-
-private:
-    VXMDevice& m_device;
-    VXMDevice::GiveUp m_before;
-};
-
-// Lets a stop request cut the device's waits while it lives (a worker's body holds one over
-// its device), and takes it away again on every way out, Exit's unwinding included.
-class VXMStopScope
-{
-public:
-    VXMStopScope(VXMDevice& device, const std::atomic<bool>* stop);
-    ~VXMStopScope();
-    VXMStopScope(const VXMStopScope&) = delete;
-    VXMStopScope& operator=(const VXMStopScope&) = delete;
-
-private:
-    VXMDevice& m_device;
 };
 
 } // namespace yrk

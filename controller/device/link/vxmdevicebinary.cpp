@@ -40,24 +40,42 @@ wxString VXMDevice::QueryTime()
 
 int VXMDevice::ReadBinary(std::vector<uint8_t>& out, size_t expected)
 {
-    if (!m_io || IsSilent())
+    if (!m_io)
         return -1;
+    if (VXMSession::IsSilent())
+    {
+        Note(VXMAnswer::Silent);
+        return -1;
+    }
+    if (VXMSession::IsCancelled())
+    {
+        Note(VXMAnswer::Cancelled);
+        return -1;
+    }
     const int result = ReadBlocks(out, expected);
-    // A block that did not come, or stopped coming, is an answer left out.
-    if (result == -1)
-        NoteUnanswered();
+    if (result != -1)
+    {
+        VXMSession::NoteAnswered();
+        Note(VXMAnswer::Answered);
+    }
+    // A block that did not come, or stopped coming, is an answer left out: rechecked as a line.
+    else if (VXMSession::IsCancelled() && !VXMSession::IsSilent())
+        Note(VXMAnswer::Cancelled);
+    else if (!m_connected || VXMSession::IsSilent())
+        Note(VXMAnswer::Silent);
     else
-        NoteAnswered();
+        Recheck(nullptr);
     return result;
 }
 
 int VXMDevice::ReadBlocks(std::vector<uint8_t>& out, size_t expected)
 {
     long long total = 0;
+    const long blockMs = VXMWaitMs(VXMWait::Block);
     for (;;)
     {
         char c = 0;
-        if (m_io->Readv(&c, 1, total == 0 ? AnswerWaitMs(kBinaryTimeoutMs) : kBinaryTimeoutMs) != 1)
+        if (m_io->Readv(&c, 1, total == 0 ? AnswerPartMs(VXMWait::Block) : blockMs) != 1)
             return -1;
         // A block that went past the expected count is as wrong as a block too many.
         if (expected > 0 && static_cast<unsigned long long>(total) >= expected)
@@ -69,13 +87,13 @@ int VXMDevice::ReadBlocks(std::vector<uint8_t>& out, size_t expected)
         if (c != '#')
             return -2;
         char d = 0;
-        if (m_io->Readv(&d, 1, kBinaryTimeoutMs) != 1)
+        if (m_io->Readv(&d, 1, blockMs) != 1)
             return -1;
         if (d < '1' || d > '9')
             return -3;
         const int digits = d - '0';
         char lengthText[9];
-        if (m_io->Readv(lengthText, static_cast<size_t>(digits), kBinaryTimeoutMs) != digits)
+        if (m_io->Readv(lengthText, static_cast<size_t>(digits), blockMs) != digits)
             return -1;
         long long length = 0;
         for (int i = 0; i < digits; ++i)
@@ -92,7 +110,7 @@ int VXMDevice::ReadBlocks(std::vector<uint8_t>& out, size_t expected)
         // bogus length never allocates more than has really arrived, and a body
         // that stops arriving leaves nothing of itself behind.
         const size_t before = out.size();
-        Deadline deadline(kBinaryTimeoutMs);
+        Deadline deadline(blockMs);
         long long left = length;
         while (left > 0)
         {

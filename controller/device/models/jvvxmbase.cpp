@@ -16,8 +16,6 @@ JVVXMBase* g_device = nullptr;
 namespace
 {
 
-constexpr long kWriteTimeoutMs = VXMDevice::kWriteTimeoutMs;
-
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t index)
 {
     const size_t p = index * 4;
@@ -49,14 +47,9 @@ double JVVXMBase::GetMaxSamplingRateForFilter(int /*filter*/)
 
 bool JVVXMBase::WriteRaw(const wxString& text, int count)
 {
-    wxIOBase* io = GetIO();
-    if (!IsConnected() || io == nullptr || !MaySend(text))
-        return false;
     const std::string bytes = ToLatin1(text);
     const size_t n = count < 0 ? bytes.size() : std::min(bytes.size(), static_cast<size_t>(count));
-    if (n == 0)
-        return true;
-    return io->Writev(bytes.data(), n, kWriteTimeoutMs) == static_cast<int>(n);
+    return WriteStream(bytes.data(), n);
 }
 
 template <class T> int JVVXMBase::QueryWord(const wxString& command, T& value)

@@ -1,5 +1,7 @@
 #include "controller/device/sampling/samplingsetup.h"
 
+#include "controller/device/link/session/vxmsession.h"
+
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -248,6 +250,14 @@ int SamplingSetup::RecordSamples(uint32_t count)
                 return 1;
             }
             ReadSamplingStatus();
+            // An instrument lost or silent (or the program ending) fills no memory: waiting on
+            // would wait for ever.
+            if (VXMSession::IsCancelled())
+            {
+                if (m_progress.close)
+                    m_progress.close();
+                return -1;
+            }
             recorded = static_cast<int64_t>(m_params.m_memoryStop) - m_params.m_memoryStart + 1;
             if (recorded < previous && ++resets > MaxResets)
             {

@@ -1,5 +1,8 @@
 #include "controller/device/search/searchthreads.h"
 
+#include "controller/device/link/session/vxmprogramend.h"
+#include "controller/device/link/session/vxmsession.h"
+#include "controller/device/link/session/vxmwaits.h"
 #include "controller/device/search/interfacelists.h"
 #include "platform/io/gpib.h"
 #include "platform/io/serialport.h"
@@ -18,14 +21,7 @@ namespace yrk
 namespace
 {
 
-// Time-outs of one probe: the port settles after a new speed, the instrument gets time to
-// come out of its reset, the question and its answer each have a bound of their own.
-constexpr int kSettleMs = 500;
-constexpr int kResetPauseMs = 1000;
 constexpr size_t kStaleInputMax = 10000;
-constexpr long kQueryWriteMs = 2000;
-constexpr long kAnswerMs = 2000;
-constexpr long kLocalWriteMs = 1000;
 // How often a waiting thread looks at its stop request.
 constexpr int kStopPollMs = 20;
 constexpr int kCollectPollMs = 200;
@@ -59,7 +55,9 @@ void QueryInterfaceThread::End(int code, const wxString& text)
 
 void QueryInterfaceThread::StopCheck()
 {
-    if (TestDestroy())
+    // A quit ends a probe as a stop does: once the program's end is raised nothing new is asked
+    // of a port, and the pauses before the question end with it.
+    if (TestDestroy() || VXMProgramEnd::IsRaised())
         End(PROBE_ABORTED, _("Thread aborted"));
 }
 
@@ -93,6 +91,8 @@ void QueryInterfaceThread::CloseTransport()
 
 int QueryInterfaceThread::Entry()
 {
+    // The probe is a job of its own: its waits end at its stop and at the program's end.
+    VXMSession job(nullptr, GetStopFlag());
     const int step = Parameters().progressStep;
     const wxString name = m_identity.GetPort();
     const std::string device(name.fn_str());
@@ -129,6 +129,11 @@ int QueryInterfaceThread::Entry()
         values.push_back(value);
     }
     StopCheck();
+    if (m_io)
+    {
+        m_io->SetCancel(&VXMSession::Cancel());
+        m_io->SetLineLimit(kVXMLongestAnswer);
+    }
 
     for (long p : values)
     {
@@ -161,7 +166,7 @@ void QueryInterfaceThread::ProbeSerial(long baud)
         PostProgress(step + 1000);
         End(PROBE_BAUD_RATE, wxString::Format(_("baudrate %li could not be set"), baud));
     }
-    Pause(kSettleMs);
+    Pause(int(VXMWaitMs(VXMWait::Settle)));
     if (!AskIdentity())
     {
         m_io->Ioctl(IOCTL_RESET, nullptr);
@@ -178,7 +183,7 @@ void QueryInterfaceThread::ProbeSerial(long baud)
         Sender().PostDeviceFound(1, wxString(), m_identity, GetThreadId(), GetUserValue());
         m_found.Add(m_identity);
     }
-    m_io->Writev("GTL\n", 4, kLocalWriteMs);
+    m_io->Writev("GTL\n", 4, VXMWaitMs(VXMWait::ProbeGoodbye));
     if (matches)
         End(PROBE_OK, _("valid device found"));
     End(PROBE_NOT_MATCHING, _("device found, but not matching search criteria"));
@@ -222,7 +227,7 @@ bool QueryInterfaceThread::AskIdentity()
 {
     m_io->Ioctl(IOCTL_RESET, nullptr);
     StopCheck();
-    Pause(kResetPauseMs);
+    Pause(int(VXMWaitMs(VXMWait::ProbeReset)));
     char stale[1024];
     size_t dropped = 0;
     while (dropped < kStaleInputMax)
@@ -233,11 +238,13 @@ bool QueryInterfaceThread::AskIdentity()
         dropped += size_t(n);
     }
     StopCheck();
-    m_io->Writev(kIdentityQuery, sizeof kIdentityQuery - 1, kQueryWriteMs);
+    m_io->Writev(kIdentityQuery, sizeof kIdentityQuery - 1, VXMWaitMs(VXMWait::ProbeWrite));
     StopCheck();
     std::string line;
-    m_io->ReadUntilEOS(line, "\n", kAnswerMs, '\0');
-    if (line.empty())
+    // A line longer than any answer is no instrument's identity.
+    if (m_io->ReadUntilEOS(line, "\n", VXMWaitMs(VXMWait::ProbeAnswer), '\0') ==
+            wxIOBase::kLineTooLong ||
+        line.empty())
         return false;
     const wxString answer(line.data(), wxConvISO8859_1, line.size());
     m_identity.SetIdn(IdentityText(answer));

@@ -19,8 +19,6 @@ namespace
 
 // Portions in which the "shead? 1" body is read.
 constexpr size_t kSettingNamesPortion = 1024;
-// The body must keep arriving: this long without a new byte ends the read.
-constexpr long kSettingNamesStallMs = VXMDevice::kAnswerTimeoutMs;
 
 // A wiring answer read as a decimal integer; an answer without digits reads as 0.
 long WiringNumber(const wxString& answer)
@@ -100,7 +98,9 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
     const size_t digits = static_cast<size_t>(header[1].GetValue() - '0');
     const wxString lengthText = header.Mid(2);
     unsigned long length = 0;
-    if (lengthText.length() != digits || digits == 0 || !lengthText.ToCULong(&length))
+    // The list is one of the instrument's answers, and no answer of it is longer.
+    if (lengthText.length() != digits || digits == 0 || !lengthText.ToCULong(&length) ||
+        length > kVXMLongestAnswer)
         return -2;
 
     wxIOBase* io = GetIO();
@@ -108,7 +108,9 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
         return -3;
     DataString body;
     char portion[kSettingNamesPortion];
-    Deadline stall(kSettingNamesStallMs);
+    // The body must keep arriving: a block's time-out without a new byte ends the read.
+    const long stallMs = VXMWaitMs(VXMWait::Block);
+    Deadline stall(stallMs);
     while (static_cast<unsigned long>(body.Length()) < length)
     {
         const int got = io->Read(portion, sizeof portion);
@@ -117,11 +119,11 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
         if (got > 0)
         {
             body.Append(portion, got);
-            stall = Deadline(kSettingNamesStallMs);
+            stall = Deadline(stallMs);
             continue;
         }
         // An instrument that announced more than it sends must not hold us forever.
-        if (stall.Expired())
+        if (stall.Expired() || VXMSession::IsCancelled())
             return -3;
         wxMilliSleep(5);
     }

@@ -70,6 +70,8 @@ public:
                wxArrayString* failed = nullptr);
     int Download(wxEvtHandler* handler, const std::atomic<bool>* stop,
                  wxArrayString* failed = nullptr);
+    // What a transfer says when it stops on an instrument that does not answer.
+    static wxString NoAnswerText();
 
 private:
     // Appends the power channels that answer "IDNIn?"; false when a query failed.

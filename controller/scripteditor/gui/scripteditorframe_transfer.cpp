@@ -137,7 +137,7 @@ void ScriptEditorFrame::ReceiveScript()
     if (m_device.Write("FORM?\n") > 0)
     {
         wxString answer;
-        if (m_device.ReadLine(answer, VXMDevice::kAnswerTimeoutMs) <= 0 || answer.empty())
+        if (m_device.ReadLine(answer) <= 0 || answer.empty())
             AppendState(_("!transfer error or invalid connection\n"));
         else
         {

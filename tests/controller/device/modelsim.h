@@ -54,7 +54,7 @@ public:
     {
         m_dev->Write("*OPC?");
         wxString answer;
-        m_dev->ReadLine(answer, 10000);
+        m_dev->ReadLine(answer);
         const std::vector<std::string> all = m_sim.LoggedLines();
         std::vector<std::string> lines;
         for (size_t i = m_mark; i + 1 < all.size(); ++i)

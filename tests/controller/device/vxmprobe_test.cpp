@@ -1,5 +1,7 @@
 // The vxmprobe program of the demo against the simulator.
+#include "controller/device/link/session/vxmwaits.h"
 #include "tests/controller/device/config/hostileconfig.h"
+#include "tests/support/babbler.h"
 #include "tests/support/guardedfifo.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
@@ -10,11 +12,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -177,6 +182,79 @@ TEST(VxmProbe, SavesAndLoadsAConfigurationAndFailsOnlyWithAReason)
         EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
     }
     std::filesystem::remove_all(dir);
+}
+
+// An instrument silent from the start, or falling silent after some answers: the program ends
+// within the one time-out of the question left unanswered (the error query after it included; a
+// setting's upload waits for its completion) with the reason, not one time-out per question.
+TEST(VxmProbe, ASilentInstrumentEndsTheProgramWithinOneTimeOut)
+{
+    const std::string dir = yrk::test::MakeTempDir("probesilent");
+    const std::string file = dir + "/probe.vxm";
+    {
+        yrk::test::SimProcess sim;
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, sim.Link(), "--save-config", file}, out), 0) << out;
+    }
+    const struct
+    {
+        const char* name;
+        const char* fault;
+        std::vector<std::string> args;
+        const char* told;
+        yrk::VXMWait wait;
+    } cases[] = {
+        {"identity", "silent", {}, "the instrument gave no valid identity", yrk::VXMWait::Answer},
+        {"save",
+         "silent-after=6",
+         {"--save-config", dir + "/saved.vxm"},
+         "does not answer",
+         yrk::VXMWait::Answer},
+        {"load",
+         "silent-after=6",
+         {"--load-config", file},
+         "does not answer",
+         yrk::VXMWait::Completion},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        yrk::test::SimOptions opts;
+        opts.args = {"--fault", c.fault};
+        yrk::test::SimProcess sim(opts);
+        std::vector<std::string> args = {kProbe, sim.Link()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto start = std::chrono::steady_clock::now();
+        const yrk::test::ProgramRun run = yrk::test::RunProgram(args, "", 60000);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s: %.1f s\n", c.name, took);
+        EXPECT_EQ(run.exitCode, 1) << run.All();
+        EXPECT_NE(run.All().find(c.told), std::string::npos) << run.All();
+        EXPECT_LT(took, yrk::VXMWaitMs(c.wait) / 1000.0 * yrk::test::WaitScale() + 2.0)
+            << run.All();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// An instrument whose answer never ends ("1.234E+00," for ever): the answer is cut at the
+// longest one the instrument gives, the program ends with the reason, and its memory stays small.
+TEST(VxmProbe, AnAnswerWithoutEndCostsLittleMemory)
+{
+    yrk::test::Babbler babbler;
+    ASSERT_FALSE(babbler.Link().empty());
+    const auto start = std::chrono::steady_clock::now();
+    const yrk::test::ProgramRun run = yrk::test::RunProgram({kProbe, babbler.Link()}, "", 30000);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("babbled %zu bytes, peak %ld kB, %.1f s\n", babbler.Sent(), run.peakKb, took);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1) << run.All();
+    EXPECT_NE(run.All().find("the instrument gave no valid identity"), std::string::npos)
+        << run.All();
+    EXPECT_GT(babbler.Sent(), 1u << 16) << "the answer went on past the longest one";
+    EXPECT_LT(run.peakKb, 100 * 1024) << run.All();
+    EXPECT_LT(took, 10.0 * yrk::test::WaitScale()) << run.All();
 }
 
 // Started from any working folder (the checkout's root, an empty folder), the program finds the
@@ -678,5 +756,52 @@ TEST(VxmProbe, ASaveChecksItsTargetFirstAndReplacesAFileThatHoldsNoConfiguration
     }
     EXPECT_FALSE(fifo.Released()) << "the FIFO was waited on";
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::remove_all(dir);
+}
+
+// An instrument that stops answering in the middle of a download, and whose line then goes: the
+// values it did not give are counted and named, the end says how many, and the exit code is 1.
+// The file chosen keeps what it held (a configuration cut short replaces none). The end said
+// only "Error reading configuration." and counted nothing.
+TEST(VxmProbe, ADownloadCutShortCountsWhatWasNotRead)
+{
+    const std::string dir = yrk::test::MakeTempDir("probecutshort");
+    const std::string file = dir + "/kept.vxm";
+    {
+        yrk::test::SimProcess full;
+        std::string out;
+        ASSERT_EQ(RunProgram({kProbe, full.Link(), "--save-config", file}, out), 0) << out;
+    }
+    std::string before;
+    {
+        std::ifstream in(file, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The identity and the setting list, then ten of the 28 values (the identity, date and time
+    // among them) are answered.
+    yrk::test::SimOptions opts;
+    opts.args = {"--fault", "silent-after=12"};
+    yrk::test::SimProcess sim(opts);
+    yrk::test::ProgramRun run;
+    std::thread probe(
+        [&]
+        {
+            run = yrk::test::RunProgram({kProbe, sim.Link(), "--save-config", file}, "",
+                                        yrk::test::ScaledMs(60000));
+        });
+    // The first question left unanswered; then the instrument is switched off.
+    const bool asked = sim.WaitForLogged("ISCL1?;ISCL2?;ISCL3?;ISCL4?", 30000);
+    sim.Kill(SIGKILL);
+    probe.join();
+    ASSERT_TRUE(asked) << yrk::test::JoinedLines(sim.LoggedLines());
+    EXPECT_EQ(run.exitCode, 1) << run.All();
+    EXPECT_NE(run.out.find("error: Values not read: 18 of 28. ISCL, CYCL, AVER, "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Failed Error reading configuration. Values not read: 18 of 28. (-1)"),
+              std::string::npos)
+        << run.out;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     std::filesystem::remove_all(dir);
 }

@@ -2,8 +2,6 @@
 // double and the simulated instrument.
 #include "platform/io/gpib.h"
 
-#include "platform/io/quitrequest.h"
-
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
 
@@ -111,19 +109,21 @@ TEST_F(GpibDoubleTest, ALongDeviceTimeOutIsWaitedForInSlicesThatAStopOrAQuitEnds
 
     slow.timeoutCode = gpib::T10s;
     ASSERT_EQ(dev.Open("gpib0", &slow), 0);
-    std::atomic<bool> stop{false};
-    dev.SetStopRequest(&stop);
-    for (const char* what : {"stop", "quit"})
+    // The cancel the device layer gives every transport (a worker's stop, the program's end).
+    class Flag : public wxIOCancel
     {
-        stop = false;
+    public:
+        bool IsCancelled() const override { return raised.load(); }
+        std::atomic<bool> raised{false};
+    } stop;
+    dev.SetCancel(&stop);
+    {
+        const char* what = "cancel";
         auto read = std::async(std::launch::async, [&] { return dev.Read(buf, sizeof buf); });
         start = std::chrono::steady_clock::now();
         // Within the wait: the read asks the library at once.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (std::string(what) == "stop")
-            stop = true;
-        else
-            QuitRequest::Raise();
+        stop.raised = true;
         ASSERT_EQ(read.wait_for(yrk::test::Scaled(std::chrono::seconds(5))),
                   std::future_status::ready)
             << what;
@@ -132,8 +132,7 @@ TEST_F(GpibDoubleTest, ALongDeviceTimeOutIsWaitedForInSlicesThatAStopOrAQuitEnds
                   yrk::test::Scaled(std::chrono::milliseconds(1000)))
             << what;
     }
-    QuitRequest::Lower();
-    dev.SetStopRequest(nullptr);
+    dev.SetCancel(nullptr);
 }
 
 } // namespace

@@ -254,6 +254,9 @@ class EndsWhileAskingTheStatus : public testing::TestWithParam<const char*>
 TEST_P(EndsWhileAskingTheStatus, ThePluginEndsWithoutABox)
 {
     const std::string program = GetParam();
+    // A display of its own: the one an earlier case of this program used has ended with it.
+    yrk::test::PrivateDisplay display;
+    display.UseInThisProcess();
     yrk::test::FakeController controller;
     const std::string dir = apptest::MakeTempDir();
     ASSERT_FALSE(dir.empty());

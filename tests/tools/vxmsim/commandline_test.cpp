@@ -3,9 +3,15 @@
 // and the usage on standard error, and nothing on standard output (scripts wait for "READY").
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/runprogram.h"
@@ -83,49 +89,85 @@ TEST(VxmsimCommandLine, AMistakeEndsWithTwoAndTheUsageOnStandardError)
 
 // A FIFO, a device or a folder named as the command database or the log is refused at once with
 // exit 2: opening a FIFO waited for its other end for ever (and SQLite's open outlived SIGTERM),
-// and /dev/zero took the log without a word. Nothing is served: no READY, no link.
-TEST(VxmsimCommandLine, AFileThatIsNoRegularFileIsRefusedAtOnce)
+// and /dev/zero took the log without a word. The paths it serves on, the link and the GPIB socket,
+// replace only what an earlier run left there: a user's file or a folder is refused with exit 1
+// and left as it stands (the GPIB socket removed a regular file named by mistake). Nothing is
+// served: no READY, no link.
+TEST(VxmsimCommandLine, AFileOfTheWrongKindIsRefusedAtOnceAndLeftAsItIs)
 {
     const std::string dir = yrk::test::MakeTempDir("simfiles");
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string notes = dir + "/notes.txt";
     const std::string db = JUVANO_APP_DIR "/dist/vxmcommands.db";
+    const std::string link = dir + "/ttyVXM240";
+    auto notRegular = [](const std::string& option, const std::string& path, const char* kind)
+    { return "vxmsim: " + option + " " + path + " is " + kind + ", not a regular file\n"; };
     const struct
     {
         const char* option;
         std::string path;
-        const char* kind;
+        std::string error;
+        int exitCode;
     } cases[] = {
-        {"--db", fifo, "a FIFO"},  {"--db", "/dev/zero", "a device"},  {"--db", dir, "a folder"},
-        {"--log", fifo, "a FIFO"}, {"--log", "/dev/zero", "a device"}, {"--log", dir, "a folder"},
+        {"--db", fifo, notRegular("--db", fifo, "a FIFO"), 2},
+        {"--db", "/dev/zero", notRegular("--db", "/dev/zero", "a device"), 2},
+        {"--db", dir, notRegular("--db", dir, "a folder"), 2},
+        {"--log", fifo, notRegular("--log", fifo, "a FIFO"), 2},
+        {"--log", "/dev/zero", notRegular("--log", "/dev/zero", "a device"), 2},
+        {"--log", dir, notRegular("--log", dir, "a folder"), 2},
+        {"--link", notes, "vxmsim: " + notes + " exists and is not a symbolic link\n", 1},
+        {"--gpib-socket", notes, "vxmsim: " + notes + " exists and is not a socket\n", 1},
+        {"--gpib-socket", dir, "vxmsim: " + dir + " exists and is not a socket\n", 1},
     };
-    const std::string link = dir + "/ttyVXM240";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.option) + " " + c.path);
-        std::vector<std::string> argv = {kSim, "--model", "VXM240", "--link", link};
+        {
+            std::ofstream file(notes, std::ios::trunc);
+            file << "a user's notes\n";
+        }
+        const bool otherLink = std::string(c.option) == "--link";
+        std::vector<std::string> argv = {kSim, "--model", "VXM240", "--link",
+                                         otherLink ? c.path : link};
         if (std::string(c.option) != "--db")
             argv.insert(argv.end(), {"--db", db});
-        argv.insert(argv.end(), {c.option, c.path});
+        if (!otherLink)
+            argv.insert(argv.end(), {c.option, c.path});
+        if (std::string(c.option) == "--gpib-socket")
+            argv.insert(argv.end(), {"--address", "5"});
         const yrk::test::ProgramRun run = yrk::test::RunProgram(argv, "", 5000);
         EXPECT_FALSE(run.timedOut) << "still waiting after 5 s";
-        EXPECT_EQ(run.exitCode, 2) << run.All();
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.All();
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "vxmsim: " + std::string(c.option) + " " + c.path + " is " + c.kind +
-                               ", not a regular file\n");
+        EXPECT_EQ(run.err, c.error);
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+        std::ifstream kept(notes);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "a user's notes\n");
+        EXPECT_TRUE(std::filesystem::is_directory(dir));
     }
-    // A log that is not there yet is made.
+    // A log that is not there yet is made; a socket left by a simulator that was killed is taken.
     {
         const std::string fresh = dir + "/fresh.log";
+        const std::string socket = dir + "/gpib.sock";
+        {
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strcpy(addr.sun_path, socket.c_str());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ::close(fd);
+        }
         yrk::test::SimOptions opts;
-        opts.args = {"--log", fresh};
+        opts.args = {"--log", fresh, "--gpib-socket", socket, "--address", "5"};
         yrk::test::SimProcess sim(opts);
         struct stat st
         {
         };
         ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
+        ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode)) << "the simulator listens on it";
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

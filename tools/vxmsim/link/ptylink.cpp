@@ -5,11 +5,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "tools/vxmsim/link/serialspeed.h"
+#include "tools/vxmsim/link/servedpath.h"
 
 namespace yrk::sim
 {
@@ -50,19 +50,8 @@ bool PtyLink::Open(const std::string& link, long baud, std::string& error)
     tcsetattr(m_slave, TCSANOW, &tio);
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
 
-    // A stale link from an earlier run is replaced; anything else at the path is not ours.
-    struct stat st
-    {
-    };
-    if (lstat(link.c_str(), &st) == 0)
-    {
-        if (!S_ISLNK(st.st_mode))
-        {
-            error = link + " exists and is not a symbolic link";
-            return false;
-        }
-        ::unlink(link.c_str());
-    }
+    if (!ClearServedPath(link, ServedKind::SymbolicLink, error))
+        return false;
     if (::symlink(slavePath.c_str(), link.c_str()) != 0)
     {
         error = "cannot make the link " + link + ": " + std::strerror(errno);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tools/vxmsim/link/gpibprotocol.h"
+#include "tools/vxmsim/link/servedpath.h"
 
 namespace yrk::sim
 {
@@ -60,7 +61,8 @@ bool Server::Open(std::string& error)
         return false;
     }
     std::strcpy(addr.sun_path, m_options.gpibSocket.c_str());
-    ::unlink(m_options.gpibSocket.c_str());
+    if (!ClearServedPath(m_options.gpibSocket, ServedKind::Socket, error))
+        return false;
     m_gpibListen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_gpibListen < 0 ||
         ::bind(m_gpibListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
@@ -290,9 +292,22 @@ bool Server::ServeGpib(GpibClient& client, int64_t now)
     return true;
 }
 
-bool Server::HandleGpibFrame(GpibClient& client, char type, const std::string& payload, int64_t now)
+bool Server::HandleGpibFrame(GpibClient& client, char type, const std::string& framePayload,
+                             int64_t now)
 {
     std::string reply;
+    std::string payload = framePayload;
+    if (type != gpib::kAddress)
+    {
+        if (payload.size() < gpib::kDeadlineSize)
+            return false;
+        const uint64_t by = gpib::GetU64(payload.data());
+        payload.erase(0, gpib::kDeadlineSize);
+        // The board gave up on this transfer before we came to it: the instrument never took
+        // these bytes, nor gave any.
+        if (by != 0 && uint64_t(SteadyNowNs()) > by)
+            return SendGpib(client, gpib::Frame(gpib::kLate, ""));
+    }
     switch (type)
     {
     case gpib::kAddress:
@@ -332,6 +347,11 @@ bool Server::HandleGpibFrame(GpibClient& client, char type, const std::string& p
     default:
         return false;
     }
+    return SendGpib(client, reply);
+}
+
+bool Server::SendGpib(GpibClient& client, const std::string& reply)
+{
     size_t done = 0;
     while (done < reply.size())
     {

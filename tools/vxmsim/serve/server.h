@@ -9,8 +9,8 @@
 #include "tools/vxmsim/instrument/instrument.h"
 #include "tools/vxmsim/link/pacedline.h"
 #include "tools/vxmsim/link/ptylink.h"
-#include "tools/vxmsim/serve/session.h"
 #include "tools/vxmsim/options.h"
+#include "tools/vxmsim/serve/session.h"
 
 namespace yrk::sim
 {
@@ -43,7 +43,9 @@ private:
     bool PtyMayWrite(int64_t nowNs) const;
     void AcceptGpib();
     bool ServeGpib(GpibClient& client, int64_t now); // false: connection closed
-    bool HandleGpibFrame(GpibClient& client, char type, const std::string& payload, int64_t now);
+    bool HandleGpibFrame(GpibClient& client, char type, const std::string& framePayload,
+                         int64_t now);
+    bool SendGpib(GpibClient& client, const std::string& reply); // false: connection closed
     int PollTimeoutMs(int64_t nowNs) const;
     // Sends the continuous-output records that are due to the connection that
     // started the output; applies drop-after.

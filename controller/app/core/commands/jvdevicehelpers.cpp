@@ -35,9 +35,10 @@ void ReleaseDevice()
 {
     if (IsDeviceConnected())
     {
-        g_device->Write("FRMT 0\n");
-        g_device->Write("LANG SCPI\n");
-        g_device->Write("GTL\n");
+        // The goodbye: the instrument given back as it was found, also at the program's end.
+        g_device->SendGoodbye("FRMT 0");
+        g_device->SendGoodbye("LANG SCPI");
+        g_device->SendGoodbye("GTL");
         g_device->Close();
     }
     delete g_device;

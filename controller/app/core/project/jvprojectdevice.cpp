@@ -10,12 +10,11 @@ int ProbeDevice(const DeviceData& saved, DeviceData* found, const std::atomic<bo
 {
     VXMDevice probe(
         DeviceData(saved.GetInterfaceType(), saved.GetPort(), saved.GetPortParameter()));
-    VXMStopScope cut(probe, stop);
+    VXMSession job(nullptr, stop);
     if (probe.Connect() < 0)
         return -1;
     wxString answer;
-    const bool answered =
-        probe.Write("*IDN?\n") > 0 && probe.ReadLine(answer, VXMDevice::kAnswerTimeoutMs) > 0;
+    const bool answered = probe.Ask("*IDN?", answer) == VXMAnswer::Answered;
     probe.Close();
     if (!answered)
         return -1;

@@ -1,6 +1,6 @@
 #include "controller/app/core/startup/jvquitsignals.h"
 
-#include "platform/io/quitrequest.h"
+#include "controller/device/link/session/vxmprogramend.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -25,7 +25,7 @@ void OnSignal(int signal)
     const int saved = errno;
     // Every wait on the instrument ends now, on whichever thread it runs: the GUI thread may be
     // in one and read the pipe only afterwards.
-    QuitRequest::Raise();
+    VXMProgramEnd::Raise();
     const unsigned char number = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
     errno = saved;

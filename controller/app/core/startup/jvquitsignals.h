@@ -1,8 +1,8 @@
 // The signals that end a session from outside: SIGTERM (a shutdown, a kill), SIGINT (Ctrl+C in
 // the terminal) and SIGHUP (the terminal closed, a logout). Their default action would end the
 // controller where it stands and leave its shared memory and semaphores behind, so each only
-// writes its number into a pipe and raises the quit request (QuitRequest), which ends every wait
-// on the instrument at once; the GUI thread watches the pipe's reading end and starts the same
+// writes its number into a pipe and raises the program's end (VXMProgramEnd), which ends every
+// wait on the instrument at once; the GUI thread watches the pipe's reading end and starts the same
 // orderly quit as closing the window. Nothing else happens inside the handler.
 #pragma once
 

@@ -26,12 +26,13 @@
 #include "controller/device/config/configtool.h"
 #include "controller/device/fetch/jvfetch.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
+#include "controller/device/link/session/vxmprogramend.h"
+#include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
 #include "controller/device/rqlist/jvrqlist.h"
 #include "controller/device/sampling/samplingsetup.h"
 #include "controller/recording/recordingtriggerlist.h"
 #include "controller/recording/triggerevent.h"
-#include "platform/io/quitrequest.h"
 #include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 #include "src/shm/jvshm.h"
@@ -347,8 +348,21 @@ void JVCtrl::OnClose(wxCloseEvent& event)
     if (m_pendingQuit)
     {
         m_state.ClearFlags(JVSTATE_RESTART);
-        QuitRequest::Raise();
+        // A save under way (Yes) may still fail and turn the quit back: the program's end waits
+        // for it (FinishSaveProject).
+        if (!m_state.HasFlags(JVSTATE_CONFIG_ACK))
+        {
+            EndProgram();
+        }
     }
+}
+
+void JVCtrl::EndProgram()
+{
+    // From here the quit cannot be turned back: every wait on the instrument ends, and nothing
+    // but the goodbye goes to it any more.
+    VXMProgramEnd::Raise();
+    JVTestNote("program end");
 }
 
 void JVCtrl::BeginQuit()
@@ -356,7 +370,7 @@ void JVCtrl::BeginQuit()
     // The window goes once every plug-in has closed, last first (AfterPluginsClosed).
     m_pendingQuit = true;
     m_state.ClearFlags(JVSTATE_RESTART);
-    QuitRequest::Raise();
+    EndProgram();
     CloseAllPlugins();
 }
 
@@ -402,7 +416,7 @@ void JVCtrl::ShutDownNow()
         return;
     }
     m_shutDown = true;
-    QuitRequest::Raise();
+    EndProgram();
     if (m_quitTimer)
     {
         m_quitTimer->Stop();
@@ -412,7 +426,7 @@ void JVCtrl::ShutDownNow()
     // thread is stopped and joined, and only then is the recording it wrote to flushed and closed.
     if (IsInstrumentConnected() && !m_state.HasFlags(JVSTATE_IDLE))
     {
-        WriteToInstrument("CONT OFF\n");
+        g_device->SendGoodbye("CONT OFF");
     }
     StopAcquisitionThread();
     FinishRecordingFile();

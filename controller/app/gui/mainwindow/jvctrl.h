@@ -241,11 +241,11 @@ public:
     bool AddTriggerRequest(const JVRq& request);
     bool IsAutoRangeOn();
     wxArrayString GetOverrangeChannels();
-    // Runs a row of questions to the instrument on the GUI thread so that the first one left
-    // unanswered ends them all (one time-out, not one per question); false, with the error
-    // "The VXM device does not answer." and the outcome, when one was.
+    // Runs a row of questions to the instrument (the job's rule, VXMSession, ends them all at the
+    // first one the instrument leaves unanswered); false, with the error "The VXM device does
+    // not answer." and the outcome, when it was found silent.
     bool AskWhileAnswered(const std::function<void()>& questions, const wxString& outcome);
-    // The one message of an exchange with the instrument that went unanswered (VXMExchange),
+    // The one message of a job with the instrument that found it silent (VXMSession),
     // with what was not done because of it (may be empty).
     static void TellInstrumentSilent(const wxString& outcome);
     void OnTriggerEvent(TriggerEvent& event);
@@ -412,6 +412,8 @@ private:
     // The end of every quit: the window goes once no modal loop is open any more.
     void DestroyWhenNoModalLoop();
     // Closes every plug-in; the window goes after the last one (AfterPluginsClosed).
+    // Raises the program's end (VXMProgramEnd) once a quit can no longer be turned back.
+    void EndProgram();
     void BeginQuit();
     // Flushes and closes the recording; only while no fetch thread runs.
     void FinishRecordingFile();
@@ -595,8 +597,6 @@ private:
     bool m_ending = false;
     // The instrument's line hung up and was let go; the next start opens it again.
     bool m_lineLost = false;
-    // A check found the instrument silent: the next start of the output asks it nothing.
-    bool m_foundSilent = false;
     // True while StopPlugins runs: a stop never runs inside another.
     bool m_stopping = false;
     // The plug-in the value selection opens for once the plug-ins have stopped.

@@ -21,6 +21,7 @@
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/fetch/jvfetch.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
+#include "controller/device/link/session/vxmprogramend.h"
 #include "controller/device/models/jvvxm12.h"
 #include "controller/device/models/jvvxm240.h"
 #include "controller/device/models/jvvxm360.h"
@@ -42,25 +43,13 @@ bool IsKnownModel(const wxString& model)
     return model == "VXM12" || model == "VXM240" || model == "VXM360";
 }
 
-// The instrument sends one record per measuring cycle. An acquisition that gets nothing for
-// this many cycles has lost its instrument or had its query refused; the least wait leaves
-// room for the first record on a loaded machine.
-constexpr long kCyclesWithoutOutput = 5;
-constexpr long kLeastOutputWaitMs = 3000;
-// The wait when the instrument did not tell its cycle: the output still goes on, and an
-// instrument that answers nothing at all is found out by the wait.
-constexpr long kUnknownCycleOutputWaitMs = 10000;
-// An answer beyond this is no cycle the instrument runs.
-constexpr float kLongestCycleSeconds = 3600.0f;
-
 } // namespace
 
 bool JVCtrl::WriteToInstrument(const char* data, size_t length)
 {
     // While the fetch thread reads the transport, the GUI thread only writes: a write that first
     // flushed the input would take bytes the fetch thread is waiting for.
-    wxIOBase* io = GetDeviceIO();
-    return io && io->Writev(data, length, VXMDevice::kWriteTimeoutMs) == static_cast<int>(length);
+    return g_device && g_device->IsConnected() && g_device->WriteStream(data, length);
 }
 
 bool JVCtrl::WriteToInstrument(const char* line)
@@ -119,7 +108,8 @@ int JVCtrl::ConnectToDevice(const DeviceData& identity)
     {
         m_measuringMode = MeasuringMode(mode);
     }
-    else
+    // A question the program's end forbade is no failure, and silence is told on its own.
+    else if (IsFailureToReport(g_device->GetLastAnswer()))
     {
         JVLog::Error(_("Error updating measuring mode"));
     }
@@ -203,16 +193,21 @@ bool JVCtrl::StartContinuousOutput()
     if (binary && IsInstrumentConnected())
     {
         // Asked while no thread reads the line: how long a silence may last. An instrument that
-        // a check has just found silent is not kept waiting for once more: the output goes on,
-        // and the wait finds out whether it answers again.
+        // was last found silent is not kept waiting for once more: the output goes on, and the
+        // wait finds out whether it answers again.
         float cycle = 0.0f;
-        const bool ask = !m_foundSilent;
-        m_foundSilent = false;
-        const bool told = ask && g_device->QueryFloat("CYCL?", cycle) == 0 &&
-                          std::isfinite(cycle) && cycle > 0.0f && cycle < kLongestCycleSeconds;
-        outputWaitMs = told ? std::max(kLeastOutputWaitMs,
-                                       std::lround(double(cycle) * 1000.0 * kCyclesWithoutOutput))
-                            : kUnknownCycleOutputWaitMs;
+        if (VXMSession::WasLastFoundSilent() || g_device->QueryFloat("CYCL?", cycle) != 0)
+        {
+            cycle = 0.0f;
+        }
+        // Silent now, or the program ending: no output starts (the user is told at the job's
+        // end), and the acquisition stays held for the next start.
+        if (VXMSession::IsSilent() || VXMProgramEnd::IsRaised())
+        {
+            m_state.SetFlags(JVSTATE_HOLD);
+            return false;
+        }
+        outputWaitMs = VXMOutputWaitMs(cycle);
     }
     StartFetchThread(outputWaitMs);
     if (binary)
@@ -232,7 +227,11 @@ bool JVCtrl::StartContinuousOutput()
 
 void JVCtrl::StopContinuousOutput()
 {
-    const bool failed = IsInstrumentConnected() && !WriteToInstrument("CONT OFF\n");
+    // The output goes off also on an instrument just found silent (its acquisition is to go on,
+    // or to end in order); at the program's end it is the goodbye, sent once where the
+    // instrument still listens.
+    const bool failed =
+        IsInstrumentConnected() && !g_device->SendGoodbye("CONT OFF") && !VXMProgramEnd::IsRaised();
     // The thread stops in any case: the end of the acquisition that a failed write leads to
     // must not find it still reading.
     StopAcquisitionThread();
@@ -562,7 +561,7 @@ void JVCtrl::EndAcquisition()
         g_device->Write("FRMT 0\n");
         wxString answer;
         g_device->Write("ERRALL?");
-        g_device->ReadLine(answer, VXMDevice::kWriteTimeoutMs);
+        g_device->ReadLine(answer, VXMWait::Recheck);
         g_device->Write("FRMT 1\n");
     }
     m_ending = false;

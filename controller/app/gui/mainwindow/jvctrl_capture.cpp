@@ -17,6 +17,7 @@
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
 #include "controller/app/gui/jvtestcontrol.h"
+#include "controller/device/link/session/vxmprogramend.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/sampling/samplingsetup.h"
 #include "src/gui/jvmodalloops.h"
@@ -39,7 +40,7 @@ void ShowMessage(const wxString& text, wxWindow* parent)
 void TellTransferError(JVVXMBase& device)
 {
     // An instrument that went silent is said to be so, once, and nothing more is asked of it.
-    if (device.IsSilent())
+    if (VXMSession::IsSilent())
     {
         JVCtrl::TellInstrumentSilent(_("The sampling values were not captured."));
         return;
@@ -178,6 +179,7 @@ void JVCtrl::CaptureSamplingValues()
     if (!ready)
     {
         TellTransferError(device);
+        NoteLostLine();
         JVTestNote("capture ended");
         return;
     }
@@ -315,6 +317,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureTransients(SamplingSetup& setup,
         else if (!refused)
         {
             TellTransferError(device);
+            NoteLostLine();
         }
         finish();
         return nullptr;
@@ -354,6 +357,13 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
 {
     JVVXMBase& device = *g_device;
     const int recorded = setup.RecordSamples(choices.count);
+    // An instrument lost or silent while its memory filled: said so, not the range's advice.
+    if (recorded < 0 && VXMSession::IsCancelled() && !VXMProgramEnd::IsRaised())
+    {
+        TellTransferError(device);
+        NoteLostLine();
+        return nullptr;
+    }
     if (recorded < 0)
     {
         JVLog::ErrorBox(_("Could not record enough sampling values. Transfer aborted.\nThis "
@@ -394,6 +404,7 @@ std::unique_ptr<JVRec> JVCtrl::CaptureLatestSamples(SamplingSetup& setup,
     {
         recording->Close();
         TellTransferError(device);
+        NoteLostLine();
         return nullptr;
     }
     if (result == 1)

@@ -28,6 +28,7 @@
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/config/configtool.h"
 #include "controller/device/fetch/jvfetch.h"
+#include "controller/device/link/session/vxmwaits.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/search/devicesearch.h"
 #include "controller/device/tools/yrkevent.h"
@@ -198,12 +199,14 @@ void JVCtrl::OnConfigureDevice(JVEvent&)
     g_device->Write("*CLS;FRMT 0\n");
     JVTestNote("remote configuration");
     if (m_remoteDialog)
-        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), 10000, "remoteVxmDialog");
+        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), VXMWaitMs(VXMWait::Answer),
+                       "remoteVxmDialog");
     g_device->Write("*CLS;FRMT 1\n");
     int mode = 0;
     if (g_device->QueryMeasuringMode(mode))
         m_measuringMode = MeasuringMode(mode);
-    else
+    // A question the program's end forbade is no failure, and silence is told on its own.
+    else if (IsFailureToReport(g_device->GetLastAnswer()))
         JVLog::Error(_("Error updating measuring mode"));
     m_catalogue->Build(g_device->GetDeviceData(), m_measuringMode);
 }

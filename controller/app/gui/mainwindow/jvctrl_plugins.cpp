@@ -11,6 +11,7 @@
 #include "controller/app/core/plugins/server/jvserver.h"
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
+#include "controller/device/link/session/vxmprogramend.h"
 #include "src/common/jvhtmltext.h"
 #include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
@@ -138,7 +139,9 @@ void JVCtrl::StartPluginProcess(const std::vector<wxString>& argv)
     // Once a quit has begun nothing is started (a recording whose opening a quit signal
     // interrupted still goes on to its viewing): the program could not reach a controller that
     // has gone, and would wait in its "Cannot connect" box with nobody there to answer it.
-    if (m_pendingQuit || m_shutDown || JVModalLoops::IsQuitting())
+    // A quit signal that came during the same handler (a project's open waiting on its
+    // instrument) has raised the program's end before its event could begin the quit.
+    if (m_pendingQuit || m_shutDown || JVModalLoops::IsQuitting() || VXMProgramEnd::IsRaised())
     {
         JVTestNote("plugin not started, quitting: " + argv.front());
         return;

@@ -209,6 +209,9 @@ void JVCtrl::FinishSaveProject()
     else if (m_pendingNewProject || m_pendingCloseProject || m_pendingOpenProject || m_pendingQuit)
     {
         m_restartAfterSave = false;
+        // The quit's own save is written: now the quit cannot be turned back.
+        if (m_pendingQuit)
+            EndProgram();
         CloseAllPlugins();
         return;
     }

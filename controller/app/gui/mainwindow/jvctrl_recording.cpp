@@ -20,7 +20,7 @@
 #include "controller/app/gui/startpage/jvclientarea.h"
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/fetch/valuerecorddecoder.h"
-#include "controller/device/link/vxmexchange.h"
+#include "controller/device/link/session/vxmsession.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/rqlist/jvrqlist.h"
 #include "controller/devicegui/view/deviceviewpage.h"
@@ -123,6 +123,14 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
     }
     const bool wasFetching = static_cast<bool>(m_fetch);
     StopContinuousOutput();
+    // A line lost is opened again first, as "Start all" opens it, and what the instrument no
+    // longer offers is left out before the start's dialog shows the values and the recording's
+    // header is made of them: the armed start that follows has nothing left to check.
+    if (!ReopenLostLine())
+    {
+        return AbandonRecordingStart(wasFetching);
+    }
+    LeaveOutValuesNotOffered();
     m_state.ClearFlags(JVSTATE_STEP_RECORDING | JVSTATE_TRIGGERED_RECORDING);
     if (kind == JVRecordKind::Step)
     {
@@ -212,18 +220,14 @@ bool JVCtrl::BeginRecording(JVRecordKind kind,
 
 bool JVCtrl::AskWhileAnswered(const std::function<void()>& questions, const wxString& outcome)
 {
-    if (!g_device)
     {
+        VXMAskRun run;
         questions();
-        return true;
     }
-    VXMGiveUpScope giveUp(*g_device, VXMDevice::GiveUp::AtFirstUnanswered);
-    questions();
-    if (!giveUp.IsSilent())
+    if (!VXMSession::IsSilent())
     {
         return true;
     }
-    m_foundSilent = true;
     TellInstrumentSilent(outcome);
     return false;
 }
@@ -231,7 +235,7 @@ bool JVCtrl::AskWhileAnswered(const std::function<void()>& questions, const wxSt
 void JVCtrl::TellInstrumentSilent(const wxString& outcome)
 {
     // Once per exchange: its later questions failed for the same reason.
-    VXMExchange::NoteTold();
+    VXMSession::NoteTold();
     JVTestNote("instrument silent");
     JVLog::Error(_("The VXM device does not answer.") + (outcome.empty() ? "" : " " + outcome) +
                  "\n" + _("Please check the connection and that the VXM is switched on."));

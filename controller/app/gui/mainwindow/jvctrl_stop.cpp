@@ -470,7 +470,8 @@ void JVCtrl::FinishExclusiveMode()
             changed = MeasuringMode(number).GetValue() != m_measuringMode.GetValue();
             m_measuringMode = MeasuringMode(number);
         }
-        else
+        // A question the program's end forbade is no failure, and silence is told on its own.
+        else if (IsFailureToReport(g_device->GetLastAnswer()))
         {
             JVLog::Error(_("Error updating measuring mode"));
         }

@@ -27,6 +27,7 @@
 
 #include "controller/app/gui/commands/jvscripteditorcommand.h"
 #include "controller/app/gui/dialogs/jvfiledialog.h"
+#include "controller/app/gui/dialogs/jvformdialog.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/jvtestcontrol.h"
 #include "controller/app/gui/startpage/devicepanel.h"
@@ -48,6 +49,7 @@ namespace
 JVDialogRecorder RecordDialogAnswer(const wxString& argument);
 void NoteWhere(const wxString& argument);
 void AnswerNextBox(const wxString& button);
+void AnswerNextForm(const wxString& button);
 } // namespace
 
 void JVCtrl::OpenTestControl()
@@ -243,6 +245,10 @@ void JVCtrl::RunTestCommand(const wxString& line)
     {
         AnswerNextBox(argument);
     }
+    else if (command == "form")
+    {
+        AnswerNextForm(argument);
+    }
     else if (command == "toolbar")
     {
         // How wide the tool bar is and how wide its tools are side by side: a narrower bar
@@ -414,6 +420,28 @@ void AnswerNextBox(const wxString& button)
                 return noted;
             *used = true;
             return answer;
+        });
+}
+
+// "ok" or "cancel": the next form, whichever command shows it, is shown and answered with that
+// button as it stands, as the user presses it; the forms after it as before.
+void AnswerNextForm(const wxString& button)
+{
+    const int id = button == "ok" ? wxID_OK : wxID_CANCEL;
+    JVSetFormDriver(
+        [id](wxDialog& form)
+        {
+            JVSetFormDriver({});
+            JVTestNote(wxString::Format("form answered %d", id));
+            wxWindow* pressed = wxWindow::FindWindowById(id, &form);
+            if (!pressed)
+            {
+                form.EndModal(id);
+                return;
+            }
+            wxCommandEvent click(wxEVT_BUTTON, id);
+            click.SetEventObject(pressed);
+            pressed->GetEventHandler()->ProcessEvent(click);
         });
 }
 

@@ -5,7 +5,7 @@ namespace yrk
 
 bool DeviceReportQueries::CheckSilent()
 {
-    if (!m_device.IsSilent())
+    if (!VXMSession::IsSilent())
         return false;
     if (!m_reported)
     {

@@ -1,5 +1,5 @@
 // The report's questions to a real instrument connection. Once the instrument has gone silent
-// (see VXMDevice::SetGiveUpWhenSilent) nothing more is asked: queries fail at once and the
+// (VXMSession) nothing more is asked: queries fail at once and the
 // channel lists and group count are empty, so the rest of the report is made without waiting.
 #pragma once
 

@@ -153,9 +153,8 @@ void VXMReportJob::WriteDescription(double half)
 
 ReportOutcome VXMReportJob::Run()
 {
-    // The device asks nothing more of a silent instrument while the report runs, and talks
-    // again afterwards, so that the instrument can still be given back to local operation.
-    VXMGiveUpScope giveUp(m_device, VXMDevice::GiveUp::AfterErrorQuery);
+    // The report is one job: nothing more is asked of an instrument found silent in it.
+    VXMSession session(nullptr);
     DeviceReportQueries queries(m_device);
     queries.onSilent = [this]
     {

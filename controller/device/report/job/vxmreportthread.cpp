@@ -27,7 +27,7 @@ int VXMReportThread::Entry()
     if (report == nullptr)
         Exit(-1, _("Internal error."));
     // A stop (a cancel, a quit) does not wait for the instrument's answer under way.
-    VXMStopScope cut(tool.GetDevice(), GetStopFlag());
+    VXMSession session(nullptr, GetStopFlag());
     VXMReportJob job(tool.GetDevice(), *report, tool.GetFileSystem(), tool.GetLanguage());
     job.stopRequested = [this] { return TestDestroy(); };
     job.status = [this](int progress, const wxString& text)

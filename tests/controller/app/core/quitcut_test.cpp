@@ -9,6 +9,7 @@
 #include <future>
 
 #include "controller/app/core/startup/jvquitsignals.h"
+#include "controller/device/link/session/vxmprogramend.h"
 #include "controller/device/link/vxmdevice.h"
 #include "tests/support/vxmsimprocess.h"
 #include "tests/support/waitscale.h"
@@ -31,6 +32,10 @@ void PrintTo(const QuitCase& c, std::ostream* out)
 
 class QuitDuringAWait : public testing::TestWithParam<QuitCase>
 {
+protected:
+    // The test's process goes on after each case's quit: the next case starts unended.
+    void SetUp() override { VXMProgramEnd::Lower(); }
+    void TearDown() override { VXMProgramEnd::Lower(); }
 };
 
 double SecondsSince(std::chrono::steady_clock::time_point start)

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 using namespace apptest;
 
@@ -43,13 +45,67 @@ std::vector<std::string> QueriesSince(const yrk::test::SimProcess& sim, size_t f
 
 } // namespace
 
-// A table asks for U1, I1, the script's PKW and P1 and the values flow. The instrument is switched
-// off and on again and comes back with its factory script: PKW is gone. "Start all" names PKW as
-// not available, leaves it out of the query and tells the plug-in, whose other three values flow
-// again, the formula's.
-TEST(LostInstrument, AValueNoLongerOfferedIsNamedAndLeftOutAtTheNextStart)
+// "Sampling values" of one value: while the instrument fills its memory (15 s at 10000 samples a
+// second; the progress "Number of recorded values in VXM memory:"), and in a second run while the
+// samples are transferred, it is switched off. The capture ends within one time-out, the user is
+// told, and the device panel shows the instrument disconnected.
+class LostDuringSampling : public testing::TestWithParam<const char*>
 {
-    Road road("lostvalue", {"JUVANO_TEST_AUTOSTART=1"}, {}, "VXM240", "",
+};
+
+TEST_P(LostDuringSampling, TheCaptureEndsWithinOneTimeOutAndIsTold)
+{
+    // The link paced as a serial line: the transfer of the samples takes long enough for the
+    // instrument to go in the middle of it, however busy the machine.
+    CaptureRoad run("lostsampling", {"--paced", "--set", "memory=200000"}, "VXM240");
+    Road& road = *run;
+    ASSERT_TRUE(road.Ok()) << road.Report();
+    ASSERT_TRUE(road.Command("capture samples " + road.Home() + "/lost.jvs 150000 u1"))
+        << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage(GetParam(), yrk::test::ScaledSeconds(60)))
+        << road.Report();
+    const auto lost = std::chrono::steady_clock::now();
+    road.Sim().End();
+    ASSERT_TRUE(road.App().WaitForMessage("capture ended", yrk::test::ScaledSeconds(30)))
+        << road.Report();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - lost).count();
+    std::printf("capture ended %.1f s after the instrument went\n", took);
+    EXPECT_LE(took, 10.0 * yrk::test::WaitScale() + 1.0) << road.Report();
+    EXPECT_TRUE(road.App().WaitForMessage("The VXM device does not answer.")) << road.Report();
+    EXPECT_TRUE(road.App().WaitForMessage("line lost")) << road.Report();
+    ASSERT_TRUE(road.Command("deviceview")) << road.Report();
+    ASSERT_TRUE(road.App().WaitForMessage("deviceview ")) << road.Report();
+    const std::string view =
+        road.App().Messages().substr(road.App().Messages().rfind("deviceview "));
+    EXPECT_EQ(view.find(" connected"), std::string::npos) << view;
+}
+
+INSTANTIATE_TEST_SUITE_P(LostInstrument, LostDuringSampling,
+                         testing::Values("progress Recording sampling values...: 0",
+                                         "progress Fetching sampling values...: 1"),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.index == 0 ? "recording" : "transfer"); });
+
+// A table asks for U1, I1, the script's PKW and P1 and the values flow. The instrument is switched
+// off and on again and comes back with its factory script: PKW is gone. The next start ("Start
+// all", or a recording's, whose header is made of the values) names PKW as not available, leaves
+// it out of the query and tells the plug-in, whose other three values flow again, the formula's.
+struct NextStart
+{
+    const char* name;
+    const char* command; // the path of the recording follows "record "
+    int mode;            // the plug-in's rows after it
+};
+
+class ValueNoLongerOffered : public testing::TestWithParam<NextStart>
+{
+};
+
+TEST_P(ValueNoLongerOffered, IsNamedAndLeftOutAtTheNextStart)
+{
+    const NextStart next = GetParam();
+    Road road(std::string("lostvalue") + next.name, {"JUVANO_TEST_AUTOSTART=1"}, {}, "VXM240", "",
               SendPowerInKilowattScript);
     ASSERT_TRUE(road.Ok()) << road.Report();
     ASSERT_TRUE(road.App().WaitForMessage("script variables PKW")) << road.Report();
@@ -61,19 +117,22 @@ TEST(LostInstrument, AValueNoLongerOfferedIsNamedAndLeftOutAtTheNextStart)
     ASSERT_TRUE(road.App().WaitForMessage(kCommunicationError, 60)) << road.Report();
     road.Sim().StartAgain();
     const size_t mark = road.Sim().LoggedLines().size();
-    const size_t before = plugin.Rows(1).size();
-    ASSERT_TRUE(road.Command("menu 1006")) << road.Report();
+    const size_t before = plugin.Rows(next.mode).size();
+    std::string command = next.command;
+    if (command == "record ")
+        command += road.Home() + "/lostvalue.jvr";
+    ASSERT_TRUE(road.Command(command)) << road.Report();
 
     EXPECT_TRUE(road.App().WaitForMessage(
         "log 0 Error adding measuring value <i>PKW (0:0)</i>. This value is not available", 30))
         << road.Report();
     ASSERT_TRUE(plugin.WaitFor("requests removed ", 30)) << road.Report();
-    ASSERT_TRUE(plugin.WaitForRows(1, before + 5, 60)) << road.Report();
+    ASSERT_TRUE(plugin.WaitForRows(next.mode, before + 5, 60)) << road.Report();
     const auto lines = plugin.Lines();
     const auto columns = ColumnsOf(lines);
     ASSERT_EQ(columns.size(), 3u) << road.Report();
     EXPECT_EQ(columns[0].name + columns[1].name + columns[2].name, "UTRMSITRMSP");
-    const auto rows = RowsOfLastMode(lines, 1);
+    const auto rows = RowsOfLastMode(lines, next.mode);
     for (size_t i = before; i < rows.size(); ++i)
         EXPECT_GE(RecordPhase(rows[i], columns), 0) << "row " << i << "\n" << road.Report();
     const auto queries = QueriesSince(road.Sim(), mark);
@@ -82,6 +141,12 @@ TEST(LostInstrument, AValueNoLongerOfferedIsNamedAndLeftOutAtTheNextStart)
         EXPECT_EQ(query.find("VAR?"), std::string::npos) << query;
     EXPECT_EQ(Occurrences(road.App().Messages(), kCommunicationError), 1u) << road.Report();
 }
+
+INSTANTIATE_TEST_SUITE_P(LostInstrument, ValueNoLongerOffered,
+                         testing::Values(NextStart{"startall", "menu 1006", 1},
+                                         NextStart{"recording", "record ", 3}),
+                         [](const testing::TestParamInfo<NextStart>& info)
+                         { return std::string(info.param.name); });
 
 // The catalogue offers the script variable EFF, but the instrument has no tenth variable: it
 // refuses the whole query and sends nothing. The acquisition ends with the communication error

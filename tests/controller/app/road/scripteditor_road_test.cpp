@@ -11,8 +11,11 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 using namespace apptest;
 
@@ -207,6 +210,35 @@ TEST_F(ScriptEditorDesktop, CtrlLReceivesTheScriptAndLeavesTheText)
     EXPECT_EQ(Logged(kFactoryScript), 1u) << yrk::test::JoinedLines(m_sim->LoggedLines());
     Type({"key", "alt+F4"});
     EXPECT_TRUE(m_run->app->WaitForMessage("script variables")) << m_run->app->Messages();
+}
+
+// The instrument falls silent while the editor is open: Receive and Send each hold the window for
+// one time-out at most (the answer's wait, the error query after it included), and each tells the
+// user once that the instrument does not answer.
+TEST_F(ScriptEditorDesktop, ReceiveAndSendOnASilentInstrumentSayItAndHoldTheWindowOneTimeOut)
+{
+    ASSERT_TRUE(m_run);
+    m_sim->Kill(SIGSTOP);
+    for (const char* key : {"ctrl+l", "ctrl+g"})
+    {
+        SCOPED_TRACE(key);
+        const size_t told = Occurrences(m_run->app->Messages(), "does not answer");
+        const auto pressed = std::chrono::steady_clock::now();
+        Type({"key", key});
+        // The silence is told as the command ends; the window answers the door again after it.
+        // (A busy machine may take the key late: the time counts from the press, to the end.)
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Occurrences(m_run->app->Messages(), "does not answer") == told + 1; },
+            int(10.0 * yrk::test::WaitScale()) + 5))
+            << m_run->app->Messages();
+        ASSERT_TRUE(Settled());
+        const double held =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+        std::printf("%s: window held %.1f s\n", key, held);
+        EXPECT_LE(held, 10.0 * yrk::test::WaitScale() + 1.0);
+    }
+    m_sim->Kill(SIGCONT);
+    EXPECT_EQ(Occurrences(m_run->app->Messages(), "does not answer"), 2u) << m_run->app->Messages();
 }
 
 // A save into a folder that takes no files: the box that says so is the editor's, and once it has

@@ -19,6 +19,8 @@
 
 #include "controller/app/core/project/jvproject.h"
 #include "controller/app/core/project/jvprojectdevice.h"
+#include "tests/support/babbler.h"
+#include "tests/support/runprogram.h"
 #include "tests/support/waitscale.h"
 
 using namespace apptest;
@@ -26,24 +28,7 @@ using namespace apptest;
 namespace
 {
 
-// The simulator stopped as an instrument that no longer answers; it goes on again when the
-// object goes (a stopped one would not end at the test's SIGTERM).
-class Stopped
-{
-public:
-    explicit Stopped(yrk::test::SimProcess& sim) : m_sim(sim) { m_sim.Kill(SIGSTOP); }
-    ~Stopped() { Resume(); }
-    void Resume()
-    {
-        if (m_stopped)
-            m_sim.Kill(SIGCONT);
-        m_stopped = false;
-    }
-
-private:
-    yrk::test::SimProcess& m_sim;
-    bool m_stopped = true;
-};
+using Stopped = yrk::test::StoppedSim;
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -101,7 +86,7 @@ TEST(SilentInstrument, ARecordingStartEndsAtTheFirstUnansweredQuestionAndSaysSo)
             const auto lines = LoggedSince(road.Sim(), mark);
             return std::find(lines.begin(), lines.end(), "CONT ON") != lines.end();
         }))
-        << yrk::test::JoinedLines(LoggedSince(road.Sim(), mark));
+        << yrk::test::JoinedLines(LoggedSince(road.Sim(), mark)) << road.Report();
     std::vector<std::string> checks;
     for (const std::string& line : LoggedSince(road.Sim(), mark))
         for (const char* query : {"IAM", "UAM", "OVRI", "OVRU"})
@@ -187,6 +172,28 @@ TEST(SilentInstrument, AQuitDuringAStuckConfigurationDownloadEndsWithinTenSecond
     EXPECT_TRUE(GtkLines(err).empty()) << err;
 }
 
+// An instrument whose answer never ends ("1.234E+00," for ever) at the controller's connect: the
+// answer is cut at the longest one the instrument gives, the user is told, the window goes on
+// answering, and the controller's memory stays small.
+TEST(SilentInstrument, AnAnswerWithoutEndAtTheConnectCostsLittleMemory)
+{
+    yrk::test::Babbler babbler;
+    ASSERT_FALSE(babbler.Link().empty());
+    ControlledApp run("babble", {"JUVANO_TEST_DEVICE=" + babbler.Link()});
+    AppProcess& app = *run.app;
+    ASSERT_TRUE(app.WaitForMessage("does not answer", yrk::test::ScaledSeconds(30)))
+        << app.Messages();
+    run.Command("deviceview");
+    ASSERT_TRUE(app.WaitForMessage("deviceview ", yrk::test::ScaledSeconds(30))) << app.Messages();
+    const long peakKb = yrk::test::ProcessStatusField(app.Pid(), "VmHWM");
+    std::cout << "babbled " << babbler.Sent() << " bytes, controller peak " << peakKb << " kB\n";
+    EXPECT_GT(babbler.Sent(), 1u << 16) << "the answer went on past the longest one";
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 400 * 1024) << app.Messages();
+    run.Command("quit");
+    EXPECT_EQ(app.Wait(30), 0) << app.Messages();
+}
+
 namespace
 {
 
@@ -197,8 +204,13 @@ struct WindowCommand
     const char* command;
     // The question that reaches the instrument first (and is left unanswered).
     const char* first;
-    // The command ends by itself (the script editor stays open, saying so in its own pane).
+    // The command ends by itself, the user told once (the script editor stays open, and tells
+    // as its window opens).
     bool ends;
+    // A door line before the command (the answer to its question).
+    const char* before = nullptr;
+    // A plug-in that asks for values is there first, held.
+    bool plugin = false;
 };
 
 void PrintTo(const WindowCommand& c, std::ostream* out)
@@ -219,10 +231,24 @@ protected:
     }
 };
 
-// Whether a line the instrument received asks something.
-bool IsQuestion(const std::string& line)
+// A line the quit's goodbye may send.
+bool IsGoodbye(const std::string& line)
 {
-    return line.find('?') != std::string::npos;
+    return line == "CONT OFF" || line == "FRMT 0" || line == "LANG SCPI" || line == "GTL";
+}
+
+// The row's set-up before the instrument falls silent.
+void Prepare(const WindowCommand& c, Road& road)
+{
+    if (c.plugin)
+    {
+        ASSERT_TRUE(road.AddPlugin({"UTRMS:1;ITRMS:1", 0}).WaitFor("requests added"))
+            << road.Report();
+    }
+    if (c.before)
+    {
+        ASSERT_TRUE(road.Command(c.before)) << road.Report();
+    }
 }
 
 } // namespace
@@ -230,7 +256,7 @@ bool IsQuestion(const std::string& line)
 // The command on an instrument that stopped answering after the connect: the window answers the
 // door again within one time-out (10 s) and a second, the user is told once that the instrument
 // does not answer; then, in a second run, a quit signal 1 s after the command ends the program at
-// once, and after the first question nothing more is asked.
+// once, and after the first question nothing more reaches the instrument but the goodbye.
 TEST_P(SilentWindowCommand, HoldsTheWindowForOneTimeOutAndAQuitEndsItAskingNothingMore)
 {
     const WindowCommand c = GetParam();
@@ -239,6 +265,7 @@ TEST_P(SilentWindowCommand, HoldsTheWindowForOneTimeOutAndAQuitEndsItAskingNothi
         Road& road = *run;
         ASSERT_TRUE(road.Ok()) << road.Report();
         ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1")) << road.Report();
+        Prepare(c, road);
         Stopped stopped(road.Sim());
         const auto asked = std::chrono::steady_clock::now();
         ASSERT_TRUE(road.Command(Line(c, road))) << road.Report();
@@ -271,6 +298,7 @@ TEST_P(SilentWindowCommand, HoldsTheWindowForOneTimeOutAndAQuitEndsItAskingNothi
         Road& road = *run;
         ASSERT_TRUE(road.Ok()) << road.Report();
         ASSERT_TRUE(road.Sim().WaitForLogged("FRMT 1")) << road.Report();
+        Prepare(c, road);
         const size_t mark = road.Sim().LoggedLines().size();
         Stopped stopped(road.Sim());
         ASSERT_TRUE(road.Command(Line(c, road))) << road.Report();
@@ -284,21 +312,26 @@ TEST_P(SilentWindowCommand, HoldsTheWindowForOneTimeOutAndAQuitEndsItAskingNothi
         std::cout << c.name << ": ended " << ended << " s after the quit signal\n";
 
         // What reached the instrument, read once it has taken its input: after the first
-        // question, no other.
+        // question, the goodbye alone.
         stopped.Resume();
         ASSERT_TRUE(road.Sim().WaitForLogged(c.first)) << road.Report();
-        ASSERT_TRUE(road.Sim().WaitForLogged("GTL")) << road.Report();
+        ASSERT_TRUE(road.Sim().WaitForLastLogged("GTL")) << road.Report();
         const std::vector<std::string> lines = LoggedSince(road.Sim(), mark);
         const auto first = std::find(lines.begin(), lines.end(), c.first);
         ASSERT_NE(first, lines.end()) << yrk::test::JoinedLines(lines);
-        EXPECT_EQ(std::find_if(first + 1, lines.end(), IsQuestion), lines.end())
+        EXPECT_TRUE(std::all_of(first + 1, lines.end(), IsGoodbye))
             << yrk::test::JoinedLines(lines);
     }
 }
 
 const WindowCommand kWindowCommands[] = {
     {"sampling_values", "capture samples HOME/silent.jvs 9000 u1", "CYCL?", true},
-    {"script_editor", "scripteditor", "FORM?", false},
+    {"script_editor", "scripteditor", "FORM?", true},
+    // "Reset the VXM", Yes.
+    {"reset", "menu 1029", "*RST;*OPC?", true, "answer yes"},
+    // "Start all" of a plug-in's values: the output is not started on an instrument that does
+    // not answer its cycle.
+    {"start_all", "start", "CYCL?", true, nullptr, true},
 };
 INSTANTIATE_TEST_SUITE_P(SilentInstrument, SilentWindowCommand, testing::ValuesIn(kWindowCommands),
                          [](const testing::TestParamInfo<WindowCommand>& info)

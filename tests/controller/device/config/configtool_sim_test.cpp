@@ -284,7 +284,9 @@ TEST(ConfigToolWorkers, AnInstrumentThatStopsAnsweringStopsTheDownload)
     const ToolRun run = silent.Save(file);
     EXPECT_EQ(run.code, -1);
     EXPECT_TRUE(run.HasError("The VXM device does not answer. The transfer was stopped."));
-    EXPECT_TRUE(run.HasError("Error reading configuration."));
+    // What was not read is counted and named, as values the instrument refused are.
+    EXPECT_EQ(run.text, "Error reading configuration. Values not read: 26 of 28.");
+    EXPECT_TRUE(run.HasError("Values not read: 26 of 28. TIME, MODE, WIRE, "));
     EXPECT_LT(run.seconds, 45.0);
     EXPECT_EQ(Slurp(file), before);
     const std::vector<std::string> lines = silent.Received();

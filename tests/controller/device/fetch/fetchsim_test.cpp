@@ -39,7 +39,7 @@ double Expected(const std::string& name, int channel, int index, int64_t n, bool
 
 bool WriteRaw(wxIOBase& io, const std::string& bytes)
 {
-    return io.Writev(bytes.data(), bytes.size(), VXMDevice::kWriteTimeoutMs) == int(bytes.size());
+    return io.Writev(bytes.data(), bytes.size(), VXMWaitMs(VXMWait::Write)) == int(bytes.size());
 }
 
 // A plug-in in a thread of its own that reads every row the controller hands over.

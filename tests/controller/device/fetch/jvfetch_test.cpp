@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace yrk;
 using namespace yrk::test;
 
@@ -141,30 +144,67 @@ TEST_F(Fetch, VanishedInstrumentEndsWithTheEvent)
     EXPECT_EQ(m_owner.Rows().size(), 1u);
 }
 
-class FetchQuiet : public Fetch, public testing::WithParamInterface<int>
+struct QuietCase
+{
+    const char* name;
+    uint32_t records; // sent at once at the start
+    bool flowing;     // then one record every 25 ms for three times the wait
+};
+
+void PrintTo(const QuietCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FetchQuiet : public Fetch, public testing::WithParamInterface<QuietCase>
 {
 };
 
 // An instrument that sends nothing (its query refused), or no more after some records, while its
-// line stays up: once the wait has passed the acquisition ends with the event and says why.
+// line stays up: once the wait has passed since the last record the acquisition ends with the
+// event and says why. A steady flow of records for far longer than the wait keeps it going: the
+// wait counts from the last record, not from the start.
 TEST_P(FetchQuiet, ALineQuietForLongerThanTheWaitEndsWithTheEvent)
 {
-    const uint32_t records = uint32_t(GetParam());
-    Start(300);
-    for (uint32_t n = 0; n < records; ++n)
-        m_pty.Feed(Block(Record(n)));
+    using Clock = std::chrono::steady_clock;
+    const long waitMs = ScaledMs(300);
+    // Taken before the last bytes go out: the thread cannot have seen them earlier.
+    auto lastRecord = Clock::now();
+    Start(waitMs);
+    uint32_t fed = 0;
+    for (; fed < GetParam().records; ++fed)
+    {
+        lastRecord = Clock::now();
+        m_pty.Feed(Block(Record(fed)));
+    }
+    const auto flowEnds = Clock::now() + std::chrono::milliseconds(3 * waitMs);
+    while (GetParam().flowing && Clock::now() < flowEnds)
+    {
+        lastRecord = Clock::now();
+        m_pty.Feed(Block(Record(fed++)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_EQ(m_owner.sink.Count(JVEVT_FETCH_END), 0u) << "ended while the records came";
     ASSERT_TRUE(m_owner.sink.WaitFor(JVEVT_FETCH_END));
+    const auto quiet =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastRecord);
+    EXPECT_GE(quiet.count(), waitMs) << "ended before the wait had passed since the last record";
     m_fetch->Wait();
-    EXPECT_EQ(m_owner.Rows().size(), records);
+    EXPECT_EQ(m_owner.Rows().size(), fed);
     const auto events = m_owner.sink.All();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].type, JVEVT_LOG);
     EXPECT_EQ(events[0].number, JVLOG_LEVEL_TRACE);
-    EXPECT_TRUE(events[0].text.Contains("300 ms")) << events[0].text;
+    EXPECT_TRUE(events[0].text.Contains(wxString::Format("%ld ms", waitMs))) << events[0].text;
     EXPECT_EQ(events[1].type, JVEVT_FETCH_END);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordsFirst, FetchQuiet, testing::Values(0, 3));
+INSTANTIATE_TEST_SUITE_P(RecordsFirst, FetchQuiet,
+                         testing::Values(QuietCase{"Nothing", 0, false},
+                                         QuietCase{"ThreeRecords", 3, false},
+                                         QuietCase{"SteadyFlow", 0, true}),
+                         [](const testing::TestParamInfo<QuietCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(Fetch, ARefusedRecordStopsReadingWithOneEvent)
 {

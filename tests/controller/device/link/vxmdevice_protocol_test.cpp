@@ -183,7 +183,7 @@ TEST(VXMDeviceProtocol, EverythingFailsWhenNotConnected)
     EXPECT_EQ(dev.Reset(), -1);
     EXPECT_EQ(dev.Write("x"), -1);
     EXPECT_EQ(dev.Send("x"), -1);
-    EXPECT_EQ(dev.ReadLine(text, 10), -1);
+    EXPECT_EQ(dev.ReadLine(text, VXMWait::Recheck), -1);
     EXPECT_EQ(dev.ReadAnswer(text), -1);
     EXPECT_EQ(dev.ClearStatus(), -1);
     EXPECT_EQ(dev.Query("x", text), -1);

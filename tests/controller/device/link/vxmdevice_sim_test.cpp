@@ -183,8 +183,8 @@ const Link kLinks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(AllModels, VXMDeviceSim, ::testing::ValuesIn(kLinks), Name);
 
-// A silent instrument: the query waits out the answer time-out, then the error
-// query's, and leaves what the error query read (nothing) in the answer.
+// A silent instrument: the query waits out the answer time-out (the error query after it
+// included), leaves what the error query read (nothing) in the answer, and nothing more is asked.
 TEST(VXMDeviceSilent, QueryReturnsMinusOneAfterItsTimeOuts)
 {
     for (int type : {INTERFACE_SERIAL, INTERFACE_GPIB_BUFFERED})
@@ -196,7 +196,7 @@ TEST(VXMDeviceSilent, QueryReturnsMinusOneAfterItsTimeOuts)
         EXPECT_EQ(dev.Query("*IDN?", answer), -1) << type;
         EXPECT_EQ(answer, "") << type;
         EXPECT_EQ(dev.GetModel(), "invalid") << type;
-        EXPECT_EQ(dev.ReadAnswer(answer), -2) << type;
+        EXPECT_EQ(dev.ReadAnswer(answer), -1) << type;
         EXPECT_TRUE(link.Logged("*IDN?")) << type;
         EXPECT_TRUE(link.Logged(":syst:err:all?")) << type;
     }

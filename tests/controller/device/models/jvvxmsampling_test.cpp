@@ -258,8 +258,8 @@ TEST(ModelSampling, ConfigureSamplingRefusesWhatTheMemoryCannotHold)
     } cases[] = {
         // 1.5 s at 10000/s in 10000 samples: nothing is set.
         {"VXM240", {}, 10000, 1.5f, {"GMEM?", "SSAM?"}, "cannot hold 1.5 s"},
-        // No memory size: no division by it, nothing is set.
-        {"VXM12", {"--hide", "GMEM"}, 1000, 1, {"GMEM?"}, "cannot be used"},
+        // No memory size (the unanswered question rechecked): no division by it, nothing is set.
+        {"VXM12", {"--hide", "GMEM"}, 1000, 1, {"GMEM?", "ERRALL?", "*CLS"}, "cannot be used"},
         {"VXM240", {}, 0, 1, {"GMEM?", "SSAM?"}, "cannot be used"},
         {"VXM360", {}, 3000000, 0.1f, Concat({{"FRZ OFF", "GMEM?"}, kMaxRate360}), "cannot hold"},
         {"VXM360", {}, 4000000, 0.01f, Concat({{"FRZ OFF", "GMEM?"}, kMaxRate360}), "above"},
@@ -366,7 +366,8 @@ TEST(ModelSampling, SetRecordingRateRefusals)
     rate = 1000;
     EXPECT_FALSE(m240.Dev().SetRecordingRate(rate));
     EXPECT_THAT(m240.Dev().GetSetupFailure().ToStdString(), HasSubstr("MODE?"));
-    EXPECT_THAT(m240.Sent(), ElementsAre("GMEM?", "SSAM?", "MODE?"));
+    // The question left unanswered is rechecked with the error query, whose queue is cleared.
+    EXPECT_THAT(m240.Sent(), ElementsAre("GMEM?", "SSAM?", "MODE?", "ERRALL?", "*CLS"));
     rate = 0;
     EXPECT_FALSE(m240.Dev().SetRecordingRate(rate));
 }

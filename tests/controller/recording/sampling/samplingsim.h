@@ -37,7 +37,7 @@ inline std::string ErrorQueue(ModelOnSim& sim)
 {
     sim.Dev().Write("ERRALL?");
     wxString answer;
-    sim.Dev().ReadLine(answer, 5000);
+    sim.Dev().ReadLine(answer, VXMWait::Block);
     std::string text(answer.utf8_str());
     // After "FRMT 1" the answer comes as a definite-length block: "#<n><length><text>".
     if (text.size() > 2 && text[0] == '#' && std::isdigit(static_cast<unsigned char>(text[1])))

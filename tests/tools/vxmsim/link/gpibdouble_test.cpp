@@ -2,13 +2,16 @@
 // calls, simulators listening at their primary addresses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 using yrk::test::SimOptions;
 using yrk::test::SimProcess;
@@ -18,7 +21,7 @@ namespace
 
 constexpr int ERR = 0x8000, TIMO = 0x4000, END = 0x2000, CMPL = 0x0100;
 constexpr int ENOL = 2, EABO = 6;
-constexpr int T100ms = 9, T1s = 11;
+constexpr int T1ms = 5, T100ms = 9, T300ms = 10, T1s = 11;
 constexpr int REOS = 0x0400;
 constexpr unsigned short NOADDR = 0xFFFF;
 
@@ -174,6 +177,72 @@ TEST_F(GpibDouble, ReadWithNothingToReadTimesOut)
     EXPECT_EQ(m_five->LoggedLines(),
               (std::vector<std::string>{"*IDN?", "<device clear>", "<go to local>", "*OPC?"}));
     d.ibonl(ud, 0);
+}
+
+// A board gives up on a device that takes no byte and sends none at the device's time-out (ibtmo,
+// the T-codes), with ERR, TIMO and EABO and the count of what went; the double waited 5 s for each
+// frame of a stopped simulator whatever the time-out, and a program that asked a stopped
+// instrument over GPIB hung minutes. What was handed over before a time-out is not carried out
+// once the simulator goes on (a board's bytes that the device never took), and the device then
+// answers as before.
+TEST_F(GpibDouble, AStoppedInstrumentTimesOutAtTheDevicesTimeOut)
+{
+    Driver& d = m_driver;
+    const struct
+    {
+        int code;
+        long ms;
+    } codes[] = {{T1ms, 1}, {T100ms, 100}, {T300ms, 300}};
+    for (const auto& c : codes)
+    {
+        SCOPED_TRACE(c.ms);
+        const int ud = d.ibdev(0, 5, 0, c.code, 1, 0);
+        ASSERT_GE(ud, 0);
+        const size_t logged = m_five->LoggedLines().size();
+        {
+            yrk::test::StoppedSim stopped(*m_five);
+            // Within one time-out and a second: the simulator's frames are given a little
+            // longer than a board's handshake, never the old 5 s.
+            const auto limit = yrk::test::Scaled(std::chrono::milliseconds(c.ms + 1000));
+            const std::string line = "*IDN?\n";
+            const struct
+            {
+                const char* call;
+                std::function<int()> run;
+            } calls[] = {
+                {"ibwrt", [&] { return d.ibwrt(ud, line.data(), long(line.size())); }},
+                {"ibrd",
+                 [&]
+                 {
+                     char buffer[100];
+                     return d.ibrd(ud, buffer, sizeof buffer);
+                 }},
+                {"ibclr", [&] { return d.ibclr(ud); }},
+                // A second write while the first is still handed over: it does not pile up.
+                {"ibwrt", [&] { return d.ibwrt(ud, line.data(), long(line.size())); }},
+            };
+            for (const auto& call : calls)
+            {
+                SCOPED_TRACE(call.call);
+                const auto start = std::chrono::steady_clock::now();
+                const int status = call.run();
+                const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start);
+                EXPECT_LE(took.count(), limit.count());
+                EXPECT_EQ(status & (ERR | TIMO | END), ERR | TIMO);
+                EXPECT_EQ(d.ThreadIberr(), EABO);
+                EXPECT_EQ(d.ThreadIbcntl(), 0);
+            }
+        }
+        d.ibtmo(ud, T1s);
+        d.Write(ud, "*OPC?\n");
+        int status = 0;
+        EXPECT_EQ(d.Read(ud, 100, status), "1\n");
+        EXPECT_EQ(status & (END | ERR), END);
+        EXPECT_EQ(m_five->LoggedLines(logged), (std::vector<std::string>{"*OPC?"}))
+            << "what timed out reached the instrument";
+        d.ibonl(ud, 0);
+    }
 }
 
 TEST_F(GpibDouble, FindListenersAndMissingAddresses)

@@ -1,4 +1,4 @@
-#include "platform/io/quitrequest.h"
+#include "controller/device/link/session/vxmprogramend.h"
 
 #include <atomic>
 
@@ -12,17 +12,17 @@ static_assert(std::atomic<bool>::is_always_lock_free,
               "a signal handler may only touch a lock-free flag");
 } // namespace
 
-void QuitRequest::Raise() noexcept
+void VXMProgramEnd::Raise() noexcept
 {
     g_raised.store(true);
 }
 
-bool QuitRequest::IsRaised() noexcept
+bool VXMProgramEnd::IsRaised() noexcept
 {
     return g_raised.load();
 }
 
-void QuitRequest::Lower() noexcept
+void VXMProgramEnd::Lower() noexcept
 {
     g_raised.store(false);
 }
