@@ -280,7 +280,14 @@ TEST(ControllerFuzz, ConnectionsThatOnlyAnnounceLargePacketsCostNoMemory)
     }
     clients.clear();
 
-    EXPECT_LT(peakKb - idleKb, 100 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps what is freed in its quarantine (256 MB at most) before it is used
+    // again, so every connection closed adds to the resident size until that is full.
+    constexpr long kBoundKb = (100 + 256) * 1024;
+#else
+    constexpr long kBoundKb = 100 * 1024;
+#endif
+    EXPECT_LT(peakKb - idleKb, kBoundKb) << "idle " << idleKb << " kB, peak " << peakKb;
     EXPECT_LE(peakThreads - idleThreads, 32 + 4)
         << "idle " << idleThreads << ", peak " << peakThreads;
     EXPECT_GT(good.Rows(1).size(), rowsBefore + 5) << "rows during the attack\n" << road.Report();
