@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,65 @@ int FollowLinks(const std::string& path, std::string* target)
         at = !next.empty() && next[0] == '/' ? next : FolderPrefix(at) + next;
     }
     return ELOOP;
+}
+
+// Of a file's name, what its temporary files' names begin with: the name of a file near the
+// system's limit of 255 bytes lends only its start (not cut inside a UTF-8 character), since the
+// temporary name adds some 25 bytes to it.
+std::string TemporaryBase(const std::string& name)
+{
+    std::string base = name;
+    if (base.size() > kTemporaryBaseBytes)
+    {
+        size_t cut = kTemporaryBaseBytes;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    return base;
+}
+
+// The process that made a temporary file of ours, read from its name ("." base "." pid "." n
+// ".part"); 0 when the name is no temporary file of that base.
+pid_t TemporaryOwner(const std::string& name, const std::string& base)
+{
+    const std::string head = "." + base + ".";
+    const std::string tail = ".part";
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return 0;
+    const std::string middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+    const size_t dot = middle.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size() || dot > 10)
+        return 0;
+    for (size_t i = 0; i < middle.size(); ++i)
+        if (i != dot && (middle[i] < '0' || middle[i] > '9'))
+            return 0;
+    const long long pid = std::stoll(middle.substr(0, dot));
+    return pid > 0 && pid <= 0x7fffffff ? pid_t(pid) : 0;
+}
+
+// A save killed between the making of its temporary file and its rename leaves that file for
+// ever; the next save of the same file takes it away, but only one whose process is gone: a
+// live process (another program saving the same file right now) keeps its own.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        const pid_t owner = TemporaryOwner(name, base);
+        if (owner == 0 || owner == self || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = folder + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
 }
 
 bool WriteAll(int fd, const std::string& bytes)
@@ -131,7 +192,7 @@ ReadFileResult CheckReplaceTarget(const std::string& path, int* error)
     return ReadFileResult::Ok;
 }
 
-bool ReplacingFile::Begin(const std::string& path)
+bool ReplacingFile::Begin(const std::string& path, bool readable)
 {
     Discard();
     m_error = 0;
@@ -152,23 +213,16 @@ bool ReplacingFile::Begin(const std::string& path)
         return Fail(kNotAFileError);
     }
     const std::string folder = FolderPrefix(m_target);
-    // The temporary name adds some 25 bytes to the file's own; a name near the system's limit
-    // of 255 bytes lends only its start to it (not cut inside a UTF-8 character).
-    std::string base = m_target.substr(folder.size());
-    if (base.size() > kTemporaryBaseBytes)
-    {
-        size_t cut = kTemporaryBaseBytes;
-        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
-            --cut;
-        base.resize(cut);
-    }
+    const std::string base = TemporaryBase(m_target.substr(folder.size()));
+    RemoveStaleTemporaries(folder, base);
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt)
     {
         m_temporary = folder + "." + base + "." + std::to_string(::getpid()) + "." +
                       std::to_string(++counter) + ".part";
         // Created as any new file is, so that a new file gets the usual permissions.
-        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_fd = ::open(m_temporary.c_str(),
+                      (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST)
         {
             const int error = errno;

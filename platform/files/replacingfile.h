@@ -30,11 +30,15 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     // Follows the links of path to the file to replace and creates the temporary file beside
-    // it, open for writing. False with the reason in Error() (an errno value).
-    bool Begin(const std::string& path);
+    // it, open for writing (and reading, with readable: a writer that reads back what it wrote).
+    // The temporary files that earlier saves of the same file left there, when the process that
+    // made them is gone (killed during its save), are removed first. False with the reason in
+    // Error() (an errno value).
+    bool Begin(const std::string& path, bool readable = false);
     // The temporary file's descriptor; -1 after TakeDescriptor or Commit.
     int Descriptor() const { return m_fd; }
-    // The caller owns the descriptor from now on (a stream over it) and closes it before Commit.
+    // The caller owns the descriptor from now on (a stream over it) and closes it before Commit,
+    // or keeps it open past Commit to go on writing the file under its new name.
     int TakeDescriptor();
     // Appends the bytes through the descriptor still held here. False with the reason in
     // Error(); the temporary file is then gone, as after Discard.

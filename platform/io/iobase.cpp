@@ -55,7 +55,9 @@ int wxIOBase::ReadUntilEOS(std::string& line, const std::string& eos, long timeo
         {
             line.append(chunk, static_cast<size_t>(got));
             const size_t end = finder.Find(line.data(), line.size());
-            if (end == LineEndFinder::npos && m_lineLimit > 0 && line.size() > m_lineLimit)
+            // A line whose end came in the same read as the bytes past the limit is as long.
+            const size_t length = end == LineEndFinder::npos ? line.size() : end;
+            if (m_lineLimit > 0 && length > m_lineLimit)
             {
                 // Bytes past the limit are given back: the caller decides what to drop.
                 PutBack(line.data() + m_lineLimit, line.size() - m_lineLimit);

@@ -110,6 +110,9 @@ public:
     // Puts bytes back in front of the input: the next reads hand them out first.
     void PutBack(const char* buf, size_t len);
     size_t PutBackSize() const { return m_putBack.size(); }
+    // Drops the input this transport already holds (put back, read ahead) without asking the
+    // device for more.
+    virtual void DropHeldInput() { ClearPutBack(); }
 
 protected:
     // Moves up to len bytes from the put-back buffer into buf; their count.

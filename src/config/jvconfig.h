@@ -1,6 +1,8 @@
 // The configuration store the controller and the plug-in programs share: the per-user file
 // ~/.Juvano first, the machine-wide file /etc/Juvano.conf as fallback; writes go to the per-user
-// file and are flushed at once, so the other programs see them. Every key is named here.
+// file and are flushed at once, so the other programs see them. The file is replaced whole
+// (written beside it, synced, renamed over it): there is a settings file at every moment, also
+// when a program is killed while it saves. Every key is named here.
 #pragma once
 
 #include <memory>
@@ -37,6 +39,9 @@ wxString ConfigLocalFilePath();
 
 // Opens the store of the application "Juvano".
 std::unique_ptr<wxConfigBase> OpenJuvanoConfig();
+// Why the last Flush of a store OpenJuvanoConfig made could not write its file: an errno value;
+// 0 when it could.
+int ConfigSaveError(const wxConfigBase& config);
 
 // Writes one value and flushes it to the per-user file; false when the value could not be
 // stored or the file not written (the library's own complaint is kept quiet: the caller says

@@ -29,6 +29,11 @@ wxString JVFileProblemText(const wxString& shownPath, ReadFileResult result, int
     return wxString::Format(_("Cannot read the file '%s': %s"), shownPath, reason);
 }
 
+wxString JVSaveErrorText(int error)
+{
+    return error == kNotAFileError ? _("It is not a regular file.") : JVSystemErrorText(error);
+}
+
 wxString JVSaveTargetProblem(const wxString& path)
 {
     if (CheckReplaceTarget(std::string(path.fn_str())) != ReadFileResult::NotAFile)

@@ -18,6 +18,11 @@ namespace yrk
 wxString JVFileProblemText(const wxString& shownPath, ReadFileResult result, int error,
                            size_t maxSize = 0);
 
+// Why a save failed (the errno value the file layer gave), as every saver tells it: a target that
+// is no file on the disk (a FIFO, a device, a socket: refused with kNotAFileError) in the file
+// rule's words, anything else in the system's.
+wxString JVSaveErrorText(int error);
+
 // The problem of a target to save into that is no file on the disk (a folder, a FIFO, a device),
 // in the same words, for work whose result would only be lost on it (a download, a report): told
 // before that work begins. Empty for a file on the disk or a new name.

@@ -2,6 +2,7 @@
 #include "src/recfile/jvrec.h"
 
 #include "platform/files/readfile.h"
+#include "platform/files/replacingfile.h"
 #include "src/recfile/jvrecio.h"
 #include "src/recheader/jvwaverecordheader.h"
 
@@ -83,33 +84,9 @@ bool JVRec::HeaderFits() const
     return size > 0 && size < HeaderSize;
 }
 
-namespace
-{
-
-// Removes the file a failed Create made or emptied: the one the name leads to (through a
-// symbolic link, which is the user's own and stays), and only while it is still the very file
-// that was opened, so that nothing put there meanwhile is taken.
-void RemoveUnfinished(const wxString& path, const struct stat& opened)
-{
-    char* real = ::realpath(path.utf8_str().data(), nullptr);
-    if (!real)
-    {
-        return;
-    }
-    struct stat now = {};
-    if (::lstat(real, &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino)
-    {
-        ::unlink(real);
-    }
-    std::free(real);
-}
-
-} // namespace
-
-bool JVRec::Create(const wxString& path)
+bool JVRec::Create(const wxString& path, bool nameWhenWhole)
 {
     m_createFailure = CreateFailure::None;
-    m_replacedFile = false;
     m_writeError = 0;
     m_openResult = ReadFileResult::Ok;
     m_openError = 0;
@@ -131,49 +108,45 @@ bool JVRec::Create(const wxString& path)
     {
         return CreateFailed(CreateFailure::HeaderTooLarge);
     }
-    // A FIFO or a device named as the new recording would take the rows without end or hold
-    // the writer: only a file on the disk is written. It is emptied only once it is known to be
-    // one (not by the open), and whether it held anything is kept: a start that fails after
-    // that leaves nothing of it.
-    int fd = -1;
-    m_openResult = OpenRegularFile(path.utf8_string(), O_RDWR | O_CREAT, fd, &m_openError);
-    if (m_openResult != ReadFileResult::Ok)
+    // The header area is made whole on the disk under a temporary name beside the file, and only
+    // then takes the file's name: a start that fails (a full disk) or a program killed meanwhile
+    // leaves a file that was there as it was. A FIFO or a device named as the new recording
+    // would take the rows without end or hold the writer: it is refused, and stays.
+    auto unnamed = std::make_unique<ReplacingFile>();
+    ReplacingFile& file = *unnamed;
+    if (!file.Begin(path.utf8_string(), true))
     {
-        return CreateFailed(m_openResult == ReadFileResult::NotAFile ? CreateFailure::NotAFile
-                                                                     : CreateFailure::CannotOpen);
+        const bool notAFile = file.TargetNotAFile();
+        m_openResult = notAFile ? ReadFileResult::NotAFile : ReadFileResult::CannotOpen;
+        m_openError = notAFile ? 0 : file.Error();
+        return CreateFailed(notAFile ? CreateFailure::NotAFile : CreateFailure::CannotOpen);
     }
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0)
-    {
-        m_openResult = ReadFileResult::CannotOpen;
-        m_openError = errno;
-        ::close(fd);
-        return CreateFailed(CreateFailure::CannotOpen);
-    }
-    m_replacedFile = opened.st_size > 0;
+    // The descriptor stays open past the rename: the rows go on into the file under its name.
+    const int fd = file.TakeDescriptor();
     std::vector<uint8_t> area(HeaderSize, 0);
     std::memcpy(area.data(), text.data(), text.size());
     errno = 0;
-    const bool written =
-        ::ftruncate(fd, 0) == 0 && jvrecio::WriteAt(fd, area.data(), area.size(), 0) == area.size();
-    if (!written || ::fdatasync(fd) != 0)
+    if (jvrecio::WriteAt(fd, area.data(), area.size(), 0) != area.size() || ::fdatasync(fd) != 0)
     {
-        // A file of a header cut short (or of none) opens as no recording: it goes, and the
-        // disk's reason stays.
         NoteWriteError();
-        RemoveUnfinished(path, opened);
         ::close(fd);
         return CreateFailed(CreateFailure::CannotWrite);
     }
-    // The new name itself must survive a power cut, not only the bytes.
-    const wxString folder = wxFileName(path).GetPath();
-    const int dirFd = ::open(folder.empty() ? "." : folder.utf8_str().data(), O_RDONLY | O_CLOEXEC);
-    if (dirFd >= 0)
-    {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
     m_fd = fd;
+    if (nameWhenWhole)
+    {
+        m_unnamed = std::move(unnamed);
+    }
+    else if (!file.Commit(true)) // the new name reaches the disk with its folder
+    {
+        if (m_writeError == 0)
+        {
+            m_writeError = file.Error();
+        }
+        ::close(fd);
+        m_fd = -1;
+        return CreateFailed(CreateFailure::CannotWrite);
+    }
     m_buffer.assign(std::max<size_t>(BufferSize, RowSize()), 0);
     m_used = 0;
     m_rowsOnDisk = 0;
@@ -181,6 +154,21 @@ bool JVRec::Create(const wxString& path)
     m_path = path;
     BuildFormatters();
     return true;
+}
+
+bool JVRec::TakeName()
+{
+    if (!m_unnamed)
+    {
+        return m_fd >= 0;
+    }
+    const bool named = m_unnamed->Commit(true);
+    if (!named && m_writeError == 0)
+    {
+        m_writeError = m_unnamed->Error();
+    }
+    m_unnamed.reset();
+    return named;
 }
 
 bool JVRec::SetComment(const wxString& comment)
@@ -430,6 +418,8 @@ void JVRec::Close()
         ::close(m_fd);
         m_fd = -1;
     }
+    // A file that never took its name goes: the one that has it stays as it was.
+    m_unnamed.reset();
 }
 
 bool JVRec::LoadFile(const wxString& path)
@@ -441,15 +431,24 @@ bool JVRec::LoadFile(const wxString& path)
     }
     m_buffer.clear();
     m_used = 0;
+    m_shortFile = false;
+    m_loadedSize = 0;
     int fd = -1;
     m_openResult = OpenRegularFile(path.utf8_string(), O_RDONLY, fd, &m_openError);
     if (m_openResult != ReadFileResult::Ok)
     {
         return false;
     }
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0)
+    {
+        m_loadedSize = static_cast<uint64_t>(st.st_size);
+    }
     std::vector<char> area(HeaderSize, 0);
     if (jvrecio::ReadAt(fd, area.data(), area.size(), 0) != area.size())
     {
+        // Empty, or cut short inside its header area: no recording, whatever the permissions.
+        m_shortFile = true;
         ::close(fd);
         return false;
     }

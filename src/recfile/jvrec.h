@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/files/readfile.h"
+#include "platform/files/replacingfile.h"
 #include "src/common/vxmdataformatter.h"
 #include "src/recheader/jvrecordheader.h"
 #include "src/recheader/jvsamplingrq.h"
@@ -71,13 +72,17 @@ public:
     };
 
     // Writing. A header whose text does not fit the header area (with room
-    // for the largest row count) is refused. A file that was made or emptied
-    // but whose header area could not be written whole is removed again.
-    bool Create(const wxString& path);
+    // for the largest row count) is refused. The header area is written whole under a
+    // temporary name beside the file and takes the file's name only then: after a Create that
+    // failed, a file that was there is as it was, and nothing is left beside it. With
+    // nameWhenWhole the name is taken only by TakeName, once every row is written (a file made
+    // whole at once, as a spectrum is); closed before that, the file goes and a file that was
+    // there stays.
+    bool Create(const wxString& path, bool nameWhenWhole = false);
+    // The file made with nameWhenWhole takes its name; false, the system's reason in
+    // GetWriteError, when it cannot (the old file then stays). True for a file that has it.
+    bool TakeName();
     CreateFailure GetCreateFailure() const { return m_createFailure; }
-    // Whether the last Create emptied a file that held something: after a failed one, what it
-    // held is gone with it.
-    bool HasReplacedFile() const { return m_replacedFile; }
     bool AppendRow(uint64_t timeStamp, const double* values);
     bool AppendRow(uint64_t timeStamp, const std::vector<double>& values);
     bool AppendRawRow(uint64_t timeStamp, const jv_vxm32_t* cells);
@@ -114,6 +119,10 @@ public:
     // open; Ok when it was opened and its header is what failed.
     ReadFileResult GetOpenResult() const { return m_openResult; }
     int GetOpenError() const { return m_openError; }
+    // After a failed LoadFile of a file that was opened: whether it ended before its header area
+    // did (an empty file, one cut short), with its size; false when its header is what failed.
+    bool IsShorterThanHeader() const { return m_shortFile; }
+    uint64_t GetLoadedSize() const { return m_loadedSize; }
     uint32_t ComputeNumRows() const;
     bool CheckNumRows() const;
     bool RepairNumRows();
@@ -201,21 +210,23 @@ private:
     size_t m_used = 0;             // bytes of buffered rows
     int m_fd = -1;
     wxString m_path;
+    // A file made with nameWhenWhole until TakeName: its temporary name and the target.
+    std::unique_ptr<ReplacingFile> m_unnamed;
     std::vector<VXMDataFormatter> m_formatters;
     uint32_t m_rowsOnDisk = 0;     // rows written whole, writers only
     size_t m_headerTextOnDisk = 0; // length of the header text in the file
     bool m_syncEveryWrite = true;
     int m_writeError = 0;
     CreateFailure m_createFailure = CreateFailure::None;
-    bool m_replacedFile = false;
     ReadFileResult m_openResult = ReadFileResult::Ok;
     int m_openError = 0;
+    bool m_shortFile = false;
+    uint64_t m_loadedSize = 0;
     wxString m_empty;
 };
 
 // What a user is told of a Create that failed: the system's reason, or the recording's own where
-// no system call failed, and that the file it replaced is lost where it did. Empty after one that
-// worked.
+// no system call failed. Empty after one that worked.
 wxString JVRecCreateProblem(const JVRec& recording);
 
 } // namespace yrk

@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 
 #include "src/common/jvcommon.h"
+#include "src/files/jvfileproblem.h"
 
 namespace yrk
 {
@@ -29,15 +30,11 @@ wxString JVRecCreateProblem(const JVRec& recording)
         reason = JVSystemErrorText(recording.GetOpenError());
         break;
     case JVRec::CreateFailure::NotAFile:
-        reason = _("It is not a regular file.");
+        reason = JVSaveErrorText(kNotAFileError);
         break;
     case JVRec::CreateFailure::CannotWrite:
         reason = JVSystemErrorText(recording.GetWriteError());
         break;
-    }
-    if (recording.HasReplacedFile())
-    {
-        reason += "\n" + _("The file that was there before is lost.");
     }
     return reason;
 }

@@ -61,8 +61,8 @@ constexpr int kBoards = 1;
 // closes a device.
 constexpr int kFirstDevice = 32;
 // A simulator answers every frame at once. Where no device time-out bounds the wait (the
-// address question of ibdev and FindLstn, a handle with TNONE), this bounds a hung one, which
-// then counts as gone.
+// address questions of FindLstn, a handle with TNONE), this bounds a hung one, which then counts
+// as gone.
 constexpr int kHungSimulatorMs = 5000;
 // A board's handshake takes microseconds, but the simulator is a process a loaded machine may
 // hold off for a while: a frame is given at least this long, so that a short time-out code
@@ -184,39 +184,44 @@ int Connect(const std::string& path)
     return fd;
 }
 
-// The address the simulator on the connection listens at.
-bool AskAddress(SimConnection& connection, int& address)
+// A connection to every simulator, each asked at once for the address it listens at.
+std::vector<std::unique_ptr<SimConnection>> AskEveryAddress()
 {
-    char type = 0;
-    std::string reply;
-    const auto replyBy = Clock::now() + std::chrono::milliseconds(kHungSimulatorMs);
-    if (connection.Transfer(proto::kAddress, "", {}, replyBy, type, reply) !=
-            SimConnection::Outcome::Done ||
-        type != proto::kAddress || reply.size() != 4)
-        return false;
-    address = int(proto::GetU32(reply.data()));
-    return true;
-}
-
-// A connection to the simulator at `pad`, or none.
-std::unique_ptr<SimConnection> ConnectToAddress(int pad)
-{
+    std::vector<std::unique_ptr<SimConnection>> asked;
     for (const auto& path : SocketPaths())
     {
         const int fd = Connect(path);
         if (fd < 0)
             continue;
         auto connection = std::make_unique<SimConnection>(fd);
-        int address = 0;
-        if (AskAddress(*connection, address) && address == pad)
-            return connection;
+        if (connection->Start(proto::kAddress, "", {}))
+            asked.push_back(std::move(connection));
     }
-    return nullptr;
+    return asked;
+}
+
+// The address a connection asked by AskEveryAddress answered by `replyBy`: the address, -1 when
+// its simulator has not answered yet (the question stays in flight), -2 when it is gone.
+int TakeAddress(SimConnection& connection, Clock::time_point replyBy)
+{
+    char type = 0;
+    std::string reply;
+    const auto outcome = connection.Finish(replyBy, type, reply);
+    if (outcome == SimConnection::Outcome::TimedOut)
+        return -1;
+    if (outcome != SimConnection::Outcome::Done || type != proto::kAddress || reply.size() != 4)
+        return -2;
+    return int(proto::GetU32(reply.data()));
 }
 
 struct Device
 {
-    std::unique_ptr<SimConnection> link; // none for address 0, the board's own address
+    // The connection to the simulator listening at the device's address, found at its first
+    // transfer; none for address 0, the board's own address.
+    std::unique_ptr<SimConnection> link;
+    // Until then, the connections to the simulators whose address has not come yet.
+    std::vector<std::unique_ptr<SimConnection>> unanswered;
+    bool searched = false;
     int pad = 0;
     int tmo = 11;
     int eot = 1;
@@ -240,16 +245,69 @@ bool IsBoard(int ud)
     return ud >= 0 && ud < kBoards;
 }
 
-// An I/O call on a device: the handle must exist and reach a simulator.
-template <class Body> int DeviceCall(int ud, Body body)
+// How the search for a device's listener came out.
+enum class Listener
+{
+    Found,
+    Missing, // every simulator answered, none at the device's address
+    Silent   // one has not answered yet: it may be the device, which then does not take the bytes
+};
+
+// A board addresses a device only when it transfers: the first transfer finds the simulator at
+// the device's address, within the transfer's own time.
+Listener FindListener(Device& d, Clock::time_point replyBy)
+{
+    if (!d.searched)
+    {
+        d.unanswered = AskEveryAddress();
+        d.searched = true;
+    }
+    for (size_t i = 0; i < d.unanswered.size() && !d.link;)
+    {
+        const int address = TakeAddress(*d.unanswered[i], replyBy);
+        if (address == -1)
+        {
+            ++i;
+            continue;
+        }
+        if (address == d.pad)
+            d.link = std::move(d.unanswered[i]);
+        d.unanswered.erase(d.unanswered.begin() + long(i));
+    }
+    if (d.link)
+    {
+        d.unanswered.clear();
+        return Listener::Found;
+    }
+    return d.unanswered.empty() ? Listener::Missing : Listener::Silent;
+}
+
+// An I/O call on a device: the handle must exist and reach a simulator; the body gets the
+// transfer's moments, which the search for the listener shares. countOnFailure: the count a
+// transfer that reached nobody leaves (-1: as it was).
+template <class Body> int DeviceCall(int ud, long countOnFailure, Body body)
 {
     auto device = FindDevice(ud);
     if (!device)
         return Fail(kEDVR);
     std::lock_guard<std::mutex> lock(device->io);
+    const Limits limits = LimitsFor(device->tmo);
     if (!device->link)
-        return Fail(kENOL);
-    return body(*device);
+    {
+        // Nobody to take the bytes: none counted.
+        if (device->pad == 0)
+            return SetStatus(kERR, kENOL, countOnFailure);
+        switch (FindListener(*device, limits.replyBy))
+        {
+        case Listener::Found:
+            break;
+        case Listener::Missing:
+            return SetStatus(kERR, kENOL, countOnFailure);
+        case Listener::Silent:
+            return FailedTransfer(SimConnection::Outcome::TimedOut, 0, limits, countOnFailure);
+        }
+    }
+    return body(*device, limits);
 }
 
 // A device option kept by the double; the board takes every option and keeps none.
@@ -269,10 +327,9 @@ int SimpleRequest(int ud, char type)
 {
     if (IsBoard(ud))
         return SetStatus(kCMPL);
-    return DeviceCall(ud,
-                      [type](Device& d)
+    return DeviceCall(ud, -1,
+                      [type](Device& d, const Limits& limits)
                       {
-                          const Limits limits = LimitsFor(d.tmo);
                           char replyType = 0;
                           std::string reply;
                           const auto outcome = d.link->Transfer(type, "", limits.giveUpAt,
@@ -303,20 +360,13 @@ GPIB_API int ibdev(int board, int pad, int sad, int tmo, int eot, int eos)
         Fail(kEARG);
         return -1;
     }
+    // A board's ibdev makes a handle and asks nothing on the bus: a missing or silent listener
+    // is found by the first transfer.
     auto device = std::make_shared<Device>();
     device->pad = pad;
     device->tmo = tmo;
     device->eot = eot;
     device->eos = eos;
-    if (pad != 0)
-    {
-        device->link = ConnectToAddress(pad);
-        if (!device->link)
-        {
-            Fail(kENOL);
-            return -1;
-        }
-    }
     std::lock_guard<std::mutex> lock(g_devicesLock);
     const int ud = g_nextHandle++;
     g_devices[ud] = device;
@@ -357,10 +407,9 @@ GPIB_API int ibwrt(int ud, const void* buf, long cnt)
 {
     if (cnt < 0 || (cnt > 0 && !buf))
         return Fail(kEARG);
-    return DeviceCall(ud,
-                      [buf, cnt](Device& d)
+    return DeviceCall(ud, 0,
+                      [buf, cnt](Device& d, const Limits& limits)
                       {
-                          const Limits limits = LimitsFor(d.tmo);
                           char replyType = 0;
                           std::string reply;
                           const std::string data(static_cast<const char*>(buf), size_t(cnt));
@@ -379,10 +428,9 @@ GPIB_API int ibrd(int ud, void* buf, long cnt)
 {
     if (cnt < 0 || (cnt > 0 && !buf))
         return Fail(kEARG);
-    return DeviceCall(ud,
-                      [buf, cnt](Device& d)
+    return DeviceCall(ud, 0,
+                      [buf, cnt](Device& d, const Limits& limits)
                       {
-                          const Limits limits = LimitsFor(d.tmo);
                           const int eos = (d.eos & kREOS) ? (d.eos & 0xFF) : -1;
                           auto* out = static_cast<char*>(buf);
                           long got = 0;
@@ -479,15 +527,13 @@ GPIB_API void FindLstn(int board, const unsigned short* padlist, unsigned short*
         Fail(kEARG);
         return;
     }
+    // Every listener is asked at once, and a hung one holds the search no longer than once.
     std::vector<int> listening;
-    for (const auto& path : SocketPaths())
+    const auto replyBy = Clock::now() + std::chrono::milliseconds(kHungSimulatorMs);
+    for (const auto& connection : AskEveryAddress())
     {
-        const int fd = Connect(path);
-        if (fd < 0)
-            continue;
-        SimConnection connection(fd);
-        int address = 0;
-        if (AskAddress(connection, address))
+        const int address = TakeAddress(*connection, replyBy);
+        if (address >= 0)
             listening.push_back(address);
     }
     long found = 0;

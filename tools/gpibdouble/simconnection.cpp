@@ -115,6 +115,14 @@ SimConnection::Outcome SimConnection::Transfer(char type, const std::string& pay
             m_earlyEnd = stale[0] != 0;
         }
     }
+    Start(type, payload, giveUpAt);
+    return Await(replyBy, replyType, reply);
+}
+
+bool SimConnection::Start(char type, const std::string& payload, Clock::time_point giveUpAt)
+{
+    if (m_fd < 0 || m_inFlight)
+        return false;
     std::string body;
     if (type != proto::kAddress)
     {
@@ -128,6 +136,18 @@ SimConnection::Outcome SimConnection::Transfer(char type, const std::string& pay
     body += payload;
     m_out = proto::Frame(type, body);
     m_inFlight = true;
+    // Handed over now as far as the socket takes it; Finish sends the rest.
+    const ssize_t n = ::send(m_fd, m_out.data(), m_out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0)
+        m_out.erase(0, size_t(n));
+    return true;
+}
+
+SimConnection::Outcome SimConnection::Finish(Clock::time_point replyBy, char& replyType,
+                                             std::string& reply)
+{
+    if (m_fd < 0 || !m_inFlight)
+        return Outcome::Gone;
     return Await(replyBy, replyType, reply);
 }
 

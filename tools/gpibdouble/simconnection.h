@@ -39,6 +39,12 @@ public:
     Outcome Transfer(char type, const std::string& payload, Clock::time_point giveUpAt,
                      Clock::time_point replyBy, char& replyType, std::string& reply);
 
+    // The two halves of a transfer, so that one question goes to several simulators at once:
+    // Start hands the frame over without waiting (only when none is in flight: false
+    // otherwise), Finish waits for the reply of the frame in flight until `replyBy`.
+    bool Start(char type, const std::string& payload, Clock::time_point giveUpAt);
+    Outcome Finish(Clock::time_point replyBy, char& replyType, std::string& reply);
+
     // Bytes a read brought whose reply came only after its transfer had timed out: the
     // instrument gave them, so the next read hands them out first. Device clear drops them.
     std::string& Early() { return m_early; }

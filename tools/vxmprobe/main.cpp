@@ -96,6 +96,14 @@ wxString FromAppFolder(const wxString& relative)
 // from the form's texts and written. Whatever the outcome, the instrument is given back.
 int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const wxString& form)
 {
+    // A target that is no file on the disk is refused first: before the form is read and the
+    // instrument asked.
+    const wxString target = yrk::JVSaveTargetProblem(path);
+    if (!target.empty())
+    {
+        PrintError("vxmprobe: " + target);
+        return 1;
+    }
     wxArrayString entries;
     if (!form.empty())
     {
@@ -116,14 +124,6 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
     }
     else
         entries = yrk::ReadReportForm(wxString());
-    // A target that is no file on the disk is refused before the instrument is asked.
-    const wxString target = yrk::JVSaveTargetProblem(path);
-    if (!target.empty())
-    {
-        PrintError("vxmprobe: " + target);
-        return 1;
-    }
-
     device.GoToLocal();
     device.Send("inim");
     yrk::VXMReportJob::RegisterArchiveHandler();
@@ -149,9 +149,13 @@ int WriteProblemReport(yrk::VXMConfigDevice& device, const wxString& path, const
         wxString text;
         if (yrk::VXMReportJob::SaveReport(report, path, text))
         {
-            Print("Report", outcome.text);
+            // A report with values not read is kept, but the run did not succeed.
+            if (outcome.code > 0)
+                PrintError("warning: " + outcome.text);
+            else
+                Print("Report", outcome.text);
             Print("Report", text);
-            result = 0;
+            result = outcome.code > 0 ? 1 : 0;
         }
         else
             PrintError(text);

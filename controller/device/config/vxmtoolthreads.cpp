@@ -85,7 +85,7 @@ int VXMSaveThread::Entry()
     }
     int error = 0;
     if (SaveConfigFile(m_path, device.GetConfigValues(), &error) < 0)
-        Fail(_("Error writing configuration to file.") + "\n" + JVSystemErrorText(error));
+        Fail(_("Error writing configuration to file.") + "\n" + JVSaveErrorText(error));
     // A value that could not be read is left out of the file: it is saved, but it does not hold
     // the whole configuration, and the end says so.
     Exit(100, WithNotRead(_("Configuration saved."), values.GetCount()));

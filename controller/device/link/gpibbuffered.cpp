@@ -56,18 +56,18 @@ int wxGPIBBuffered::ReadUntilEOS(std::string& line, const std::string& eos, long
         }
         firstPass = false;
         const size_t end = finder.Find(m_readAhead.data(), m_readAhead.size());
-        if (end == LineEndFinder::npos)
+        // A line without end costs no more than the limit, and one whose end came in the same
+        // portion as the bytes past the limit is as long; the rest stays unread.
+        const size_t limit = GetLineLimit();
+        const size_t length = end == LineEndFinder::npos ? m_readAhead.size() : end;
+        if (limit > 0 && length > limit)
         {
-            const size_t limit = GetLineLimit();
-            if (limit > 0 && m_readAhead.size() > limit)
-            {
-                // A line without end costs no more than the limit; the rest stays unread.
-                line.assign(m_readAhead, 0, limit);
-                m_readAhead.erase(0, limit);
-                return kLineTooLong;
-            }
-            continue;
+            line.assign(m_readAhead, 0, limit);
+            m_readAhead.erase(0, limit);
+            return kLineTooLong;
         }
+        if (end == LineEndFinder::npos)
+            continue;
         if (deadline.Expired())
             break;
         line.assign(m_readAhead, 0, end);

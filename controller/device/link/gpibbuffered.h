@@ -31,6 +31,11 @@ public:
                      char quote = '\0') override;
 
     size_t ReadAheadSize() const { return m_readAhead.size(); }
+    void DropHeldInput() override
+    {
+        m_readAhead.clear();
+        wxGPIB::DropHeldInput();
+    }
 
 private:
     std::string m_readAhead;

@@ -103,6 +103,10 @@ int VXMDevice::Connect()
     const int type = m_data.GetInterfaceType();
     if (type == INTERFACE_NONE)
         return -5;
+    // Once the program's end is raised nothing new is opened either: a port opened now would
+    // only be asked its status.
+    if (VXMProgramEnd::IsRaised())
+        return -1;
     if (type == INTERFACE_ATTACHED && m_io)
     {
         if (m_data.IsValid())
@@ -151,6 +155,7 @@ int VXMDevice::Connect()
     }
     if (m_connected)
     {
+        m_answerLeft.store(false);
         VXMSession::NoteReconnected();
         ClearStatus();
     }
@@ -189,6 +194,8 @@ void VXMDevice::AttachIO(std::unique_ptr<wxIOBase> io)
     m_groupCount = -1;
     m_io = std::move(io);
     m_connected = m_io && m_io->IsOpen();
+    // What the other connection left unread is not known.
+    m_answerLeft.store(true);
     if (m_io)
         Equip(*m_io);
 }
@@ -199,12 +206,25 @@ int VXMDevice::FlushInput()
         return -1;
     if (VXMSession::IsSilent())
         return 0;
+    const int type = m_data.GetInterfaceType();
+    const bool overGpib = type == INTERFACE_GPIB || type == INTERFACE_GPIB_BUFFERED;
+    // A GPIB read with nothing to read waits for the device's time-out.
+    if (overGpib && !m_answerLeft.exchange(false))
+    {
+        m_io->DropHeldInput();
+        return 0;
+    }
     // An instrument that never stops sending cannot keep the flush going.
     Deadline deadline(VXMWaitMs(VXMWait::Flush));
     char buf[kVXMFlushReadSize];
-    while (m_io->Read(buf, sizeof buf) > 0 && !deadline.Expired() && !VXMSession::IsCancelled())
+    int got = 0;
+    while ((got = m_io->Read(buf, sizeof buf)) > 0 && !deadline.Expired() &&
+           !VXMSession::IsCancelled())
     {
     }
+    // Cut short: what is left is read off by the next flush.
+    if (got > 0)
+        NoteAnswerLeft();
     return 0;
 }
 
@@ -228,7 +248,9 @@ int VXMDevice::Reset()
 {
     if (!m_connected || !m_io || !MaySend())
         return -1;
-    m_io->Ioctl(IOCTL_RESET, nullptr);
+    // A device clear empties the instrument's output too.
+    if (m_io->Ioctl(IOCTL_RESET, nullptr) == 0)
+        m_answerLeft.store(false);
     return 0;
 }
 
@@ -247,6 +269,12 @@ int VXMDevice::Write(const wxString& line)
         return -1;
     }
     FlushInput();
+    // The flush takes its time: the program's end or the silence found meanwhile holds the line.
+    if (!MaySend())
+    {
+        Note(VXMSession::IsSilent() ? VXMAnswer::Silent : VXMAnswer::Cancelled);
+        return -1;
+    }
     const std::string bytes = ToLatin1(WithLineEnd(line));
     const int written = m_io->Writev(bytes.data(), bytes.size(), VXMWaitMs(VXMWait::Write));
     // An instrument that does not take a line within its time-out does not listen.
@@ -261,6 +289,9 @@ bool VXMDevice::WriteStream(const char* data, size_t length)
         return false;
     if (length == 0)
         return true;
+    // What the stream's and a lent connection's commands bring is read by the fetch thread, or
+    // by nobody.
+    NoteAnswerLeft();
     const int written = m_io->Writev(data, length, VXMWaitMs(VXMWait::Write));
     if (written == static_cast<int>(length))
         return true;
@@ -311,6 +342,9 @@ VXMAnswer VXMDevice::ReadAnswerLine(wxString& answer, VXMWait wait, bool flushAf
         return Note(VXMAnswer::Cancelled);
     std::string bytes;
     const int r = m_io->ReadUntilEOS(bytes, "\n", AnswerPartMs(wait), '"');
+    // An answer that did not come may still come; one cut short is still there.
+    if (r != 0 || bytes.empty())
+        NoteAnswerLeft();
     if (r == wxIOBase::kLineTooLong)
     {
         // Longer than any answer the instrument gives: what babbles so is asked nothing more,
@@ -360,6 +394,8 @@ VXMAnswer VXMDevice::Recheck(wxString* errors)
     {
         std::string bytes;
         const int r = m_io->ReadUntilEOS(bytes, "\n", VXMWaitMs(VXMWait::Recheck), '"');
+        if (r < 0 || bytes.empty())
+            NoteAnswerLeft();
         if (r >= 0 && !bytes.empty())
         {
             VXMSession::NoteAnswered();
@@ -450,6 +486,8 @@ int VXMDevice::QueryErrors(wxString& errors)
     std::string bytes;
     const int r = m_io->ReadUntilEOS(bytes, "\n", VXMWaitMs(VXMWait::Answer), '"');
     const bool read = r >= 0 && !bytes.empty();
+    if (!read)
+        NoteAnswerLeft();
     if (read)
     {
         VXMSession::NoteAnswered();

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,7 +43,8 @@ public:
     int GetLanguage() const { return m_language; }
 
     int CreateIO();
-    // 0; -1 no transport or it did not open; -2 baud rate refused; -5 no interface.
+    // 0; -1 no transport or it did not open, or the program's end is raised; -2 baud rate
+    // refused; -5 no interface.
     int Connect();
     int Close();
     // Lends the open transport to another connection object (the script editor's) and leaves
@@ -51,6 +53,10 @@ public:
     std::unique_ptr<wxIOBase> ReleaseIO();
     void AttachIO(std::unique_ptr<wxIOBase> io);
 
+    // Drops stale input. Over GPIB nothing comes unasked: the bus is read only when an answer
+    // may have been left there (one that came late or was cut, a block not read to its end, what
+    // a stream of continuous output or a lent command left), so that a flush before every command
+    // costs no device time-out.
     int FlushInput();
     // After the continuous output was switched off: a serial line still carries the rest of the
     // record that was under way, which would be read as the answers of the next queries. Reads
@@ -130,8 +136,13 @@ private:
     VXMAnswer m_lastAnswer = VXMAnswer::Answered;
     std::unique_ptr<wxIOBase> m_io;
     DeviceData m_data;
+    // Written by the fetch thread's transport user too (a stream's commands).
+    std::atomic<bool> m_answerLeft{false};
 
 protected:
+    // An answer may wait on the bus unread (see FlushInput): the next flush reads it off.
+    void NoteAnswerLeft() { m_answerLeft.store(true); }
+
     // Caches of the configuration device; Close empties them.
     std::vector<int> m_channelList;
     int m_groupCount = -1; // measuring groups, -1 unknown

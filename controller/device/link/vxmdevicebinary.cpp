@@ -53,6 +53,9 @@ int VXMDevice::ReadBinary(std::vector<uint8_t>& out, size_t expected)
         return -1;
     }
     const int result = ReadBlocks(out, expected);
+    // A block not read to its end leaves the rest of it.
+    if (result < 0)
+        NoteAnswerLeft();
     if (result != -1)
     {
         VXMSession::NoteAnswered();

@@ -98,4 +98,9 @@ int DeviceSearch::GetFoundCount() const
     return !m_thread && m_parameters ? m_parameters->found : 0;
 }
 
+int DeviceSearch::GetUnansweredCount() const
+{
+    return !m_thread && m_parameters ? m_parameters->unanswered : 0;
+}
+
 } // namespace yrk

@@ -30,6 +30,9 @@ struct SearchParameters
     int progressStep = 0;
     // How many instruments the search found; written by the search thread before its end.
     int found = 0;
+    // How many ports and addresses opened but gave no answer to the identity question (an
+    // instrument there that does not answer); written with found.
+    int unanswered = 0;
     // The store's "/device/ports": serial ports the user named (by-id links, say).
     wxString configuredPorts;
 };
@@ -66,6 +69,8 @@ public:
     // The instruments the last search found, once Wait or Stop has collected it (its events
     // may still be on their way to the handler); 0 before any search.
     int GetFoundCount() const;
+    // The ports and addresses of the last search that opened and gave no answer, likewise.
+    int GetUnansweredCount() const;
     // The system id of the last search's thread, which its events carry (0 before any search):
     // the end of a search that was stopped and replaced is told from the new one's.
     int GetThreadId() const { return m_threadId; }

@@ -169,6 +169,7 @@ void QueryInterfaceThread::ProbeSerial(long baud)
     Pause(int(VXMWaitMs(VXMWait::Settle)));
     if (!AskIdentity())
     {
+        ++m_unanswered;
         m_io->Ioctl(IOCTL_RESET, nullptr);
         m_identity.Invalidate();
         return;
@@ -208,6 +209,7 @@ void QueryInterfaceThread::ProbeGpib(long address)
         return;
     if (!AskIdentity())
     {
+        ++m_unanswered;
         m_io->Ioctl(IOCTL_RESET, nullptr);
         m_identity.Invalidate();
         return;
@@ -238,8 +240,13 @@ bool QueryInterfaceThread::AskIdentity()
         dropped += size_t(n);
     }
     StopCheck();
-    m_io->Writev(kIdentityQuery, sizeof kIdentityQuery - 1, VXMWaitMs(VXMWait::ProbeWrite));
+    const int length = int(sizeof kIdentityQuery - 1);
+    const int written =
+        m_io->Writev(kIdentityQuery, size_t(length), VXMWaitMs(VXMWait::ProbeWrite));
     StopCheck();
+    // A question that did not go out (a listener that takes nothing) has no answer to wait for.
+    if (written != length)
+        return false;
     std::string line;
     // A line longer than any answer is no instrument's identity.
     if (m_io->ReadUntilEOS(line, "\n", VXMWaitMs(VXMWait::ProbeAnswer), '\0') ==
@@ -307,6 +314,7 @@ int SearchThread::Entry()
             Abort();
     }
     int found = 0;
+    int unanswered = 0;
     for (auto& probe : m_probes)
     {
         while (probe->IsRunning())
@@ -321,12 +329,14 @@ int SearchThread::Entry()
         const DeviceDataArray& list = probe->GetFound();
         for (size_t i = 0; i < list.GetCount(); ++i)
             found += list[i].IsValid() ? 1 : 0;
+        unanswered += probe->GetUnanswered();
         probe.reset();
         if (TestDestroy())
             Abort();
     }
     m_probes.clear();
     p.found = found;
+    p.unanswered = unanswered;
     Sender().PostSearchDone(found, _("devices found"), GetThreadId(), GetUserValue());
     Exit(0, _("search completed"));
 }

@@ -39,6 +39,8 @@ public:
 
     // Read once the thread has ended.
     const DeviceDataArray& GetFound() const { return m_found; }
+    // The parameters at which the interface opened and nothing answered the identity question.
+    int GetUnanswered() const { return m_unanswered; }
     const wxString& GetName() const { return m_identity.GetPort(); }
 
 protected:
@@ -64,6 +66,7 @@ private:
     void CloseTransport();
 
     DeviceDataArray m_found;
+    int m_unanswered = 0;
     std::unique_ptr<wxIOBase> m_io;
     DeviceData m_identity;
     wxString m_parameterList;

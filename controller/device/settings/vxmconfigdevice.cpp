@@ -101,7 +101,11 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
     // The list is one of the instrument's answers, and no answer of it is longer.
     if (lengthText.length() != digits || digits == 0 || !lengthText.ToCULong(&length) ||
         length > kVXMLongestAnswer)
+    {
+        // The body that follows the refused header is not read.
+        NoteAnswerLeft();
         return -2;
+    }
 
     wxIOBase* io = GetIO();
     if (io == nullptr)
@@ -124,7 +128,10 @@ int VXMConfigDevice::QuerySettingNames(wxArrayString& names)
         }
         // An instrument that announced more than it sends must not hold us forever.
         if (stall.Expired() || VXMSession::IsCancelled())
+        {
+            NoteAnswerLeft();
             return -3;
+        }
         wxMilliSleep(5);
     }
     if (body.IsEmpty() || *body.At(body.Length() - 1) != '\n')

@@ -82,13 +82,46 @@ std::string RemoveDoubleQuotes(const std::string& answer)
     return out;
 }
 
+VXMLineRead VXMTransportMenuAsker::Ask(VXMMenuQuestion kind, const std::string& question,
+                                       std::string& answer, const std::function<void()>& afterWrite)
+{
+    switch (kind)
+    {
+    case VXMMenuQuestion::Support:
+        m_io.Writev(question.data(), question.size(), vxmmenu::kSupportWriteMs);
+        if (afterWrite)
+            afterWrite();
+        return ReadMenuLine(m_io, answer, vxmmenu::kSupportReadMs, vxmmenu::kMaxPollAnswerBytes);
+    case VXMMenuQuestion::Page:
+        return QueryMenuDescription(m_io, question, m_timeoutMs, answer, afterWrite);
+    case VXMMenuQuestion::Poll:
+        DrainMenuInput(m_io, 4096);
+        m_io.Writev(question.data(), question.size(), vxmmenu::kPollMs);
+        if (afterWrite)
+            afterWrite();
+        return ReadMenuLine(m_io, answer, vxmmenu::kPollMs, vxmmenu::kMaxPollAnswerBytes);
+    }
+    return VXMLineRead::Failed;
+}
+
+bool VXMTransportMenuAsker::Send(const std::string& line)
+{
+    return SendMenuCommand(m_io, line, m_timeoutMs);
+}
+
+bool TestMenuSupport(VXMMenuAsker& asker, bool* ended)
+{
+    std::string line;
+    const VXMLineRead read = asker.Ask(VXMMenuQuestion::Support, vxmmenu::kSupportQuery, line);
+    if (ended)
+        *ended = read == VXMLineRead::Ended;
+    return read != VXMLineRead::Ended && line.size() == 3;
+}
+
 bool TestMenuSupport(wxIOBase& io)
 {
-    const char* query = vxmmenu::kSupportQuery;
-    io.Writev(query, std::strlen(query), vxmmenu::kSupportWriteMs);
-    std::string line;
-    ReadMenuLine(io, line, vxmmenu::kSupportReadMs, vxmmenu::kMaxPollAnswerBytes);
-    return line.size() == 3;
+    VXMTransportMenuAsker asker(io, vxmmenu::kPageTimeoutMs);
+    return TestMenuSupport(asker);
 }
 
 VXMPollResult InterpretPollAnswer(const std::string& line)
@@ -102,16 +135,21 @@ VXMPollResult InterpretPollAnswer(const std::string& line)
     return result;
 }
 
-VXMPollResult PollMenu(wxIOBase& io)
+VXMPollResult PollMenu(VXMMenuAsker& asker)
 {
-    DrainMenuInput(io, 4096);
-    const char* query = vxmmenu::kPollQuery;
-    io.Writev(query, std::strlen(query), vxmmenu::kPollMs);
     std::string line;
-    ReadMenuLine(io, line, vxmmenu::kPollMs, vxmmenu::kMaxPollAnswerBytes);
+    const VXMLineRead read = asker.Ask(VXMMenuQuestion::Poll, vxmmenu::kPollQuery, line);
+    if (read == VXMLineRead::Ended)
+        return VXMPollResult();
     VXMPollResult result = InterpretPollAnswer(line);
     result.answered = !line.empty();
     return result;
+}
+
+VXMPollResult PollMenu(wxIOBase& io)
+{
+    VXMTransportMenuAsker asker(io, vxmmenu::kPageTimeoutMs);
+    return PollMenu(asker);
 }
 
 bool SendMenuCommand(wxIOBase& io, const std::string& line, long timeoutMs)

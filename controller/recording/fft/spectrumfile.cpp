@@ -156,19 +156,19 @@ SpectrumFileResult WriteSpectrumFile(const JVRec& sampling, const wxString& path
     header->SetComment(source->GetComment());
     header->SetWaveformParams(params);
     auto recording = std::make_unique<JVRec>(JVREC_SPECTRUM, header);
-    if (!recording->Create(path))
+    // The whole spectrum is written under a temporary name and takes the file's name only then:
+    // a spectrum that cannot be written leaves a file of that name as it was.
+    if (!recording->Create(path, true))
     {
-        // Create removed the file it had begun; one it could not open stays as it was.
         return Refused(
             wxString::Format(_("The spectrum recording '%s' could not be created."), path) + "\n" +
             JVRecCreateProblem(*recording));
     }
     const uint64_t stamp = static_cast<uint64_t>(std::time(nullptr)) * 1000000u;
-    if (!recording->AppendColumns(stamp, columns) || !recording->Flush())
+    if (!recording->AppendColumns(stamp, columns) || !recording->Flush() || !recording->TakeName())
     {
         const int why = recording->GetWriteError();
         recording->Close();
-        ::unlink(path.utf8_str().data());
         return Refused(
             wxString::Format(_("The spectrum recording '%s' could not be written."), path) + "\n" +
             JVSystemErrorText(why));

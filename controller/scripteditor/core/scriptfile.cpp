@@ -33,7 +33,7 @@ bool WriteScriptFile(const wxString& path, const wxString& text, int eolMode, wx
     int code = 0;
     if (ReplaceFileContents(path.utf8_string(), ScriptTextToBytes(text, eolMode), &code))
         return true;
-    error = wxString::Format(_("Cannot write the file '%s': %s"), path, JVSystemErrorText(code));
+    error = wxString::Format(_("Cannot write the file '%s': %s"), path, JVSaveErrorText(code));
     return false;
 }
 

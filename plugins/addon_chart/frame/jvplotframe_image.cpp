@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/files/replacingfile.h"
+#include "src/files/jvfileproblem.h"
 
 #include "plugins/addon_chart/core/jvplotlogic.h"
 #include "plugins/addon_chart/frame/jvplotframe.h"
@@ -101,7 +102,7 @@ void JVPlotFrame::SaveScreenshot()
     }
     wxString text = _("Image could not be saved.");
     if (error != 0)
-        text += "\n" + JVSystemErrorText(error);
+        text += "\n" + JVSaveErrorText(error);
     JVPluginMessageBox(text, _("Error"), wxOK | wxICON_ERROR | wxSTAY_ON_TOP, this);
 }
 

@@ -104,13 +104,10 @@ ParameterFileContents ParseParameterFile(const std::string& bytes,
     return result;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& error)
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, int& error)
 {
-    int why = 0;
-    if (ReplaceFileContents(path, bytes, &why))
-        return true;
-    error = std::strerror(why);
-    return false;
+    error = 0;
+    return ReplaceFileContents(path, bytes, &error);
 }
 
 } // namespace yrk

@@ -36,9 +36,10 @@ ParameterFileContents ParseParameterFile(const std::string& bytes,
                                          const std::vector<std::string>& names);
 
 // The bytes as the file's new contents, saved whole (ReplaceFileContents): a link keeps
-// leading to the file, which keeps its permissions. False, with the reason in `error`, when
-// any step fails; an earlier file at the path is then as it was and no temporary file is left.
-bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& error);
+// leading to the file, which keeps its permissions. False, with the reason in `error` (an errno
+// value, told as every saver's: JVSaveErrorText), when any step fails; an earlier file at the
+// path is then as it was and no temporary file is left.
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, int& error);
 
 // A parameter file is nine short lines; a file far larger is not one (ReadFileContents's limit).
 constexpr size_t MaxParameterFileSize = 16 * 1024;

@@ -8,6 +8,7 @@
 #include "platform/files/readfile.h"
 #include "plugins/addon_drive/core/motorparamfile.h"
 #include "plugins/addon_drive/gui/motorframe.h"
+#include "src/files/jvfileproblem.h"
 
 namespace yrk
 {
@@ -33,12 +34,14 @@ bool MotorFrame::SaveToFile()
     std::vector<double> values;
     if (!ReadValues(values))
         return false;
-    std::string error;
+    int error = 0;
     if (!WriteFileReplacing(std::string(path.fn_str()),
                             FormatParameterFile(MotorFieldNames(), values), error))
     {
-        // The system's reason (a full disk, a missing folder): the file was never to be opened.
-        ShowError(wxString::Format(_("Cannot write the file '%s': %s"), path, wxString(error)));
+        // The system's reason (a full disk, a missing folder), or the file rule's for a FIFO:
+        // the file was never to be opened.
+        ShowError(
+            wxString::Format(_("Cannot write the file '%s': %s"), path, JVSaveErrorText(error)));
         return false;
     }
     ClearModified();

@@ -112,7 +112,9 @@ class AppProcess
 public:
     // home: the HOME folder; shm: the shared memory's name (its semaphores get a prefix from it).
     // errorFile: where its standard error goes (and that of the plug-ins it starts); empty: the
-    // test's own.
+    // test's own. The file of its notes lies in home unless extraEnv names one
+    // (JUVANO_TEST_MESSAGES=...: a HOME on a full disk takes no notes), and so does its
+    // temporary folder (TMPDIR=...).
     AppProcess(const std::string& home, const std::string& shm, const std::string& cwd,
                const std::vector<std::string>& args, bool quitByItself,
                const std::vector<std::string>& extraEnv = {}, const std::string& errorFile = "")
@@ -122,10 +124,24 @@ public:
         env.push_back("HOME=" + home);
         env.push_back("JUVANO_SHM_NAME=" + shm);
         env.push_back("JUVANO_SEM_PREFIX=" + shm + "_sem_");
-        env.push_back("JUVANO_TEST_MESSAGES=" + m_messages);
+        const std::string messages = "JUVANO_TEST_MESSAGES=";
+        bool named = false;
+        for (const std::string& e : extraEnv)
+            if (e.rfind(messages, 0) == 0)
+            {
+                m_messages = e.substr(messages.size());
+                named = true;
+            }
+        if (!named)
+            env.push_back(messages + m_messages);
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        // What the program leaves in its temporary folder when the test kills it goes with home.
-        yrk::test::UseOwnTempDir(env, home + "/tmp");
+        // What the program leaves in its temporary folder when the test kills it goes with home,
+        // unless extraEnv names the folder (TMPDIR=...: a HOME on a full disk).
+        std::string temporary = home + "/tmp";
+        for (const std::string& e : extraEnv)
+            if (e.rfind("TMPDIR=", 0) == 0)
+                temporary = e.substr(7);
+        yrk::test::UseOwnTempDir(env, temporary);
         if (quitByItself)
         {
             env.push_back("JUVANO_TEST_QUIT=1");

@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -264,4 +265,76 @@ TEST(ReplacingFile, AStreamOverTheDescriptorAndACommitLater)
     EXPECT_TRUE(fs::is_symlink(dir / "chosen.csv"));
     EXPECT_EQ(ModeOf(path), 0600u);
     EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"part.csv", "chosen.csv"}));
+}
+
+// A save killed between the making of its temporary file and its rename leaves that file; the
+// next save of the same file removes it, and only it: a temporary file of a save still running
+// (its process alive), a killed save's of another file and a file merely named alike stay.
+TEST(ReplacingFile, ASaveRemovesWhatKilledSavesOfTheSameFileLeft)
+{
+    Folder dir;
+    const std::string path = dir / "p.jvp";
+    WriteFile(path, "old\n", 0644);
+    // A save killed halfway, as a crash leaves it: its temporary file half written.
+    const auto killedSave = [&](const std::string& target)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ReplacingFile file;
+            if (file.Begin(target) && file.Write("half"))
+                ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        return child;
+    };
+    // The names in the folder that begin so.
+    const auto begun = [&](const std::string& start)
+    {
+        size_t n = 0;
+        for (const std::string& name : NamesIn(dir.Path()))
+            n += name.rfind(start, 0) == 0;
+        return n;
+    };
+    // A save still running in a process that lives on (begun first: a later save's start
+    // removes only what dead processes left).
+    const pid_t running = ::fork();
+    if (running == 0)
+    {
+        ReplacingFile file;
+        if (file.Begin(path))
+            ::pause();
+        ::_exit(1);
+    }
+    ASSERT_GT(running, 0);
+    struct Reaper
+    {
+        pid_t pid;
+        ~Reaper()
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{running};
+    const std::string live = ".p.jvp." + std::to_string(running) + ".";
+    for (int i = 0; i < 500 && begun(live) == 0; ++i)
+        ::usleep(10000);
+    ASSERT_EQ(begun(live), 1u) << "the running save has begun";
+    const std::string killed = ".p.jvp." + std::to_string(killedSave(path)) + ".";
+    const std::string other = ".other.jvp." + std::to_string(killedSave(dir / "other.jvp")) + ".";
+    ASSERT_EQ(begun(live), 1u);
+    ASSERT_EQ(begun(killed), 1u);
+    ASSERT_EQ(begun(other), 1u);
+    WriteFile(dir / ".p.jvp.notes.part", "mine\n", 0644);
+
+    int error = 0;
+    ASSERT_TRUE(ReplaceFileContents(path, "new\n", &error)) << std::strerror(error);
+    EXPECT_EQ(ReadAll(path), "new\n");
+    EXPECT_EQ(begun(killed), 0u) << "the killed save's file is gone";
+    EXPECT_EQ(begun(live), 1u) << "a running save keeps its file";
+    EXPECT_EQ(begun(other), 1u) << "another file's leftover waits for that file's save";
+    EXPECT_EQ(begun(".p.jvp.notes.part"), 1u);
 }

@@ -54,8 +54,12 @@ TEST_F(GpibDoubleTest, FindsTheListenerAndTalksToIt)
     EXPECT_EQ(found[0], 7);
 
     wxGPIB dev;
+    // A board opens a device without asking the bus: nobody listening at 8 shows at the
+    // first transfer, as an error.
     const GpibSettings elsewhere = At(8);
-    EXPECT_EQ(dev.Open("gpib0", &elsewhere), -1);
+    ASSERT_EQ(dev.Open("gpib0", &elsewhere), 0);
+    const std::string hello = "*IDN?\n";
+    EXPECT_EQ(dev.Writev(hello.data(), hello.size(), 3000), -1);
     const GpibSettings here = At(7);
     ASSERT_EQ(dev.Open("gpib0", &here), 0);
     EXPECT_TRUE(dev.IsOpen());

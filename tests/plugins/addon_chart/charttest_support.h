@@ -166,6 +166,17 @@ public:
         m_owner.PostForPlugin(unsigned(m_pair));
         return ok;
     }
+    // Started with serial 11 in shared mode with one voltage column, and `points` rows of it
+    // plotted: a plot with something to save.
+    bool ShowVoltage(unsigned points)
+    {
+        if (!Start(11) || !Share(yrk::test::RawRecord("UTRMS", -1, -1, 1), 1, 1))
+            return false;
+        for (unsigned i = 0; i < points; ++i)
+            if (!WriteRow({230.0 + i}))
+                return false;
+        return WaitPoints(points);
+    }
     // Waits until the state's "points" field reaches n.
     bool WaitPoints(unsigned n)
     {

@@ -68,6 +68,31 @@ private:
 
 inline const char* const kNames[] = {"pn", "nn", "pz", "fn", "un", "jn", "cn", "rk", "mk"};
 
+// The nine parameters of a motor typed into its fields, as a user fills them in; true when each
+// was taken.
+inline bool TypeMotorParameters(PlotPluginProcess& motor)
+{
+    const char* const values[] = {"5500", "1450", "4", "50", "400", "11.2", "0.82", "1.3", "0"};
+    for (size_t i = 0; i < 9; ++i)
+    {
+        const std::string line = "type " + std::string(kNames[i]) + " " + values[i];
+        if (motor.Command(line) != "done " + line)
+            return false;
+    }
+    return true;
+}
+
+// The parameters saved through the tool bar's save button into the path the file dialog is
+// answered with, until a box tells how it went; what the plug-in noted.
+inline std::string SaveParametersAs(PlotPluginProcess& motor, const std::string& path)
+{
+    EXPECT_EQ(motor.Command("answer " + path), "done answer " + path);
+    EXPECT_EQ(motor.Command("tool 6006"), "done tool 6006");
+    EXPECT_TRUE(motor.WaitNotes([](const std::vector<std::string>& notes)
+                                { return PlotPluginProcess::Count(notes, "box ") > 0; }));
+    return motor.NotesText();
+}
+
 // Waits until the plug-in took up its first mode switch (and showed its refusal, if any), so
 // that no box of its start takes a reply meant for a later one.
 inline bool WaitSettled(PlotPluginProcess& p)

@@ -12,6 +12,7 @@
 #include "tests/plugins/addon_drive/motorroad.h"
 #include "tests/support/privatedisplay.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/screenshotfile.h"
 #include "tests/tools/vxmsim/link/ttyclient.h"
 
 using namespace motortest;
@@ -277,9 +278,9 @@ TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
         ASSERT_EQ(motor.Command(std::string("type ") + c.field + " " + c.text),
                   std::string("done type ") + c.field + " " + c.text);
     const std::string state = motor.State();
-    const std::string shots = JUVANO_BINARY_DIR "/screenshots/addon_drive";
-    std::filesystem::create_directories(shots);
-    const std::string shot = shots + "/colours.png";
+    const yrk::test::ScreenshotFile picture(JUVANO_BINARY_DIR "/screenshots/addon_drive",
+                                            "colours");
+    const std::string shot = picture.Path();
     ASSERT_EQ(yrk::test::RunProgram(
                   {"/usr/bin/import", "-display", display.Name(), "-window", "root", shot})
                   .exitCode,
@@ -295,7 +296,7 @@ TEST(MotorRoad, TheFieldsOnScreenAreColouredByTheirRule)
             << state;
         // Right of the text, half-way down: the field's own background.
         EXPECT_EQ(PixelAt(shot, x + w - 8, y + h / 2), want)
-            << c.field << " " << c.text << " " << shot;
+            << c.field << " " << c.text << " " << picture.Kept();
     }
 }
 
@@ -592,7 +593,13 @@ TEST(MotorRoad, TheManualOpensInTheRegisteredViewerWhereverTheLastSaveWent)
         },
         30))
         << motor.NotesText();
-    ASSERT_EQ(args, manual + "\n") << motor.NotesText();
+    // One argument, the manual, however the path to the build is spelt (a build folder reached
+    // through a link).
+    ASSERT_EQ(std::count(args.begin(), args.end(), '\n'), 1) << args << motor.NotesText();
+    std::error_code unreadable;
+    ASSERT_EQ(std::filesystem::canonical(args.substr(0, args.size() - 1), unreadable).string(),
+              manual)
+        << args << motor.NotesText();
     EXPECT_EQ(motor.NotesText().find("box "), std::string::npos) << motor.NotesText();
     const auto text =
         yrk::test::RunProgram({"/usr/bin/pdftotext", args.substr(0, args.size() - 1), "-"});

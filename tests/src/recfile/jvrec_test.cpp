@@ -3,6 +3,7 @@
 #include "src/recheader/jvwaverecordheader.h"
 
 #include "tests/src/recfile/rec_test_support.h"
+#include "tests/support/filestate.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -340,10 +342,11 @@ TEST(JVRecTest, HeadersThatDoNotFitAreRefused)
     EXPECT_EQ(FileSize(dir.File("fits.jvr")), 30024);
 }
 
-// A file the new recording could not be made in whole (its header area refused by the disk) is
-// removed, the system's reason kept: left behind, a file of 0 bytes or of a header cut short
-// takes the user's name and opens as no recording. Whatever the open refused is left as it was.
-// A file that held something before is gone, and the reason says so.
+// A file the new recording could not be made in whole (its header area refused by the disk)
+// leaves nothing behind, the system's reason kept: left behind, a file of 0 bytes or of a header
+// cut short takes the user's name and opens as no recording. A file that was there before (the
+// user said Yes to replacing it) is as it was, byte for byte, and so is whatever the open
+// refused: the new header takes the name only once it is whole on the disk.
 TEST(JVRecTest, ACreateThatFailsKeepsTheReasonAndLeavesNoFile)
 {
     using Failure = JVRec::CreateFailure;
@@ -355,19 +358,15 @@ TEST(JVRecTest, ACreateThatFailsKeepsTheReasonAndLeavesNoFile)
         rlim_t limit;        // the bytes a file may hold while Create runs
         std::string earlier; // what the name held before; empty: nothing
         Failure failure;
-        int writeError; // the reason kept
-        bool stays;     // the name still there afterwards
-        bool replaced;
+        int writeError;   // the reason kept
         const char* told; // in the user's text
     } cases[] = {
-        {"new file, no room", "none.jvr", 0, "", Failure::CannotWrite, EFBIG, false, false,
-         "File too large"},
+        {"new file, no room", "none.jvr", 0, "", Failure::CannotWrite, EFBIG, "File too large"},
         {"new file, room for three pages", "pages.jvr", 12288, "", Failure::CannotWrite, EFBIG,
-         false, false, "File too large"},
-        {"earlier file replaced", "earlier.jvr", 12288, "rows of an earlier day",
-         Failure::CannotWrite, EFBIG, false, true,
-         "File too large\nThe file that was there before is lost."},
-        {"no folder", "missing/x.jvr", RLIM_INFINITY, "", Failure::CannotOpen, 0, false, false,
+         "File too large"},
+        {"earlier file kept", "earlier.jvr", 12288, "rows of an earlier day", Failure::CannotWrite,
+         EFBIG, "File too large"},
+        {"no folder", "missing/x.jvr", RLIM_INFINITY, "", Failure::CannotOpen, 0,
          "No such file or directory"},
     };
     for (const auto& c : cases)
@@ -388,14 +387,23 @@ TEST(JVRecTest, ACreateThatFailsKeepsTheReasonAndLeavesNoFile)
         EXPECT_FALSE(created);
         EXPECT_EQ(rec.GetCreateFailure(), c.failure);
         EXPECT_EQ(rec.GetWriteError(), c.writeError);
-        EXPECT_EQ(FileSize(path) >= 0, c.stays) << FileSize(path) << " bytes left";
-        EXPECT_EQ(rec.HasReplacedFile(), c.replaced);
+        if (c.earlier.empty())
+        {
+            EXPECT_EQ(FileSize(path), -1) << FileSize(path) << " bytes left";
+        }
+        else
+        {
+            EXPECT_EQ(yrk::test::ReadBytes(path),
+                      std::vector<uint8_t>(c.earlier.begin(), c.earlier.end()));
+        }
         EXPECT_EQ(JVRecCreateProblem(rec), c.told);
         EXPECT_FALSE(rec.IsOpen());
     }
+    EXPECT_EQ(yrk::test::NamesIn(dir.Path()), std::set<std::string>{"earlier.jvr"})
+        << "no temporary file is left";
 
-    // Through a symbolic link the file it leads to is the one emptied and removed; the link is
-    // the user's own and stays.
+    // Through a symbolic link the file it leads to is the one kept; the link is the user's own
+    // and stays.
     const std::string target = dir.File("target.jvr");
     const std::string link = dir.File("link.jvr");
     yrk::test::WriteBytes(target, {'o', 'l', 'd'});
@@ -407,11 +415,16 @@ TEST(JVRecTest, ACreateThatFailsKeepsTheReasonAndLeavesNoFile)
         EXPECT_FALSE(viaLink.Create(link));
     }
     EXPECT_EQ(viaLink.GetWriteError(), EFBIG);
-    EXPECT_TRUE(viaLink.HasReplacedFile());
-    EXPECT_EQ(FileSize(target), -1);
+    EXPECT_EQ(yrk::test::ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
     struct stat linkStat = {};
     EXPECT_EQ(::lstat(link.c_str(), &linkStat), 0);
     EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
+    // With room, the file the link leads to is replaced, and the link still leads to it.
+    ASSERT_TRUE(viaLink.Create(link));
+    EXPECT_EQ(FileSize(target), JVRec::HeaderSize);
+    EXPECT_EQ(::lstat(link.c_str(), &linkStat), 0);
+    EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
+    viaLink.Close();
 
     // A FIFO named as the recording is refused at once, never written into, and stays; no
     // system call failed, so no system error is its reason.

@@ -53,6 +53,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     bool Ok() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
 private:

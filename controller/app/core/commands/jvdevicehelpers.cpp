@@ -63,11 +63,14 @@ std::string ParamKey(const char* name)
 
 bool SaveDeviceParams(const DeviceData& device)
 {
-    JVSettings::Write(ParamKey(key::DeviceIdn).c_str(), device.GetIdnString());
-    JVSettings::Write(ParamKey(key::DeviceType).c_str(),
-                      static_cast<long>(device.GetInterfaceType()));
-    JVSettings::Write(ParamKey(key::DevicePort).c_str(), device.GetPort());
-    JVSettings::Write(ParamKey(key::DeviceBaud).c_str(), device.GetPortParameter());
+    // One save for the four values: a file that cannot be written is told once.
+    JVSettings::Put(ParamKey(key::DeviceIdn).c_str(), device.GetIdnString());
+    JVSettings::Put(ParamKey(key::DeviceType).c_str(),
+                    static_cast<long>(device.GetInterfaceType()));
+    JVSettings::Put(ParamKey(key::DevicePort).c_str(), device.GetPort());
+    JVSettings::Put(ParamKey(key::DeviceBaud).c_str(),
+                    static_cast<long>(device.GetPortParameter()));
+    JVSettings::Save();
     return true;
 }
 

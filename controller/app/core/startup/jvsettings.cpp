@@ -1,7 +1,10 @@
 #include "controller/app/core/startup/jvsettings.h"
 
 #include <wx/config.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 
+#include "src/common/jvcommon.h"
 #include "src/config/jvlanguage.h"
 
 #include <cstring>
@@ -11,6 +14,8 @@ namespace yrk
 
 wxConfigBase* JVSettings::s_config = nullptr;
 std::atomic<bool> JVSettings::s_logDebug{false};
+wxString JVSettings::s_problem;
+std::function<void(const wxString&)> JVSettings::s_teller;
 
 void JVSettings::Open()
 {
@@ -92,23 +97,73 @@ wxArrayString JVSettings::EntryNames(const char* group)
     return names;
 }
 
-bool JVSettings::Write(const char* name, const wxString& value)
+bool JVSettings::Put(const char* name, const wxString& value)
 {
-    return s_config && WriteFlushed(*s_config, name, value);
+    return s_config && s_config->Write(name, value);
 }
 
-bool JVSettings::Write(const char* name, long value)
+bool JVSettings::Put(const char* name, long value)
 {
-    return s_config && WriteFlushed(*s_config, name, value);
+    return s_config && s_config->Write(name, value);
 }
 
-bool JVSettings::Write(const char* name, bool value)
+bool JVSettings::Save(bool tell)
+{
+    return Saved(true, tell);
+}
+
+bool JVSettings::Saved(bool stored, bool tell)
+{
+    if (!s_config)
+    {
+        return false;
+    }
+    bool flushed = false;
+    {
+        // The library's own complaint would say it a second time, without the reason.
+        wxLogNull quiet;
+        flushed = s_config->Flush();
+    }
+    if (stored && flushed)
+    {
+        return true;
+    }
+    const int error = flushed ? 0 : ConfigSaveError(*s_config);
+    s_problem =
+        wxString::Format(_("The settings could not be saved to '%s'."), ConfigLocalFilePath());
+    if (error != 0)
+    {
+        s_problem += "\n" + JVSystemErrorText(error);
+    }
+    if (tell && s_teller)
+    {
+        s_teller(s_problem);
+    }
+    return false;
+}
+
+void JVSettings::SetProblemTeller(std::function<void(const wxString& text)> teller)
+{
+    s_teller = std::move(teller);
+}
+
+bool JVSettings::Write(const char* name, const wxString& value, bool tell)
+{
+    return Saved(Put(name, value), tell);
+}
+
+bool JVSettings::Write(const char* name, long value, bool tell)
+{
+    return Saved(Put(name, value), tell);
+}
+
+bool JVSettings::Write(const char* name, bool value, bool tell)
 {
     if (std::strcmp(name, key::LogDebug) == 0)
     {
         s_logDebug = value;
     }
-    return s_config && WriteFlushed(*s_config, name, value);
+    return Saved(s_config && s_config->Write(name, value), tell);
 }
 
 wxString JVSettings::LanguageCode()

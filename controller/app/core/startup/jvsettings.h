@@ -8,6 +8,7 @@
 #include "src/config/jvconfig.h"
 
 #include <atomic>
+#include <functional>
 
 class wxConfigBase;
 
@@ -31,10 +32,22 @@ public:
     static bool ReadNumber(const char* name, long* value);
     // The names of the entries of a group ("/settings"), in the store's order.
     static wxArrayString EntryNames(const char* group);
-    // False when the store could not keep the value or its file could not be written.
-    static bool Write(const char* name, const wxString& value);
-    static bool Write(const char* name, long value);
-    static bool Write(const char* name, bool value);
+    // False when the store could not keep the value or its file could not be written. A write
+    // that fails is told once, with the system's reason (SetProblemTeller), unless the caller
+    // tells it in its own words (tell false; the text in LastProblem).
+    static bool Write(const char* name, const wxString& value, bool tell = true);
+    static bool Write(const char* name, long value, bool tell = true);
+    static bool Write(const char* name, bool value, bool tell = true);
+    // Several values that belong together: each Put only in the store, then one Save writes the
+    // file (and tells a failure once).
+    static bool Put(const char* name, const wxString& value);
+    static bool Put(const char* name, long value);
+    static bool Save(bool tell = true);
+    // Why the last write that failed failed, as the user is told: the file and the system's
+    // reason.
+    static const wxString& LastProblem() { return s_problem; }
+    // Who tells the user of a write that failed (the controller's log); none: nobody.
+    static void SetProblemTeller(std::function<void(const wxString& text)> teller);
 
     // "de" when "/misc/language" holds a German language, else "en": the language the command
     // database's descriptions and the plug-in packages' texts are read in.
@@ -48,7 +61,11 @@ public:
     static wxString LocalFilePath() { return ConfigLocalFilePath(); }
 
 private:
+    static bool Saved(bool stored, bool tell);
+
     static wxConfigBase* s_config;
+    static wxString s_problem;
+    static std::function<void(const wxString&)> s_teller;
     static std::atomic<bool> s_logDebug;
 };
 

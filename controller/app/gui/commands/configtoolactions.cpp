@@ -126,6 +126,24 @@ int ConfigToolActions::RunUpload()
 int ConfigToolActions::RunReport()
 {
     VXMConfigDevice& device = m_tool.GetDevice();
+    // The file first: a target the report would be lost on (a FIFO, a folder) is refused before
+    // the instrument is frozen and the form filled in.
+    const wxString path =
+        JVFileSelector(_("Choose a file to save"), wxString(),
+                       VXMReportJob::DefaultFileName(device.GetModel(), device.GetSerialNumber()),
+                       _("PDF Files") + " (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (path.empty())
+    {
+        JVMessageBox(_("No file selected!\nSaving aborted."), _("Error"), wxOK | wxICON_ERROR);
+        return NotStarted;
+    }
+    const wxString target = JVSaveTargetProblem(path);
+    if (!target.empty())
+    {
+        PostMessage(-1, target);
+        return NotStarted;
+    }
+
     // The instrument goes to its front panel, so that the user can set it up; then its
     // measuring values are frozen for the report.
     device.GoToLocal();
@@ -148,24 +166,6 @@ int ConfigToolActions::RunReport()
         entries = form.GetValues();
     }
     m_tool.GetReportFormData() = entries;
-
-    const wxString path =
-        JVFileSelector(_("Choose a file to save"), wxString(),
-                       VXMReportJob::DefaultFileName(device.GetModel(), device.GetSerialNumber()),
-                       _("PDF Files") + " (*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (path.empty())
-    {
-        JVMessageBox(_("No file selected!\nSaving aborted."), _("Error"), wxOK | wxICON_ERROR);
-        return ReportNotStarted();
-    }
-    // The report would be lost on a target that is no file on the disk: refused before it is
-    // made.
-    const wxString target = JVSaveTargetProblem(path);
-    if (!target.empty())
-    {
-        PostMessage(-1, target);
-        return ReportNotStarted();
-    }
 
     VXMReportJob::RegisterArchiveHandler();
     m_tool.SetReportPath(path);
@@ -190,26 +190,32 @@ int ConfigToolActions::ReportNotStarted()
     return NotStarted;
 }
 
-void ConfigToolActions::FinishReport(bool failed, const wxString& completed)
+void ConfigToolActions::FinishReport(int result, const wxString& text)
 {
+    const bool failed = result < 0;
+    // Made with values the instrument did not give: kept for the user, but neither claimed
+    // complete nor opened as a finished report.
+    const bool incomplete = result > 0;
+    const int level = incomplete ? 0 : 100;
     const wxString path = m_tool.GetReportPath();
     PDFReport* report = m_tool.GetReport();
     if (!failed && !path.empty() && report != nullptr)
     {
         // Only a file that was written is announced and opened; a report that could not be
         // written is told by its reason alone, with no word of its completion before it.
-        wxString text;
-        if (VXMReportJob::SaveReport(*report, path, text))
+        wxString saved;
+        if (VXMReportJob::SaveReport(*report, path, saved))
         {
-            PostMessage(100, completed);
-            PostMessage(100, text);
-            PDFReport::Show(path);
+            PostMessage(level, text);
+            PostMessage(100, saved);
+            if (!incomplete)
+                PDFReport::Show(path);
         }
         else
-            PostMessage(-1, text);
+            PostMessage(-1, saved);
     }
     else if (!failed)
-        PostMessage(100, completed);
+        PostMessage(level, text);
     m_tool.SetReportPath(wxString());
     m_tool.DeleteReport();
     m_tool.GetDevice().GoToLocal();
@@ -272,7 +278,7 @@ void ConfigToolActions::OnActionFinished(const YRKEvent& event)
     if (m_tool.GetCurrentAction() == ConfigTool::ActionUpload)
         m_tool.SetConfigFilePath(wxString());
     if (m_tool.GetCurrentAction() == ConfigTool::ActionReport)
-        FinishReport(failed, event.GetText());
+        FinishReport(event.GetValue(), event.GetText());
     m_tool.DeleteActionThread();
     m_tool.SetCurrentAction(ConfigTool::ActionNone);
     const int next = m_tool.GetPendingAction();

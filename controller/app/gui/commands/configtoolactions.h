@@ -42,9 +42,10 @@ private:
     int RunReport();
     // A report that did not start: no document, no path, the instrument given back; 6.
     int ReportNotStarted();
-    // The end of a report's worker: the document written when it finished (its completion
-    // text `completed` said only once it is), the instrument given back either way.
-    void FinishReport(bool failed, const wxString& completed);
+    // The end of a report's worker (its exit code and text, ReportOutcome): the document
+    // written when it was made (its text said only once it is; a complete one is opened, one
+    // with values not read is only kept), the instrument given back either way.
+    void FinishReport(int result, const wxString& text);
     // Runs the worker as the tool's action thread; the result of RunAction.
     int Start(int action, std::unique_ptr<Thread> worker, const wxString& startedText,
               bool internalErrorFirst = false);

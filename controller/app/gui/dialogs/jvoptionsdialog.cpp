@@ -107,10 +107,11 @@ void JVOptionsDialog::OnSpinCtrl(wxSpinEvent& event)
 void JVOptionsDialog::Store(const wxString& name, long number, bool isBool)
 {
     const std::string key = std::string("/settings/") + std::string(name.utf8_str());
-    const bool stored = isBool ? JVSettings::Write(key.c_str(), number != 0)
-                               : JVSettings::Write(key.c_str(), number);
+    // The box says it, with the reason: the store does not tell it a second time.
+    const bool stored = isBool ? JVSettings::Write(key.c_str(), number != 0, false)
+                               : JVSettings::Write(key.c_str(), number, false);
     if (!stored)
-        JVLog::ErrorBox(_("Error setting option"));
+        JVLog::ErrorBox(_("Error setting option") + "\n" + JVSettings::LastProblem());
 }
 
 } // namespace yrk

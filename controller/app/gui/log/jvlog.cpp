@@ -16,6 +16,8 @@ namespace yrk
 JVLog::JVLog()
 {
     Bind(JVEVT_LOG, &JVLog::OnLogEvent, this);
+    // A settings write that fails is told in the log, as every error is.
+    JVSettings::SetProblemTeller([](const wxString& text) { Error(JVHtmlEscape(text)); });
 }
 
 JVLog& JVLog::Get()
@@ -144,6 +146,8 @@ protected:
 void JVInstallLibraryLogForwarding()
 {
     delete wxLog::SetActiveTarget(new LibraryLog);
+    // The sink exists from here on: it tells what the settings store could not save.
+    JVLog::Get();
 }
 
 } // namespace yrk

@@ -37,6 +37,7 @@ class JVProgress;
 class JVTestControl;
 class YRKEvent;
 class wxIOBase;
+class VXMMenuAsker;
 class JVWatchdog;
 class JVVXMCommandDialog;
 class JVWatchdogEvent;
@@ -330,7 +331,7 @@ public:
     // through these. Without a runner the step between the instrument commands is empty.
     using RemoteDialogRunner =
         std::function<void(wxWindow* parent, const wxString& title, wxIOBase* transport,
-                           int timeoutMs, const wxString& windowName)>;
+                           VXMMenuAsker* asker, int timeoutMs, const wxString& windowName)>;
     using DeviceInfoRunner =
         std::function<void(wxWindow* parent, const DeviceData& identity, const wxString& resource,
                            const wxString& title, const wxString& windowName, const wxSize& size)>;

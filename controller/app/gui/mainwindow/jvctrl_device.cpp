@@ -20,6 +20,7 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/core/state/jvwatchdog.h"
 #include "controller/app/gui/commands/configtoolactions.h"
+#include "controller/app/gui/commands/jvremotedialogcommand.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/app/gui/dialogs/jvprogress.h"
 #include "controller/app/gui/startpage/devicepanel.h"
@@ -28,6 +29,7 @@
 #include "controller/device/commands/valuecatalogue.h"
 #include "controller/device/config/configtool.h"
 #include "controller/device/fetch/jvfetch.h"
+#include "controller/device/link/session/vxmprogramend.h"
 #include "controller/device/link/session/vxmwaits.h"
 #include "controller/device/models/jvvxmbase.h"
 #include "controller/device/search/devicesearch.h"
@@ -199,8 +201,11 @@ void JVCtrl::OnConfigureDevice(JVEvent&)
     g_device->Write("*CLS;FRMT 0\n");
     JVTestNote("remote configuration");
     if (m_remoteDialog)
-        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), VXMWaitMs(VXMWait::Answer),
-                       "remoteVxmDialog");
+    {
+        JVRemoteMenuAsker asker(*g_device);
+        m_remoteDialog(this, _("VXM Setup Dialog"), g_device->GetIO(), &asker,
+                       VXMWaitMs(VXMWait::Answer), "remoteVxmDialog");
+    }
     g_device->Write("*CLS;FRMT 1\n");
     int mode = 0;
     if (g_device->QueryMeasuringMode(mode))
@@ -243,13 +248,16 @@ void JVCtrl::OnReconnect(JVEvent&)
     // have taken the port). An identity without a port would make that a search of every
     // interface.
     DevicePanel* panel = m_clientArea->GetDevicePanel();
-    const bool found = last.IsValid() && panel->SearchForDevice(last) >= 0 &&
-                       panel->GetSearch().GetFoundCount() > 0;
-    if (!found)
-    {
+    const bool searched = last.IsValid() && panel->SearchForDevice(last) >= 0;
+    if (searched && panel->GetSearch().GetFoundCount() > 0)
+        return;
+    // The port or address opened, and the instrument there did not answer: that is what the
+    // user is told, not that the connection failed. A quit that cut the search short is none.
+    if (searched && panel->GetSearch().GetUnansweredCount() > 0)
+        TellInstrumentSilent(wxString());
+    else if (!VXMProgramEnd::IsRaised())
         JVLog::Warning(_("Error connecting to last used device. Please check the connection or "
                          "use 'search for devices'"));
-    }
 }
 
 void JVCtrl::SetSearchResults(const std::vector<DeviceData>& results)
@@ -327,6 +335,9 @@ void JVCtrl::StartDeviceToolAction(int action, const wxString& title)
         JVLog::Warning(_("Action has been aborted"));
         return;
     }
+    // Once a quit is decided no action starts: the connection stays as it is for the goodbye.
+    if (VXMProgramEnd::IsRaised())
+        return;
     if (g_device)
         g_device->Close();
     VXMConfigDevice& tool = m_configTool->GetDevice();
@@ -339,6 +350,18 @@ void JVCtrl::StartDeviceToolAction(int action, const wxString& title)
     {
         tool.Write("*CLS;FRMT 0\n");
         tool.ClearStatus();
+    }
+    // An instrument that did not take these lines does not answer the action either: it is not
+    // started, and the job says so once. The controller takes the tool's open connection back as
+    // its own: opening the port again would give the instrument another whole time-out.
+    if (VXMSession::IsSilent())
+    {
+        JVTestNote(wxString::Format("tool action %d not started", action));
+        if (g_device && tool.IsConnected())
+            g_device->AttachIO(tool.ReleaseIO());
+        else
+            RestoreAfterToolAction();
+        return;
     }
     const int result = m_toolActions->RunAction(action);
     JVTestNote(wxString::Format("tool action %d result %d", action, result));

@@ -202,7 +202,7 @@ void JVCtrl::FinishSaveProject()
     {
         JVLog::Error(wxString::Format(_("Error saving project <i>%s</i>"),
                                       JVHtmlEscape(wxFileName(target).GetName())) +
-                     "\n" + JVHtmlEscape(JVSystemErrorText(error)));
+                     "\n" + JVHtmlEscape(JVSaveErrorText(error)));
         m_pendingNewProject = m_pendingCloseProject = m_pendingOpenProject = false;
         m_pendingQuit = m_pendingOpenRecording = false;
     }

@@ -59,6 +59,20 @@ std::vector<int> PowerChannels()
     }
     return channels;
 }
+
+// A recording that could not be opened or rewritten: a FIFO or a device as such (no permission
+// would make it a recording), anything else as the system refusing it.
+void TellNotOpened(const JVRec& recording, const wxString& file)
+{
+    if (recording.GetOpenResult() == ReadFileResult::NotAFile)
+    {
+        JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
+        return;
+    }
+    JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
+                                    "permissions to access the file!"),
+                                  JVHtmlEscape(file)));
+}
 } // namespace
 
 bool IsOutdatedRecordingVersion(const wxString& version)
@@ -572,15 +586,34 @@ bool JVCtrl::OpenRecording(const wxString& path)
                 JVHtmlEscape(path), JVHtmlEscape(recording->GetDamage())));
             return goBack();
         }
-        // A FIFO or a device is told as such: no permission would make it a recording.
-        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
+        // A file that ends before its header does (an empty one, one cut short) is no recording
+        // whatever its permissions: told as such.
+        if (recording->IsShorterThanHeader())
         {
-            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
+            JVLog::Error(
+                recording->GetLoadedSize() == 0
+                    ? wxString::Format(_("Error opening file <i>%s</i>. The file is empty (0 "
+                                         "bytes): it holds no recording."),
+                                       JVHtmlEscape(file))
+                    : wxString::Format(_("Error opening file <i>%s</i>. The recording is damaged: "
+                                         "it ends after %s bytes, inside its header of %u bytes. "
+                                         "The file is left as it is."),
+                                       JVHtmlEscape(file),
+                                       wxString::Format("%llu", static_cast<unsigned long long>(
+                                                                    recording->GetLoadedSize())),
+                                       JVRec::HeaderSize));
             return goBack();
         }
-        JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
-                                        "permissions to access the file!"),
-                                      JVHtmlEscape(file)));
+        // Opened and long enough, but no header of ours is at its start.
+        if (recording->GetOpenResult() == ReadFileResult::Ok)
+        {
+            JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. The recording is "
+                                            "damaged: its header cannot be read. The file is left "
+                                            "as it is."),
+                                          JVHtmlEscape(file)));
+            return goBack();
+        }
+        TellNotOpened(*recording, file);
         return goBack();
     }
     if (!recording->CheckNumRows() &&
@@ -590,15 +623,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
                      _("Inconsistent recording"), wxYES_NO | wxICON_QUESTION, this) == wxID_YES &&
         !recording->RepairNumRows())
     {
-        // A FIFO or a device is told as such: no permission would make it a recording.
-        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
-        {
-            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
-            return goBack();
-        }
-        JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
-                                        "permissions to access the file!"),
-                                      JVHtmlEscape(file)));
+        TellNotOpened(*recording, file);
         return goBack();
     }
     if (IsOutdatedRecordingVersion(recording->GetHeader()->GetVersion()) &&
@@ -608,15 +633,7 @@ bool JVCtrl::OpenRecording(const wxString& path)
                      _("Outdated recording file"), wxYES_NO | wxICON_QUESTION, this) == wxID_YES &&
         !recording->UpdateTimeColumns())
     {
-        // A FIFO or a device is told as such: no permission would make it a recording.
-        if (recording->GetOpenResult() == ReadFileResult::NotAFile)
-        {
-            JVLog::Error(JVFileProblemText(JVHtmlEscape(file), ReadFileResult::NotAFile, 0));
-            return goBack();
-        }
-        JVLog::Error(wxString::Format(_("Error opening file <i>%s</i>. Please check that you have "
-                                        "permissions to access the file!"),
-                                      JVHtmlEscape(file)));
+        TellNotOpened(*recording, file);
         return goBack();
     }
     m_recording = std::move(recording);

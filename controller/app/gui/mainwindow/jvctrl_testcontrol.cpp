@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -398,7 +399,8 @@ void NoteWhere(const wxString& argument)
 }
 
 // "yes", "no", "ok" or "cancel": the next message box is answered with that button, and noted as
-// every box is; the boxes after it as before.
+// every box is; the boxes after it as before. Lines given one after another answer the boxes
+// that come one after another, in their order (a capture's boxes before its last question).
 void AnswerNextBox(const wxString& button)
 {
     const int answer = button == "yes"      ? wxID_YES
@@ -410,17 +412,26 @@ void AnswerNextBox(const wxString& button)
         JVTestNote("answer needs recorded boxes");
         return;
     }
-    auto used = std::make_shared<bool>(false);
-    auto previous = std::make_shared<JVMessageBoxRecorder>();
-    *previous = JVSetMessageBoxRecorder(
-        [answer, used, previous](const wxString& text, const wxString& caption, long style)
-        {
-            const int noted = (*previous)(text, caption, style);
-            if (*used)
-                return noted;
-            *used = true;
-            return answer;
-        });
+    // One recorder before the program's own, installed with the first line, takes the answers
+    // in their order; without one waiting, a box goes as before.
+    static std::deque<int> answers;
+    static bool installed = false;
+    if (!installed)
+    {
+        installed = true;
+        JVMessageBoxRecorder previous = JVSetMessageBoxRecorder({});
+        JVSetMessageBoxRecorder(
+            [previous](const wxString& text, const wxString& caption, long style)
+            {
+                const int noted = previous(text, caption, style);
+                if (answers.empty())
+                    return noted;
+                const int given = answers.front();
+                answers.pop_front();
+                return given;
+            });
+    }
+    answers.push_back(answer);
 }
 
 // "ok" or "cancel": the next form, whichever command shows it, is shown and answered with that

@@ -49,6 +49,10 @@ long VXMWaitMs(VXMWait wait)
     case VXMWait::ProbeReset:
     case VXMWait::ProbeGoodbye:
         return 1000;
+    case VXMWait::MenuSupport:
+        return 3000;
+    case VXMWait::MenuPoll:
+        return 500;
     }
     return 0;
 }

@@ -34,6 +34,10 @@ enum class VXMWait
     ProbeAnswer,
     ProbeReset,
     ProbeGoodbye,
+    // The instrument's own menus: whether it has them (an instrument that has them answers at
+    // once), and the poll five times a second for their changes, which must not hold the window.
+    MenuSupport,
+    MenuPoll,
 };
 
 // The time-out of a kind of wait, in milliseconds.
@@ -44,10 +48,16 @@ long VXMWaitMs(VXMWait wait);
 // it sends at all.
 long VXMOutputWaitMs(float cycleSeconds);
 
-// The longest answer line the instrument gives: its longest answers are texts (the script form
-// of "FORM?", the error queue, the identity), and it keeps no line longer than 64 KiB, so it
-// never answers one either. A line longer than this is cut: the exchange ends unanswered.
-constexpr size_t kVXMLongestAnswer = 65536;
+// The longest command line the instrument keeps (its input buffer): a longer one it drops whole.
+constexpr size_t kVXMLongestCommandLine = 65536;
+// The longest answer line the instrument gives. Its own texts are short: a menu description
+// ("*tst? 13" to "*tst? 16") a few kilobytes, the error queue ten entries of some 30 bytes, the
+// identity, and "shead? 1" is a block whose header counts its body. The longest is a text it was
+// given and gives back: the command database's one text setting is the script form, and "FORM?"
+// answers the quoted script of the longest "FORM" line the instrument keeps, that line less its
+// header "FORM ". A line longer than this is no answer: it is cut and the exchange ends
+// unanswered, the instrument found silent and told.
+constexpr size_t kVXMLongestAnswer = kVXMLongestCommandLine - (sizeof "FORM " - 1);
 // Input is dropped in portions of this size.
 constexpr size_t kVXMFlushReadSize = 4096;
 

@@ -5,7 +5,7 @@ namespace yrk
 
 bool DeviceReportQueries::CheckSilent()
 {
-    if (!VXMSession::IsSilent())
+    if (!VXMSession::IsSilent() && m_device.IsConnected())
         return false;
     if (!m_reported)
     {

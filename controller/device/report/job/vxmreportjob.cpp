@@ -158,8 +158,12 @@ ReportOutcome VXMReportJob::Run()
     DeviceReportQueries queries(m_device);
     queries.onSilent = [this]
     {
-        Message(0, _("The VXM device does not answer. Values not read are marked as read "
-                     "errors."));
+        if (m_device.IsConnected())
+            Message(0, _("The VXM device does not answer. Values not read are marked as read "
+                         "errors."));
+        else
+            Message(0, _("The VXM device is not connected. Values not read are marked as read "
+                         "errors."));
     };
     const wxString readError = _("read error");
     // A value the silent instrument did not give.
@@ -255,6 +259,9 @@ ReportOutcome VXMReportJob::Run()
     if (!engine.Process(tpl))
         return {-1, wxString()};
     m_report.Close();
+    // A report of values that were never read is no complete report.
+    if (queries.AnyUnread() || queries.CheckSilent())
+        return {1, _("Report incomplete.")};
     return {0, _("Report completed.")};
 }
 

@@ -19,8 +19,11 @@ namespace yrk
 
 struct ReportOutcome
 {
-    int code = 0;  // 0 completed, -1 failed or stopped
-    wxString text; // "Report completed.", the error, or empty after a stop
+    // 0 completed; 1 made, but with the instrument's values not read (it did not answer, or the
+    // connection was not open) marked as read errors: written, not claimed complete; -1 failed
+    // or stopped.
+    int code = 0;
+    wxString text; // "Report completed.", "Report incomplete.", the error, or empty after a stop
 };
 
 class VXMReportJob

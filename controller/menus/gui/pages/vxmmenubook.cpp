@@ -11,9 +11,14 @@
 namespace yrk
 {
 
-VXMMenuBook::VXMMenuBook(wxWindow& host, wxIOBase* io, long timeoutMs)
-    : m_host(host), m_io(io), m_timeoutMs(timeoutMs), m_timer(&host, kTimerId)
+VXMMenuBook::VXMMenuBook(wxWindow& host, wxIOBase* io, long timeoutMs, VXMMenuAsker* asker)
+    : m_host(host), m_asker(asker), m_timer(&host, kTimerId)
 {
+    if (!m_asker && io)
+    {
+        m_ownAsker = std::make_unique<VXMTransportMenuAsker>(*io, timeoutMs);
+        m_asker = m_ownAsker.get();
+    }
 }
 
 VXMMenuBook::~VXMMenuBook()
@@ -23,7 +28,7 @@ VXMMenuBook::~VXMMenuBook()
 
 bool VXMMenuBook::TestSupport()
 {
-    return m_io && TestMenuSupport(*m_io);
+    return m_asker && TestMenuSupport(*m_asker, &m_ended);
 }
 
 wxNotebook* VXMMenuBook::CreateNotebook()
@@ -36,11 +41,13 @@ wxNotebook* VXMMenuBook::CreateNotebook()
 wxVXMDialog* VXMMenuBook::MakePage(int index)
 {
     auto* page = new wxVXMDialog(m_notebook, wxID_ANY, kVXMMenuPages[index].query,
-                                 m_unanswered ? nullptr : m_io, m_timeoutMs);
+                                 m_unanswered || m_ended ? nullptr : m_asker);
     if (!page->IsBuilt())
         m_pagesBuilt = false;
     if (page->IsUnanswered())
         m_unanswered = true;
+    if (page->HasLinkEnded())
+        m_ended = true;
     return page;
 }
 
@@ -65,9 +72,9 @@ wxVXMDialog* VXMMenuBook::GetPage(size_t index) const
 
 bool VXMMenuBook::Poll()
 {
-    if (!m_io)
+    if (!m_asker || m_ended)
         return false;
-    const VXMPollResult result = PollMenu(*m_io);
+    const VXMPollResult result = PollMenu(*m_asker);
     // An instrument that has gone silent would hold the window for most of every poll's
     // interval: polling ends (commands are still sent).
     if (!result.answered)

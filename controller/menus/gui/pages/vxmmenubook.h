@@ -4,6 +4,7 @@
 // dialog and the configuration plug-in's frame each hold one and differ only in their hooks.
 #pragma once
 
+#include "controller/menus/core/vxmmenuio.h"
 #include "platform/io/iobase.h"
 
 #include <wx/notebook.h>
@@ -11,6 +12,7 @@
 #include <wx/weakref.h>
 
 #include <functional>
+#include <memory>
 
 namespace yrk
 {
@@ -24,13 +26,18 @@ public:
     // The poll timer's window identifier.
     static constexpr int kTimerId = 20000;
 
-    // host holds the notebook, owns the timer's events and receives the pages' actions.
-    VXMMenuBook(wxWindow& host, wxIOBase* io, long timeoutMs);
+    // host holds the notebook, owns the timer's events and receives the pages' actions. The
+    // exchanges go through asker (not owned) when one is given, else over io with the menus'
+    // own waits (a page's and a command's timeoutMs).
+    VXMMenuBook(wxWindow& host, wxIOBase* io, long timeoutMs, VXMMenuAsker* asker = nullptr);
     ~VXMMenuBook();
     VXMMenuBook(const VXMMenuBook&) = delete;
     VXMMenuBook& operator=(const VXMMenuBook&) = delete;
 
     bool TestSupport();
+    // An exchange found that nothing more is asked over the link (its instrument silent, the
+    // program ending): its owner tells the user, the pages say nothing of it.
+    bool HasLinkEnded() const { return m_ended; }
     // The notebook (600 by 300, name "notebook") in host, without pages.
     wxNotebook* CreateNotebook();
     // The four pages, in order, into the notebook; a page that fails to build clears the
@@ -67,8 +74,9 @@ private:
     void ReplaceFirstPages(int count);
 
     wxWindow& m_host;
-    wxIOBase* m_io;
-    long m_timeoutMs;
+    std::unique_ptr<VXMMenuAsker> m_ownAsker;
+    VXMMenuAsker* m_asker;
+    bool m_ended = false;
     wxNotebook* m_notebook = nullptr;
     wxTimer m_timer;
     bool m_rebuilding = false;

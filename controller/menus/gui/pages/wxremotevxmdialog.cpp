@@ -14,8 +14,9 @@ namespace yrk
 
 wxRemoteVxmDialog::wxRemoteVxmDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                      wxIOBase* io, long timeoutMs, const wxPoint& pos,
-                                     const wxSize& size, long style, const wxString& name)
-    : wxDialog(parent, id, title, pos, size, style, name), m_book(*this, io, timeoutMs)
+                                     const wxSize& size, long style, const wxString& name,
+                                     VXMMenuAsker* asker)
+    : wxDialog(parent, id, title, pos, size, style, name), m_book(*this, io, timeoutMs, asker)
 {
     Bind(wxEVT_VXM_ACTION, &wxRemoteVxmDialog::OnAction, this);
     Bind(wxEVT_TIMER, &wxRemoteVxmDialog::OnTimer, this, VXMMenuBook::kTimerId);

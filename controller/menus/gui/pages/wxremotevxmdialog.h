@@ -1,6 +1,7 @@
 // The controller's dialog for the instrument's own setting menus: the four menu pages in a
 // notebook, kept current by VXMMenuBook, or a notice when the instrument has no menu
-// descriptions. Works on any transport: the controller hands it its instrument connection's.
+// descriptions. Works on any transport: the controller hands it its instrument connection's,
+// and the asker of its instrument session through which every exchange goes.
 #pragma once
 
 #include "controller/menus/gui/pages/vxmmenubook.h"
@@ -17,7 +18,7 @@ public:
                       long timeoutMs, const wxPoint& pos = wxDefaultPosition,
                       const wxSize& size = wxDefaultSize,
                       long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX,
-                      const wxString& name = "remoteVxmDialog");
+                      const wxString& name = "remoteVxmDialog", VXMMenuAsker* asker = nullptr);
     ~wxRemoteVxmDialog() override;
 
     bool TestSupport() { return m_book.TestSupport(); }
@@ -28,6 +29,10 @@ public:
 
     // nullptr when the instrument lacks menu descriptions.
     wxNotebook* GetNotebook() const { return m_book.GetNotebook(); }
+    // The support test found that nothing is asked over the link any more (its instrument
+    // silent, the program ending): the dialog would only say what it does not know, and its
+    // caller does not show it.
+    bool HasLinkEnded() const { return m_book.HasLinkEnded(); }
     VXMMenuBook& GetBook() { return m_book; }
 
 private:

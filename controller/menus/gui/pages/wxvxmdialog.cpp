@@ -14,15 +14,32 @@ namespace yrk
 
 wxVXMDialog::wxVXMDialog(wxWindow* parent, wxWindowID id, const std::string& query, wxIOBase* io,
                          long timeoutMs)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
+{
+    if (io)
+    {
+        m_ownAsker = std::make_unique<VXMTransportMenuAsker>(*io, timeoutMs);
+        m_asker = m_ownAsker.get();
+    }
+    Start(query);
+}
+
+wxVXMDialog::wxVXMDialog(wxWindow* parent, wxWindowID id, const std::string& query,
+                         VXMMenuAsker* asker)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      m_io(io), m_timeoutMs(timeoutMs)
+      m_asker(asker)
+{
+    Start(query);
+}
+
+void wxVXMDialog::Start(const std::string& query)
 {
     m_built = false;
     m_content = nullptr;
     m_savedSelection = -1;
     Bind(wxEVT_VXM_ACTION, &wxVXMDialog::OnAction, this);
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &wxVXMDialog::SaveNotebookSelection, this);
-    if (!m_io)
+    if (!m_asker)
         return;
     std::string answer;
     m_unanswered = !QueryDescription(query, answer) && answer.empty();
@@ -46,13 +63,17 @@ void wxVXMDialog::Init()
 
 bool wxVXMDialog::QueryDescription(const std::string& query, std::string& answer)
 {
-    const VXMLineRead read = QueryMenuDescription(*m_io, query, m_timeoutMs, answer,
-                                                  [this]
-                                                  {
-                                                      Refresh();
-                                                      Update();
-                                                  });
+    answer.clear();
+    if (!m_asker || m_ended)
+        return false;
+    const VXMLineRead read = m_asker->Ask(VXMMenuQuestion::Page, query, answer,
+                                          [this]
+                                          {
+                                              Refresh();
+                                              Update();
+                                          });
     m_tooLong = read == VXMLineRead::TooLong;
+    m_ended = read == VXMLineRead::Ended;
     return read == VXMLineRead::Found;
 }
 
@@ -78,8 +99,8 @@ bool wxVXMDialog::BuildPage(const std::string& description)
 void wxVXMDialog::OnAction(wxActionEvent& event)
 {
     const VXMDCommandLine command = MakeCommandLine(event.GetCommand());
-    if (m_io)
-        SendMenuCommand(*m_io, command.line, m_timeoutMs);
+    if (m_asker && !m_ended)
+        m_asker->Send(command.line);
     if (!command.rebuild)
         event.SetCommand(std::string());
     // The notebook's parent: the remote menu dialog or the configuration plug-in's frame.

@@ -4,11 +4,13 @@
 // the inner notebook's page across a rebuild.
 #pragma once
 
+#include "controller/menus/core/vxmmenuio.h"
 #include "platform/io/iobase.h"
 
 #include <wx/bookctrl.h>
 #include <wx/panel.h>
 
+#include <memory>
 #include <string>
 
 namespace yrk
@@ -23,6 +25,8 @@ public:
     // Queries and builds at once; io is not owned.
     wxVXMDialog(wxWindow* parent, wxWindowID id, const std::string& query, wxIOBase* io,
                 long timeoutMs);
+    // The same through an asker (not owned; nullptr: nothing is asked).
+    wxVXMDialog(wxWindow* parent, wxWindowID id, const std::string& query, VXMMenuAsker* asker);
 
     virtual void Init();
 
@@ -32,6 +36,8 @@ public:
     bool IsBuilt() const { return m_built; }
     // Nothing at all of the description came within the time-out.
     bool IsUnanswered() const { return m_unanswered; }
+    // The asker asks nothing more (see VXMLineRead::Ended).
+    bool HasLinkEnded() const { return m_ended; }
     wxVXMDPanel* GetContent() const { return m_content; }
 
     void OnAction(wxActionEvent& event);
@@ -41,9 +47,11 @@ public:
 
 private:
     wxWindow* FindInnerNotebook() const;
+    void Start(const std::string& query);
 
-    wxIOBase* m_io;
-    long m_timeoutMs;
+    std::unique_ptr<VXMMenuAsker> m_ownAsker;
+    VXMMenuAsker* m_asker = nullptr;
+    bool m_ended = false;
     bool m_built = false;
     wxVXMDPanel* m_content = nullptr;
     int m_savedSelection = -1;

@@ -512,6 +512,16 @@ void JVExportDialog::OnExport(wxCommandEvent&)
     {
         return;
     }
+    // Files named like the parts of a split export are the user's: replaced only when asked,
+    // all in one question; No writes nothing.
+    const std::vector<wxString> parts = JVExportChoices::ExistingParts(options);
+    if (!parts.empty() &&
+        m_env.messageBox(JVExportChoices::ReplacePartsText(parts),
+                         JVExportChoices::ReplacePartsCaption(),
+                         wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxID_YES)
+    {
+        return;
+    }
 
     wxString outcome;
     int value = 0;

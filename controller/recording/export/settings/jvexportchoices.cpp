@@ -1,9 +1,12 @@
 #include "controller/recording/export/settings/jvexportchoices.h"
 
 #include "controller/recording/export/settings/jvexportsettings.h"
+#include "controller/recording/export/writers/jvtablewriter.h"
 #include "src/config/jvlanguage.h"
 #include "src/recfile/jvrec.h"
 
+#include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -325,6 +328,84 @@ wxArrayString JVExportChoices::FileExtensions()
         extensions.Add(wxString::FromAscii(ext.c_str()));
     }
     return extensions;
+}
+
+std::vector<wxString> JVExportChoices::ExistingParts(const Options& options)
+{
+    std::vector<wxString> parts;
+    const std::string name = std::string(options.fileName.utf8_str());
+    // A workbook keeps its parts as sheets of the one file.
+    if (!(options.splitRows || options.splitSize) || JVExportBase::ExportTypeOfFileName(name) != 1)
+    {
+        return parts;
+    }
+    const wxFileName chosen(options.fileName);
+    wxDir dir(chosen.GetPath().empty() ? wxString(".") : chosen.GetPath());
+    if (!dir.IsOpened())
+    {
+        return parts;
+    }
+    // A part's name is the chosen one with "_" and its number (five digits at least) before the
+    // extension; a candidate is one exactly when PartName gives it back from its number.
+    const std::string stem = std::string(chosen.GetName().utf8_str()) + "_";
+    std::vector<std::pair<unsigned long, wxString>> found;
+    wxString entry;
+    for (bool more = dir.GetFirst(&entry, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&entry))
+    {
+        const std::string file = std::string(entry.utf8_str());
+        if (file.compare(0, stem.size(), stem) != 0)
+        {
+            continue;
+        }
+        const size_t digits = file.find_first_not_of("0123456789", stem.size());
+        const size_t count = (digits == std::string::npos ? file.size() : digits) - stem.size();
+        if (count < 5 || count > 10)
+        {
+            continue;
+        }
+        const unsigned long number = std::stoul(file.substr(stem.size(), count));
+        if (number == 0 || number > 0xffffffffUL)
+        {
+            continue;
+        }
+        const wxString path = wxFileName(chosen.GetPath(), entry).GetFullPath();
+        if (JVTableWriterBase::PartName(name, static_cast<uint32_t>(number)) ==
+            std::string(path.utf8_str()))
+        {
+            found.emplace_back(number, path);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& part : found)
+    {
+        parts.push_back(part.second);
+    }
+    return parts;
+}
+
+wxString JVExportChoices::ReplacePartsText(const std::vector<wxString>& parts)
+{
+    // A folder of a thousand earlier parts is named by its first ones.
+    constexpr size_t kNamed = 10;
+    wxString names;
+    for (size_t i = 0; i < parts.size() && i < kNamed; ++i)
+    {
+        names += "\n" + wxFileName(parts[i]).GetFullName();
+    }
+    if (parts.size() > kNamed)
+    {
+        names += "\n" + wxString::Format(_("and %zu more"), parts.size() - kNamed);
+    }
+    return wxString::Format(_("The export is split into parts, and files of their names are in "
+                              "the folder already:%s\nThe export may replace them. Do you want "
+                              "to replace them?"),
+                            names);
+}
+
+wxString JVExportChoices::ReplacePartsCaption()
+{
+    return _("Replace files?");
 }
 
 void JVExportChoices::FillSettings(const JVExportBase& exporter, const Options& options,

@@ -136,6 +136,14 @@ public:
     static wxString FileNameError(const wxString& path);
     // The extensions of the writers (txt, csv, xml, xls): a name typed with one keeps it.
     static wxArrayString FileExtensions();
+    // The files that an export split into part files (CSV with a limit of lines or of size)
+    // would replace: those of its folder named as one of its parts (data_00001.csv, ...), in
+    // the parts' order. How many parts an export makes is known only once it has been made, so
+    // every such file counts. None for an export that is not split into files.
+    static std::vector<wxString> ExistingParts(const Options& options);
+    // The one question that names them before anything is written; its caption.
+    static wxString ReplacePartsText(const std::vector<wxString>& parts);
+    static wxString ReplacePartsCaption();
 
     // The settings element of one export: the exporter's keys, then the dialog's over them.
     // The size limit is kilobytes times 1024 in 64 bits.

@@ -2,11 +2,12 @@
 // link replaces the file the link leads to (so every name of it sees the new contents) and keeps
 // that file's mode; a new file gets the usual mode; a save that fails leaves the old file whole
 // and nothing beside it; a FIFO or a device in the file's place is refused at once and left as
-// it is.
+// it is; what a killed save of the same file left beside it is removed.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -27,6 +28,7 @@
 #include "platform/files/readfile.h"
 #include "plugins/addon_drive/core/motorfields.h"
 #include "plugins/addon_drive/core/motorparamfile.h"
+#include "src/recfile/jvrec.h"
 #include "tests/controller/app/guisupport.h"
 #include "tests/controller/recording/export/export_test_support.h"
 #include "tests/support/filestate.h"
@@ -82,7 +84,7 @@ std::vector<Saver> Savers(const std::string& recording)
         {"motor parameter file", ".scp",
          [](const std::string& path)
          {
-             std::string error;
+             int error = 0;
              return WriteFileReplacing(
                  path,
                  FormatParameterFile(MotorFieldNames(),
@@ -149,6 +151,17 @@ std::vector<Saver> Savers(const std::string& recording)
              values.Add(VXMConfigValue("AVER", "0", 0, 0, false, 3, "1"));
              values.Add(VXMConfigValue("CYCL", "0", 0, 0, false, 4, "0.2"));
              return SaveConfigFile(Wx(path), values) == 0;
+         }},
+        {"recording", ".jvr",
+         [](const std::string& path)
+         {
+             JVRec rec(JVREC_NORMAL, NewRecordHeader({test::ColumnRq("UTRMS", 1, 2)}));
+             return rec.Create(Wx(path)) && rec.AppendRow(1, {230.0}) && rec.Flush();
+         },
+         [](const std::string& path)
+         {
+             JVRec rec;
+             return rec.LoadFile(Wx(path)) && rec.GetNumRows() == 1 && rec.GetValue(0, 0) == 230.0;
          }},
         {"problem report", ".pdf",
          [](const std::string& path)
@@ -298,5 +311,27 @@ TEST_F(Savers, AFifoInTheFilesPlaceIsRefusedAtOnceAndStays)
             released = fifo.Released();
         }
         EXPECT_FALSE(released) << "the saver waited on the FIFO";
+    }
+}
+
+TEST_F(Savers, ASaveRemovesWhatAKilledSaveOfTheSameFileLeft)
+{
+    // A process that is gone: the temporary file it made is a leftover.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    int n = 0;
+    for (const Saver& saver : ::Savers(m_recording))
+    {
+        SCOPED_TRACE(saver.what);
+        const std::string dir = Folder("left" + std::to_string(n++));
+        const std::string name = "saved" + std::string(saver.extension);
+        const std::string leftover = "." + name + "." + std::to_string(gone) + ".1.part";
+        std::ofstream(dir + "/" + leftover, std::ios::binary) << "half of a killed save";
+        ASSERT_TRUE(saver.save(dir + "/" + name));
+        EXPECT_TRUE(saver.readsBack(dir + "/" + name));
+        EXPECT_EQ(NamesIn(dir), std::set<std::string>{name});
     }
 }

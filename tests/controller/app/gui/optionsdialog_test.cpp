@@ -182,6 +182,8 @@ TEST_F(OptionsDialog, StoredEntriesAreReadAsEachControlNeedsThem)
     }
 }
 
+// The box says why: the store's file and the system's reason, once (the store does not tell
+// it again in the log).
 TEST_F(OptionsDialog, AStoreThatCannotBeWrittenGivesTheErrorBox)
 {
     WriteStore("[settings]\nnumdigits=5\n");
@@ -198,7 +200,12 @@ TEST_F(OptionsDialog, AStoreThatCannotBeWrittenGivesTheErrorBox)
     Spin(digits, 7);
     auto& shown = guitest::RecordedBoxes().shown;
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Error setting option");
+    // Once, in the box, with the system's reason.
+    EXPECT_EQ(shown[0].text, "Error setting option\nThe settings could not be saved to '" +
+                                 ConfigLocalFilePath() + "'.\nIs a directory");
+    guitest::Pump();
+    for (const auto& [level, text] : m_log.entries)
+        EXPECT_NE(level, JVLOG_ERROR) << "said a second time: " << text;
     EXPECT_TRUE(shown[0].style & wxICON_ERROR);
     EXPECT_EQ(digits->GetValue(), 7) << "the control keeps the new value";
     Click(Control<wxCheckBox>(&dialog, "localenable"), true);

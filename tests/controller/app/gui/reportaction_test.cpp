@@ -1,14 +1,15 @@
 // The problem report as the configuration tool's action controller makes it, under the test's
-// X server: the freeze box, the real report form (filled in and confirmed by a driver inside its
-// modal loop), the file dialog, the report thread against the simulator, the written file read
-// back with qpdf and poppler-utils, the viewer; then every way the action ends early or fails,
-// each giving the instrument back.
+// X server: the file dialog (its target checked first), the freeze box, the real report form
+// (filled in and confirmed by a driver inside its modal loop), the report thread against the
+// simulator, the written file read back with qpdf and poppler-utils, the viewer; then every way
+// the action ends early or fails, each giving back the instrument it took.
 #include "controller/app/gui/commands/configtoolactions.h"
 #include "controller/app/gui/dialogs/jvformdialog.h"
 #include "controller/device/report/document/pdfreport.h"
 #include "controller/device/report/document/reportform.h"
 #include "controller/device/report/gui/errorreportdialog.h"
 #include "tests/controller/app/guisupport.h"
+#include "tests/support/guardedfifo.h"
 #include "tests/support/pdftools.h"
 #include "tests/support/runprogram.h"
 #include "tests/support/vxmsimprocess.h"
@@ -195,7 +196,7 @@ TEST_P(ReportActionModels, TheFormTheFileAndTheWorkerMakeTheReport)
     EXPECT_EQ(gui.Tool().GetCurrentAction(), ConfigTool::ActionReport);
     ASSERT_TRUE(gui.WaitIdle(120));
 
-    // The box came first, then the form (empty the first time, and modal), then the dialog.
+    // The file dialog came first, then the box, then the form (empty the first time, and modal).
     auto& boxes = guitest::RecordedBoxes();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Freeze VXM values");
@@ -256,6 +257,7 @@ TEST_P(ReportActionModels, TheFormTheFileAndTheWorkerMakeTheReport)
     // The next form offers the entries just given; cancelled, it changes nothing.
     guitest::RecordedBoxes() = {};
     gui.Window().messages.clear();
+    gui.answers = {wxString::FromUTF8(pdf)};
     EXPECT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), ConfigToolActions::NotStarted);
     ASSERT_EQ(forms.offered.size(), 2u);
     EXPECT_EQ(forms.offered[1], entries);
@@ -269,32 +271,56 @@ TEST_P(ReportActionModels, TheFormTheFileAndTheWorkerMakeTheReport)
 INSTANTIATE_TEST_SUITE_P(Models, ReportActionModels,
                          ::testing::Values("VXM12", "VXM240", "VXM360"));
 
+// A file dialog cancelled, or a target the report would be lost on (a FIFO, a folder), ends the
+// action before anything is asked of the instrument or of the user: refused in the file rule's
+// words, no box, no form. Every end after the freeze gives the instrument back.
 TEST(ReportAction, EveryEarlyEndGivesTheInstrumentBack)
 {
+    enum Target
+    {
+        NoFile,
+        File,
+        Fifo,
+        Folder
+    };
     struct Case
     {
         const char* name;
         std::vector<std::string> simArgs;
+        Target target;
         bool formOk;
-        bool fileChosen;
         bool cancelWhileRunning;
         int result;
-        std::vector<std::pair<int, wxString>> messages;
-        std::vector<wxString> boxes;   // captions after the freeze box
+        std::vector<std::pair<int, wxString>> messages; // %s: the file's path
+        std::vector<wxString> boxes;                    // their captions
+        bool frozen;                                    // the instrument taken (and given back)
         std::vector<std::string> sent; // the whole action's lines, when they are known
     };
+    const wxString notAFile = "Cannot open '%s': it is not a regular file.";
     const Case cases[] = {
-        {"form cancelled", {}, false, false, false, 6, {}, {}, {"GTL", "inim", "GTL"}},
-        {"file dialog cancelled", {}, true, false, false, 6, {}, {"Error"}, {"GTL", "inim", "GTL"}},
+        {"file dialog cancelled", {}, NoFile, true, false, 6, {}, {"Error"}, false, {}},
+        {"a FIFO as the file", {}, Fifo, true, false, 6, {{-1, notAFile}}, {}, false, {}},
+        {"a folder as the file", {}, Folder, true, false, 6, {{-1, notAFile}}, {}, false, {}},
+        {"form cancelled",
+         {},
+         File,
+         false,
+         false,
+         6,
+         {},
+         {"Freeze VXM values"},
+         true,
+         {"GTL", "inim", "GTL"}},
         // Every answer takes two seconds: the worker is still asking when the user cancels.
         {"Cancel while running",
          {"--fault", "slow"},
-         true,
+         File,
          true,
          true,
          5,
          {{2, "Generating report..."}, {0, "Action aborted."}},
-         {},
+         {"Freeze VXM values"},
+         true,
          {}},
     };
     for (const Case& c : cases)
@@ -302,13 +328,22 @@ TEST(ReportAction, EveryEarlyEndGivesTheInstrumentBack)
         SCOPED_TRACE(c.name);
         const std::string dir = yrk::test::MakeTempDir("reportends");
         const std::string pdf = dir + "/r.pdf";
+        std::unique_ptr<yrk::test::GuardedFifo> fifo;
+        if (c.target == Fifo)
+            fifo = std::make_unique<yrk::test::GuardedFifo>(pdf);
+        if (c.target == Folder)
+            std::filesystem::create_directory(pdf);
         ToolGui gui("VXM240", c.simArgs);
+        // The connection's own lines are in the log before the action begins.
+        ASSERT_TRUE(gui.Sim().WaitForLogged("*CLS;FRMT 0") && gui.Sim().WaitForLastLogged("*CLS"));
+        const size_t before = gui.Sim().LoggedLines().size();
         Viewer viewer;
         FormAnswers forms({c.formOk ? std::optional(Entries()) : std::nullopt});
-        if (c.fileChosen)
+        if (c.target != NoFile)
             gui.answers = {wxString::FromUTF8(pdf)};
         EXPECT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), c.result);
-        EXPECT_EQ(gui.dialogs.size(), c.formOk ? 1u : 0u);
+        EXPECT_EQ(gui.dialogs.size(), 1u) << "the file is asked for first";
+        EXPECT_EQ(forms.titles.size(), c.frozen ? 1u : 0u);
         if (c.cancelWhileRunning)
         {
             // Blocks until the worker's next stop check.
@@ -317,34 +352,49 @@ TEST(ReportAction, EveryEarlyEndGivesTheInstrumentBack)
             EXPECT_THAT(gui.Window().exits, ElementsAre(Pair(-1, "")));
         }
         guitest::Pump();
-        EXPECT_EQ(gui.Window().messages, c.messages);
+        std::vector<std::pair<int, wxString>> messages = c.messages;
+        for (auto& m : messages)
+            m.second.Replace("%s", wxString::FromUTF8(pdf));
+        EXPECT_EQ(gui.Window().messages, messages);
         std::vector<wxString> captions;
         for (const auto& box : guitest::RecordedBoxes().shown)
             captions.push_back(box.caption);
-        ASSERT_FALSE(captions.empty());
-        EXPECT_EQ(captions.front(), "Freeze VXM values");
-        EXPECT_EQ(std::vector<wxString>(captions.begin() + 1, captions.end()), c.boxes);
-        if (!c.boxes.empty())
+        EXPECT_EQ(captions, c.boxes);
+        if (c.target == NoFile)
         {
             EXPECT_EQ(guitest::RecordedBoxes().shown.back().text,
                       "No file selected!\nSaving aborted.");
         }
-        EXPECT_FALSE(std::filesystem::exists(pdf));
+        EXPECT_FALSE(std::filesystem::is_regular_file(pdf));
         EXPECT_TRUE(viewer.opened.empty());
         EXPECT_TRUE(gui.Tool().IsIdle());
         EXPECT_EQ(gui.Tool().GetReport(), nullptr);
         EXPECT_TRUE(gui.Tool().GetReportPath().empty());
-
-        ASSERT_TRUE(GivenBack(gui.Sim(), 2));
-        const std::vector<std::string> lines = ActionLines(gui.Sim());
-        ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(lines[0], "GTL");
-        EXPECT_EQ(lines[1], "inim");
-        EXPECT_EQ(lines.back(), "GTL");
-        if (!c.sent.empty())
+        if (fifo)
         {
-            EXPECT_EQ(lines, c.sent);
+            EXPECT_FALSE(fifo->Released()) << "the FIFO was waited on";
         }
+
+        if (!c.frozen)
+        {
+            EXPECT_EQ(gui.Sim().LoggedLines().size(), before)
+                << "nothing asked of the instrument\n"
+                << yrk::test::JoinedLines(gui.Sim().LoggedLines());
+        }
+        else
+        {
+            ASSERT_TRUE(GivenBack(gui.Sim(), 2));
+            const std::vector<std::string> lines = ActionLines(gui.Sim());
+            ASSERT_GE(lines.size(), 3u);
+            EXPECT_EQ(lines[0], "GTL");
+            EXPECT_EQ(lines[1], "inim");
+            EXPECT_EQ(lines.back(), "GTL");
+            if (!c.sent.empty())
+            {
+                EXPECT_EQ(lines, c.sent);
+            }
+        }
+        fifo.reset();
         std::filesystem::remove_all(dir);
     }
 }
@@ -439,7 +489,9 @@ TEST(ReportAction, WithoutTheModelsTemplateTheActionIsAborted)
     std::filesystem::remove_all(dir);
 }
 
-TEST(ReportAction, AnInstrumentThatFallsSilentStillGetsItsReport)
+// The report is made with "read error" for every value the instrument did not give, and kept;
+// but it is not complete: it was said to be ("Report completed.") and opened as a finished one.
+TEST(ReportAction, AnInstrumentThatFallsSilentStillGetsItsReportNotClaimedComplete)
 {
     const std::string dir = yrk::test::MakeTempDir("reportsilent");
     const std::string pdf = dir + "/silent.pdf";
@@ -455,10 +507,11 @@ TEST(ReportAction, AnInstrumentThatFallsSilentStillGetsItsReport)
     std::vector<std::pair<int, wxString>> expected = {
         {2, "Generating report..."},
         {0, "The VXM device does not answer. Values not read are marked as read errors."},
-        {100, "Report completed."},
+        {0, "Report incomplete."},
         {100, "Report saved."}};
     EXPECT_EQ(gui.Window().messages, expected);
-    EXPECT_THAT(viewer.opened, ElementsAre(pdf));
+    EXPECT_THAT(gui.Window().exits, ElementsAre(Pair(1, "Report incomplete.")));
+    EXPECT_TRUE(viewer.opened.empty());
     std::string check;
     EXPECT_TRUE(yrk::test::QpdfCheck(pdf, check)) << check;
     const std::string text = yrk::test::PdfText(pdf);
@@ -471,6 +524,34 @@ TEST(ReportAction, AnInstrumentThatFallsSilentStillGetsItsReport)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"ERRALL?", "GTL"}));
+    std::filesystem::remove_all(dir);
+}
+
+// The tool's own connection did not open (its port gone between the controller's close and the
+// tool's connect): the report is still made, every value a read error, but it asked nothing, said
+// why not, and did not end as a completed report opened in the viewer.
+TEST(ReportAction, AToolDeviceThatIsNotConnectedGivesAReportOfReadErrorsNotClaimedComplete)
+{
+    const std::string dir = yrk::test::MakeTempDir("reportunconnected");
+    const std::string pdf = dir + "/unconnected.pdf";
+    ToolGui gui("VXM240");
+    gui.Tool().GetDevice().Close();
+    Viewer viewer;
+    FormAnswers forms({Entries()});
+    gui.answers = {wxString::FromUTF8(pdf)};
+    ASSERT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), ConfigToolActions::Started);
+    ASSERT_TRUE(gui.WaitIdle(60));
+    std::vector<std::pair<int, wxString>> expected = {
+        {2, "Generating report..."},
+        {0, "The VXM device is not connected. Values not read are marked as read errors."},
+        {0, "Report incomplete."},
+        {100, "Report saved."}};
+    EXPECT_EQ(gui.Window().messages, expected);
+    EXPECT_TRUE(viewer.opened.empty());
+    const std::string text = yrk::test::PdfText(pdf);
+    EXPECT_NE(text.find("read error"), std::string::npos) << text;
+    for (const std::string& line : gui.Sim().LoggedLines())
+        EXPECT_EQ(line.find('?'), std::string::npos) << line << ": asked over no connection";
     std::filesystem::remove_all(dir);
 }
 
@@ -549,10 +630,15 @@ TEST(ReportFormDialog, SpeaksGermanWithTheGermanCatalogue)
                 texts.push_back(label->GetLabel());
         okTip = wxWindow::FindWindowById(wxID_OK, &form)->GetToolTipText();
     }
+    // The file is chosen first, then the instrument is frozen and the form shown: its cancel
+    // ends the action there.
     ToolGui gui("VXM240");
-    FormAnswers forms({Entries()});
+    const std::string dir = yrk::test::MakeTempDir("reportgerman");
+    gui.answers = {wxString::FromUTF8(dir + "/r.pdf")};
+    FormAnswers forms({std::nullopt});
     EXPECT_EQ(gui.Actions().RunAction(ConfigTool::ActionReport), ConfigToolActions::NotStarted);
     wxTranslations::Set(nullptr);
+    std::filesystem::remove_all(dir);
 
     for (const char* want : {"Angaben", "Firma:  ",
                              "Stra\xC3\x9F"

@@ -104,13 +104,6 @@ protected:
         return date.Trim();
     }
     bool ToolIdle() { return m_ctrl->GetToolActions().IsIdle() && !m_ctrl->HasProgressDialog(); }
-    std::string LogText() const
-    {
-        std::string all;
-        for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
-            all += entry.text.utf8_string() + "\n";
-        return all;
-    }
 };
 
 TEST_F(CtrlDevice, TheClockIsSetAndARefusedTimeIsReported)
@@ -338,9 +331,10 @@ TEST_F(CtrlDevice, TheInstrumentsDialogsRunBetweenTheirCommands)
     size_t atDialog = 0;
     wxIOBase* transport = nullptr;
     m_ctrl->SetRemoteDialogRunner(
-        [&](wxWindow* parent, const wxString& title, wxIOBase* io, int timeout,
+        [&](wxWindow* parent, const wxString& title, wxIOBase* io, VXMMenuAsker* asker, int timeout,
             const wxString& name)
         {
+            EXPECT_NE(asker, nullptr) << "the exchanges go through the connection's session";
             EXPECT_EQ(parent, m_ctrl);
             EXPECT_EQ(title, "VXM Setup Dialog");
             EXPECT_EQ(timeout, 10000);

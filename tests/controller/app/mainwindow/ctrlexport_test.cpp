@@ -9,6 +9,7 @@
 #include "controller/app/gui/dialogs/jvfiledialog.h"
 #include "controller/app/gui/dialogs/jvformdialog.h"
 #include "controller/recording/export/gui/jvexportdialog.h"
+#include "src/common/jvhtmltext.h"
 #include "src/config/jvconfig.h"
 #include "src/recfile/jvrec.h"
 #include "src/recheader/jvrecordheader.h"
@@ -165,4 +166,44 @@ TEST_F(CtrlExport, ANameWithoutExtensionIsWrittenWithTheFiltersOne)
     EXPECT_EQ(guitest::RecordedBoxes().shown[0].text, "Export complete");
     EXPECT_FALSE(std::filesystem::exists(typed));
     EXPECT_NE(ReadAll(typed + ".csv").find("\n200,"), std::string::npos) << ReadAll(typed + ".csv");
+}
+
+// A settings file that cannot be written (its place taken by a folder): the recording's folder,
+// stored as the recording opens, and the export's, stored as its file is chosen, each say so once
+// in the log with the system's reason; the recording opens and the export is made all the same.
+TEST_F(CtrlExport, FoldersThatCannotBeStoredInTheSettingsAreToldOnceEach)
+{
+    ASSERT_TRUE(m_dir.Ok());
+    Make(0);
+    const std::string path = m_dir.File("view.jvr");
+    {
+        JVRec rec(JVREC_NORMAL, NewRecordHeader({yrk::test::ColumnRq("U", 1, 2)}));
+        ASSERT_TRUE(rec.Create(path));
+        ASSERT_TRUE(rec.AppendRow(100, {1.5}));
+        ASSERT_TRUE(rec.Flush());
+    }
+    const std::string store = std::string(ConfigLocalFilePath().utf8_str());
+    std::filesystem::remove(store);
+    std::filesystem::create_directory(store);
+    std::ofstream(store + "/keep") << "x";
+    // The log holds HTML: the text as the settings store words it, escaped.
+    const wxString told =
+        JVHtmlEscape("The settings could not be saved to '" + ConfigLocalFilePath() + "'.");
+
+    ASSERT_TRUE(m_ctrl->OpenRecording(path));
+    Pump();
+    EXPECT_EQ(LoggedCount(told), 1) << LogText();
+    const std::string out = m_dir.File("out.csv");
+    JVSetFileDialogRecorder([&](const wxString&, const wxString&, const wxString&, const wxString&,
+                                long) { return wxString::FromUTF8(out.c_str()); });
+    guitest::RecordedBoxes().shown.clear();
+    JVSetFormDriver(PressExport);
+    Menu(ID_EXPORT_RECORDING);
+    Pump();
+    ASSERT_EQ(guitest::RecordedBoxes().shown.size(), 1u);
+    EXPECT_EQ(guitest::RecordedBoxes().shown[0].text, "Export complete");
+    EXPECT_NE(ReadAll(out).find("\n0,1.5"), std::string::npos) << ReadAll(out);
+    EXPECT_EQ(LoggedCount(told), 2) << LogText();
+    EXPECT_NE(LogText().find("Is a directory"), std::string::npos) << LogText();
+    std::filesystem::remove_all(store);
 }

@@ -125,6 +125,14 @@ public:
         return count;
     }
     bool Logged(const wxString& start) const { return LoggedCount(start) > 0; }
+    // The log window's lines, for a failure message.
+    std::string LogText() const
+    {
+        std::string all;
+        for (const auto& entry : m_ctrl->GetLogWindow()->GetEntries())
+            all += entry.text.utf8_string() + "\n";
+        return all;
+    }
 
     JVCtrl* m_ctrl = nullptr;
     bool m_destroyed = false;

@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -23,6 +24,7 @@
 #include "tests/controller/app/mainwindow/ctrlfixture.h"
 #include "tests/controller/app/testvalues.h"
 #include "tests/support/vxmsimprocess.h"
+#include "tests/support/waitscale.h"
 
 using namespace yrk;
 using guitest::CtrlFixture;
@@ -219,6 +221,43 @@ TEST_P(DeviceMenu, ConfigureShowsTheInstrumentsMenusAndTheAcquisitionFollows)
     Choose(1006);
     EXPECT_TRUE(PumpUntil([&] { return Has(Since(sim, before), "CONT ON"); }, 30))
         << yrk::test::JoinedLines(Since(sim, before));
+}
+
+// An instrument without menu descriptions refuses the support question, and its error queue
+// says so: through the connection's session that is an unanswered question, not silence, so the
+// dialog shows its notice after the support test's own wait, and nothing is told of an
+// instrument that does not answer.
+TEST_F(DeviceMenu, ConfigureOnAnInstrumentWithoutMenusShowsTheNotice)
+{
+    yrk::test::SimOptions options;
+    options.args = {"--deterministic", "--set", "menus=0"};
+    yrk::test::SimProcess sim(options);
+    Make(0);
+    m_ctrl->SetRemoteDialogRunner(JVRunRemoteDialog);
+    m_ctrl->ConnectForTest(sim.Link());
+    ASSERT_TRUE(m_ctrl->IsInstrumentConnected());
+    const size_t before = Settled(sim);
+    bool notice = false, pages = true;
+    WhenShown step([] { return wxWindow::FindWindowByName("remoteVxmDialog"); },
+                   [&](wxWindow& window)
+                   {
+                       auto& dialog = static_cast<wxRemoteVxmDialog&>(window);
+                       pages = dialog.GetNotebook() != nullptr;
+                       notice = wxWindow::FindWindowByName("staticText", &dialog) != nullptr;
+                       dialog.EndModal(wxID_CANCEL);
+                   });
+    const auto start = std::chrono::steady_clock::now();
+    Choose(1022);
+    ASSERT_TRUE(step.Ran()) << "the dialog was shown";
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              yrk::test::Scaled(std::chrono::milliseconds(VXMWaitMs(VXMWait::MenuSupport) +
+                                                          VXMWaitMs(VXMWait::Recheck) + 2000)));
+    EXPECT_TRUE(notice);
+    EXPECT_FALSE(pages);
+    EXPECT_FALSE(Logged("The VXM device does not answer."));
+    EXPECT_FALSE(Logged("Error updating measuring mode"));
+    EXPECT_TRUE(PumpUntil([&] { return Has(Since(sim, before), "MODE?"); }, 20));
+    EXPECT_FALSE(Has(Since(sim, before), "*tst? 13"));
 }
 
 TEST_P(DeviceMenu, TheScriptEditorEditsTheInstrumentsScriptAndTheVariablesAreReadAgain)

@@ -130,14 +130,6 @@ protected:
     }
     DevicePanel* Panel() { return m_ctrl->GetClientArea()->GetDevicePanel(); }
     wxString Field1() { return m_ctrl->GetStatusBar()->GetStatusText(1); }
-    // The log window's lines, for a failure message.
-    std::string LogText() const
-    {
-        std::string text;
-        for (const auto& e : m_ctrl->GetLogWindow()->GetEntries())
-            text += e.text.utf8_string() + "\n";
-        return text;
-    }
     bool BubbleSays(const wxString& text)
     {
         for (JVMsgBubble* b : m_ctrl->GetBubbles())

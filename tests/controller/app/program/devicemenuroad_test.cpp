@@ -339,9 +339,9 @@ TEST(DeviceMenuRoad, SavingAConfigurationChecksItsTargetFirstAndReplacesAFileOfN
     std::filesystem::remove_all(dir);
 }
 
-// "Create a problem report" freezes the instrument's measuring values ("inim") before the form
-// is shown; cancelled there, the instrument is given back, and its script (the factory script
-// with EFF and PLOSS) is still in its memory.
+// "Create a problem report" asks for its file, then freezes the instrument's measuring values
+// ("inim") before the form is shown; cancelled there, the instrument is given back, and its script
+// (the factory script with EFF and PLOSS) is still in its memory.
 TEST(DeviceMenuRoad, AProblemReportLeavesTheInstrumentsScript)
 {
     yrk::test::PrivateDisplay display;
@@ -351,6 +351,8 @@ TEST(DeviceMenuRoad, AProblemReportLeavesTheInstrumentsScript)
     ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
     ASSERT_TRUE(sim.WaitForLogged("FRMT 1")) << run.app->Messages();
     const size_t before = sim.LoggedLines().size();
+    // The report's file is asked for first.
+    run.Command("file " + run.home + "/report.pdf");
     run.Command("menu 1025");
     ASSERT_TRUE(run.app->WaitForMessage("form Problem report")) << run.app->Messages();
     ASSERT_TRUE(WaitForLoggedSince(sim, before, "inim"))

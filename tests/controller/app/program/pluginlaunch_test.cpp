@@ -230,7 +230,8 @@ TEST(PluginLaunch, ViewingARecordingStartsItsPluginsFreshAndInViewMode)
 
 // A recording named on the command line is viewed as one the menu opens: the plug-ins of its kind
 // start for viewing. A file that is missing or is no recording gives the error and the controller
-// runs on; an extension in capitals names no recording.
+// runs on: one the system refuses as such, one that is empty or ends inside its header as no
+// recording (not as a question of permissions); an extension in capitals names no recording.
 TEST(PluginLaunch, ARecordingNamedOnTheCommandLineIsViewed)
 {
     PluginDir folder("command line plugins");
@@ -239,18 +240,24 @@ TEST(PluginLaunch, ARecordingNamedOnTheCommandLineIsViewed)
     const std::string files = NewHome();
     MakeRecordings(files);
     std::ofstream(files + "/damaged.jvs") << "no recording at all";
+    std::ofstream(files + "/empty.jvr").close();
     std::filesystem::copy_file(files + "/values.jvr", files + "/VALUES.JVR");
+    const std::string refused = "</i>. Please check that you have permissions to access the file!";
     const struct
     {
         const char* file;
         std::vector<const char*> programs;
-        bool error;
-    } cases[] = {{"values.jvr", {"addon_grid"}, false},
-                 {"wave.jvs", {"addon_chart", "addon_grid"}, false},
-                 {"spectrum.jvh", {"addon_bars", "addon_grid"}, false},
-                 {"missing.jvh", {}, true},
-                 {"damaged.jvs", {}, true},
-                 {"VALUES.JVR", {}, false}};
+        std::string error; // what follows the file's name; empty: none
+    } cases[] = {{"values.jvr", {"addon_grid"}, ""},
+                 {"wave.jvs", {"addon_chart", "addon_grid"}, ""},
+                 {"spectrum.jvh", {"addon_bars", "addon_grid"}, ""},
+                 {"missing.jvh", {}, refused},
+                 {"damaged.jvs",
+                  {},
+                  "</i>. The recording is damaged: it ends after 19 bytes, inside its header of "
+                  "30000 bytes."},
+                 {"empty.jvr", {}, "</i>. The file is empty (0 bytes): it holds no recording."},
+                 {"VALUES.JVR", {}, ""}};
     int run = 0;
     for (const auto& c : cases)
     {
@@ -272,15 +279,25 @@ TEST(PluginLaunch, ARecordingNamedOnTheCommandLineIsViewed)
         for (const char* program : c.programs)
             wanted.push_back({folder.Path(program), "-c", "-1", "-p", l.Port()});
         EXPECT_EQ(lines, wanted);
-        const std::string error =
-            "Error opening file <i>" + path +
-            "</i>. Please check that you have permissions to access the file!";
+        const std::string error = "<i>" + path + c.error;
         // The log is written from the event queue, perhaps after the door's answer.
-        if (c.error)
+        if (!c.error.empty())
+        {
             EXPECT_TRUE(l.run.app->WaitForMessage(error, 30)) << l.run.app->Messages();
-        else
-            EXPECT_EQ(l.run.app->Messages().find("Error opening file"), std::string::npos)
+        }
+        if (c.error != refused)
+        {
+            EXPECT_EQ(l.run.app->Messages().find("Please check that you have permissions"),
+                      std::string::npos)
                 << l.run.app->Messages();
+        }
+        if (c.error.empty())
+        {
+            for (const char* told : {"Error opening file", "</i> is damaged", "</i> is empty"})
+                EXPECT_EQ(l.run.app->Messages().find(told), std::string::npos)
+                    << told << "\n"
+                    << l.run.app->Messages();
+        }
         ASSERT_TRUE(l.Command("quit"));
         EXPECT_EQ(l.run.app->Wait(60), 0) << l.run.app->Messages();
         std::error_code ignored;

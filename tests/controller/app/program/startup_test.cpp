@@ -1,8 +1,13 @@
 // The real program started as a user would: its configuration in a HOME of its own, under the
 // test run's X server.
 #include "tests/controller/app/appprocess.h"
+#include "tests/support/fulldisk.h"
+#include "tests/support/killat.h"
+#include "tests/support/vxmsimprocess.h"
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 using namespace apptest;
 
@@ -110,6 +115,74 @@ TEST_F(Startup, LanguageOption)
         EXPECT_NE(app.Messages().find(c.started), std::string::npos) << c.args.back() << "\n"
                                                                      << app.Messages();
     }
+}
+
+// A kill -9 at the moment the settings file's new text is renamed over it (the language given
+// on the command line is stored at the start): the file is there and whole, the old text or the
+// new, so the next start from elsewhere finds its components and its settings; that start's own
+// save removes what the killed one left beside the file.
+TEST_F(Startup, AKillAtTheSettingsFilesRenameLeavesItWhole)
+{
+    std::string why;
+    if (!yrk::test::KillAt::Available(&why))
+        GTEST_SKIP() << why;
+    const std::string before = "[paths]\nappdir=" + AppDir + "\n[misc]\nlanguage=56\n";
+    std::ofstream(m_home + "/.Juvano") << before;
+    {
+        AppProcess app(m_home, m_shm, MakeTempDir(), {"-l", "de"}, true,
+                       yrk::test::KillAt::Env("Juvano", "rename", ".Juvano"));
+        EXPECT_EQ(app.Wait(), 128 + SIGKILL) << app.Messages();
+    }
+    ASSERT_TRUE(std::filesystem::exists(m_home + "/.Juvano")) << "no settings file is left";
+    const std::string after = Config();
+    EXPECT_TRUE(after == before || after == "[paths]\nappdir=" + AppDir + "\n[misc]\nlanguage=87\n")
+        << after;
+    size_t leftovers = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_home))
+        leftovers += e.path().filename().string().rfind("..Juvano.", 0) == 0;
+    EXPECT_EQ(leftovers, 1u) << "the killed save's temporary file";
+
+    // The language changed again: the file is saved.
+    const bool german = after.find("language=87") != std::string::npos;
+    AppProcess again(m_home, m_shm, MakeTempDir(), {"-l", german ? "en" : "de"}, true);
+    EXPECT_EQ(again.Wait(), 0) << again.Messages();
+    EXPECT_NE(again.Messages().find(german ? "started language=56" : "started language=87"),
+              std::string::npos)
+        << again.Messages();
+    EXPECT_NE(Config().find("appdir=" + AppDir), std::string::npos) << Config();
+    for (const auto& e : std::filesystem::directory_iterator(m_home))
+        EXPECT_NE(e.path().filename().string().rfind("..Juvano.", 0), 0u)
+            << "left: " << e.path().filename();
+}
+
+// A HOME on a full disk: the instrument's settings, stored as it connects, cannot be saved. The
+// log says so once, with the system's reason, and the settings file stays as it was.
+TEST_F(Startup, ASettingsFileOnAFullDiskIsToldOnceWithTheReason)
+{
+    yrk::test::FullDisk disk("fullhome");
+    if (!disk.Ok())
+        GTEST_SKIP() << "no file system of the test's own: " << disk.Why();
+    yrk::test::SimOptions opts;
+    opts.args = {"--deterministic"};
+    yrk::test::SimProcess sim(opts);
+    const std::string settings = disk.File(".Juvano");
+    // The language the program starts in without "-l": nothing to store before the connection.
+    const std::string before = "[paths]\nappdir=" + AppDir + "\n[misc]\nlanguage=58\n";
+    std::ofstream(settings) << before;
+    disk.Fill();
+    // The notes and the temporary files go where there is room.
+    AppProcess app(disk.Dir(), m_shm, MakeTempDir(), {}, false,
+                   {"JUVANO_TEST_DEVICE=" + sim.Link(), "JUVANO_TEST_MESSAGES=" + m_home + "/notes",
+                    "TMPDIR=" + m_home});
+    ASSERT_TRUE(app.WaitForMessage("connected VXM240")) << app.Messages();
+    const std::string told = "log 0 The settings could not be saved to &#39;" + settings +
+                             "&#39;.<br>No space left on device";
+    EXPECT_TRUE(app.WaitForMessage(told, 10)) << app.Messages();
+    EXPECT_TRUE(app.WaitForMessage("started language=58")) << app.Messages();
+    EXPECT_EQ(Occurrences(app.Messages(), "could not be saved"), 1u) << app.Messages();
+    EXPECT_EQ(app.Messages().find("Error setting option"), std::string::npos) << app.Messages();
+    EXPECT_EQ(ReadFile(settings), before);
+    EXPECT_EQ(disk.Names(), std::set<std::string>{".Juvano"});
 }
 
 TEST_F(Startup, ASecondControllerIsRestrictedAndAKilledOneLeavesNoRestriction)

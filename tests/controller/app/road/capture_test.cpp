@@ -148,19 +148,6 @@ std::string Contents(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The capture's end: the captured file opened for viewing, or an end without one.
-bool WaitForCaptureEnd(Road& road, int seconds = 120)
-{
-    return WaitUntil(
-        [&]
-        {
-            const std::string m = road.App().Messages();
-            return m.find("\ncaptured ") != std::string::npos ||
-                   m.find("\ncapture ended") != std::string::npos;
-        },
-        seconds);
-}
-
 struct ModelCase
 {
     std::string model;

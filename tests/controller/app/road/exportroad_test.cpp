@@ -148,12 +148,21 @@ protected:
         Xdotool({"type", "--delay", "60", path});
         Picture("chooser");
         // GTK's chooser lets a Return pass while it still reads the folder typed: pressed again,
-        // as a user would, while the chooser stays.
+        // as a user would, while the chooser stays. A name the controller refuses shows the same
+        // chooser again at once, hidden for a moment only: a poll of the windows may miss that
+        // moment, so the controller's answer (a box, or the name taken) counts as taken too.
         const yrk::test::XDisplay x(m_display->Name());
+        const auto answers = [this]
+        {
+            const std::string messages = App().Messages();
+            return Occurrences(messages, "\nbox ") + Occurrences(messages, "\nfile answer ");
+        };
         for (int tries = 0; tries < 10; ++tries)
         {
+            const size_t before = answers();
             Xdotool({"key", "Return"});
-            if (WaitUntil([&] { return x.Find("^" + title + "$").empty(); }, 3))
+            if (WaitUntil([&] { return answers() > before || x.Find("^" + title + "$").empty(); },
+                          3))
                 return;
         }
         ADD_FAILURE() << "the chooser stayed\n" << App().Messages();

@@ -1,19 +1,22 @@
 // Every writer of the system on a full disk, in the real program a user runs it in: the time
 // plot's PNG screenshot (addon_chart), a configuration saved and a problem report made by
 // vxmprobe on the simulator, a project saved, sampling values captured (the latest samples and a
-// transient's) and recordings started (continuous and step by step) in the controller, a
-// continuous recording that meets the full disk once it has begun, a motor parameter file in
-// addon_drive on the whole road. Each says the system's reason, once, and no word of success;
-// none leaves a file of 0 bytes, a header cut short or a temporary one (the recording that had
-// begun keeps the rows it wrote, a file that opens). A capture whose file the disk refused blames
-// no instrument and clears none of its status. The disk is a small tmpfs filled to its last byte
-// (tests/support/fulldisk.h), or to a few pages less than a recording's header area.
+// transient's) and recordings started (continuous, step by step and by events) in the controller,
+// the spectrum beside a capture and jvspectrum's --out, a continuous recording that meets the full
+// disk once it has begun, a motor parameter file in addon_drive on the whole road. Each says the
+// system's reason, once, and no word of success; none leaves a file of 0 bytes, a header cut short
+// or a temporary one (the recording that had begun keeps the rows it wrote, a file that opens). A
+// start over a file of the user's leaves that file byte for byte. A capture whose file the disk
+// refused blames no instrument and clears none of its status. The disk is a small tmpfs filled to
+// its last byte (tests/support/fulldisk.h), or to a few pages less than a recording's header area.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,7 +53,16 @@ struct Writer
     std::vector<std::string> never; // success, or a wrong reason
     bool keepsRows = false;         // a recording keeps what it wrote
     bool reasonOnce = false;        // what was told holds the reason once, not twice
+    // The user's file of that name before (the user said Yes to replacing it): it stays byte for
+    // byte, and nothing else is left.
+    std::string earlier = {};
 };
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 } // namespace
 
@@ -65,11 +77,7 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
     ASSERT_TRUE(road.Ok()) << road.R().Report();
     yrk::test::SimProcess probeSim;
     charttest::FakeRoad chart("addon_chart");
-    ASSERT_TRUE(chart.Start(11));
-    ASSERT_TRUE(chart.Share(yrk::test::RawRecord("UTRMS", -1, -1, 1), 1, 1));
-    for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(chart.WriteRow({230.0 + i}));
-    ASSERT_TRUE(chart.WaitPoints(50));
+    ASSERT_TRUE(chart.ShowVoltage(50));
 
     const auto probe = [&](const std::vector<std::string>& args)
     {
@@ -120,7 +128,8 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
         std::string(kFull);
     const auto withPath = [](std::string text, const std::string& path)
     {
-        if (const size_t at = text.find("%s"); at != std::string::npos)
+        for (size_t at = text.find("%s"); at != std::string::npos;
+             at = text.find("%s", at + path.size()))
             text.replace(at, 2, path);
         return text;
     };
@@ -163,16 +172,13 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
         const size_t rows = plugin->RowLines();
         EXPECT_TRUE(WaitUntil([&] { return plugin->RowLines() > rows; }, 60)) << road.R().Report();
     };
-    // A recording (the door's "record" or "steprecord") started with that many pages free, over
-    // a file of the user's when one is given.
-    const auto recordStart =
-        [&](const std::string& line, size_t pagesFree, const std::string& earlier = "")
+    // A recording (the door's "record", "steprecord" or "eventrecord") started with that many
+    // pages free; the start-recording dialog's answer says Yes to replacing a file there.
+    const auto recordStart = [&](const std::string& line, size_t pagesFree)
     {
-        return [&, line, pagesFree, earlier](const std::string& path)
+        return [&, line, pagesFree](const std::string& path)
         {
             valuesFlow();
-            if (!earlier.empty())
-                std::ofstream(path) << earlier;
             const Mark from = mark();
             disk.Fill(pagesFree);
             EXPECT_TRUE(road.R().Command(line + " " + path)) << road.R().Report();
@@ -188,8 +194,9 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
     const std::vector<std::string> captureNever = {"Error while transferring sampling values.",
                                                    "(status cleared)", "successfully completed",
                                                    "Your record was saved", "\ncaptured "};
-    const std::vector<std::string> recordNever = {"Your record was saved",
-                                                  "The file that was there before"};
+    const std::vector<std::string> recordNever = {"Your record was saved"};
+    // The capture jvspectrum's row reads, outside the full disk.
+    const std::string spectrumInput = yrk::test::MakeTempDir("fulldiskspectrum") + "/w.jvs";
 
     const Writer writers[] = {
         {"PNG screenshot",
@@ -261,6 +268,103 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
          captureNever,
          false,
          true},
+        // A start that fails over a file of the user's leaves it as it was: the new header is
+        // made whole under another name before it takes the file's.
+        {"latest samples captured over an earlier file",
+         "earliersamples.jvs",
+         capture("capture samples %s 1000 u1", 0),
+         {"log 0 " + startFailed},
+         captureNever,
+         false,
+         true,
+         "samples of an earlier day"},
+        {"transient captured over an earlier file",
+         "earliertransient.jvs",
+         capture("capture transient %s 0 u1 100 200 0", 3),
+         {"log 0 " + startFailed},
+         captureNever,
+         false,
+         true,
+         "samples of an earlier day"},
+        // The capture is written whole; the disk has no room left for the spectrum's header
+        // beside it. A probe capture first measures what the capture takes.
+        {"spectrum beside a capture, over an earlier spectrum file",
+         "w.jvh",
+         [&](const std::string& path)
+         {
+             // A folder where the probe's spectrum goes ends the probe once its capture is
+             // written, before anything is viewed.
+             const std::string probe = disk.File("probe.jvs");
+             std::filesystem::create_directory(disk.File("probe.jvh"));
+             Mark from = mark();
+             EXPECT_TRUE(road.R().Command("capture spectrum " + probe + " 9000 u1,i1"))
+                 << road.R().Report();
+             const auto ended = [&]
+             {
+                 return WaitUntil(
+                     [&] {
+                         return road.R().App().Messages().find("\ncapture ended", from.notes) !=
+                                std::string::npos;
+                     },
+                     180);
+             };
+             EXPECT_TRUE(ended()) << road.R().Report();
+             struct stat st
+             {
+             };
+             EXPECT_EQ(::stat(probe.c_str(), &st), 0);
+             const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+             const size_t pages = (size_t(st.st_blocks) * 512 + page - 1) / page;
+             std::filesystem::remove(probe);
+             std::filesystem::remove(disk.File("probe.jvh"));
+             // The capture's files, and two pages more: fewer than a header area takes.
+             const std::string capture = disk.File("w.jvs");
+             from = mark();
+             disk.Fill(pages + 2);
+             // The auto-range warning and the transfer's success come first, then the question
+             // whether the earlier spectrum file is replaced.
+             for (const char* answer : {"ok", "ok", "yes"})
+                 EXPECT_TRUE(road.R().Command("answer " + std::string(answer)));
+             EXPECT_TRUE(road.R().Command("capture spectrum " + capture + " 9000 u1,i1"))
+                 << road.R().Report();
+             EXPECT_TRUE(ended()) << road.R().Report();
+             waitLogged(from, "An error occured while saving the record to '" + path + "'");
+             // The capture itself is whole, and kept for jvspectrum's row below.
+             yrk::JVRec whole;
+             EXPECT_TRUE(whole.LoadFile(wxString::FromUTF8(capture))) << capture;
+             whole.Close();
+             std::error_code copied;
+             std::filesystem::copy_file(capture, spectrumInput,
+                                        std::filesystem::copy_options::overwrite_existing, copied);
+             EXPECT_FALSE(copied) << copied.message();
+             std::filesystem::remove(capture);
+             return toldSince(from);
+         },
+         {"log 0 An error occured while saving the record to '%s'\\nThe spectrum recording "
+          "&#39;%s&#39; could not be created.<br>" +
+          std::string(kFull)},
+         // The capture itself was transferred and saved.
+         {"Error while transferring sampling values.", "(status cleared)", "\ncaptured "},
+         false,
+         true,
+         "a spectrum of an earlier day"},
+        {"jvspectrum --out over an earlier spectrum file",
+         "tool.jvh",
+         [&](const std::string& path)
+         {
+             disk.Fill();
+             const yrk::test::ProgramRun run = yrk::test::RunProgram(
+                 {std::string(JUVANO_APP_DIR) + "/jvspectrum", spectrumInput, "--out", path}, "",
+                 60000);
+             return run.All() + "\nexit " + std::to_string(run.exitCode);
+         },
+         {"jvspectrum: " + spectrumInput + ": The spectrum recording '%s' could not be created.\n" +
+              std::string(kFull),
+          "\nexit 1"},
+         {" columns, "},
+         false,
+         true,
+         "a spectrum of an earlier day"},
         {"continuous recording started, no page free",
          "new0.jvr",
          recordStart("record", 0),
@@ -289,27 +393,52 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
          recordNever,
          false,
          true},
-        // The user said Yes to replacing it: what it held is gone, and the user is told.
-        {"step recording started over an earlier file",
+        {"continuous recording started over an earlier file",
          "earlier.jvr",
-         recordStart("steprecord", 0, "rows of an earlier day"),
-         // The reason's own lines are escaped for the log's page.
-         {"log 0 " + startFailed + "<br>The file that was there before is lost."},
-         {"Your record was saved"},
+         recordStart("record", 0),
+         {"log 0 " + startFailed},
+         recordNever,
          false,
-         true},
+         true,
+         "rows of an earlier day"},
+        {"step recording started over an earlier file",
+         "earlierstep.jvr",
+         recordStart("steprecord", 3),
+         {"log 0 " + startFailed},
+         recordNever,
+         false,
+         true,
+         "rows of an earlier day"},
+        {"event recording started over an earlier file",
+         "earlierevent.jvr",
+         recordStart("eventrecord", 0),
+         {"log 0 " + startFailed},
+         recordNever,
+         false,
+         true,
+         "rows of an earlier day"},
         {"continuous recording in the controller",
          "rows.jvr",
          [&](const std::string& path)
          {
              valuesFlow();
+             const Mark start = mark();
              EXPECT_TRUE(road.R().Command("record " + path));
              EXPECT_TRUE(WaitUntil([&] { return SizeOf(path) > yrk::JVRec::HeaderSize; }, 60))
                  << road.R().Report();
+             const Mark from = mark();
              disk.Fill();
-             EXPECT_TRUE(road.R().App().WaitForMessage("while saving the record", 60))
+             // The spectrum's row told of a record that could not be saved too.
+             EXPECT_TRUE(WaitUntil(
+                 [&]
+                 {
+                     return road.R().App().Messages().find("while saving the record", from.notes) !=
+                            std::string::npos;
+                 },
+                 60))
                  << road.R().Report();
-             return settled();
+             settled();
+             return toldSince(start);
          },
          {"log 0 An error occured while saving the record to '%s'\\n" + std::string(kFull)},
          {"There was an error during communication with the device", "Your record was saved"},
@@ -320,21 +449,9 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
          {
              plottest::PlotPluginProcess& motor = road.Start();
              EXPECT_TRUE(motortest::WaitSettled(motor)) << motor.NotesText();
-             const char* const values[] = {"5500", "1450", "4",   "50", "400",
-                                           "11.2", "0.82", "1.3", "0"};
-             for (size_t i = 0; i < 9; ++i)
-             {
-                 const std::string line =
-                     "type " + std::string(motortest::kNames[i]) + " " + values[i];
-                 EXPECT_EQ(motor.Command(line), "done " + line);
-             }
+             EXPECT_TRUE(motortest::TypeMotorParameters(motor)) << motor.NotesText();
              disk.Fill();
-             EXPECT_EQ(motor.Command("answer " + path), "done answer " + path);
-             EXPECT_EQ(motor.Command("tool 6006"), "done tool 6006");
-             EXPECT_TRUE(motor.WaitNotes(
-                 [](const std::vector<std::string>& notes)
-                 { return plottest::PlotPluginProcess::Count(notes, "box ") > 0; }));
-             return motor.NotesText();
+             return motortest::SaveParametersAs(motor, path);
          },
          {"box An error occured: Cannot write the file '%s': " + std::string(kFull)},
          {"File could not be opened"}},
@@ -343,6 +460,8 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
     {
         SCOPED_TRACE(w.what);
         const std::string path = disk.File(w.name);
+        if (!w.earlier.empty())
+            std::ofstream(path) << w.earlier;
         const std::string told = w.write(path);
         for (const std::string& reason : w.told)
         {
@@ -355,7 +474,12 @@ TEST(FullDisk, EveryWriterSaysTheSystemsReasonAndLeavesNoEmptyFile)
         {
             EXPECT_EQ(Occurrences(told, kFull), 1u) << told;
         }
-        if (w.keepsRows)
+        if (!w.earlier.empty())
+        {
+            EXPECT_EQ(disk.Names(), std::set<std::string>{w.name});
+            EXPECT_EQ(ReadAll(path), w.earlier);
+        }
+        else if (w.keepsRows)
         {
             EXPECT_EQ(disk.Names(), std::set<std::string>{w.name});
             EXPECT_GT(SizeOf(path), (long long)yrk::JVRec::HeaderSize);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <sys/statvfs.h>
 
 namespace apptest
 {
@@ -207,6 +208,16 @@ public:
                     all += line + "\n";
             all += "(" + std::to_string(rows) + " rows)\n";
         }
+        // A disk filled meanwhile by something else on the machine fails a test as a fault of
+        // its own would (a full /dev/shm leaves the plug-ins without rows, as no semaphore can
+        // be made there): said, so that the report names the cause.
+        for (const std::string& disk : {std::string("/dev/shm"), m_run.home})
+        {
+            struct statvfs st = {};
+            if (::statvfs(disk.c_str(), &st) == 0 &&
+                static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < 1024 * 1024)
+                all += "--- the disk of " + disk + " is full\n";
+        }
         return all;
     }
 
@@ -343,6 +354,19 @@ private:
     EmptyPluginFolder m_noPlugins;
     Road m_road;
 };
+
+// The capture's end: the captured file opened for viewing, or an end without one.
+inline bool WaitForCaptureEnd(Road& road, int seconds = 120)
+{
+    return WaitUntil(
+        [&]
+        {
+            const std::string m = road.App().Messages();
+            return m.find("\ncaptured ") != std::string::npos ||
+                   m.find("\ncapture ended") != std::string::npos;
+        },
+        seconds);
+}
 
 // A continued transient search through the door, its files numbered beside `base`, on a
 // simulator with three events (`--set transients=3`); true once the fourth search, which finds

@@ -117,17 +117,7 @@ public:
     {
         return m_road.App().WaitForMessage("sampling ended " + std::to_string(code), 60);
     }
-    bool CaptureEnded(int seconds = 180)
-    {
-        return WaitUntil(
-            [&]
-            {
-                const std::string m = m_road.App().Messages();
-                return m.find("\ncaptured ") != std::string::npos ||
-                       m.find("\ncapture ended") != std::string::npos;
-            },
-            seconds);
-    }
+    bool CaptureEnded(int seconds = 180) { return WaitForCaptureEnd(m_road, seconds); }
 
 private:
     bool Line(const std::string& line) { return m_road.Command("sampling " + line); }

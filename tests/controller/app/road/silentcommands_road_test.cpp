@@ -483,7 +483,14 @@ public:
             seconds);
     }
 
-    void NoteCommand(Clock::time_point at) { m_commandAt = at; }
+    void NoteCommand(Clock::time_point at)
+    {
+        m_commandAt = at;
+        m_toldBefore = Occurrences(App().Messages(), kSilentTold);
+    }
+    // How often the user was told that the instrument does not answer since the command (the
+    // set-up may have told it too: a lost line).
+    size_t ToldSinceCommand() { return Occurrences(App().Messages(), kSilentTold) - m_toldBefore; }
     void Stop()
     {
         m_sim.Kill(SIGSTOP);
@@ -685,6 +692,7 @@ private:
     int m_line = -1;
     Clock::time_point m_quitAt;
     Clock::time_point m_commandAt;
+    size_t m_toldBefore = 0;
     bool m_quitMarked = false;
     std::unique_ptr<ControlledApp> m_run;
     std::vector<std::unique_ptr<TestPlugin>> m_plugins;
@@ -820,7 +828,7 @@ TEST_P(SilentInstrumentCommand, TheWindowAnswersAndAQuitSignalEndsEverything)
         figures.held = LongestUnanswered(bench, *command, limit, c.until);
         // The user is told by the time the command has given up: one time-out after it began,
         // with a little for the message to come.
-        const auto told = [&] { return Occurrences(bench.App().Messages(), kSilentTold); };
+        const auto told = [&] { return bench.ToldSinceCommand(); };
         if (c.told == Told::Once)
             WaitUntil([&] { return told() > 0; },
                       int(std::max(0.0, timeout * yrk::test::WaitScale() + 3.0 -

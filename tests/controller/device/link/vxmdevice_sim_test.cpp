@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <memory>
@@ -272,12 +273,100 @@ TEST(VXMDeviceGarbage, RandomAnswersGiveAnInvalidIdentity)
     }
 }
 
-TEST(VXMDeviceSimGpib, AnAddressWithoutListenerDoesNotConnect)
+// A board opens a device without a word on the bus: an address nobody listens at connects, and
+// its first exchange finds nobody there, at once.
+TEST(VXMDeviceSimGpib, AnAddressWithoutListenerAnswersNothing)
 {
     SimLink link({"VXM240", INTERFACE_GPIB});
+    VXMSession job(nullptr);
     VXMDevice dev(DeviceData(INTERFACE_GPIB, "gpib0", 17));
-    EXPECT_EQ(dev.Connect(), -1);
-    EXPECT_FALSE(dev.IsConnected());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dev.Connect(), 0);
+    wxString answer;
+    EXPECT_EQ(dev.Ask("*IDN?", answer), VXMAnswer::Silent);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              yrk::test::Scaled(std::chrono::milliseconds(2000)));
+}
+
+// The longest answer the instrument gives is the script of the longest "FORM" line it keeps:
+// "FORM?" gives it back whole over either link, exactly as long as the bound (a looser bound
+// takes lines no instrument gives for answers), and a "FORM" line one byte longer is dropped by
+// the instrument.
+TEST(VXMDeviceAnswerBound, TheLongestScriptComesBackWholeOverEitherLink)
+{
+    const std::string header = "FORM \"";
+    for (int type : {INTERFACE_SERIAL, INTERFACE_GPIB_BUFFERED})
+    {
+        SCOPED_TRACE(type);
+        SimLink link({"VXM240", type});
+        VXMSession job(nullptr);
+        VXMDevice dev(link.Data());
+        ASSERT_EQ(dev.Connect(), 0);
+        // The longest line the instrument keeps: the header, the script and its closing quote.
+        const std::string script(kVXMLongestCommandLine - header.size() - 1, 'x');
+        ASSERT_GT(dev.Write(header + script + "\""), 0);
+        wxString answer;
+        ASSERT_EQ(dev.Ask("FORM?", answer), VXMAnswer::Answered);
+        EXPECT_EQ(answer.length(), kVXMLongestAnswer);
+        EXPECT_EQ(answer, "\"" + script + "\"");
+        // One byte more the instrument does not keep: the script stays as it was.
+        ASSERT_GT(dev.Write(header + script + "y\""), 0);
+        ASSERT_EQ(dev.Ask("FORM?", answer), VXMAnswer::Answered);
+        EXPECT_EQ(answer.length(), kVXMLongestAnswer);
+        EXPECT_FALSE(VXMSession::IsSilent());
+    }
+}
+
+// A transport whose instrument answers one line of the given length to every question.
+class FixedAnswer : public wxIOBase
+{
+public:
+    explicit FixedAnswer(size_t length) : m_line(length, '7') { m_line += "\n"; }
+    int Open(const char*, const void*) override { return 0; }
+    int Close() override { return 0; }
+    int IsOpen() const override { return 1; }
+    int Read(char* buf, size_t len) override
+    {
+        const size_t n = std::min(len, m_pending.size());
+        std::copy(m_pending.begin(), m_pending.begin() + long(n), buf);
+        m_pending.erase(0, n);
+        return int(n);
+    }
+    int Write(const char*, size_t len) override
+    {
+        m_pending = m_line;
+        return int(len);
+    }
+
+private:
+    std::string m_line;
+    std::string m_pending;
+};
+
+// An answer as long as the longest the instrument gives passes; one byte longer is no answer of
+// it: cut, the exchange unanswered, the instrument found silent and not yet told (the job tells).
+TEST(VXMDeviceAnswerBound, OneBytePastTheLongestAnswerIsCutAndTold)
+{
+    for (size_t length : {kVXMLongestAnswer, kVXMLongestAnswer + 1})
+    {
+        SCOPED_TRACE(length);
+        VXMSession job(nullptr);
+        VXMDevice dev;
+        dev.AttachIO(std::make_unique<FixedAnswer>(length));
+        wxString answer;
+        const VXMAnswer result = dev.Ask("FORM?", answer);
+        if (length == kVXMLongestAnswer)
+        {
+            EXPECT_EQ(result, VXMAnswer::Answered);
+            EXPECT_EQ(answer.length(), length);
+            EXPECT_FALSE(VXMSession::IsSilent());
+        }
+        else
+        {
+            EXPECT_EQ(result, VXMAnswer::Unanswered);
+            EXPECT_TRUE(VXMSession::IsSilentUntold());
+        }
+    }
 }
 
 TEST(VXMDeviceSimSerial, ARefusedBaudRateClosesThePort)

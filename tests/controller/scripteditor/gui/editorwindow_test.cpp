@@ -312,7 +312,8 @@ TEST(EditorWindow, OpenAndSaveWithTheirQuestions)
 TEST(EditorWindow, OpeningAFifoGivesItsErrorAtOnce)
 {
     // A FIFO chosen in the open dialog: the editor says so and keeps its text and file name,
-    // it does not wait for a writer.
+    // it does not wait for a writer. Chosen to save into (and Yes to replacing it), it is
+    // refused in the file rule's words, and stays a FIFO.
     TempFolder dir;
     std::ofstream(dir.Path("in.scp").utf8_string(), std::ios::binary) << "x=1;\n";
     Answers answers;
@@ -330,6 +331,17 @@ TEST(EditorWindow, OpeningAFifoGivesItsErrorAtOnce)
     EXPECT_NE(answers.boxes[0].text.find("not a regular file"), wxString::npos);
     EXPECT_TRUE(answers.boxes[0].style & wxICON_ERROR);
     EXPECT_EQ(frame->GetEditor()->GetText(), "x=1;\n");
+    EXPECT_EQ(frame->GetFileName(), dir.Path("in.scp"));
+
+    answers.boxes.clear();
+    answers.answer = wxID_YES;
+    Command(frame, ScriptEditorFrame::ID_SAVE_AS);
+    ASSERT_EQ(answers.boxes.size(), 2u) << "the question before replacing it, then the refusal";
+    EXPECT_EQ(answers.boxes[1].text,
+              "Cannot write the file '" + answers.path + "': It is not a regular file.");
+    EXPECT_TRUE(answers.boxes[1].style & wxICON_ERROR);
+    EXPECT_FALSE(fifo.Released()) << "the save waited on the FIFO";
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo.Path()));
     EXPECT_EQ(frame->GetFileName(), dir.Path("in.scp"));
     frame->Destroy();
     Pump();

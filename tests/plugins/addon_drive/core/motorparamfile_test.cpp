@@ -182,7 +182,7 @@ TEST(MotorParamFile, AWriteReplacesTheFileWhole)
 {
     const std::string dir = yrk::test::MakeTempDir("motorfile");
     const std::string path = dir + "/motor.scp";
-    std::string error;
+    int error = 0;
     ASSERT_TRUE(WriteFileReplacing(path, "pn=1.000000\n", error)) << error;
     ASSERT_TRUE(WriteFileReplacing(path, "pn=2.000000\n", error)) << error;
     EXPECT_EQ(ReadAll(path), "pn=2.000000\n");
@@ -212,13 +212,13 @@ TEST(MotorParamFile, AFailedWriteLeavesTheOldFileAndNoTemporaryOne)
     }
     const std::string dir = yrk::test::MakeTempDir("motorfile");
     const std::string path = dir + "/motor.scp";
-    std::string error;
+    int error = 0;
     ASSERT_TRUE(WriteFileReplacing(path, "old\n", error)) << error;
     // A folder in the file's place cannot be replaced by a file.
     const std::string folder = dir + "/folder.scp";
     std::filesystem::create_directory(folder);
     EXPECT_FALSE(WriteFileReplacing(folder, "new\n", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error, 0);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     // A folder that does not exist.
     EXPECT_FALSE(WriteFileReplacing(dir + "/none/motor.scp", "new\n", error));

@@ -264,9 +264,57 @@ TEST_F(GpibDouble, FindListenersAndMissingAddresses)
     EXPECT_EQ(found[1], 7);
     EXPECT_EQ(found[2], NOADDR);
 
-    EXPECT_EQ(d.ibdev(0, 9, 0, T1s, 1, 0), -1);
-    EXPECT_EQ(d.ThreadIberr(), ENOL);
     EXPECT_EQ(d.ibdev(1, 5, 0, T1s, 1, 0), -1) << "there is one board only";
+}
+
+// A board's ibdev asks nothing on the bus: it gives a handle at once, also for an address nobody
+// listens at or whose instrument is stopped (the double waited 5 s there for the simulator's
+// address, a window that opened such a connection with it). The first transfer finds out: no
+// listener at all is ENOL at once, a listener that takes nothing the device's time-out.
+TEST_F(GpibDouble, AHandleIsMadeAtOnceAndItsFirstTransferFindsTheListener)
+{
+    Driver& d = m_driver;
+    const std::string line = "*IDN?\n";
+    const auto quick = yrk::test::Scaled(std::chrono::milliseconds(1000));
+    auto took = [](auto start)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+    };
+
+    auto start = std::chrono::steady_clock::now();
+    const int nobody = d.ibdev(0, 9, 0, T1s, 1, 0);
+    ASSERT_GE(nobody, 0);
+    EXPECT_LE(took(start).count(), quick.count());
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(d.ibwrt(nobody, line.data(), long(line.size())) & ERR, ERR);
+    EXPECT_EQ(d.ThreadIberr(), ENOL);
+    EXPECT_LE(took(start).count(), quick.count()) << "every simulator answered its address";
+    int status = 0;
+    d.Read(nobody, 100, status);
+    EXPECT_EQ(d.ThreadIberr(), ENOL) << "and stays missing";
+    EXPECT_EQ(d.ibonl(nobody, 0) & ERR, 0);
+
+    {
+        yrk::test::StoppedSim stopped(*m_five);
+        start = std::chrono::steady_clock::now();
+        const int ud = d.ibdev(0, 5, 0, T100ms, 1, 0);
+        ASSERT_GE(ud, 0);
+        EXPECT_LE(took(start).count(), quick.count()) << "no wait for the stopped simulator";
+        // The simulator at 7 answers its address at once; the stopped one may be the device.
+        start = std::chrono::steady_clock::now();
+        EXPECT_EQ(d.ibwrt(ud, line.data(), long(line.size())) & (ERR | TIMO), ERR | TIMO);
+        EXPECT_EQ(d.ThreadIberr(), EABO);
+        EXPECT_EQ(d.ThreadIbcntl(), 0);
+        EXPECT_LE(took(start).count(), quick.count()) << "the device's time-out";
+        d.ibonl(ud, 0);
+    }
+    // Once it goes on, a new handle reaches it as before.
+    const int ud = d.ibdev(0, 5, 0, T1s, 1, 0);
+    ASSERT_GE(ud, 0);
+    d.Write(ud, "*OPC?\n");
+    EXPECT_EQ(d.Read(ud, 100, status), "1\n");
+    d.ibonl(ud, 0);
 }
 
 TEST(GpibDoubleOutput, ContinuousOutputThenDropAfter)

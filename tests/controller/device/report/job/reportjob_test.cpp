@@ -83,7 +83,8 @@ protected:
         };
         job.message = [&](int level, const wxString& text) { r.messages.push_back({level, text}); };
         r.outcome = job.Run();
-        if (r.outcome.code == 0)
+        // Written also when values were not read.
+        if (r.outcome.code >= 0)
         {
             const std::string pdf = m_dir + "/r" + std::to_string(m_reports++) + ".pdf";
             wxString text;
@@ -313,19 +314,24 @@ TEST_F(ReportJob, OnlyTheThreeModelsNameATemplate)
     EXPECT_EQ(r.outcome.text, "Error opening configuration file 'dist/vxmconfig.rsc'!");
 }
 
-TEST_F(ReportJob, AnUnconnectedInstrumentGivesAReportOfReadErrors)
+// Made, with a read error for every value, but not complete: it said "Report completed." with
+// no word of the connection.
+TEST_F(ReportJob, AnUnconnectedInstrumentGivesAReportOfReadErrorsNotClaimedComplete)
 {
     const std::string archive =
         Archive("vxm240.cfg", "[Channel $X]\nU=URNG$X?\n[Group $X]\nF=FILT? $X\n");
     VXMConfigDevice device(DeviceData("YRK,VXM240,4711,1.180", "", -1, INTERFACE_SERIAL));
     const Result r = Make(device, archive);
-    ASSERT_EQ(r.outcome.code, 0) << r.outcome.text;
+    ASSERT_EQ(r.outcome.code, 1) << r.outcome.text;
+    EXPECT_EQ(r.outcome.text, "Report incomplete.");
     EXPECT_NE(r.text.find("Function fault at a VXM240"), std::string::npos);
     EXPECT_NE(r.text.find("4711"), std::string::npos);
     EXPECT_NE(r.text.find("U: read error"), std::string::npos) << r.text;
     EXPECT_NE(r.text.find("F: read error"), std::string::npos) << r.text;
-    // Not connected is not silent: no warning about an instrument that stopped answering.
-    EXPECT_TRUE(r.messages.empty());
+    // Not connected is not silent: it says so, and not that the instrument stopped answering.
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].second,
+              "The VXM device is not connected. Values not read are marked as read errors.");
 }
 
 TEST_F(ReportJob, AStopEndsTheReportWithoutAText)
@@ -379,8 +385,9 @@ TEST_F(ReportJob, TheReportSpeaksGermanWithTheGermanCatalogue)
     VXMConfigDevice device(DeviceData("YRK,VXM240,4711,1.180", "", -1, INTERFACE_SERIAL));
     const Result r = Make(device, archive);
     wxTranslations::Set(nullptr);
-    ASSERT_EQ(r.outcome.code, 0);
-    EXPECT_EQ(r.outcome.text, wxString::FromUTF8("Bericht fertiggestellt."));
+    // Not connected: made, not complete.
+    ASSERT_EQ(r.outcome.code, 1);
+    EXPECT_EQ(r.outcome.text, wxString::FromUTF8("Bericht unvollst\xC3\xA4ndig."));
     for (const char* text : {"Funktionsst\xC3\xB6rung an einem VXM240", "Zeit des VXM:",
                              "Genaue Problembeschreibung", "Informationen zum Ger\xC3\xA4t",
                              "Stra\xC3\x9F"

@@ -312,7 +312,9 @@ TEST_F(ReportProbe, AnUnwritableFileGivesOnlyTheWriteError)
     }
 }
 
-TEST_F(ReportProbe, AnInstrumentThatFallsSilentMidReportStillGetsItsReport)
+// Kept with "read error" in place of what was not read, but the run did not succeed: it said
+// "Report completed." and ended with 0.
+TEST_F(ReportProbe, AnInstrumentThatFallsSilentMidReportStillGetsItsReportButFails)
 {
     // Twenty answers: the silence begins in the settings of the first channel.
     SimOptions opts;
@@ -321,11 +323,14 @@ TEST_F(ReportProbe, AnInstrumentThatFallsSilentMidReportStillGetsItsReport)
     const std::string pdf = Path("silent.pdf");
     const ProgramRun run = Report(sim, pdf);
     ASSERT_FALSE(run.timedOut);
-    ASSERT_EQ(run.exitCode, 0) << run.All();
+    EXPECT_EQ(run.exitCode, 1) << run.All();
     EXPECT_NE(run.err.find("The VXM device does not answer. Values not read are marked as read "
                            "errors."),
               std::string::npos)
         << run.All();
+    EXPECT_NE(run.err.find("warning: Report incomplete."), std::string::npos) << run.All();
+    EXPECT_NE(run.out.find("Report saved."), std::string::npos) << run.All();
+    EXPECT_EQ(run.All().find("Report completed."), std::string::npos) << run.All();
     ExpectSoundReport(pdf);
     const std::string text = PdfText(pdf);
     EXPECT_NE(text.find("read error"), std::string::npos);

@@ -19,6 +19,7 @@
 #include "tests/controller/device/modelsim.h"
 #include "tests/controller/recording/sampling/samplingsim.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/screenshotfile.h"
 #include "tests/support/waitscale.h"
 #include "tests/support/wxpump.h"
 #include "tests/support/wxtestapp.h"
@@ -127,10 +128,8 @@ protected:
         // Other tests' windows come and go on the shared server while the tree is walked.
         const std::string window = WaitForXWindow("^" + title + "$", 10000);
         ASSERT_FALSE(window.empty()) << title;
-        const std::string folder = JUVANO_BINARY_DIR "/screenshots/samplingpages";
-        std::filesystem::create_directories(folder);
-        const std::string file = folder + "/" + name + ".png";
-        std::filesystem::remove(file);
+        const ScreenshotFile picture(JUVANO_BINARY_DIR "/screenshots/samplingpages", name);
+        const std::string file = picture.Path();
         // Other tests' windows on the shared server may cover ours, and a covered part comes
         // out black: raised again and taken again, a few times at most, until hardly a pixel
         // is pure black (the theme draws its text in grey).
