@@ -88,18 +88,28 @@ bool ParseEnd(const std::string& text, SocketEnd& end)
     return true;
 }
 
-std::optional<SocketTableEntry> FindIn(const char* path, const SocketEnd& ours,
-                                       const SocketEnd& peer)
+// Reads one table, at most MaxSocketTableLines of it, until every query is answered.
+void FindIn(const char* path, std::vector<PeerQuery>& queries, size_t& open)
 {
     std::ifstream table(path);
     std::string line;
-    while (std::getline(table, line))
+    for (size_t lines = 0; open > 0 && lines < MaxSocketTableLines && std::getline(table, line);
+         ++lines)
     {
         const auto entry = ParseSocketTableLine(line);
-        if (entry && entry->local == peer && entry->remote == ours)
-            return entry;
+        // A socket without an inode is held by no process any more (closed, orphaned, waiting
+        // out its time): its client has gone.
+        if (!entry || entry->inode == 0)
+            continue;
+        for (PeerQuery& query : queries)
+        {
+            if (!query.found && entry->local == query.peer && entry->remote == query.ours)
+            {
+                query.found = entry;
+                --open;
+            }
+        }
     }
-    return std::nullopt;
 }
 
 bool EndOf(const sockaddr_storage& address, SocketEnd& end)
@@ -155,11 +165,20 @@ std::optional<SocketTableEntry> ParseSocketTableLine(const std::string& line)
     return entry;
 }
 
+void FindPeerSocketsInTables(std::vector<PeerQuery>& queries)
+{
+    size_t open = 0;
+    for (const PeerQuery& query : queries)
+        open += query.found ? 0 : 1;
+    FindIn("/proc/net/tcp", queries, open);
+    FindIn("/proc/net/tcp6", queries, open);
+}
+
 std::optional<SocketTableEntry> FindPeerSocket(const SocketEnd& ours, const SocketEnd& peer)
 {
-    if (auto entry = FindIn("/proc/net/tcp", ours, peer))
-        return entry;
-    return FindIn("/proc/net/tcp6", ours, peer);
+    std::vector<PeerQuery> one{PeerQuery{ours, peer, std::nullopt}};
+    FindPeerSocketsInTables(one);
+    return one.front().found;
 }
 
 bool ConnectionEnds(int fd, SocketEnd& ours, SocketEnd& peer)

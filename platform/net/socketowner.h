@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace yrk
 {
@@ -48,9 +49,25 @@ std::optional<SocketTableEntry> ParseSocketTableLine(const std::string& line);
 
 // The entry of the socket whose local end is `peer` and whose remote end is `ours`: the other
 // end of the connection we hold between `ours` and `peer`, looked for in /proc/net/tcp and
-// /proc/net/tcp6. Nothing when neither table can be read or none has it (the peer has gone, or
-// lives in another network namespace).
+// /proc/net/tcp6. Nothing when neither table can be read or none has it (the peer has gone, no
+// process holds it any more, or it lives in another network namespace). Its cost grows with the
+// machine's sockets: the tables list every one (see SocketDiag for the look-up that does not).
 std::optional<SocketTableEntry> FindPeerSocket(const SocketEnd& ours, const SocketEnd& peer);
+
+// The most lines read of each table: a machine with more sockets costs no more than this, and a
+// socket listed after them is not found.
+constexpr size_t MaxSocketTableLines = 50000;
+
+// One connection we hold, and the entry of its other end once found.
+struct PeerQuery
+{
+    SocketEnd ours;
+    SocketEnd peer;
+    std::optional<SocketTableEntry> found;
+};
+// FindPeerSocket for each query whose peer is not found yet, with one reading of the tables for
+// all of them.
+void FindPeerSocketsInTables(std::vector<PeerQuery>& queries);
 
 // Both ends of a connected socket descriptor; false when it has none (not connected, not TCP).
 bool ConnectionEnds(int fd, SocketEnd& ours, SocketEnd& peer);

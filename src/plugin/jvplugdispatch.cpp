@@ -111,18 +111,29 @@ void JVPlugApp::ParseJVProtocol(const JVProtocol_Data& packet)
     }
 }
 
-void JVPlugApp::OnHello(const JVProtocol_Data& packet)
+bool JVPlugApp::AnswerHello(const JVProtocol_Data& packet)
 {
     JVPacketReader reader(packet);
     uint32_t serial = 0;
     uint32_t restricted = 0;
     if (!reader.ReadU32(serial) || !reader.ReadU32(restricted))
-        return;
+        return false;
     m_serial = static_cast<int32_t>(serial);
     m_restricted = restricted != 0;
     JVPacketWriter writer;
     writer.AppendText(ToLatin1(m_title));
     Send(JVPROTOCOL_HELLO, writer.GetData());
+    return true;
+}
+
+void JVPlugApp::OnHello(const JVProtocol_Data& packet)
+{
+    // A hello that came during a wait was answered then (every whole hello that a wait queues
+    // is); it is not answered twice.
+    if (packet.m_data.size() >= 8 && m_answeredHellos > 0)
+        --m_answeredHellos;
+    else if (!AnswerHello(packet))
+        return;
     ProcessSimpleEvent(JVEVT_REGISTERED);
     wxString text;
     long number = 0;

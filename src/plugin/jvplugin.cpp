@@ -322,6 +322,11 @@ JVProtocol_Data JVPlugApp::WaitForNextPacket(uint32_t code, int timeoutMs)
                     result = std::move(packet);
                     break;
                 }
+                // The controller handles nothing of a plug-in before its hello, so what this
+                // wait is for may come only once the hello is answered: that is done now, the
+                // registration with the rest.
+                if (packet.m_code == JVPROTOCOL_HELLO && AnswerHello(packet))
+                    ++m_answeredHellos;
                 m_pending.push_back(std::move(packet));
             }
             else if (!m_socket->IsConnected())

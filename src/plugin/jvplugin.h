@@ -85,6 +85,9 @@ public:
 
     // Protocol.
     void ParseJVProtocol(const JVProtocol_Data& packet);
+    // Reads until a packet of the code has come (returned) or the time-out has passed (an empty
+    // packet). What else comes is queued and dispatched when the wait ends; only the
+    // controller's hello is answered at once, its registration dispatched with the rest.
     JVProtocol_Data WaitForNextPacket(uint32_t code, int timeoutMs);
     // Takes the first packet of the code out of those queued for the parser (queued while a
     // wait looked for another code); false when none is queued.
@@ -183,6 +186,9 @@ private:
     void DeleteSource();
     bool SwitchToRecordingSource(int mode, const wxString& path);
     void OnHello(const JVProtocol_Data& packet);
+    // Takes the serial and the restricted flag from the controller's hello and answers it with
+    // the title; false when the hello is too short for its fields.
+    bool AnswerHello(const JVProtocol_Data& packet);
     void OnSaveConfig();
     void OnLoadConfig(const JVProtocol_Data& packet);
     void OnValuePositions(const JVProtocol_Data& packet);
@@ -206,6 +212,8 @@ private:
     bool m_exclusiveOwner = false;
     bool m_started = false;
     bool m_waiting = false;
+    // Hellos answered during a wait and queued for their registration.
+    size_t m_answeredHellos = 0;
     std::deque<JVProtocol_Data> m_pending;
     JVReplyReader m_replyReader;
     std::unique_ptr<JVSocket> m_socket;

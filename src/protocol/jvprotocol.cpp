@@ -165,7 +165,8 @@ bool SendPacketOrClose(JVSocket& socket, uint32_t code, const void* data, size_t
     return false;
 }
 
-bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet, const JVProtocolTimeouts& timeouts)
+bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet, const JVProtocolTimeouts& timeouts,
+                   const JVFrameFilter& filter)
 {
     packet = JVProtocol_Data();
     uint8_t header[JVPROTOCOL_HEADER_SIZE];
@@ -193,7 +194,8 @@ bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet, const JVProtocolTi
         return abandon();
     const uint32_t code = GetU32LE(header + 4);
     const uint32_t length = GetU32LE(header + 8);
-    if (length > JVPROTOCOL_MAX_LENGTH)
+    if (length > JVPROTOCOL_MAX_LENGTH || length > filter.m_maxLength ||
+        (filter.m_code != 0 && code != filter.m_code))
         return abandon();
     // The length is only announced: the buffer grows with the bytes that really arrive, a piece
     // of at most 64 KiB at a time, so a peer that announces 16 MiB and sends a few bytes costs

@@ -113,14 +113,22 @@ bool SendEmptyPacket(JVSocket& socket, uint32_t code, const JVProtocolTimeouts& 
 bool SendPacketOrClose(JVSocket& socket, uint32_t code, const void* data, size_t length,
                        const JVProtocolTimeouts& timeouts = {});
 
+// The frames a receiver takes at the moment. A frame whose header asks for another code or more
+// data is not read on: its connection is closed, before any of its data is read.
+struct JVFrameFilter
+{
+    uint32_t m_code = 0; // the one code taken; 0: every code
+    uint32_t m_maxLength = JVPROTOCOL_MAX_LENGTH;
+};
+
 // Receives one frame. False with nothing consumed when no packet began within the idle time-out
 // (the connection stays usable). When a frame was begun but not finished within the stall
-// time-out (stalled, trickled, cut off, or a length above JVPROTOCOL_MAX_LENGTH), the connection
-// is closed for the same reason as above; IsConnected() on the socket tells the two cases apart.
-// The data buffer grows with the bytes that arrive, never to a length only announced. On failure
-// the packet is left empty.
+// time-out (stalled, trickled, cut off, or a length above JVPROTOCOL_MAX_LENGTH), or its header
+// does not pass the filter, the connection is closed for the same reason as above; IsConnected()
+// on the socket tells the two cases apart. The data buffer grows with the bytes that arrive,
+// never to a length only announced. On failure the packet is left empty.
 bool ReceivePacket(JVSocket& socket, JVProtocol_Data& packet,
-                   const JVProtocolTimeouts& timeouts = {});
+                   const JVProtocolTimeouts& timeouts = {}, const JVFrameFilter& filter = {});
 
 // The bytes of one frame as they go on the wire (for tests and for callers that batch writes).
 std::vector<uint8_t> EncodeFrame(uint32_t code, const void* data, size_t length);

@@ -241,8 +241,10 @@ bool JVServerSocket::Listen(uint16_t port)
     return true;
 }
 
-std::unique_ptr<JVSocket> JVServerSocket::Accept(int timeoutMs)
+std::unique_ptr<JVSocket> JVServerSocket::Accept(int timeoutMs, int* error)
 {
+    if (error)
+        *error = 0;
     if (m_fd < 0)
         return nullptr;
     pollfd pfd{m_fd, POLLIN, 0};
@@ -250,7 +252,11 @@ std::unique_ptr<JVSocket> JVServerSocket::Accept(int timeoutMs)
         return nullptr;
     const int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
+    {
+        if (error)
+            *error = errno;
         return nullptr;
+    }
     auto socket = std::make_unique<JVSocket>(fd);
     if (!socket->IsConnected())
         return nullptr;

@@ -89,8 +89,9 @@ public:
     // The port actually listened on; 0 when not listening.
     uint16_t GetPort() const { return m_port; }
 
-    // Waits at most timeoutMs for a connection; null on time-out or failure.
-    std::unique_ptr<JVSocket> Accept(int timeoutMs);
+    // Waits at most timeoutMs for a connection; null on time-out or failure (`error`, when
+    // given, receives the system's reason for a failed accept, 0 after a time-out).
+    std::unique_ptr<JVSocket> Accept(int timeoutMs, int* error = nullptr);
 
     void Close();
     int GetDescriptor() const { return m_fd; }

@@ -71,9 +71,11 @@ public:
     // the plug-ins served, before that among the connections waiting to be known.
     bool IsIntroduced() const { return m_introduced; }
     void SetIntroduced(bool introduced) { m_introduced = introduced; }
-    // True when the connection's other end is a process the controller started itself.
-    bool IsLaunched() const { return m_launched; }
-    void SetLaunched(bool launched) { m_launched = launched; }
+    // True when the connection's other end is a process the controller started itself; that
+    // process's number (0 for any other client).
+    bool IsLaunched() const { return m_launchedPid > 0; }
+    int GetLaunchedPid() const { return m_launchedPid; }
+    void SetLaunchedPid(int pid) { m_launchedPid = pid; }
 
 private:
     friend class JVRqListManager;
@@ -89,7 +91,7 @@ private:
     bool m_configAcknowledged = true;
     bool m_removePending = false;
     bool m_introduced = false;
-    bool m_launched = false;
+    int m_launchedPid = 0;
     int m_lastResult = 0;
     int m_lastRefusal = 0;
     std::unique_ptr<JVSocket> m_socket;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include <wx/intl.h>
 
@@ -171,6 +173,38 @@ TEST_F(PlugLinkTest, StatusQueryQueuesAStopAndAnswersItAfterwards)
     EXPECT_EQ(m_app->QueryStatus(), 8u);
     EXPECT_EQ(m_ctrl.Read().code, 6u);
     EXPECT_EQ(m_ctrl.Read().code, 17u);
+}
+
+// A controller answers nothing before the plug-in's hello: a status asked for before the
+// controller's hello came (as a plug-in that opens the instrument at its start asks) is
+// answered once the hello that arrives during the wait has been answered, at once; the
+// registration is dispatched after the wait, and the hello is answered once.
+TEST_F(PlugLinkTest, AHelloThatArrivesDuringAWaitIsAnsweredAtOnce)
+{
+    int registered = 0;
+    m_app->GetEventTarget()->Bind(JVEVT_REGISTERED, [&](JVEvent&) { ++registered; });
+    m_app->SetArguments({"plug", "-p", m_ctrl.PortText()});
+    ASSERT_TRUE(m_app->Init("Table"));
+    ASSERT_TRUE(m_ctrl.Accept());
+    std::vector<uint32_t> seen;
+    std::thread controller(
+        [&]
+        {
+            m_ctrl.Send(13, U32(7) + U32(0));
+            for (RawFrame f = m_ctrl.Read(); f.code != 0; f = m_ctrl.Read())
+            {
+                seen.push_back(f.code);
+                if (f.code == 13)
+                    break;
+            }
+            m_ctrl.Send(6, U32(0));
+        });
+    EXPECT_EQ(m_app->QueryStatus(), 0u) << "answered before its own time-out";
+    controller.join();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{6, 13}));
+    EXPECT_EQ(m_app->GetSerial(), 7);
+    EXPECT_EQ(registered, 1);
+    EXPECT_TRUE(m_ctrl.Silent(300)) << "one answer to the hello";
 }
 
 TEST_F(PlugLinkTest, StatusWithoutAnswerIsTwoAfterItsOwnTimeOut)

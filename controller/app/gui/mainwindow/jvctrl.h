@@ -44,6 +44,8 @@ class JVWatchdogEvent;
 struct JVAckWaitingInfo;
 class JVMsgBubble;
 class JVPluginRecord;
+struct JVPluginPeer;
+struct JVPortRefusals;
 class JVRec;
 class JVRqListManager;
 class JVServer;
@@ -145,8 +147,9 @@ public:
                                  bool flag);
     int AddRequest(const JVRq& request, JVPluginRecord* record, bool flag);
     int RemoveRequest(const JVRq& request, JVPluginRecord* record);
-    // The error that a plug-in's value is not one the connected instrument offers.
-    static void LogValueNotAvailable(const JVRq& request);
+    // The error that values are not ones the connected instrument offers: one line, however
+    // many; nothing for none.
+    static void LogValuesNotAvailable(const std::vector<JVRq>& requests);
     // Removes every request that the values lack, from the plug-ins (each told of its change)
     // and from the controller's own; the serials of the plug-ins that lost one.
     std::vector<int> RemoveRequestsNotIn(const std::vector<CatalogueValue>& values);
@@ -419,16 +422,21 @@ private:
 
     // Plug-in host.
     bool OpenPluginServer();
-    void OnAcceptPlugin(std::unique_ptr<JVSocket> socket);
+    // A connection the server handed over, and who is at its other end.
+    void OnAcceptPlugin(std::unique_ptr<JVSocket> socket, const JVPluginPeer& peer);
+    // What the server turned away since it last told.
+    void OnPortRefusals(const JVPortRefusals& refusals);
     void OnPluginMessage(JVEvent& event);
     void OnPluginConnectionLost(JVPluginRecord& record);
-    // A connection's hello: it counts among the plug-ins served from now on, or it is closed
-    // when the plug-ins of its kind (started here or not) are at their bound.
-    void IntroducePlugin(JVPluginRecord& record);
+    // A connection's hello, before it is handled: true when it counts among the plug-ins served
+    // from now on; false, and closed, when the plug-ins of its kind (started here or not) are at
+    // their bound.
+    bool IntroducePlugin(JVPluginRecord& record, const JVProtocol_Data& hello);
     // The plug-ins served that were started here (launched) or not.
     size_t CountIntroduced(bool launched) const;
-    // Tells the server how many connections have not introduced themselves.
-    void UpdateNewcomers();
+    // Tells the server what it holds of other clients and which processes started here are
+    // still to connect.
+    void UpdateServer();
     JVPluginRecord* FindPlugin(int serial) const;
     void SendPacketTo(JVPluginRecord& record, const JVProtocol_Data& packet);
     std::string BuildDefaultConfiguration() const;

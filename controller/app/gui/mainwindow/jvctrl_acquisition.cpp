@@ -362,10 +362,7 @@ void JVCtrl::LeaveOutValuesNotOffered()
             plugin->SetLastResult(JVRqListManager::NotOffered);
         }
     }
-    for (const JVRq& request : lacking)
-    {
-        LogValueNotAvailable(request);
-    }
+    LogValuesNotAvailable(lacking);
 }
 
 void JVCtrl::SendStartToPlugins()

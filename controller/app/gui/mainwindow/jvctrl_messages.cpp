@@ -126,17 +126,22 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
         // Only a value the catalogue lacks is told as one the instrument does not offer. A
         // plug-in that asks again for what it receives, or for a value the recording viewed does
         // not hold, learns the refusal from its status query: the instrument is not to blame.
+        // A packet's refusals are told in one line, however many records it held.
+        std::vector<JVRq> notOffered;
+        bool tooLarge = false;
         for (size_t i = 0; i < requests.size() && i < results.size(); ++i)
         {
             if (results[i] == JVRqListManager::NotOffered)
             {
-                LogValueNotAvailable(requests[i]);
+                notOffered.push_back(requests[i]);
             }
-            else if (results[i] == JVRqListManager::TooLarge)
-            {
-                JVLog::Error(_("No more values can be requested. You must remove some other "
-                               "measuring values before adding this one."));
-            }
+            tooLarge = tooLarge || results[i] == JVRqListManager::TooLarge;
+        }
+        LogValuesNotAvailable(notOffered);
+        if (tooLarge)
+        {
+            JVLog::Error(_("No more values can be requested. You must remove some other "
+                           "measuring values before adding this one."));
         }
         return;
     }
@@ -197,10 +202,10 @@ void JVCtrl::ProcessPluginMessage(JVPluginRecord& record, const JVProtocol_Data&
             record.SetLastResult(ResultUnusable);
             return;
         }
-        // Its first introduction (its name is still its number) ends the start on its way; a
-        // second one says nothing new.
+        // Its first introduction (its name is still its number) ends the start of its own
+        // process, if the controller started it; a second one says nothing new.
         if (record.GetName() == IntToString(record.GetSerial()))
-            m_starting.Registered();
+            m_starting.Registered(record.GetLaunchedPid());
         record.SetName(FromLatin1(name));
         JVTestNote("plugin name " + record.GetName());
         return;
@@ -394,11 +399,33 @@ int JVCtrl::AddRequest(const JVRq& request, JVPluginRecord* record, bool flag)
     return AddRequests({request}, record, flag).front();
 }
 
-void JVCtrl::LogValueNotAvailable(const JVRq& request)
+void JVCtrl::LogValuesNotAvailable(const std::vector<JVRq>& requests)
 {
-    JVLog::Error(wxString::Format(_("Error adding measuring value <i>%s</i>. This value is not "
-                                    "available for the connected VXM."),
-                                  JVHtmlEscape(request.GetDisplayName())));
+    if (requests.empty())
+    {
+        return;
+    }
+    if (requests.size() == 1)
+    {
+        JVLog::Error(wxString::Format(_("Error adding measuring value <i>%s</i>. This value is not "
+                                        "available for the connected VXM."),
+                                      JVHtmlEscape(requests.front().GetDisplayName())));
+        return;
+    }
+    // A few names say which; a packet of a thousand records must not make a line of them all.
+    constexpr size_t kNamed = 3;
+    wxString names;
+    for (size_t i = 0; i < requests.size() && i < kNamed; ++i)
+    {
+        names += (i > 0 ? ", " : "") + JVHtmlEscape(requests[i].GetDisplayName());
+    }
+    if (requests.size() > kNamed)
+    {
+        names += wxString::FromUTF8(", \xE2\x80\xA6");
+    }
+    JVLog::Error(wxString::Format(_("Error adding %d measuring values (<i>%s</i>). These values "
+                                    "are not available for the connected VXM."),
+                                  int(requests.size()), names));
 }
 
 std::vector<int> JVCtrl::RemoveRequestsNotIn(const std::vector<CatalogueValue>& values)

@@ -12,6 +12,7 @@
 #include "controller/app/core/startup/jvsettings.h"
 #include "controller/app/gui/dialogs/jvmessagebox.h"
 #include "controller/device/link/session/vxmprogramend.h"
+#include "src/common/jvhtmltext.h"
 #include "src/gui/jvmodalloops.h"
 #include "src/recfile/jvrec.h"
 
@@ -86,10 +87,12 @@ void JVCtrl::OnPluginLink(const wxString& link)
             return;
         }
         // One gesture starts one plug-in: the second click of a double-click, or a click again
-        // while the first start's window has not come yet, would start another over it.
+        // while the first start's window has not come yet, would start another over it. The
+        // user who meant a second one learns why nothing more happens.
         if (m_starting.IsStarting(program))
         {
-            JVLog::Trace("plug-in start ignored, already starting: " + program);
+            JVLog::Message(wxString::Format(_("The plugin <i>%s</i> is starting."),
+                                            JVHtmlEscape(descriptor->name)));
             JVTestNote("plugin start ignored, already starting: " + program);
             return;
         }
@@ -162,6 +165,8 @@ void JVCtrl::StartPluginProcess(const std::vector<wxString>& argv)
     const pid_t pid = static_cast<pid_t>(wxExecute(pointers.data(), wxEXEC_ASYNC));
     m_launched.Add(pid);
     m_starting.Started(argv.front(), pid);
+    // The server looks for it among the processes still to connect.
+    UpdateServer();
 }
 
 JVPluginStartContext JVCtrl::PluginStartContext() const

@@ -16,6 +16,8 @@
 #include "controller/device/fetch/jvfetch.h"
 #include "controller/device/rqlist/jvpluginrecord.h"
 #include "controller/device/rqlist/jvrqlist.h"
+#include "src/common/jvcommon.h"
+#include "src/common/jvhtmltext.h"
 #include "src/protocol/jvprotocolpayload.h"
 #include "src/protocol/jvsocket.h"
 #include "src/recfile/jvrec.h"
@@ -26,8 +28,11 @@ namespace yrk
 
 bool JVCtrl::OpenPluginServer()
 {
-    m_server = std::make_unique<JVServer>(this, [this](std::unique_ptr<JVSocket> socket)
-                                          { OnAcceptPlugin(std::move(socket)); });
+    m_server = std::make_unique<JVServer>(
+        this,
+        [this](std::unique_ptr<JVSocket> socket, const JVPluginPeer& peer)
+        { OnAcceptPlugin(std::move(socket), peer); },
+        [this](const JVPortRefusals& refusals) { OnPortRefusals(refusals); });
     if (!m_server->Open())
     {
         m_server.reset();
@@ -100,66 +105,74 @@ size_t JVCtrl::CountIntroduced(bool launched) const
                                              }));
 }
 
-void JVCtrl::UpdateNewcomers()
+void JVCtrl::UpdateServer()
 {
     if (!m_server)
     {
         return;
     }
-    m_server->SetNewcomers(static_cast<size_t>(
-        std::count_if(m_plugins.begin(), m_plugins.end(),
-                      [](const auto& plugin) {
-                          return !plugin->IsIntroduced() && plugin->GetSocket() &&
-                                 plugin->GetSocket()->IsConnected();
-                      })));
+    // Only connections that are still open count: a record whose plug-in has just gone waits
+    // for its reader's last event, and a burst of short connections must not keep the next
+    // client out.
+    m_server->SetHeldOthers(
+        static_cast<size_t>(std::count_if(m_plugins.begin(), m_plugins.end(),
+                                          [](const auto& plugin) {
+                                              return !plugin->IsLaunched() && plugin->GetSocket() &&
+                                                     plugin->GetSocket()->IsConnected();
+                                          })));
+    m_server->SetStarted(m_launched.GetWaiting());
 }
 
-void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
+void JVCtrl::OnPortRefusals(const JVPortRefusals& refusals)
 {
-    // Plug-ins are the user's own programs: a connection of another user is refused before
-    // anything of it is read (every user of the machine shares the loopback interface).
-    const JVPluginPeer peer = LookUpPluginPeer(*socket, m_launched.GetRunning());
-    if (!peer.known || peer.uid != geteuid())
+    const wxString users = refusals.OtherUsersText();
+    if (!users.empty())
     {
-        if (peer.known)
-        {
-            JVLog::Warning(wxString::Format(
-                _("A connection of another user (user ID %u) to the plugin port was refused."),
-                unsigned(peer.uid)));
-        }
-        else
-        {
-            JVLog::Trace("plug-in connection refused: its other end is not known");
-        }
-        JVTestNote("plugin connection refused: another user");
-        socket->Close();
-        return;
+        JVLog::Warning(users);
+        JVTestNote(wxString::Format("plugin connections refused: another user %u",
+                                    unsigned(refusals.OtherUserCount())));
     }
-    const size_t connected = CountIntroduced(peer.launched);
-    if (connected >= JVServer::MaxConnections)
+    const wxString rest = refusals.TraceText();
+    if (!rest.empty())
     {
-        // Closed unanswered: the client learns at once that it is not served.
-        const wxString text = wxString::Format(
-            _("A plugin could not connect. Juvano serves at most %d plugins at once."),
-            int(JVServer::MaxConnections));
-        if (peer.launched)
+        JVLog::Trace(rest);
+        JVTestNote(rest);
+    }
+    if (!refusals.lookupNotice.empty())
+    {
+        const wxString notice =
+            "plug-in port: the owners of connections are read from the kernel's socket tables, "
+            "no further than their first lines: " +
+            wxString::FromUTF8(refusals.lookupNotice);
+        JVLog::Trace(notice);
+        JVTestNote(notice);
+    }
+}
+
+void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket, const JVPluginPeer& peer)
+{
+    // Who it is was found by the server before it handed the connection over: only the user's
+    // own clients come here, and those of other clients only within their bound.
+    if (peer.launched)
+    {
+        m_launched.MarkConnected(peer.pid);
+        if (CountIntroduced(true) >= JVServer::MaxConnections)
         {
-            JVLog::Warning(text);
+            // Closed unanswered: the plug-in learns at once that it is not served.
+            JVLog::Warning(wxString::Format(
+                _("A plugin could not connect. Juvano serves at most %d plugins at once."),
+                int(JVServer::MaxConnections)));
+            JVTestNote("plugin connection refused");
+            socket->Close();
+            UpdateServer();
+            return;
         }
-        else
-        {
-            JVLog::Trace(text);
-        }
-        JVTestNote("plugin connection refused");
-        socket->Close();
-        return;
     }
     auto owned = std::make_unique<JVPluginRecord>(m_nextSerial);
     JVPluginRecord& record = *owned;
     record.SetSocket(std::move(socket));
-    record.SetLaunched(peer.launched);
+    record.SetLaunchedPid(peer.launched ? int(peer.pid) : 0);
     m_plugins.push_back(std::move(owned));
-
     JVPacketWriter hello;
     hello.AppendU32(static_cast<uint32_t>(record.GetSerial()));
     hello.AppendU32(m_state.IsRestricted() ? 1u : 0u);
@@ -193,30 +206,34 @@ void JVCtrl::OnAcceptPlugin(std::unique_ptr<JVSocket> socket)
         record.SetThread(std::move(thread));
     }
     ++m_nextSerial;
-    UpdateNewcomers();
+    UpdateServer();
 }
 
-void JVCtrl::IntroducePlugin(JVPluginRecord& record)
+bool JVCtrl::IntroducePlugin(JVPluginRecord& record, const JVProtocol_Data& hello)
 {
-    if (CountIntroduced(record.IsLaunched()) >= JVServer::MaxConnections)
+    if (CountIntroduced(record.IsLaunched()) < JVServer::MaxConnections)
     {
-        const wxString text = wxString::Format(
-            _("The plugin %s could not connect. Juvano serves at most %d plugins at once."),
-            record.GetName(), int(JVServer::MaxConnections));
-        if (record.IsLaunched())
-        {
-            JVLog::Warning(text);
-        }
-        else
-        {
-            JVLog::Trace(text);
-        }
-        JVTestNote("plugin connection refused");
-        record.GetSocket()->Disconnect();
-        return;
+        record.SetIntroduced(true);
+        UpdateServer();
+        return true;
     }
-    record.SetIntroduced(true);
-    UpdateNewcomers();
+    // The bound holds before the hello is handled: the refused connection is named by the
+    // title it sent, and nothing of it is handled.
+    JVPacketReader reader(hello);
+    std::string title;
+    const wxString name =
+        reader.ReadText(title) ? FromLatin1(title) : IntToString(record.GetSerial());
+    if (record.IsLaunched())
+    {
+        JVLog::Warning(wxString::Format(
+            _("The plugin %s could not connect. Juvano serves at most %d plugins at once."),
+            JVHtmlEscape(name), int(JVServer::MaxConnections)));
+    }
+    // Another client's refusal is counted with those closed before their hello, when its
+    // reader has ended: not logged one by one.
+    JVTestNote("plugin connection refused");
+    record.GetSocket()->Disconnect();
+    return false;
 }
 
 void JVCtrl::OnPluginMessage(JVEvent& event)
@@ -229,13 +246,13 @@ void JVCtrl::OnPluginMessage(JVEvent& event)
     }
     if (!packet)
     {
-        if (!record->IsIntroduced())
+        // Counted, not logged one by one: a client that connects in a loop would fill the log.
+        if (!record->IsIntroduced() && m_server)
         {
-            JVLog::Trace(wxString::Format("plug-in connection %d closed before its hello",
-                                          record->GetSerial()));
+            m_server->CountClosedBeforeHello();
         }
         OnPluginConnectionLost(*record);
-        UpdateNewcomers();
+        UpdateServer();
         return;
     }
     // Its reader reads on once the packets it posted are handled; the packet is handled here,
@@ -244,12 +261,16 @@ void JVCtrl::OnPluginMessage(JVEvent& event)
     {
         thread->PacketHandled(packet->m_data.size());
     }
-    const bool hello = packet->m_code == JVPROTOCOL_HELLO && !record->IsIntroduced();
-    ProcessPluginMessage(*record, *packet);
-    if (hello && (record = FindPlugin(event.GetId())) != nullptr)
+    // Before its hello a connection is not served: only the hello is handled, once the bound
+    // has let it in. Its reader hands on nothing else before it (what came earlier follows
+    // the hello); what it posted behind a hello that was refused is dropped here.
+    if (!record->IsIntroduced() &&
+        (packet->m_code != JVPROTOCOL_HELLO || !record->GetSocket()->IsConnected() ||
+         !IntroducePlugin(*record, *packet)))
     {
-        IntroducePlugin(*record);
+        return;
     }
+    ProcessPluginMessage(*record, *packet);
 }
 
 void JVCtrl::OnPluginConnectionLost(JVPluginRecord& record)
@@ -257,7 +278,11 @@ void JVCtrl::OnPluginConnectionLost(JVPluginRecord& record)
     // A plug-in whose connection ended (it died, or closed without CLOSE) answers nothing any
     // more: it goes now, as if it had closed, so no row waits on its semaphore and no stop or
     // close waits for its acknowledgement.
-    JVLog::Trace(wxString::Format("plug-in %s disconnected", record.GetName()));
+    // One that never introduced itself is counted with the others closed before their hello.
+    if (record.IsIntroduced())
+    {
+        JVLog::Trace(wxString::Format("plug-in %s disconnected", record.GetName()));
+    }
     JVTestNote(wxString::Format("plugin lost %d", record.GetSerial()));
     const bool feeding = m_state.GetMode() == JVMODE_INTERACTIVE &&
                          !m_state.HasFlags(JVSTATE_IDLE) && !record.GetRanges().empty();
@@ -302,7 +327,7 @@ void JVCtrl::RemovePlugin(JVPluginRecord& record)
     }
     owned->StopThread();
     owned.reset();
-    UpdateNewcomers();
+    UpdateServer();
 }
 
 void JVCtrl::RemoveAllPlugins()
@@ -319,7 +344,7 @@ void JVCtrl::RemoveAllPlugins()
     }
     m_plugins.clear();
     m_requestList->DeleteAll();
-    UpdateNewcomers();
+    UpdateServer();
 }
 
 void JVCtrl::EnterExclusiveMode(JVPluginRecord& record)

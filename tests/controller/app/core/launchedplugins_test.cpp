@@ -193,7 +193,7 @@ TEST(LaunchedPlugins, ANumberGivenToAnotherChildIsNotSignalled)
     EXPECT_EQ(StatusWithin(other, std::chrono::milliseconds(200)), -1) << "still running";
 }
 
-TEST(StartingPlugins, AStartIsOnItsWayUntilAPluginRegistersItsProcessEndsOrTheBoundHasPassed)
+TEST(StartingPlugins, AStartIsOnItsWayUntilItsOwnProcessRegistersEndsOrTheBoundHasPassed)
 {
     using yrk::JVStartingPlugins;
     using namespace std::chrono_literals;
@@ -209,15 +209,23 @@ TEST(StartingPlugins, AStartIsOnItsWayUntilAPluginRegistersItsProcessEndsOrTheBo
         bool a, b;
     } cases[] = {
         {"nothing yet", [](auto&, auto&) {}, 2s, true, true},
-        {"one registers: the oldest start", [&](auto& s, auto&) { s.Registered(t0 + 2s); }, 2s,
-         false, true},
+        {"a registers", [&](auto& s, auto&) { s.Registered(1, t0 + 2s); }, 2s, false, true},
+        {"b registers first: its own start ends, not the oldest",
+         [&](auto& s, auto&) { s.Registered(2, t0 + 2s); }, 2s, true, false},
         {"both register",
          [&](auto& s, auto&)
          {
-             s.Registered(t0 + 2s);
-             s.Registered(t0 + 2s);
+             s.Registered(2, t0 + 2s);
+             s.Registered(1, t0 + 2s);
          },
          2s, false, false},
+        {"a client not started here, or another process, ends no start",
+         [&](auto& s, auto&)
+         {
+             s.Registered(0, t0 + 2s);
+             s.Registered(7, t0 + 2s);
+         },
+         2s, true, true},
         {"a's process ended", [](auto&, auto& running) { running.erase(1); }, 2s, false, true},
         {"a's bound has passed", [](auto&, auto&) {}, bound, false, true},
         {"b's too", [](auto&, auto&) {}, bound + 1s, false, false},

@@ -290,6 +290,42 @@ TEST_F(CtrlSim, WithoutTheInstrumentsNamesTheSelectionOpensAfterTheStop)
     EXPECT_EQ(m_ctrl->GetValueDialog()->GetPlugin(), &Plugin(0));
 }
 
+// A packet's refused values are one line of the log, naming a few of them and counting all,
+// however many records the packet held.
+TEST_F(CtrlSim, APacketsRefusedValuesAreOneLineOfTheLog)
+{
+    yrk::test::SimProcess sim;
+    MakeConnected(sim);
+    std::vector<JVRq> requests;
+    for (int i = 0; i < 500; ++i)
+    {
+        JVRq odd = Voltage();
+        odd.SetName("NO" + std::to_string(i));
+        odd.SetRequestString("NO" + std::to_string(i) + "?");
+        requests.push_back(odd);
+    }
+    std::vector<uint8_t> data{0, 0, 0, 0};
+    const std::vector<uint8_t> raw = EncodeRecords(requests);
+    data.insert(data.end(), raw.begin(), raw.end());
+    const size_t before = m_ctrl->GetLogWindow()->GetEntries().size();
+    Answer(1001, JVPROTOCOL_ADDREQUESTS, data);
+    ASSERT_TRUE(PumpUntil([&] { return Logged("Error adding"); }));
+    Pump();
+    size_t lines = 0;
+    wxString text;
+    const auto& entries = m_ctrl->GetLogWindow()->GetEntries();
+    for (size_t i = before; i < entries.size(); ++i)
+        if (entries[i].text.StartsWith("Error adding"))
+        {
+            ++lines;
+            text = entries[i].text;
+        }
+    EXPECT_EQ(lines, 1u);
+    EXPECT_TRUE(text.StartsWith("Error adding 500 measuring values (")) << text.utf8_str();
+    EXPECT_TRUE(text.Contains(wxString::FromUTF8("<i>NO01, NO11, NO21, \xE2\x80\xA6</i>")))
+        << text.utf8_str();
+}
+
 TEST_F(CtrlSim, ARefusedValuesNameIsShownAsText)
 {
     // The name comes from the plug-in's packet: the log shows it, it does not format the log.

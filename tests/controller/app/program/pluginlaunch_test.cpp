@@ -361,26 +361,49 @@ TEST(PluginLaunch, AQuitSignalWhileARecordingOpensStartsNoPlugin)
 namespace
 {
 
-// A plug-in started from a start link that never connects (its program waits, as one started
-// just before a quit does before it reaches the server): the quit does not wait for it, and once
-// the controller has ended nothing it started is left running.
-TEST(PluginLaunch, AQuitEndsAPluginThatNeverConnected)
+// A plug-in whose program never connects (it waits, as one started just before a quit does
+// before it reaches the server), and the controller connected to the simulator, which has
+// scanned it: its start link and the journals' folder.
+struct LateStart
 {
-    PluginDir folder;
-    ASSERT_TRUE(folder.AddPackage("addon_late", PluginMeta("Late", "Spät")));
+    explicit LateStart(const char* tag)
     {
-        std::ofstream script(folder.Path("addon_late"));
-        script << "#!/bin/sh\nexec sleep 60\n";
+        if (!folder.AddPackage("addon_late", PluginMeta("Late", "Spät")))
+            return;
+        {
+            std::ofstream script(folder.Path("addon_late"));
+            script << "#!/bin/sh\nexec sleep 60\n";
+        }
+        std::filesystem::permissions(folder.Path("addon_late"), std::filesystem::perms::owner_all);
+        c = std::make_unique<Launcher>(tag, folder,
+                                       Env(journals, {"JUVANO_TEST_DEVICE=" + sim.Link()}));
+        ok = c->port != 0 && c->run.app->WaitForMessage("connected VXM240") &&
+             c->run.app->WaitForMessage("plugins scanned 1");
     }
-    std::filesystem::permissions(folder.Path("addon_late"), std::filesystem::perms::owner_all);
+    ~LateStart()
+    {
+        c.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(journals, ignored);
+    }
+    std::string Link() const { return "link vxm://plugins/start?" + folder.Path("addon_late"); }
+
+    PluginDir folder;
     SimProcess sim;
     const std::string journals = NewHome();
-    Launcher c("late", folder, Env(journals, {"JUVANO_TEST_DEVICE=" + sim.Link()}));
-    ASSERT_NE(c.port, 0);
-    ASSERT_TRUE(c.run.app->WaitForMessage("connected VXM240")) << c.run.app->Messages();
-    ASSERT_TRUE(c.run.app->WaitForMessage("plugins scanned 1")) << c.run.app->Messages();
+    std::unique_ptr<Launcher> c;
+    bool ok = false;
+};
+
+// A plug-in started from a start link that never connects: the quit does not wait for it, and
+// once the controller has ended nothing it started is left running.
+TEST(PluginLaunch, AQuitEndsAPluginThatNeverConnected)
+{
+    LateStart late("late");
+    ASSERT_TRUE(late.ok) << (late.c ? late.c->run.app->Messages() : "");
+    Launcher& c = *late.c;
     const pid_t group = c.run.app->Pid();
-    ASSERT_TRUE(c.Command("link vxm://plugins/start?" + folder.Path("addon_late")));
+    ASSERT_TRUE(c.Command(late.Link()));
     ASSERT_TRUE(WaitUntil([&] { return !RunningInGroup(group).empty(); }, 10))
         << c.run.app->Messages();
 
@@ -391,8 +414,27 @@ TEST(PluginLaunch, AQuitEndsAPluginThatNeverConnected)
     EXPECT_NE(c.run.app->Messages().find("plugin process ended"), std::string::npos)
         << c.run.app->Messages();
     ::kill(-group, SIGKILL);
-    std::error_code ignored;
-    std::filesystem::remove_all(journals, ignored);
+}
+
+// One gesture starts one plug-in: a second start of a plug-in still on its way is not made and
+// the user is told so, and only its own program's registration ends its start, not another
+// client's that said hello meanwhile.
+TEST(PluginLaunch, ASecondStartOfAPluginStillStartingSaysSoWhoeverRegistersMeanwhile)
+{
+    LateStart late("starting");
+    ASSERT_TRUE(late.ok) << (late.c ? late.c->run.app->Messages() : "");
+    Launcher& c = *late.c;
+    const std::string link = late.Link();
+    ASSERT_TRUE(c.Command(link));
+    ASSERT_TRUE(c.Logged("start plugin " + late.folder.Path("addon_late")))
+        << c.run.app->Messages();
+
+    // A client the controller did not start introduces itself while the start is on its way.
+    FakePlugin other(c.port, "Other");
+    ASSERT_TRUE(c.Logged("plugin name Other (ID: 1001)")) << c.run.app->Messages();
+    ASSERT_TRUE(c.Command(link));
+    EXPECT_TRUE(c.Logged("log 2 The plugin <i>Late</i> is starting.")) << c.run.app->Messages();
+    EXPECT_EQ(Occurrences(c.run.app->Messages(), "start plugin "), 1u) << c.run.app->Messages();
 }
 
 } // namespace

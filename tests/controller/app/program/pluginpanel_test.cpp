@@ -174,8 +174,8 @@ TEST(PluginPanel, AClickedPictureStartsExactlyThatProgram)
 
 // A double-click on a plug-in's picture on the real controller's start page is one gesture, and
 // starts one plug-in: its second click comes while the first start is still on its way (the
-// table used to start twice, one window exactly over the other). Once that plug-in has
-// registered, a click starts another, as a user who wants a second table does.
+// table used to start twice, one window exactly over the other), and says that it is starting. Once
+// that plug-in has registered, a click starts another, as a user who wants a second table does.
 TEST(PluginPanel, ADoubleClickOnAPictureStartsOnePlugin)
 {
     // The clicks must reach this controller, not a window of a test running beside this one.
@@ -216,6 +216,11 @@ TEST(PluginPanel, ADoubleClickOnAPictureStartsOnePlugin)
         30))
         << ctrl.Messages();
     EXPECT_EQ(apptest::Occurrences(ctrl.Messages(), "start plugin "), 1u) << ctrl.Messages();
+    // The second click is told why it starts nothing.
+    if (ctrl.Messages().find("plugin start ignored") != std::string::npos)
+    {
+        EXPECT_TRUE(ctrl.WaitForMessage("</i> is starting.", 10)) << ctrl.Messages();
+    }
     ASSERT_TRUE(ctrl.WaitForMessage("plugin name Test plug-in (ID: 1001)")) << ctrl.Messages();
     EXPECT_EQ(apptest::LaunchedPlugins(journals).size(), 1u);
 

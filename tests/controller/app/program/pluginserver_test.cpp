@@ -3,15 +3,21 @@
 // message kind (malformed ones included), the close handshake, a plug-in that just vanishes and
 // a frame that trickles in.
 #include "tests/controller/app/appprocess.h"
+#include "tests/controller/app/doorping.h"
 #include "tests/controller/app/fakeplugin.h"
 #include "tests/support/runprogram.h"
+#include "tests/support/vxmsimprocess.h"
 
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 
+#include "controller/app/core/plugins/server/jvctrlpluginthread.h"
+#include "controller/app/core/plugins/server/jvportrefusals.h"
 #include "src/protocol/jvprotocol.h"
 
 using namespace apptest;
@@ -367,4 +373,295 @@ TEST_F(PluginServer, AFloodThatReadsNoAnswerCostsNoMemory)
     auto fresh = Connect(serial, restricted);
     ASSERT_TRUE(fresh->Send(99));
     EXPECT_EQ(fresh->Status(), 10u);
+}
+
+// Before its hello a connection is not served: whatever it sends first other than a hello is
+// left unanswered until it is closed for never saying hello, many at once as from one, and a
+// hello longer than any title, or too many frames before a hello, close it at once. Only the
+// controller's own hello and mode code reach it. What a plug-in asked for before its hello (as
+// a plug-in asks for exclusive access before the controller's hello reaches it) is answered
+// once it has said it, and one that then says hello is served as ever.
+TEST_F(PluginServer, AConnectionIsServedOnlyOnceItHasSaidItsHello)
+{
+    const auto record = RequestRecord("U", "U?", 1);
+    std::vector<uint8_t> add;
+    PutU32(add, 0);
+    add.insert(add.end(), record.begin(), record.end());
+    std::vector<uint8_t> saveConfig;
+    PutU32(saveConfig, 0xFFFFFFFFu);
+    const std::string longTitle(2000, 'T');
+    std::vector<uint8_t> longHello(longTitle.begin(), longTitle.end());
+    longHello.push_back(0);
+    const struct
+    {
+        const char* what;
+        uint32_t code;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"the default configuration asked for", 14, saveConfig},
+        {"a status query", 6, {}},
+        {"values asked for", 4, add},
+        {"a close", 19, {}},
+        {"an unknown code", 99, {1, 2, 3}},
+        {"a hello longer than any title", 13, longHello},
+    };
+    // First while the server holds no one, so that neither is closed for its bound.
+    {
+        SCOPED_TRACE("more frames before the hello than a plug-in sends");
+        const auto began = std::chrono::steady_clock::now();
+        FakePlugin chatty(m_port, nullptr);
+        ASSERT_TRUE(chatty.IsConnected());
+        for (size_t i = 0; i <= yrk::JVCtrlPluginThread::MaxEarlyPackets; ++i)
+            chatty.Send(6);
+        RawPacket p;
+        size_t answered = 0;
+        while (chatty.Receive(p, 3000))
+            answered += p.code == 13 || p.code == 8 || p.code == 23 ? 0 : 1;
+        EXPECT_EQ(answered, 0u);
+        EXPECT_TRUE(chatty.WaitForClose(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - began,
+                  std::chrono::milliseconds(yrk::JVCtrlPluginThread::IntroductionMs))
+            << "closed before the time for a hello was up";
+    }
+    {
+        SCOPED_TRACE("asked before its hello, answered after it");
+        FakePlugin early(m_port, nullptr);
+        ASSERT_TRUE(early.IsConnected());
+        ASSERT_TRUE(early.SendU32(14, 0xFFFFFFFFu));
+        RawPacket p;
+        ASSERT_TRUE(early.ReceiveCode(13, p)) << "greeted";
+        // What came with the greeting (the mode codes); a short look, so that its hello comes
+        // well within the time for it also in an instrumented build.
+        while (early.Receive(p, 200))
+            EXPECT_NE(p.code, 1u) << "answered before its hello";
+        ASSERT_TRUE(early.SendText(13, FakePlugin::Title));
+        EXPECT_TRUE(early.ReceiveCode(1, p)) << "its question answered once it said hello\n"
+                                             << m_app->Messages();
+    }
+    // As many at once as the server holds of other clients, and more.
+    constexpr size_t kAtOnce = 40;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<FakePlugin>> clients;
+        for (size_t i = 0; i < kAtOnce; ++i)
+        {
+            clients.push_back(std::make_unique<FakePlugin>(m_port, nullptr));
+            ASSERT_TRUE(clients.back()->IsConnected());
+            clients.back()->Send(c.code, c.data);
+        }
+        size_t answered = 0, closed = 0;
+        const auto end = yrk::test::DeadlineIn(std::chrono::seconds(15));
+        for (auto& client : clients)
+        {
+            // Everything it gets until the controller closes it: at most its hello and the mode.
+            RawPacket p;
+            auto left = [&]
+            {
+                return int(std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 end - std::chrono::steady_clock::now())
+                                                 .count()));
+            };
+            while (client->Receive(p, left()))
+                answered += p.code == 13 || p.code == 8 || p.code == 23 ? 0 : 1;
+            closed += client->WaitForClose(std::max(left(), 1)) ? 1 : 0;
+        }
+        EXPECT_EQ(answered, 0u) << m_app->Messages();
+        EXPECT_EQ(closed, kAtOnce) << "closed unserved";
+    }
+    uint32_t serial = 0, restricted = 0;
+    auto plugin = Connect(serial, restricted);
+    ASSERT_TRUE(plugin->SendU32(14, 0xFFFFFFFFu));
+    RawPacket p;
+    EXPECT_TRUE(plugin->ReceiveCode(1, p)) << "served once introduced";
+    EXPECT_EQ(plugin->Status(), 0u);
+}
+
+namespace
+{
+
+// The lines of the log window (as the door notes them) at that level holding the text.
+size_t LoggedLines(const std::string& notes, int level, const std::string& text)
+{
+    std::istringstream in(notes);
+    std::string line;
+    size_t count = 0;
+    const std::string start = "log " + std::to_string(level) + " ";
+    while (std::getline(in, line))
+        count += line.rfind(start, 0) == 0 && line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// Another user's client connecting in a loop, as fast as the controller closes it, four
+// connections at a time, for 12 s: the window answers within 3 s throughout, the log holds a
+// line per interval (the first at once), not one per connection, memory stays near its idle
+// size, and a quit signal afterwards ends the controller within 10 s.
+TEST(PluginPort, AnotherUsersFloodLeavesTheWindowAnsweringAndAQuitSignalEndsTheController)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a client of another user needs a test run as root (setuid to nobody)";
+    const uid_t nobody = 65534;
+    ControlledApp run("flood");
+    const uint16_t port = ServerPort(*run.app);
+    ASSERT_NE(port, 0) << run.app->Messages();
+    const pid_t controller = run.app->Pid();
+    const long idleKb = yrk::test::ProcessStatusField(controller, "VmHWM");
+    ASSERT_GT(idleKb, 0);
+
+    constexpr int kSeconds = 12;
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Only calls that are safe after a fork. The number of connections made goes to the
+        // parent (0 when the child could not become the other user).
+        uint32_t made = 0;
+        if (::setgid(nobody) == 0 && ::setuid(nobody) == 0)
+        {
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(port);
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            timespec start{}, now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &start);
+            int fds[4] = {-1, -1, -1, -1};
+            do
+            {
+                for (int& fd : fds)
+                {
+                    if (fd < 0)
+                    {
+                        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+                            ++made;
+                    }
+                    pollfd pfd{fd, POLLIN, 0};
+                    if (::poll(&pfd, 1, 1) != 0)
+                    {
+                        ::close(fd);
+                        fd = -1;
+                    }
+                }
+                ::clock_gettime(CLOCK_MONOTONIC, &now);
+            } while (now.tv_sec - start.tv_sec < kSeconds);
+            for (int fd : fds)
+                if (fd >= 0)
+                    ::close(fd);
+        }
+        ssize_t ignored = ::write(result[1], &made, sizeof made);
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    DoorPing ping(run);
+    uint32_t made = 0;
+    EXPECT_EQ(::read(result[0], &made, sizeof made), ssize_t(sizeof made));
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ping.Stop();
+    const long peakKb = yrk::test::ProcessStatusField(controller, "VmHWM");
+    EXPECT_GT(made, 1000u) << "a flood";
+    EXPECT_LE(ping.Longest(), 3.0) << "the window kept a door line waiting";
+    EXPECT_GT(ping.Answers(), 3u);
+    const std::string notes = run.app->Messages();
+    const size_t lines = LoggedLines(notes, 1, "to the plugin port w");
+    const size_t intervals =
+        size_t(kSeconds / yrk::JVRefusalTally::Interval.count()) + 1; // the first at once
+    EXPECT_GE(lines, 1u) << notes;
+    EXPECT_LE(lines, intervals + 1) << "one line per interval, for " << made << " connections";
+    EXPECT_NE(notes.find("(user ID 65534) to the plugin port w"), std::string::npos) << notes;
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peakKb - idleKb, 50 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
+#endif
+
+    // The user's own plug-in is still served (and goes), and the quit signal ends the
+    // controller.
+    {
+        FakePlugin own(port);
+        RawPacket hello;
+        EXPECT_TRUE(own.ReceiveCode(13, hello, 10000)) << notes;
+        EXPECT_EQ(own.Status(), 0u);
+    }
+    EXPECT_TRUE(run.app->WaitForMessage("plugin lost 1001"));
+    const auto signalled = std::chrono::steady_clock::now();
+    ::kill(controller, SIGTERM);
+    EXPECT_EQ(run.app->Wait(yrk::test::ScaledSeconds(10)), 0) << "not ended within 10 s";
+    const std::string figures =
+        std::to_string(made) + " connections, window's longest wait " +
+        std::to_string(ping.Longest()) + " s, " + std::to_string(lines) + " log lines, memory +" +
+        std::to_string(peakKb - idleKb) + " kB, SIGTERM end " +
+        std::to_string(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count()) +
+        " s";
+    std::printf("another user's flood: %s\n", figures.c_str());
+    RecordProperty("figures", figures);
+    std::error_code ignored;
+    std::filesystem::remove_all(run.home, ignored);
+}
+
+// A plug-in past its hello sends packets of 1,000 request records of random bytes while an
+// instrument is connected: each packet's refusals are one line of the log, and the window
+// answers within 5 s throughout, its door as the next plug-in, which is greeted and answered;
+// memory stays within 50 MB of its idle size.
+TEST(PluginPort, PacketsOfGarbageRequestsCostTheWindowAndMemoryLittle)
+{
+    yrk::test::SimProcess sim;
+    ControlledApp run("garbage", {"JUVANO_TEST_DEVICE=" + sim.Link()});
+    const uint16_t port = ServerPort(*run.app);
+    ASSERT_NE(port, 0) << run.app->Messages();
+    ASSERT_TRUE(run.app->WaitForMessage("connected VXM240")) << run.app->Messages();
+    const pid_t controller = run.app->Pid();
+    FakePlugin plugin(port);
+    ASSERT_EQ(plugin.Status(), 0u);
+    const long idleKb = yrk::test::ProcessStatusField(controller, "VmHWM");
+    ASSERT_GT(idleKb, 0);
+
+    constexpr int kPackets = 20;
+    constexpr size_t kRecords = 1000;
+    std::mt19937 random(59);
+    DoorPing ping(run);
+    for (int i = 0; i < kPackets; ++i)
+    {
+        std::vector<uint8_t> data;
+        PutU32(data, 0);
+        for (size_t b = 0; b < kRecords * 62; ++b)
+            data.push_back(uint8_t(random()));
+        ASSERT_TRUE(plugin.Send(4, data));
+        plugin.Drain();
+    }
+    // Its status comes after every packet has been handled.
+    EXPECT_NE(plugin.Status(), 0xFFFFFFFFu) << run.app->Messages();
+    const auto connected = std::chrono::steady_clock::now();
+    FakePlugin next(port);
+    RawPacket hello;
+    EXPECT_TRUE(next.ReceiveCode(13, hello, 10000));
+    EXPECT_EQ(next.Status(), 0u);
+    const double served =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - connected).count();
+    ping.Stop();
+    const long peakKb = yrk::test::ProcessStatusField(controller, "VmHWM");
+    EXPECT_LE(ping.Longest(), 5.0) << "the window kept a door line waiting";
+    EXPECT_LE(served, 5.0) << "the next plug-in waited for its hello and its answer";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peakKb - idleKb, 50 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
+#endif
+    const std::string notes = run.app->Messages();
+    const size_t lines =
+        LoggedLines(notes, 0, "Error adding") + LoggedLines(notes, 0, "No more values");
+    EXPECT_GE(lines, 1u) << notes;
+    EXPECT_LE(lines, size_t(2 * kPackets)) << "a line per packet and kind, not per record";
+    const std::string figures = "window's longest wait " + std::to_string(ping.Longest()) +
+                                " s, next plug-in served in " + std::to_string(served) +
+                                " s, memory +" + std::to_string(peakKb - idleKb) + " kB, " +
+                                std::to_string(lines) + " log lines";
+    std::printf("garbage requests: %s\n", figures.c_str());
+    RecordProperty("figures", figures);
+    run.app.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(run.home, ignored);
 }

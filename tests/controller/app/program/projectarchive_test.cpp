@@ -135,7 +135,13 @@ TEST(ProjectArchive, APackageWhoseNameIsFifteenMegabytesIsSkippedWithinABound)
         << run.app->Messages().substr(0, 4000);
     const long peakKb = yrk::test::ProcessStatusField(run.app->Pid(), "VmHWM");
     EXPECT_GT(peakKb, 0);
-    EXPECT_LT(peakKb, 200L * 1024L) << "peak resident memory " << peakKb << " kB";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's own memory comes on top: about 115 MB plain, 250 to 300 MB instrumented.
+    constexpr long kBoundKb = 500L * 1024L;
+#else
+    constexpr long kBoundKb = 200L * 1024L;
+#endif
+    EXPECT_LT(peakKb, kBoundKb) << "peak resident memory " << peakKb << " kB";
     run.Command("quit");
     EXPECT_EQ(run.app->Wait(60), 0) << run.app->Messages().substr(0, 4000);
 }

@@ -1,9 +1,9 @@
-// The controller's plug-in server under random and malformed input: raw clients send random
-// codes with random payloads, length fields far beyond the data, frames cut short, broken start
-// and end marks, and drop their connections in the middle of a frame. Afterwards the controller
-// still registers a new plug-in and answers it, and a good plug-in still receives rows. Clients
-// that announce large packets and send next to nothing cost the controller no memory.
-// The seed comes from JUVANO_FUZZ_SEED, or the clock; a failure names it.
+// The controller's plug-in server under random and malformed input: raw clients, half of them
+// after their hello, send random codes with random payloads, length fields far beyond the data,
+// frames cut short, broken start and end marks, and drop their connections in the middle of a
+// frame. Afterwards the controller still registers a new plug-in and answers it, and a good plug-in
+// still receives rows. Clients that announce large packets and send next to nothing cost the
+// controller no memory. The seed comes from JUVANO_FUZZ_SEED, or the clock; a failure names it.
 #include "tests/controller/app/road/road.h"
 #include "tests/support/runprogram.h"
 
@@ -40,8 +40,11 @@ public:
         const auto end = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < end)
         {
+            // Half of them introduce themselves first: the controller serves nothing of a
+            // connection before its hello, so only those reach its handling of packets.
             if (clients.size() < 4 || Pick(3) == 0)
-                clients.push_back(std::make_unique<FakePlugin>(port, nullptr));
+                clients.push_back(
+                    std::make_unique<FakePlugin>(port, Pick(2) == 0 ? "Fuzz" : nullptr));
             FakePlugin& client = *clients[Pick(uint32_t(clients.size()))];
             if (client.IsConnected())
             {
@@ -277,7 +280,14 @@ TEST(ControllerFuzz, ConnectionsThatOnlyAnnounceLargePacketsCostNoMemory)
     }
     clients.clear();
 
-    EXPECT_LT(peakKb - idleKb, 100 * 1024) << "idle " << idleKb << " kB, peak " << peakKb;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps what is freed in its quarantine (256 MB at most) before it is used
+    // again, so every connection closed adds to the resident size until that is full.
+    constexpr long kBoundKb = (100 + 256) * 1024;
+#else
+    constexpr long kBoundKb = 100 * 1024;
+#endif
+    EXPECT_LT(peakKb - idleKb, kBoundKb) << "idle " << idleKb << " kB, peak " << peakKb;
     EXPECT_LE(peakThreads - idleThreads, 32 + 4)
         << "idle " << idleThreads << ", peak " << peakThreads;
     EXPECT_GT(good.Rows(1).size(), rowsBefore + 5) << "rows during the attack\n" << road.Report();

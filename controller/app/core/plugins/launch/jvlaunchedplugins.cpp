@@ -51,7 +51,7 @@ JVLaunchedPlugins::Launched::~Launched()
 }
 
 JVLaunchedPlugins::Launched::Launched(Launched&& other) noexcept
-    : m_pid(other.m_pid), m_fd(std::exchange(other.m_fd, -1))
+    : m_pid(other.m_pid), m_fd(std::exchange(other.m_fd, -1)), m_connected(other.m_connected)
 {
 }
 
@@ -65,6 +65,7 @@ JVLaunchedPlugins::Launched& JVLaunchedPlugins::Launched::operator=(Launched&& o
         }
         m_pid = other.m_pid;
         m_fd = std::exchange(other.m_fd, -1);
+        m_connected = other.m_connected;
     }
     return *this;
 }
@@ -74,17 +75,28 @@ bool JVLaunchedPlugins::Launched::IsRunning() const
     return yrk::IsRunning(P_PIDFD, static_cast<id_t>(m_fd));
 }
 
-std::vector<pid_t> JVLaunchedPlugins::GetRunning() const
+void JVLaunchedPlugins::MarkConnected(pid_t pid)
 {
-    std::vector<pid_t> running;
-    for (const Launched& launched : m_launched)
+    for (Launched& launched : m_launched)
     {
-        if (launched.IsRunning())
+        if (launched.GetPid() == pid)
         {
-            running.push_back(launched.GetPid());
+            launched.SetConnected();
         }
     }
-    return running;
+}
+
+std::vector<pid_t> JVLaunchedPlugins::GetWaiting() const
+{
+    std::vector<pid_t> waiting;
+    for (const Launched& launched : m_launched)
+    {
+        if (!launched.HasConnected() && launched.IsRunning())
+        {
+            waiting.push_back(launched.GetPid());
+        }
+    }
+    return waiting;
 }
 
 void JVLaunchedPlugins::Launched::Signal(int signal) const

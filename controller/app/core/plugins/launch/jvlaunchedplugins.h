@@ -39,8 +39,11 @@ public:
     // processes noted by Add are looked at through their own descriptors.
     static bool IsRunningChild(pid_t pid);
 
-    // The numbers of the processes started that still run.
-    std::vector<pid_t> GetRunning() const;
+    // The process was found at the other end of a connection to the plug-in server.
+    void MarkConnected(pid_t pid);
+    // The numbers of the processes started that still run and have not connected yet: those a
+    // new connection may come from (a plug-in connects once).
+    std::vector<pid_t> GetWaiting() const;
 
 private:
     // One process started: its number and a descriptor of the process itself (a pidfd), which
@@ -56,6 +59,8 @@ private:
         Launched& operator=(const Launched&) = delete;
 
         pid_t GetPid() const { return m_pid; }
+        bool HasConnected() const { return m_connected; }
+        void SetConnected() { m_connected = true; }
         // Still our child and running (or stopped); not ended, not waited for.
         bool IsRunning() const;
         void Signal(int signal) const;
@@ -63,6 +68,7 @@ private:
     private:
         pid_t m_pid;
         int m_fd;
+        bool m_connected = false;
     };
     // Keeps only those still running.
     void ForgetEnded();

@@ -122,11 +122,14 @@ void JVStartingPlugins::Started(const wxString& executable, pid_t pid, Clock::ti
         m_starts.push_back({executable, pid, now});
 }
 
-void JVStartingPlugins::Registered(Clock::time_point now)
+void JVStartingPlugins::Registered(pid_t pid, Clock::time_point now)
 {
     ForgetOver(now);
-    if (!m_starts.empty())
-        m_starts.pop_front();
+    if (pid <= 0)
+        return;
+    m_starts.erase(std::remove_if(m_starts.begin(), m_starts.end(),
+                                  [pid](const Start& start) { return start.pid == pid; }),
+                   m_starts.end());
 }
 
 bool JVStartingPlugins::IsStarting(const wxString& executable, Clock::time_point now)

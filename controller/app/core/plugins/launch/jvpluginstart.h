@@ -88,10 +88,9 @@ private:
     std::vector<LeftOut> m_leftOut;
 };
 
-// The plug-in processes started and not yet registered. A start is on its way until a plug-in
-// registers (the oldest start on its way is taken for it: a connection does not tell which
-// process it comes from, and plug-ins register in the order they were started as a rule), its
-// process ends, or `Bound` has passed.
+// The plug-in processes started and not yet registered. A start is on its way until its own
+// process registers (the server finds which process holds a connection), its process ends, or
+// `Bound` has passed.
 class JVStartingPlugins
 {
 public:
@@ -106,7 +105,9 @@ public:
     explicit JVStartingPlugins(RunningCheck running = {});
 
     void Started(const wxString& executable, pid_t pid, Clock::time_point now = Clock::now());
-    void Registered(Clock::time_point now = Clock::now());
+    // The plug-in of that process registered; any other (0: a client not started here) ends no
+    // start.
+    void Registered(pid_t pid, Clock::time_point now = Clock::now());
     // Whether a start of that program is on its way.
     bool IsStarting(const wxString& executable, Clock::time_point now = Clock::now());
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "src/protocol/jvsocket.h"
 #include "src/threads/jvevent.h"
@@ -52,6 +54,18 @@ int JVCtrlPluginThread::Entry()
     const Clock::time_point introductionDue =
         Clock::now() + std::chrono::milliseconds(IntroductionMs);
     bool introduced = false;
+    // What came before the hello, in its order: handed on only after the hello.
+    std::vector<JVProtocol_Data> early;
+    auto post = [&](JVProtocol_Data&& packet)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_unhandled;
+            m_unhandledBytes += packet.m_data.size();
+        }
+        event.SetExtra(new JVProtocol_Data(std::move(packet)));
+        m_target->QueueEvent(event.Clone());
+    };
     while (m_socket.IsConnected() && !IsStopRequested())
     {
         JVProtocolTimeouts timeouts;
@@ -72,17 +86,37 @@ int JVCtrlPluginThread::Entry()
             break;
         }
         JVProtocol_Data packet;
-        // An idle connection gives false with nothing consumed; a broken frame closes it.
-        if (ReceivePacket(m_socket, packet, timeouts))
+        JVFrameFilter filter;
+        if (!introduced)
         {
-            introduced = introduced || packet.m_code == JVPROTOCOL_HELLO;
+            filter.m_maxLength = MaxEarlyLength;
+        }
+        // An idle connection gives false with nothing consumed; a broken frame closes it.
+        if (!ReceivePacket(m_socket, packet, timeouts, filter))
+        {
+            continue;
+        }
+        if (introduced)
+        {
+            post(std::move(packet));
+        }
+        else if (packet.m_code == JVPROTOCOL_HELLO)
+        {
+            introduced = true;
+            post(std::move(packet));
+            for (JVProtocol_Data& held : early)
             {
-                std::lock_guard<std::mutex> lock(m_lock);
-                ++m_unhandled;
-                m_unhandledBytes += packet.m_data.size();
+                post(std::move(held));
             }
-            event.SetExtra(new JVProtocol_Data(std::move(packet)));
-            m_target->QueueEvent(event.Clone());
+            early.clear();
+        }
+        else if (early.size() < MaxEarlyPackets)
+        {
+            early.push_back(std::move(packet));
+        }
+        else
+        {
+            m_socket.Disconnect();
         }
     }
     if (!IsStopRequested())

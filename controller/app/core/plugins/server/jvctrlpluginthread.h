@@ -24,6 +24,13 @@ public:
     // closed: a real plug-in answers the controller's hello at once, and one that stays silent
     // must not hold its place.
     static constexpr int IntroductionMs = 4000;
+    // Before its hello a connection's packets are read but not handed on: a plug-in may ask for
+    // something (exclusive access, say) before the controller's hello has reached it, and what
+    // it asked is handled once its hello is. Until then a frame longer than a title, or more
+    // than a few frames besides the hello, closes the connection before its data is read.
+    // Plug-in titles are a few words.
+    static constexpr uint32_t MaxEarlyLength = 1024;
+    static constexpr size_t MaxEarlyPackets = 4;
     // The most packets, and bytes of them, posted and not yet handled by the main window. A
     // client that sends faster than the main window handles (or than it can take the answers)
     // is read no further until they are: the rest waits in the socket, not in our memory. One

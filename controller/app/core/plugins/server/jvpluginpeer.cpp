@@ -1,35 +1,52 @@
 #include "controller/app/core/plugins/server/jvpluginpeer.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "platform/net/socketowner.h"
-#include "src/protocol/jvsocket.h"
 
 namespace yrk
 {
 
-JVPluginPeer LookUpPluginPeer(const JVSocket& socket, const std::vector<pid_t>& launched)
+std::vector<JVPluginPeer> JVPeerLookup::LookUp(const std::vector<int>& descriptors,
+                                               std::vector<pid_t>& started)
 {
-    JVPluginPeer peer;
-    SocketEnd ours, theirs;
-    if (!ConnectionEnds(socket.GetDescriptor(), ours, theirs))
+    std::vector<JVPluginPeer> peers(descriptors.size());
+    std::vector<PeerQuery> queries;
+    std::vector<size_t> asked;
+    for (size_t i = 0; i < descriptors.size(); ++i)
     {
-        return peer;
-    }
-    const auto entry = FindPeerSocket(ours, theirs);
-    if (!entry)
-    {
-        return peer;
-    }
-    peer.known = true;
-    peer.uid = entry->uid;
-    for (pid_t pid : launched)
-    {
-        if (ProcessHoldsSocket(pid, entry->inode))
+        PeerQuery query;
+        if (ConnectionEnds(descriptors[i], query.ours, query.peer))
         {
-            peer.launched = true;
-            break;
+            queries.push_back(query);
+            asked.push_back(i);
         }
     }
-    return peer;
+    m_finder.Find(queries);
+    const uid_t own = geteuid();
+    for (size_t q = 0; q < queries.size(); ++q)
+    {
+        if (!queries[q].found)
+            continue;
+        JVPluginPeer& peer = peers[asked[q]];
+        peer.known = true;
+        peer.uid = queries[q].found->uid;
+        // Another user's processes cannot be read, and are not ours to start.
+        if (peer.uid != own)
+            continue;
+        const auto holder = std::find_if(
+            started.begin(), started.end(),
+            [&](pid_t pid) { return ProcessHoldsSocket(pid, queries[q].found->inode); });
+        if (holder != started.end())
+        {
+            peer.launched = true;
+            peer.pid = *holder;
+            started.erase(holder);
+        }
+    }
+    return peers;
 }
 
 } // namespace yrk
