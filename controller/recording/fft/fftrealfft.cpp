@@ -27,10 +27,12 @@ std::mutex& PlanLock()
     return lock;
 }
 
+// The plans live as long as the process: a thread may still transform while the process's
+// statics are destroyed, so the table is never destroyed (and stays reachable to leak checks).
 std::map<int, fftwf_plan>& Plans()
 {
-    static std::map<int, fftwf_plan> plans;
-    return plans;
+    static auto* plans = new std::map<int, fftwf_plan>;
+    return *plans;
 }
 
 // The plan of size n, made on the first call with these (library-aligned)
