@@ -360,7 +360,8 @@ public:
     const std::vector<JVPluginMenuItem>& GetPluginMenuItems() const { return m_pluginMenuItems; }
     const wxString& GetPluginFolder() const { return m_pluginFolder; }
     // A link of the start page or the menu: start a plug-in, or a configuration-tool action.
-    void OnPluginLink(const wxString& link);
+    // secondClick: the link's second click of a double-click, which is the first one's gesture.
+    void OnPluginLink(const wxString& link, bool secondClick = false);
     // Commands 1034 to 1041.
     void OnStartPluginCommand(int id);
     // Starts every scanned plug-in whose executable matches the wildcard pattern, as number -1.

@@ -53,7 +53,7 @@ void JVCtrl::OnStartPluginCommand(int id)
     OnPluginLink(MakeStartLink(m_descriptors[size_t(index)].executable));
 }
 
-void JVCtrl::OnPluginLink(const wxString& link)
+void JVCtrl::OnPluginLink(const wxString& link, bool secondClick)
 {
     wxBusyCursor busy;
     wxString executable;
@@ -94,6 +94,13 @@ void JVCtrl::OnPluginLink(const wxString& link)
             JVLog::Message(wxString::Format(_("The plugin <i>%s</i> is starting."),
                                             JVHtmlEscape(descriptor->name)));
             JVTestNote("plugin start ignored, already starting: " + program);
+            return;
+        }
+        // The first click's plug-in may have registered before this click is handled (a busy
+        // machine): still the same gesture, and nothing to tell.
+        if (secondClick)
+        {
+            JVTestNote("plugin start ignored, second click: " + program);
             return;
         }
         if (IsPluginProgram(program, plugin::Bars))

@@ -74,8 +74,8 @@ JVClientArea::JVClientArea(JVCtrl* mainWindow)
     Bind(YRKEVT_DEVICE_FOUND, &JVClientArea::OnDeviceFound, this);
     Bind(YRKEVT_SEARCH_DONE, &JVClientArea::OnSearchFinished, this);
     // The plug-in panel's start links.
-    Bind(JVEVT_HTML_LINK,
-         [this](wxCommandEvent& event) { m_main->OnPluginLink(event.GetString()); });
+    Bind(JVEVT_HTML_LINK, [this](wxCommandEvent& event)
+         { m_main->OnPluginLink(event.GetString(), event.GetInt() == kSecondClickOfDouble); });
     SetSizer(box);
     Layout();
 }

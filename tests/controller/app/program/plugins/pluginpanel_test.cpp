@@ -174,8 +174,9 @@ TEST(PluginPanel, AClickedPictureStartsExactlyThatProgram)
 
 // A double-click on a plug-in's picture on the real controller's start page is one gesture, and
 // starts one plug-in: its second click comes while the first start is still on its way (the
-// table used to start twice, one window exactly over the other), and says that it is starting. Once
-// that plug-in has registered, a click starts another, as a user who wants a second table does.
+// table used to start twice, one window exactly over the other), and says that it is starting,
+// or, on a busy machine, once the first plug-in has registered. Later, a click starts another, as
+// a user who wants a second table does.
 TEST(PluginPanel, ADoubleClickOnAPictureStartsOnePlugin)
 {
     // The clicks must reach this controller, not a window of a test running beside this one.
@@ -216,8 +217,10 @@ TEST(PluginPanel, ADoubleClickOnAPictureStartsOnePlugin)
         30))
         << ctrl.Messages();
     EXPECT_EQ(apptest::Occurrences(ctrl.Messages(), "start plugin "), 1u) << ctrl.Messages();
-    // The second click is told why it starts nothing.
-    if (ctrl.Messages().find("plugin start ignored") != std::string::npos)
+    // The second click, handled while the first start is on its way, is told why it starts
+    // nothing; handled once that plug-in has registered (a busy machine) it is still the first
+    // click's gesture and starts nothing either.
+    if (ctrl.Messages().find("plugin start ignored, already starting") != std::string::npos)
     {
         EXPECT_TRUE(ctrl.WaitForMessage("</i> is starting.", 10)) << ctrl.Messages();
     }
